@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// Every settings key Brimwell uses, in one place. Other code reads and writes them through
+// Defaults with these constants and never repeats a literal key.
+namespace SettingsKey {
+// Registered at launch (see AppSettings::registeredDefaults()).
+inline constexpr char feedbackEnabled[] = "feedbackEnabled";
+inline constexpr char glassOpacity[] = "glassOpacity";
+inline constexpr char appearanceMode[] = "appearanceMode";
+inline constexpr char showToolbarHints[] = "showToolbarHints";
+inline constexpr char toolbarLocked[] = "toolbarLocked";
+inline constexpr char hasSeenWelcome[] = "hasSeenWelcome";
+inline constexpr char showWelcomeAtLaunch[] = "showWelcomeAtLaunch";
+inline constexpr char onboardingTipEnabled[] = "onboardingTipEnabled";
+inline constexpr char onboardingDebugAlwaysShow[] = "onboardingDebugAlwaysShow";
+inline constexpr char beautifyPreviewEnabled[] = "beautifyPreviewEnabled";
+inline constexpr char beautifyOnPaste[] = "beautifyOnPaste";
+inline constexpr char wrapParagraphs[] = "wrapParagraphs";
+inline constexpr char wrapWidth[] = "wrapWidth";
+inline constexpr char preserveTwoSpacesAfterSentence[] = "preserveTwoSpacesAfterSentence";
+inline constexpr char smartQuotesToStraight[] = "smartQuotesToStraight";
+inline constexpr char softCaseHeadings[] = "softCaseHeadings";
+
+// Not registered.
+inline constexpr char notesStoragePath[] = "notesStoragePath";
+inline constexpr char currentDraft[] = "brimwell.currentDraft";
+inline constexpr char editingNoteId[] = "editingNoteId";
+inline constexpr char overlayFrame[] = "overlay.frame";
+inline constexpr char hasSeenAutosaveToast[] = "hasSeenAutosaveToast";
+inline constexpr char onboardingShown[] = "onboardingShown";
+inline constexpr char clipboardRetentionDays[] = "clipboard.retentionDays";
+inline constexpr char screenshotHistoryEnabled[] = "screenshotHistoryEnabled";
+inline constexpr char screenshotMaxCount[] = "screenshotMaxCount";
+} // namespace SettingsKey
+
+namespace AppSettings {
+// The sixteen values registered at launch; they apply while the user has stored nothing.
+QVariantMap registeredDefaults();
+} // namespace AppSettings

@@ -1,0 +1,40 @@
+#include "Platform/FileManager.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+FileManager* g_sharedOverride = nullptr;
+}
+
+FileManager& FileManager::shared() {
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    static DesktopFileManager instance;
+    return instance;
+}
+
+void FileManager::setShared(FileManager* fileManager) {
+    g_sharedOverride = fileManager;
+}
+
+void DesktopFileManager::openFolder(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void DesktopFileManager::reveal(const QString& path) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return;
+    }
+    openFolder(QFileInfo(path).absolutePath());
+}

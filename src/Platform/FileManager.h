@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Shows folders and files in the desktop's file manager.
+class FileManager {
+public:
+    virtual ~FileManager() = default;
+    virtual void openFolder(const QString& path) = 0;
+    // Shows the item selected in its parent folder.
+    virtual void reveal(const QString& path) = 0;
+
+    static FileManager& shared();
+    static void setShared(FileManager* fileManager);
+};
+
+// org.freedesktop.FileManager1.ShowItems over D-Bus, falling back to opening the parent folder.
+class DesktopFileManager final : public FileManager {
+public:
+    void openFolder(const QString& path) override;
+    void reveal(const QString& path) override;
+};

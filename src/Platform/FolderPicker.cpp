@@ -1,0 +1,51 @@
+#include "Platform/FolderPicker.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QPointer>
+
+namespace {
+FolderPicker* g_sharedOverride = nullptr;
+}
+
+FolderPicker& FolderPicker::shared() {
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    static DialogFolderPicker instance;
+    return instance;
+}
+
+void FolderPicker::setShared(FolderPicker* picker) {
+    g_sharedOverride = picker;
+}
+
+void DialogFolderPicker::pickFolder(const Request& request, Completion completion) {
+    auto* dialog = new QFileDialog(m_parent, request.message, request.startDirectory);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    // One answer per request, whichever way the dialog ends.
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [completion, answered](const QString& folder) {
+                         if (*answered)
+                             return;
+                         *answered = true;
+                         completion(folder.isEmpty() ? std::nullopt : std::optional<QString>(folder));
+                     });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog, [completion, answered] {
+        if (*answered)
+            return;
+        *answered = true;
+        completion(std::nullopt);
+    });
+    dialog->open();
+    dialog->raise();
+    dialog->activateWindow();
+}

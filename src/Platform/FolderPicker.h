@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+class QWidget;
+
+// Asks the user for one folder (folders only, new folders allowed). The answer arrives later,
+// on the main thread; std::nullopt means the user cancelled.
+class FolderPicker {
+public:
+    struct Request {
+        QString prompt;  // the accept button's title
+        QString message; // the line above the folder list
+        QString startDirectory;
+    };
+    using Completion = std::function<void(std::optional<QString> folder)>;
+
+    virtual ~FolderPicker() = default;
+    virtual void pickFolder(const Request& request, Completion completion) = 0;
+
+    static FolderPicker& shared();
+    static void setShared(FolderPicker* picker);
+};
+
+// The Qt file dialog, non-native so it behaves the same on every desktop, opened with open() so
+// the event loop keeps running, and kept above the overlay panel.
+class DialogFolderPicker final : public FolderPicker {
+public:
+    void pickFolder(const Request& request, Completion completion) override;
+    void setTransientParent(QWidget* parent) { m_parent = parent; }
+
+private:
+    QWidget* m_parent = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+// Answers folder requests from a queue of prepared answers (std::nullopt = cancel). Answers
+// arrive on the next turn of the event loop, as a real dialog's would.
+class FakeFolderPicker final : public FolderPicker {
+public:
+    void pickFolder(const Request& request, Completion completion) override;
+
+    QList<std::optional<QString>> answers;
+    QList<Request> requests;
+};
+
+class FakeFileManager final : public FileManager {
+public:
+    void openFolder(const QString& path) override { opened.append(path); }
+    void reveal(const QString& path) override { revealed.append(path); }
+
+    QStringList opened;
+    QStringList revealed;
+};

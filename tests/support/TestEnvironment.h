@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Fakes.h"
+#include "ManualClock.h"
+
+#include "Platform/Defaults.h"
+#include "Platform/NotificationCenter.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A private world for one test: HOME and the XDG folders point into a fresh temporary folder, and
+// the shared settings, notification center, clock, folder picker and file manager are replaced by
+// test instances. Everything is restored when it goes out of scope. Create one per test function
+// (in init()) so no test sees another's files.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+    QString home() const { return m_home.path(); }
+    QString path(const QString& relative) const; // inside home
+
+    Defaults& defaults() { return *m_defaults; }
+    NotificationCenter& center() { return m_center; }
+    ManualClock& clock() { return m_clock; }
+    FakeFolderPicker& folderPicker() { return m_folderPicker; }
+    FakeFileManager& fileManager() { return m_fileManager; }
+
+    // A fresh Defaults over the same settings file, as after a restart.
+    std::unique_ptr<Defaults> reopenDefaults() const;
+
+    // Every name posted on the test notification center since the last call.
+    QStringList takePosted();
+
+private:
+    QTemporaryDir m_home;
+    QList<std::pair<QByteArray, std::optional<QByteArray>>> m_savedVariables;
+    std::unique_ptr<Defaults> m_defaults;
+    NotificationCenter m_center;
+    ManualClock m_clock;
+    FakeFolderPicker m_folderPicker;
+    FakeFileManager m_fileManager;
+    QStringList m_posted;
+};
+
+QByteArray readFile(const QString& path);
+bool writeFile(const QString& path, const QByteArray& bytes);
