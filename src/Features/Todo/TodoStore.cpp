@@ -1,0 +1,224 @@
+#include "Features/Todo/TodoStore.h"
+
+#include "Platform/AppPaths.h"
+#include "Platform/Clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+TodoStore* g_sharedOverride = nullptr;
+
+// Every element must decode or the whole array fails, so a file in which some objects lack
+// "isChecked" is read entirely in the older form.
+template <typename Decode>
+std::optional<QList<TodoItem>> decodeArray(const QJsonArray& array, Decode decode) {
+    QList<TodoItem> items;
+    items.reserve(array.size());
+    for (const QJsonValue& value : array) {
+        if (!value.isObject())
+            return std::nullopt;
+        std::optional<TodoItem> item = decode(value.toObject());
+        if (!item)
+            return std::nullopt;
+        items.append(*std::move(item));
+    }
+    return items;
+}
+
+} // namespace
+
+TodoStore::TodoStore(QObject* parent) : TodoStore(Dependencies{}, parent) {}
+
+TodoStore::TodoStore(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_clock(dependencies.clock ? *dependencies.clock : Clock::shared()),
+      m_file(dependencies.filePath.isEmpty() ? defaultFilePath() : dependencies.filePath),
+      m_deferredSave(m_clock.createTimer()) {
+    QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
+    load();
+    connect(m_deferredSave.get(), &Timer::timeout, this, [this] { save(); });
+}
+
+TodoStore::~TodoStore() = default;
+
+TodoStore& TodoStore::shared() {
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    // Kept for the life of the process, like the other shared stores.
+    static TodoStore* instance = new TodoStore();
+    return *instance;
+}
+
+void TodoStore::setShared(TodoStore* store) {
+    g_sharedOverride = store;
+}
+
+QString TodoStore::defaultFilePath() {
+    return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("todos.json"));
+}
+
+QList<TodoItem> TodoStore::todos() const {
+    QList<TodoItem> open;
+    std::copy_if(m_items.cbegin(), m_items.cend(), std::back_inserter(open),
+                 [](const TodoItem& item) { return !item.isDone; });
+    return open;
+}
+
+QList<TodoItem> TodoStore::done() const {
+    QList<TodoItem> finished;
+    std::copy_if(m_items.cbegin(), m_items.cend(), std::back_inserter(finished),
+                 [](const TodoItem& item) { return item.isDone; });
+    std::stable_sort(finished.begin(), finished.end(),
+                     [](const TodoItem& a, const TodoItem& b) { return a.createdAt > b.createdAt; });
+    return finished;
+}
+
+QList<TodoStore::DoneGroup> TodoStore::doneGroupedByDate() const {
+    const QDate today = m_clock.now().toLocalDateTime().date();
+    QList<DoneGroup> groups;
+    for (const TodoItem& item : done()) {
+        const QDate day = item.createdAt.toLocalDateTime().date();
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&day](const DoneGroup& candidate) { return candidate.day == day; });
+        if (group == groups.end()) {
+            groups.append(DoneGroup{day, dayLabel(day, today), {}});
+            group = std::prev(groups.end());
+        }
+        group->items.append(item);
+    }
+    // Newest day first by the date itself; tasks keep their order from done().
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const DoneGroup& a, const DoneGroup& b) { return a.day > b.day; });
+    return groups;
+}
+
+QString TodoStore::dayLabel(const QDate& day, const QDate& today) {
+    if (day == today)
+        return QStringLiteral("Today");
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    return QLocale().toString(day, QStringLiteral("dddd, MMM d"));
+}
+
+QUuid TodoStore::add(const QString& text) {
+    TodoItem item;
+    item.id = QUuid::createUuid();
+    item.text = text.trimmed();
+    item.createdAt = m_clock.now();
+    m_items.append(item);
+    commitChange();
+    return item.id;
+}
+
+void TodoStore::update(const QUuid& id, const QString& text) {
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    m_items[index].text = text.trimmed();
+    commitChange();
+}
+
+void TodoStore::toggleCheck(const QUuid& id) {
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    m_items[index].isChecked = !m_items[index].isChecked;
+    commitChange();
+}
+
+void TodoStore::moveToDone(const QUuid& id) {
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    m_items[index].isDone = true;
+    m_items[index].isChecked = true;
+    commitChange();
+}
+
+void TodoStore::moveBack(const QUuid& id) {
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    m_items[index].isDone = false;
+    commitChange();
+}
+
+void TodoStore::remove(const QUuid& id) {
+    m_items.removeIf([&id](const TodoItem& item) { return item.id == id; });
+    commitChange();
+}
+
+void TodoStore::move(const QList<int>& fromOffsets, int toOffset) {
+    const QList<TodoItem> open = todos();
+    QList<bool> moving(open.size(), false);
+    for (int offset : fromOffsets) {
+        if (offset >= 0 && offset < open.size())
+            moving[offset] = true;
+    }
+    const int destination = std::clamp(toOffset, 0, int(open.size()));
+
+    QList<TodoItem> reordered;
+    reordered.reserve(m_items.size());
+    for (int i = 0; i < destination; ++i) {
+        if (!moving[i])
+            reordered.append(open[i]);
+    }
+    for (int i = 0; i < open.size(); ++i) {
+        if (moving[i])
+            reordered.append(open[i]);
+    }
+    for (int i = destination; i < open.size(); ++i) {
+        if (!moving[i])
+            reordered.append(open[i]);
+    }
+    reordered.append(done());
+    m_items = std::move(reordered);
+    commitChange();
+}
+
+bool TodoStore::save() {
+    QJsonArray array;
+    for (const TodoItem& item : std::as_const(m_items))
+        array.append(item.toJson());
+    return m_file.write(JsonFile::encodeCompact(array), m_clock);
+}
+
+void TodoStore::load() {
+    QByteArray bytes;
+    if (m_file.read(&bytes) != JsonFile::ReadStatus::Read)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (document.isArray()) {
+        const QJsonArray array = document.array();
+        if (auto items = decodeArray(array, &TodoItem::fromJson)) {
+            m_items = *std::move(items);
+            return;
+        }
+        // The older form is left as it is until the next edit writes the current one.
+        if (auto items = decodeArray(array, &TodoItem::fromLegacyJson)) {
+            m_items = *std::move(items);
+            return;
+        }
+    }
+    m_file.markUndecodable();
+}
+
+int TodoStore::indexOf(const QUuid& id) const {
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+void TodoStore::commitChange() {
+    Q_EMIT itemsChanged();
+    save();
+    m_deferredSave->start(deferredSaveDelayMs);
+}
