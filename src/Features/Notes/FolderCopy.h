@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The file work of the notes-folder change and the backup export. Plain functions over paths, safe
+// to run on a worker thread.
+namespace FolderCopy {
+
+// Whether both paths name the same existing folder (same device and inode), whatever their
+// spelling: trailing slashes, "..", symbolic links.
+bool isSameFolder(const QString& a, const QString& b);
+// Whether path is folder itself or lies somewhere inside it.
+bool isSameOrInside(const QString& path, const QString& folder);
+
+// Copies the entries directly inside source into destination (created when missing), skipping
+// hidden entries and the names in skipNames. An entry that exists at the destination is replaced.
+// Folders are copied with everything inside them, hidden files included, never descending into the
+// destination itself. Stops at the first failure (entries already copied stay) and returns false.
+bool copyContents(const QString& source, const QString& destination, const QStringList& skipNames = {});
+
+// Renames the item at path to "<name>.<label>-<yyyyMMdd-HHmmss>" (with "-2", "-3"... when taken).
+// Returns false when the item exists and could not be renamed.
+bool setAsideIfPresent(const QString& path, const QString& label, const QDateTime& now);
+
+} // namespace FolderCopy

@@ -1,0 +1,429 @@
+#include "Features/Notes/NoteStore.h"
+
+#include "App/AppSettings.h"
+#include "Features/Notes/FolderCopy.h"
+#include "Features/Notes/NotesFile.h"
+#include "Features/Notes/TagExtractor.h"
+#include "Platform/AppPaths.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
+#include "Platform/JsonFile.h"
+#include "Platform/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+NoteStore* g_sharedOverride = nullptr;
+
+const QString kAttachmentsFolder = QStringLiteral("Attachments");
+const QString kChosenFolderName = QStringLiteral("BrimwellNotes");
+const QString kBackupPrefix = QStringLiteral("Brimwell-Backup-");
+
+// An automatic commit without an active note merges into a note edited less than this long ago.
+constexpr double kMergeWindowSeconds = 300.0;
+
+QString defaultNotesDirectory() {
+    return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes"));
+}
+
+QString mirrorFilePath() {
+    return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(NotesFile::fileName());
+}
+
+void prepareStorage(const QString& folder) {
+    QDir().mkpath(folder);
+    QDir().mkpath(QDir(folder).filePath(kAttachmentsFolder));
+}
+
+QString cleanedForSave(const QString& text) {
+    return text.trimmed();
+}
+
+QString cleanedForUpdate(const QString& text) {
+    QString cleaned = text;
+    cleaned.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return cleaned.trimmed();
+}
+
+bool isLineBreak(QChar c) {
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString firstLine(const QString& text) {
+    const auto end = std::find_if(text.cbegin(), text.cend(), isLineBreak);
+    return QStringView(text.cbegin(), end).trimmed().toString();
+}
+
+// Runs on the main thread, through the application object, so it runs even when the store that
+// asked is gone by then.
+void onMainThread(std::function<void()> work) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+} // namespace
+
+struct NoteStore::Private {
+    Private(NoteStore* store, const Dependencies& dependencies)
+        : q(store), defaults(dependencies.defaults ? dependencies.defaults : &Defaults::shared()),
+          center(dependencies.center ? dependencies.center : &NotificationCenter::shared()),
+          clock(dependencies.clock ? dependencies.clock : &Clock::shared()),
+          folderPicker(dependencies.folderPicker ? dependencies.folderPicker : &FolderPicker::shared()),
+          fileManager(dependencies.fileManager ? dependencies.fileManager : &FileManager::shared()),
+          notesDirectoryPath(resolveNotesDirectory(defaults->stringValue(SettingsKey::notesStoragePath))),
+          file(notesDirectoryPath, mirrorFilePath()) {}
+
+    static QString resolveNotesDirectory(const QString& preferredPath) {
+        return preferredPath.isEmpty() ? defaultNotesDirectory() : preferredPath;
+    }
+
+    Note makeNote(const QString& cleanedText) const {
+        Note note;
+        note.id = QUuid::createUuid();
+        note.text = cleanedText;
+        note.createdAt = clock->now();
+        note.tags = TagExtractor::extractTags(cleanedText);
+        return note;
+    }
+
+    void setText(qsizetype index, const QString& cleanedText) {
+        Note& note = notes[index];
+        note.text = cleanedText;
+        note.updatedAt = clock->now();
+        note.tags = TagExtractor::extractTags(cleanedText);
+    }
+
+    // Every change of the list goes through here: the note's cached encoding is dropped, the file
+    // and its mirror are written, and the change is announced.
+    void commitChangeAt(qsizetype index) {
+        if (index >= 0 && index < encoded.size())
+            encoded[index].clear();
+        commit();
+    }
+
+    void commit() {
+        persist();
+        Q_EMIT q->notesChanged();
+        center->post(QString::fromLatin1(NotificationName::notesUpdated));
+    }
+
+    void persist() {
+        prepareStorage(notesDirectoryPath);
+        encoded.resize(notes.size());
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            if (encoded.at(i).isEmpty())
+                encoded[i] = NotesFile::encodeNote(notes.at(i));
+        }
+        file.write(NotesFile::join(encoded), *clock);
+    }
+
+    void load() {
+        prepareStorage(notesDirectoryPath);
+        file.load(&notes);
+        encoded.clear();
+    }
+
+    void switchToFolder(const QString& folder) {
+        defaults->setValue(SettingsKey::notesStoragePath, folder);
+        notesDirectoryPath = folder;
+        file.setFolder(folder);
+        Q_EMIT q->notesDirectoryPathChanged(folder);
+    }
+
+    NoteStore* q;
+    Defaults* defaults;
+    NotificationCenter* center;
+    Clock* clock;
+    FolderPicker* folderPicker;
+    FileManager* fileManager;
+
+    QList<Note> notes;
+    // Each note's bytes in "notes.json", parallel to notes; an empty entry is encoded at the next
+    // write. Keeps a commit to one changed note from re-encoding every other note.
+    QList<QByteArray> encoded;
+    QString currentDraft;
+    QString notesDirectoryPath;
+    NotesFile file;
+};
+
+NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), d(std::make_unique<Private>(this, dependencies)) {
+    d->load();
+    if (d->defaults->containsStored(QString::fromLatin1(SettingsKey::currentDraft)))
+        d->currentDraft = d->defaults->stringValue(SettingsKey::currentDraft);
+}
+
+NoteStore::~NoteStore() = default;
+
+NoteStore& NoteStore::shared() {
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    // Kept for the life of the process.
+    static NoteStore* instance = new NoteStore;
+    return *instance;
+}
+
+void NoteStore::setShared(NoteStore* store) {
+    g_sharedOverride = store;
+}
+
+const QList<Note>& NoteStore::notes() const {
+    return d->notes;
+}
+
+QString NoteStore::currentDraft() const {
+    return d->currentDraft;
+}
+
+void NoteStore::setCurrentDraft(const QString& draft) {
+    if (draft == d->currentDraft)
+        return;
+    d->currentDraft = draft;
+    Q_EMIT currentDraftChanged(draft);
+}
+
+QString NoteStore::notesDirectoryPath() const {
+    return d->notesDirectoryPath;
+}
+
+int NoteStore::recycleBinCount() const {
+    return static_cast<int>(
+        std::count_if(d->notes.cbegin(), d->notes.cend(), [](const Note& note) { return !note.isLive(); }));
+}
+
+int NoteStore::indexOf(const QUuid& id) const {
+    for (qsizetype i = 0; i < d->notes.size(); ++i) {
+        if (d->notes.at(i).id == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::optional<Note> NoteStore::note(const QUuid& id) const {
+    const int index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return d->notes.at(index);
+}
+
+std::optional<QUuid> NoteStore::save(const QString& text) {
+    const QString cleaned = cleanedForSave(text);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    d->notes.append(d->makeNote(cleaned));
+    d->commitChangeAt(d->notes.size() - 1);
+    return d->notes.constLast().id;
+}
+
+bool NoteStore::update(const QUuid& id, const QString& text) {
+    const QString cleaned = cleanedForUpdate(text);
+    if (cleaned.isEmpty())
+        return false;
+    const int index = indexOf(id);
+    if (index < 0)
+        return false;
+    if (d->notes.at(index).text == cleaned)
+        return true;
+    d->setText(index, cleaned);
+    d->commitChangeAt(index);
+    return true;
+}
+
+std::optional<QUuid> NoteStore::autosaveToNotes(const std::optional<QUuid>& activeId, const QString& text) {
+    const QString cleaned = cleanedForUpdate(text);
+    if (activeId) {
+        const int index = cleaned.isEmpty() ? -1 : indexOf(*activeId);
+        if (index < 0 || d->notes.at(index).text == cleaned)
+            return activeId;
+        d->setText(index, cleaned);
+        d->commitChangeAt(index);
+        return activeId;
+    }
+
+    if (cleaned.isEmpty())
+        return std::nullopt;
+
+    // Only a note that the new text equals or extends is a merge target, so merging never drops
+    // text that the note already held.
+    const QString line = firstLine(cleaned);
+    if (!line.isEmpty()) {
+        const Timestamp cutoff = d->clock->now().addSeconds(-kMergeWindowSeconds);
+        for (qsizetype i = 0; i < d->notes.size(); ++i) {
+            const Note& candidate = d->notes.at(i);
+            if (!candidate.isLive() || !(candidate.lastEdited() > cutoff) ||
+                firstLine(candidate.text) != line || !cleaned.startsWith(candidate.text))
+                continue;
+            if (candidate.text == cleaned)
+                return candidate.id;
+            d->setText(i, cleaned);
+            d->notes[i].deletedAt.reset();
+            d->commitChangeAt(i);
+            return d->notes.at(i).id;
+        }
+    }
+
+    d->notes.append(d->makeNote(cleaned));
+    d->commitChangeAt(d->notes.size() - 1);
+    return d->notes.constLast().id;
+}
+
+void NoteStore::togglePin(const QUuid& id) {
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    Note& note = d->notes[index];
+    note.pinned = !note.pinned;
+    note.updatedAt = d->clock->now();
+    d->commitChangeAt(index);
+}
+
+void NoteStore::softDelete(const QUuid& id) {
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    Note& note = d->notes[index];
+    note.deletedAt = d->clock->now();
+    note.updatedAt = note.deletedAt;
+    d->commitChangeAt(index);
+}
+
+void NoteStore::restore(const QUuid& id) {
+    const int index = indexOf(id);
+    if (index < 0)
+        return;
+    Note& note = d->notes[index];
+    note.deletedAt.reset();
+    note.updatedAt = d->clock->now();
+    d->commitChangeAt(index);
+}
+
+void NoteStore::emptyRecycleBin() {
+    d->encoded.resize(d->notes.size());
+    for (qsizetype i = d->notes.size() - 1; i >= 0; --i) {
+        if (!d->notes.at(i).isLive()) {
+            d->notes.removeAt(i);
+            d->encoded.removeAt(i);
+        }
+    }
+    d->commit();
+}
+
+void NoteStore::autosaveDraft() {
+    d->defaults->setValue(SettingsKey::currentDraft, d->currentDraft);
+}
+
+void NoteStore::clearDraft() {
+    setCurrentDraft(QString());
+    d->defaults->remove(SettingsKey::currentDraft);
+}
+
+void NoteStore::changeNotesFolder(std::function<void(bool)> completion) {
+    QPointer<NoteStore> self(this);
+    onMainThread([self, completion] {
+        if (!self) {
+            completion(false);
+            return;
+        }
+        const FolderPicker::Request request{
+            QStringLiteral("Choose Folder"),
+            QStringLiteral("Select a folder where Brimwell should store its notes."), QDir::homePath()};
+        self->d->folderPicker->pickFolder(request, [self, completion](std::optional<QString> picked) {
+            if (!self || !picked || picked->isEmpty()) {
+                completion(false);
+                return;
+            }
+            self->moveNotesInto(*picked, completion);
+        });
+    });
+}
+
+void NoteStore::moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion) {
+    const QString current = d->notesDirectoryPath;
+    prepareStorage(current);
+    const QString target = QDir(pickedFolder).filePath(kChosenFolderName);
+    // Compared as folders on disk, not as spellings: a trailing slash or a symbolic link must not
+    // make the notes folder look new, and copying it into itself would never end.
+    if (FolderCopy::isSameOrInside(target, current)) {
+        qCWarning(lcStorage) << "Not moving the notes into" << target
+                             << "- it is the notes folder or inside it";
+        completion(false);
+        return;
+    }
+
+    QPointer<NoteStore> self(this);
+    const QList<Note> notesCopy = d->notes;
+    const QDateTime now = d->clock->now().toLocalDateTime();
+    (void)QtConcurrent::run([self, completion, notesCopy, current, target, now] {
+        // An existing "notes.json" or "Attachments" in the target is renamed, never replaced.
+        const bool moved = QDir().mkpath(target) &&
+                           FolderCopy::setAsideIfPresent(QDir(target).filePath(NotesFile::fileName()),
+                                                         QStringLiteral("previous"), now) &&
+                           FolderCopy::setAsideIfPresent(QDir(target).filePath(kAttachmentsFolder),
+                                                         QStringLiteral("previous"), now) &&
+                           FolderCopy::copyContents(current, target, {NotesFile::fileName()}) &&
+                           JsonFile::writeAtomically(QDir(target).filePath(NotesFile::fileName()),
+                                                     NotesFile::encode(notesCopy));
+        onMainThread([self, completion, moved, target] {
+            if (!self || !moved) {
+                completion(false);
+                return;
+            }
+            self->d->switchToFolder(target);
+            prepareStorage(target);
+            // The list in memory, with any change made while the files were copied, and the mirror.
+            self->d->persist();
+            completion(true);
+        });
+    });
+}
+
+void NoteStore::exportNotes(std::function<void(bool)> completion) {
+    QPointer<NoteStore> self(this);
+    onMainThread([self, completion] {
+        if (!self) {
+            completion(false);
+            return;
+        }
+        const FolderPicker::Request request{QStringLiteral("Choose Location"),
+                                            QStringLiteral("Pick a folder to store the notes backup."),
+                                            QDir::homePath()};
+        self->d->folderPicker->pickFolder(request, [self, completion](std::optional<QString> picked) {
+            if (!self || !picked || picked->isEmpty()) {
+                completion(false);
+                return;
+            }
+            const QString notesFolder = self->d->notesDirectoryPath;
+            const QString backup =
+                QDir(*picked).filePath(kBackupPrefix + self->d->clock->now().toLocalDateTime().toString(
+                                                           QStringLiteral("yyyy-MM-dd-HHmmss")));
+            (void)QtConcurrent::run([completion, notesFolder, backup] {
+                QDir().mkpath(backup);
+                prepareStorage(notesFolder);
+                const bool copied = FolderCopy::copyContents(notesFolder, backup);
+                onMainThread([completion, copied] { completion(copied); });
+            });
+        });
+    });
+}
+
+void NoteStore::openNotesFolderInFinder() {
+    prepareStorage(d->notesDirectoryPath);
+    d->fileManager->reveal(d->notesDirectoryPath);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Features/Notes/Note.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class Defaults;
+class FileManager;
+class FolderPicker;
+class NotificationCenter;
+
+// The seams a NoteStore works through; null means the shared instance. (Declared outside the class
+// so that "= {}" can be its constructor's default argument.)
+struct NoteStoreDependencies {
+    Defaults* defaults = nullptr;         // null: Defaults::shared()
+    NotificationCenter* center = nullptr; // null: NotificationCenter::shared()
+    Clock* clock = nullptr;               // null: Clock::shared()
+    FolderPicker* folderPicker = nullptr; // null: FolderPicker::shared()
+    FileManager* fileManager = nullptr;   // null: FileManager::shared()
+};
+
+// The one owner of the notes: the note list, the unsaved draft of the overlay's editor and the
+// notes folder. Every change is written to "notes.json" (and its mirror under Documents) at once
+// and announced with notesUpdated on the notification center.
+class NoteStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<Note> notes READ notes NOTIFY notesChanged)
+    Q_PROPERTY(QString currentDraft READ currentDraft WRITE setCurrentDraft NOTIFY currentDraftChanged)
+    Q_PROPERTY(QString notesDirectoryPath READ notesDirectoryPath NOTIFY notesDirectoryPathChanged)
+    Q_PROPERTY(int recycleBinCount READ recycleBinCount NOTIFY notesChanged)
+
+public:
+    using Dependencies = NoteStoreDependencies;
+
+    explicit NoteStore(const Dependencies& dependencies = {}, QObject* parent = nullptr);
+    ~NoteStore() override;
+
+    // The process-wide store, created on first use, unless a test installed its own.
+    static NoteStore& shared();
+    static void setShared(NoteStore* store); // nullptr drops the override
+
+    const QList<Note>& notes() const;
+    QString currentDraft() const;
+    void setCurrentDraft(const QString& draft);
+    QString notesDirectoryPath() const;
+    int recycleBinCount() const;
+
+    // Index of the first note with this id, or -1.
+    int indexOf(const QUuid& id) const;
+    std::optional<Note> note(const QUuid& id) const;
+
+    // Appends a note with the trimmed text; nothing (and no note) for a text that is empty once
+    // trimmed.
+    std::optional<QUuid> save(const QString& text);
+    // Replaces a note's text (CRLF turned into LF, then trimmed). False for an empty text or an
+    // unknown id; true without writing when the text is unchanged.
+    bool update(const QUuid& id, const QString& text);
+    // The automatic commit of the draft: updates the active note, or without one merges into a live
+    // note edited within the last five minutes that has the same first line and whose text the new
+    // text equals or extends; otherwise makes a new note. Returns the id of the note holding the text.
+    std::optional<QUuid> autosaveToNotes(const std::optional<QUuid>& activeId, const QString& text);
+    void togglePin(const QUuid& id);
+    void softDelete(const QUuid& id);
+    void restore(const QUuid& id);
+    void emptyRecycleBin();
+
+    // Stores the draft (also when empty) so it survives a restart; clearDraft() empties it and
+    // forgets the stored copy.
+    void autosaveDraft();
+    void clearDraft();
+
+    // Asks for a folder and moves the notes into its "BrimwellNotes" sub-folder (the old folder keeps
+    // its files). The completion runs exactly once, on the main thread: true when the store now works
+    // on the new folder.
+    void changeNotesFolder(std::function<void(bool)> completion);
+    // Asks for a folder and copies the notes folder into a "Brimwell-Backup-<date>" folder there.
+    void exportNotes(std::function<void(bool)> completion);
+    // Creates the notes folder when missing and shows it selected in the file manager.
+    void openNotesFolderInFinder();
+
+Q_SIGNALS:
+    void notesChanged();
+    void currentDraftChanged(const QString& draft);
+    void notesDirectoryPathChanged(const QString& path);
+
+private:
+    void moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Features/Notes/Note.h"
+#include "Platform/JsonFile.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class Clock;
+
+// "notes.json": the whole note list as one compact JSON array, one object per note in list order,
+// with the keys "id", "text", "createdAt", "updatedAt", "pinned", "deletedAt" and "tags". Absent
+// optionals are left out, except "pinned", which is always written. The file sits in the notes
+// folder; every write also refreshes the mirror copy, which is never read back.
+class NotesFile {
+public:
+    enum class Form {
+        Current,     // every note decoded in the current form
+        Legacy,      // some notes only decoded in the older id/text/createdAt form
+        Undecodable, // nothing usable: not a JSON array, or a note without id, text or createdAt
+    };
+    struct Decoded {
+        Form form = Form::Undecodable;
+        QList<Note> notes;
+    };
+    enum class LoadResult { Missing, Loaded, Unusable };
+
+    NotesFile(QString folderPath, QString mirrorPath);
+
+    static QString fileName() { return QStringLiteral("notes.json"); }
+    QString filePath() const { return m_file.path(); }
+    QString mirrorPath() const { return m_mirrorPath; }
+    void setFolder(const QString& folderPath);
+
+    // Reads the file. A file that did not decode in the current form (unreadable, undecodable or
+    // partly in the older form) is kept aside, with the date in its name, before the next write.
+    LoadResult load(QList<Note>* notes);
+    // Writes the bytes atomically to the notes file and then to the mirror. A failure is logged; a
+    // failed notes file skips the mirror. Returns whether the notes file was written.
+    bool write(const QByteArray& bytes, const Clock& clock);
+
+    // The codec. A note decodes when "id", "text" and "createdAt" are present and valid and every
+    // other known key that is present (and not null) holds a value of the right type.
+    static Decoded decode(const QByteArray& bytes);
+    static std::optional<Note> decodeNote(const QJsonObject& object);
+    static std::optional<Note> decodeLegacyNote(const QJsonObject& object);
+    static QJsonObject toJson(const Note& note);
+    // One note's object exactly as it appears inside the file.
+    static QByteArray encodeNote(const Note& note);
+    static QByteArray encode(const QList<Note>& notes);
+    // Joins already encoded notes into the file's bytes.
+    static QByteArray join(const QList<QByteArray>& encodedNotes);
+
+private:
+    JsonFile m_file;
+    QString m_mirrorPath;
+};

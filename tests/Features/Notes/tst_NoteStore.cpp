@@ -1,0 +1,394 @@
+#include "TestEnvironment.h"
+
+#include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
+#include "Features/Notes/NotesFile.h"
+#include "Platform/AppPaths.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString notesFilePath() {
+    return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes/notes.json"));
+}
+
+QString mirrorPath() {
+    return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("notes.json"));
+}
+
+QList<Note> notesOnDisk() {
+    return NotesFile::decode(readFile(notesFilePath())).notes;
+}
+
+const QString kNotesUpdated = QString::fromLatin1(NotificationName::notesUpdated);
+
+} // namespace
+
+class NoteStoreTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_store = std::make_unique<NoteStore>();
+    }
+    void cleanup() {
+        m_store.reset();
+        m_env.reset();
+    }
+
+    void saveMakesANoteWithTagsAndAnnouncesIt() {
+        QSignalSpy changed(m_store.get(), &NoteStore::notesChanged);
+        const Timestamp now = m_env->clock().now();
+        const auto id = m_store->save(QStringLiteral("  \n Buy milk #Errands #home\r\nnow  \t\n"));
+        QVERIFY(id);
+        QCOMPARE(m_store->notes().size(), 1);
+        const Note note = *m_store->note(*id);
+        QCOMPARE(note.text, QStringLiteral("Buy milk #Errands #home\r\nnow")); // CRLF kept by save
+        QCOMPARE(note.createdAt, now);
+        QVERIFY(!note.updatedAt && !note.deletedAt && !note.pinned);
+        QCOMPARE(note.tags, QStringList({QStringLiteral("errands"), QStringLiteral("home")}));
+        QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(notesOnDisk(), m_store->notes());
+    }
+
+    void emptyTextNeverBecomesANote() {
+        QVERIFY(!m_store->save(QStringLiteral(" \n\t\r\n ")));
+        const auto id = m_store->save(QStringLiteral("kept"));
+        m_env->takePosted();
+        QVERIFY(!m_store->update(*id, QStringLiteral("\r\n  ")));
+        QCOMPARE(m_store->autosaveToNotes(id, QStringLiteral(" ")), id);
+        QVERIFY(!m_store->autosaveToNotes(std::nullopt, QStringLiteral("\n")));
+        QCOMPARE(m_store->notes().size(), 1);
+        QCOMPARE(m_store->notes().at(0).text, QStringLiteral("kept"));
+        QVERIFY(m_env->takePosted().isEmpty());
+    }
+
+    void unknownIdsChangeNothing() {
+        m_store->save(QStringLiteral("one"));
+        m_env->takePosted();
+        const QByteArray before = readFile(notesFilePath());
+        const QUuid unknown = QUuid::createUuid();
+        QVERIFY(!m_store->update(unknown, QStringLiteral("x")));
+        QCOMPARE(m_store->autosaveToNotes(unknown, QStringLiteral("x")), std::optional<QUuid>(unknown));
+        m_store->togglePin(unknown);
+        m_store->softDelete(unknown);
+        m_store->restore(unknown);
+        QVERIFY(m_env->takePosted().isEmpty());
+        QCOMPARE(readFile(notesFilePath()), before);
+        QCOMPARE(m_store->indexOf(unknown), -1);
+        QVERIFY(!m_store->note(unknown));
+    }
+
+    void saveKeepsCrlfWhileUpdateNormalisesIt() {
+        const auto id = m_store->save(QStringLiteral("line one\r\nline two"));
+        m_env->takePosted();
+        m_env->clock().advanceSeconds(5);
+        // The same text with line feeds only is a change for update, which stores it with LF.
+        QVERIFY(m_store->update(*id, QStringLiteral("line one\nline two")));
+        QCOMPARE(m_store->note(*id)->text, QStringLiteral("line one\nline two"));
+        QCOMPARE(m_store->note(*id)->updatedAt, std::optional<Timestamp>(m_env->clock().now()));
+        QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
+        // And CRLF given to update is the same text now: no write, no announcement.
+        QVERIFY(m_store->update(*id, QStringLiteral("line one\r\nline two\r\n")));
+        QVERIFY(m_env->takePosted().isEmpty());
+    }
+
+    void updateWithTheSameTextPostsNothing() {
+        const auto id = m_store->save(QStringLiteral("same #tag"));
+        m_env->takePosted();
+        QSignalSpy changed(m_store.get(), &NoteStore::notesChanged);
+        const QByteArray before = readFile(notesFilePath());
+        m_env->clock().advanceSeconds(10);
+        QVERIFY(m_store->update(*id, QStringLiteral("  same #tag\n")));
+        QVERIFY(m_env->takePosted().isEmpty());
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(!m_store->note(*id)->updatedAt);
+        QCOMPARE(readFile(notesFilePath()), before);
+    }
+
+    void updateKeepsIdentityPinAndBinState() {
+        const auto id = m_store->save(QStringLiteral("first #a"));
+        m_store->togglePin(*id);
+        m_store->softDelete(*id);
+        const Note before = *m_store->note(*id);
+        m_env->clock().advanceSeconds(3);
+        QVERIFY(m_store->update(*id, QStringLiteral("second #b")));
+        const Note after = *m_store->note(*id);
+        QCOMPARE(after.createdAt, before.createdAt);
+        QVERIFY(after.pinned);
+        QCOMPARE(after.deletedAt, before.deletedAt);
+        QCOMPARE(after.tags, QStringList{QStringLiteral("b")});
+        QCOMPARE(after.updatedAt, std::optional<Timestamp>(m_env->clock().now()));
+    }
+
+    void autosaveWithAnActiveIdUpdatesThatNote() {
+        const auto id = m_store->save(QStringLiteral("draft"));
+        m_store->softDelete(*id);
+        m_env->takePosted();
+        QCOMPARE(m_store->autosaveToNotes(id, QStringLiteral("draft grows\r\n")), id);
+        QCOMPARE(m_store->note(*id)->text, QStringLiteral("draft grows"));
+        QVERIFY(m_store->note(*id)->deletedAt); // a binned note stays binned
+        QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
+        QCOMPARE(m_store->autosaveToNotes(id, QStringLiteral("draft grows")), id);
+        QVERIFY(m_env->takePosted().isEmpty());
+    }
+
+    void autosaveMergesOnlyWhereNothingIsLost_data() {
+        QTest::addColumn<double>("gapSeconds");
+        QTest::addColumn<QString>("firstText");
+        QTest::addColumn<QString>("secondText");
+        QTest::addColumn<bool>("binFirst");
+        QTest::addColumn<bool>("pinFirst");
+        QTest::addColumn<bool>("merged");
+
+        const QString first = QStringLiteral("Groceries\nmilk");
+        const QString longer = QStringLiteral("Groceries\nmilk\neggs #shop");
+        QTest::newRow("120 s, extends") << 120.0 << first << longer << false << false << true;
+        QTest::newRow("299 s, extends") << 299.0 << first << longer << false << false << true;
+        QTest::newRow("exactly 300 s") << 300.0 << first << longer << false << false << false;
+        QTest::newRow("360 s") << 360.0 << first << longer << false << false << false;
+        QTest::newRow("binned note") << 120.0 << first << longer << true << false << false;
+        QTest::newRow("pinned note") << 120.0 << first << longer << false << true << true;
+        QTest::newRow("same first line, not a prefix")
+            << 120.0 << first << QStringLiteral("Groceries\nbread") << false << false << false;
+        QTest::newRow("shorter text")
+            << 120.0 << first << QStringLiteral("Groceries\nmil") << false << false << false;
+        QTest::newRow("first line differs in case")
+            << 120.0 << first << QStringLiteral("groceries\nmilk\neggs") << false << false << false;
+        QTest::newRow("first line longer")
+            << 120.0 << first << QStringLiteral("Groceries list\nmilk") << false << false << false;
+    }
+    void autosaveMergesOnlyWhereNothingIsLost() {
+        QFETCH(double, gapSeconds);
+        QFETCH(QString, firstText);
+        QFETCH(QString, secondText);
+        QFETCH(bool, binFirst);
+        QFETCH(bool, pinFirst);
+        QFETCH(bool, merged);
+
+        const Timestamp created = m_env->clock().now();
+        const auto firstId = m_store->autosaveToNotes(std::nullopt, firstText);
+        QVERIFY(firstId);
+        if (binFirst)
+            m_store->softDelete(*firstId);
+        if (pinFirst)
+            m_store->togglePin(*firstId);
+        const Note before = *m_store->note(*firstId);
+        m_env->clock().advanceSeconds(gapSeconds);
+        m_env->takePosted();
+
+        const auto secondId = m_store->autosaveToNotes(std::nullopt, secondText);
+        QVERIFY(secondId);
+        QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
+        QCOMPARE(notesOnDisk(), m_store->notes());
+        if (merged) {
+            QCOMPARE(*secondId, *firstId);
+            QCOMPARE(m_store->notes().size(), 1);
+            const Note note = m_store->notes().at(0);
+            QCOMPARE(note.text, secondText);
+            QCOMPARE(note.createdAt, created);
+            QCOMPARE(note.updatedAt, std::optional<Timestamp>(m_env->clock().now()));
+            QCOMPARE(note.pinned, pinFirst);
+            QCOMPARE(note.tags, QStringList{QStringLiteral("shop")});
+        } else {
+            QVERIFY(*secondId != *firstId);
+            QCOMPARE(m_store->notes().size(), 2);
+            QVERIFY(*m_store->note(*firstId) == before); // the first note lost nothing
+            QCOMPARE(m_store->notes().at(1).text, secondText);
+        }
+    }
+
+    void autosaveOfTheSameTextWithinTheWindowWritesNothing() {
+        const auto id = m_store->autosaveToNotes(std::nullopt, QStringLiteral("Idea\nmore"));
+        m_env->takePosted();
+        m_env->clock().advanceSeconds(60);
+        QCOMPARE(m_store->autosaveToNotes(std::nullopt, QStringLiteral("Idea\r\nmore\n")), id);
+        QVERIFY(m_env->takePosted().isEmpty());
+        QCOMPARE(m_store->notes().size(), 1);
+        QVERIFY(!m_store->notes().at(0).updatedAt);
+    }
+
+    void autosaveMergesIntoTheEarlierOfTwoTargets() {
+        const auto first = m_store->save(QStringLiteral("Title\none"));
+        const auto second = m_store->save(QStringLiteral("Title\none"));
+        m_env->clock().advanceSeconds(10);
+        QCOMPARE(m_store->autosaveToNotes(std::nullopt, QStringLiteral("Title\none two")), first);
+        QCOMPARE(m_store->note(*second)->text, QStringLiteral("Title\none"));
+    }
+
+    void autosaveTakesTheFirstLineAtAnyLineBreak() {
+        const auto id = m_store->autosaveToNotes(std::nullopt, QStringLiteral("Head \u2028tail"));
+        m_env->clock().advanceSeconds(1);
+        QCOMPARE(m_store->autosaveToNotes(std::nullopt, QStringLiteral("Head \u2028tail and more")), id);
+        QCOMPARE(m_store->notes().size(), 1);
+    }
+
+    void pinDeleteAndRestoreStampTheNote() {
+        const auto id = m_store->save(QStringLiteral("note #t"));
+        m_env->takePosted();
+
+        m_env->clock().advanceSeconds(1);
+        m_store->togglePin(*id);
+        QVERIFY(m_store->note(*id)->pinned);
+        QCOMPARE(m_store->note(*id)->updatedAt, std::optional<Timestamp>(m_env->clock().now()));
+
+        m_env->clock().advanceSeconds(1);
+        m_store->softDelete(*id);
+        QCOMPARE(m_store->note(*id)->deletedAt, std::optional<Timestamp>(m_env->clock().now()));
+        QCOMPARE(m_store->note(*id)->updatedAt, std::optional<Timestamp>(m_env->clock().now()));
+        QCOMPARE(m_store->recycleBinCount(), 1);
+
+        m_env->clock().advanceSeconds(1);
+        m_store->softDelete(*id); // again: both dates renewed
+        QCOMPARE(m_store->note(*id)->deletedAt, std::optional<Timestamp>(m_env->clock().now()));
+
+        m_env->clock().advanceSeconds(1);
+        m_store->restore(*id);
+        QVERIFY(!m_store->note(*id)->deletedAt);
+        QCOMPARE(m_store->note(*id)->updatedAt, std::optional<Timestamp>(m_env->clock().now()));
+        QCOMPARE(m_store->note(*id)->tags, QStringList{QStringLiteral("t")});
+        QCOMPARE(m_store->recycleBinCount(), 0);
+        QCOMPARE(m_env->takePosted().size(), 4);
+        QCOMPARE(notesOnDisk(), m_store->notes());
+
+        // Restoring a live note only renews updatedAt.
+        const Note live = *m_store->note(*id);
+        m_env->clock().advanceSeconds(1);
+        m_store->restore(*id);
+        Note expected = live;
+        expected.updatedAt = m_env->clock().now();
+        QVERIFY(*m_store->note(*id) == expected);
+    }
+
+    void emptyRecycleBinKeepsTheOrderAndAlwaysWrites() {
+        const auto a = m_store->save(QStringLiteral("a"));
+        const auto b = m_store->save(QStringLiteral("b"));
+        const auto c = m_store->save(QStringLiteral("c"));
+        const auto d = m_store->save(QStringLiteral("d"));
+        m_store->softDelete(*b);
+        m_store->softDelete(*d);
+        m_env->takePosted();
+        m_store->emptyRecycleBin();
+        QCOMPARE(m_store->notes().size(), 2);
+        QCOMPARE(m_store->notes().at(0).id, *a);
+        QCOMPARE(m_store->notes().at(1).id, *c);
+        QCOMPARE(notesOnDisk(), m_store->notes());
+        QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
+
+        m_store->emptyRecycleBin(); // nothing binned: still written and announced
+        QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
+
+        // Changes after removals still land on the right notes in the file.
+        m_store->update(*c, QStringLiteral("c changed"));
+        QCOMPARE(notesOnDisk(), m_store->notes());
+    }
+
+    void notesSurviveARestart() {
+        const auto id = m_store->save(QStringLiteral("keep me https://x.org/p #k"));
+        m_store->togglePin(*id);
+        const QList<Note> before = m_store->notes();
+        m_store.reset();
+        NoteStore reopened;
+        QCOMPARE(reopened.notes(), before);
+        QVERIFY(m_env->takePosted().size() == 2); // loading announced nothing
+    }
+
+    void draftSurvivesARestartExactly_data() {
+        QTest::addColumn<QString>("draft");
+        QTest::newRow("plain") << QStringLiteral("hello");
+        QTest::newRow("untrimmed with line breaks")
+            << QStringLiteral("  first line\r\n\tsecond, third; and \"quotes\" \\ back\n\n  ");
+        QTest::newRow("commas") << QStringLiteral("a, b, c");
+        QTest::newRow("looks like a variant") << QStringLiteral("@Variant(x) @@ = [ini] #x ;y");
+        QTest::newRow("unicode") << QStringLiteral("😀 café \u2028 ✓");
+        QTest::newRow("number") << QStringLiteral("007");
+        QTest::newRow("boolean") << QStringLiteral("true");
+        QTest::newRow("empty") << QString();
+    }
+    void draftSurvivesARestartExactly() {
+        QFETCH(QString, draft);
+        QSignalSpy changed(m_store.get(), &NoteStore::currentDraftChanged);
+        m_store->setCurrentDraft(draft);
+        QCOMPARE(changed.size(), draft.isEmpty() ? 0 : 1);
+        m_store->autosaveDraft();
+        QVERIFY(m_env->takePosted().isEmpty());
+        m_store.reset();
+
+        const std::unique_ptr<Defaults> reopened = m_env->reopenDefaults();
+        NoteStore::Dependencies dependencies;
+        dependencies.defaults = reopened.get();
+        NoteStore store(dependencies);
+        QCOMPARE(store.currentDraft(), draft);
+        QVERIFY(reopened->containsStored(QString::fromLatin1(SettingsKey::currentDraft)));
+    }
+
+    void draftIsOnlyStoredWhenAsked() {
+        m_store->setCurrentDraft(QStringLiteral("typed"));
+        m_store.reset();
+        QCOMPARE(NoteStore().currentDraft(), QString());
+    }
+
+    void clearDraftForgetsTheStoredCopy() {
+        m_store->setCurrentDraft(QStringLiteral("typed"));
+        m_store->autosaveDraft();
+        QSignalSpy changed(m_store.get(), &NoteStore::currentDraftChanged);
+        m_store->clearDraft();
+        QCOMPARE(m_store->currentDraft(), QString());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(!m_env->defaults().containsStored(QString::fromLatin1(SettingsKey::currentDraft)));
+        m_store.reset();
+        QCOMPARE(NoteStore().currentDraft(), QString());
+    }
+
+    void notesFolderComesFromTheSettings() {
+        QCOMPARE(m_store->notesDirectoryPath(),
+                 QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes")));
+        m_store.reset();
+
+        m_env->defaults().setValue(SettingsKey::notesStoragePath, QString());
+        QCOMPARE(NoteStore().notesDirectoryPath(),
+                 QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes")));
+
+        const QString chosen = m_env->path(QStringLiteral("elsewhere/BrimwellNotes"));
+        m_env->defaults().setValue(SettingsKey::notesStoragePath, chosen);
+        NoteStore store;
+        QCOMPARE(store.notesDirectoryPath(), chosen);
+        QVERIFY(QFileInfo(chosen + QStringLiteral("/Attachments")).isDir());
+        store.save(QStringLiteral("there"));
+        QVERIFY(QFile::exists(chosen + QStringLiteral("/notes.json")));
+    }
+
+    void aFailedWriteKeepsTheChangeInMemory() {
+        const auto id = m_store->save(QStringLiteral("first"));
+        const QByteArray written = readFile(notesFilePath());
+        // A folder in the file's place makes every write fail, whoever runs the test.
+        QVERIFY(QFile::remove(notesFilePath()));
+        QVERIFY(QDir().mkpath(notesFilePath()));
+        QVERIFY(QFile::remove(mirrorPath()));
+        m_env->takePosted();
+        QVERIFY(m_store->update(*id, QStringLiteral("second")));
+        QCOMPARE(m_store->note(*id)->text, QStringLiteral("second"));
+        QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
+        QVERIFY(QFileInfo(notesFilePath()).isDir());
+        QVERIFY(!QFile::exists(mirrorPath())); // the mirror follows only a written file
+        QVERIFY(!written.isEmpty());
+    }
+
+    void sharedCanBeReplacedForTests() {
+        NoteStore::setShared(m_store.get());
+        QCOMPARE(&NoteStore::shared(), m_store.get());
+        NoteStore::setShared(nullptr);
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<NoteStore> m_store;
+};
+
+QTEST_GUILESS_MAIN(NoteStoreTest)
+#include "tst_NoteStore.moc"

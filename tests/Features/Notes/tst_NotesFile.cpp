@@ -1,0 +1,231 @@
+#include "TestEnvironment.h"
+
+#include "Features/Notes/NoteStore.h"
+#include "Features/Notes/NotesFile.h"
+#include "Platform/AppPaths.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+QByteArray fixture(const QString& name) {
+    const QString path = QFINDTESTDATA(QStringLiteral("fixtures/") + name);
+    if (path.isEmpty())
+        qFatal("missing fixture %s", qPrintable(name));
+    return readFile(path);
+}
+
+QString notesFolder() {
+    return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes"));
+}
+
+QString notesFilePath() {
+    return QDir(notesFolder()).filePath(QStringLiteral("notes.json"));
+}
+
+QString mirrorPath() {
+    return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("notes.json"));
+}
+
+QStringList keptAsideFiles() {
+    return QDir(notesFolder()).entryList({QStringLiteral("notes.json.unreadable-*")}, QDir::Files);
+}
+
+const QUuid kFirstId = QUuid::fromString(QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"));
+
+} // namespace
+
+class NotesFileTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_env = std::make_unique<TestEnvironment>(); }
+    void cleanup() { m_env.reset(); }
+
+    void decodesFixtures_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("count");
+
+        const int current = int(NotesFile::Form::Current);
+        const int legacy = int(NotesFile::Form::Legacy);
+        const int undecodable = int(NotesFile::Form::Undecodable);
+        QTest::newRow("current form") << "current.json" << current << 2;
+        QTest::newRow("binned note") << "binned.json" << current << 1;
+        QTest::newRow("optional keys missing") << "missing-optionals.json" << current << 1;
+        QTest::newRow("optional keys null") << "null-optionals.json" << current << 1;
+        QTest::newRow("lower-case ids") << "lowercase-ids.json" << current << 1;
+        QTest::newRow("older form with unknown keys") << "legacy.json" << current << 2;
+        QTest::newRow("pinned of the wrong type") << "wrong-type-pinned.json" << legacy << 2;
+        QTest::newRow("tag of the wrong type") << "wrong-type-tags.json" << legacy << 1;
+        QTest::newRow("date of the wrong type") << "wrong-type-date.json" << legacy << 1;
+        QTest::newRow("a note without text") << "missing-text.json" << undecodable << 0;
+        QTest::newRow("createdAt as a string") << "string-created-at.json" << undecodable << 0;
+        QTest::newRow("numeric id") << "numeric-id.json" << undecodable << 0;
+        QTest::newRow("invalid id") << "invalid-id.json" << undecodable << 0;
+        QTest::newRow("object at the top") << "not-an-array.json" << undecodable << 0;
+        QTest::newRow("element not an object") << "element-not-object.json" << undecodable << 0;
+        QTest::newRow("truncated") << "truncated.json" << undecodable << 0;
+        QTest::newRow("empty file") << "empty-file.json" << undecodable << 0;
+        QTest::newRow("empty array") << "empty-array.json" << current << 0;
+    }
+    void decodesFixtures() {
+        QFETCH(QString, name);
+        QFETCH(int, form);
+        QFETCH(int, count);
+        const NotesFile::Decoded decoded = NotesFile::decode(fixture(name));
+        QCOMPARE(int(decoded.form), form);
+        QCOMPARE(decoded.notes.size(), count);
+    }
+
+    void decodesFieldValues() {
+        const QList<Note> notes = NotesFile::decode(fixture(QStringLiteral("current.json"))).notes;
+        const Note& first = notes.at(0);
+        QCOMPARE(first.id, kFirstId);
+        QCOMPARE(first.createdAt.secondsSinceReferenceDate(), 702345678.1234567);
+        QCOMPARE(first.updatedAt, std::optional<Timestamp>(Timestamp(702345999.5)));
+        QVERIFY(first.pinned);
+        QVERIFY(!first.deletedAt);
+        QCOMPARE(first.tags, QStringList({QStringLiteral("ideas"), QStringLiteral("todo-list")}));
+        QVERIFY(first.text.contains(QStringLiteral("https://example.com/a#b")));
+        QVERIFY(first.text.endsWith(QStringLiteral("café ✓ 😀")));
+        QCOMPARE(notes.at(1).text, QStringLiteral("plain\ttext\r\nwith crlf"));
+
+        const Note bare = NotesFile::decode(fixture(QStringLiteral("null-optionals.json"))).notes.at(0);
+        QVERIFY(!bare.pinned && !bare.updatedAt && !bare.deletedAt && bare.tags.isEmpty());
+
+        // A note with a bad optional value keeps its id, text and creation date; the others all.
+        const QList<Note> mixed = NotesFile::decode(fixture(QStringLiteral("wrong-type-pinned.json"))).notes;
+        QVERIFY(mixed.at(0).pinned);
+        QCOMPARE(mixed.at(0).tags, QStringList{QStringLiteral("a")});
+        QCOMPARE(mixed.at(1).text, QStringLiteral("bad"));
+        QVERIFY(!mixed.at(1).pinned);
+        QVERIFY(mixed.at(1).tags.isEmpty());
+
+        // The older form's hashtags are not extracted on reading.
+        QVERIFY(NotesFile::decode(fixture(QStringLiteral("legacy.json"))).notes.at(0).tags.isEmpty());
+    }
+
+    void roundTripsByteForByte_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("current form") << "current.json";
+        QTest::newRow("binned note") << "binned.json";
+        QTest::newRow("empty array") << "empty-array.json";
+    }
+    void roundTripsByteForByte() {
+        QFETCH(QString, name);
+        const QByteArray bytes = fixture(name);
+        QCOMPARE(NotesFile::encode(NotesFile::decode(bytes).notes), bytes);
+    }
+
+    void writesAbsentOptionalsAsAbsent() {
+        const QByteArray written =
+            NotesFile::encode(NotesFile::decode(fixture(QStringLiteral("missing-optionals.json"))).notes);
+        const QJsonObject object = QJsonDocument::fromJson(written).array().at(0).toObject();
+        QCOMPARE(object.value(QStringLiteral("pinned")), QJsonValue(false));
+        QVERIFY(!object.contains(QStringLiteral("updatedAt")));
+        QVERIFY(!object.contains(QStringLiteral("deletedAt")));
+        QVERIFY(!object.contains(QStringLiteral("tags")));
+        QVERIFY(!written.contains('\n'));
+        QVERIFY(written.contains(kFirstId.toString(QUuid::WithoutBraces).toUpper().toLatin1()));
+
+        const QByteArray lower =
+            NotesFile::encode(NotesFile::decode(fixture(QStringLiteral("lowercase-ids.json"))).notes);
+        QVERIFY(lower.contains("\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\""));
+    }
+
+    void datesKeepFullPrecision() {
+        Note note;
+        note.id = QUuid::createUuid();
+        note.text = QStringLiteral("a/b");
+        note.createdAt = Timestamp(787654321.987654321);
+        note.updatedAt = Timestamp(0.1 + 0.2);
+        const QList<Note> back = NotesFile::decode(NotesFile::encode({note})).notes;
+        QCOMPARE(back.size(), 1);
+        QVERIFY(back.at(0) == note);
+        QVERIFY(NotesFile::encode({note}).contains(R"("text":"a\/b")"));
+    }
+
+    // The store: what it loads, and that a file it could not fully read is kept before any write.
+    void storeKeepsAnUnreadableFileAside_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("loaded");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("current form") << "current.json" << 2 << false;
+        QTest::newRow("older form") << "legacy.json" << 2 << false;
+        QTest::newRow("pinned of the wrong type") << "wrong-type-pinned.json" << 2 << true;
+        QTest::newRow("a note without text") << "missing-text.json" << 0 << true;
+        QTest::newRow("object at the top") << "not-an-array.json" << 0 << true;
+        QTest::newRow("truncated") << "truncated.json" << 0 << true;
+        QTest::newRow("empty file") << "empty-file.json" << 0 << true;
+    }
+    void storeKeepsAnUnreadableFileAside() {
+        QFETCH(QString, name);
+        QFETCH(int, loaded);
+        QFETCH(bool, keptAside);
+        const QByteArray original = fixture(name);
+        QVERIFY(writeFile(notesFilePath(), original));
+
+        NoteStore store;
+        QCOMPARE(store.notes().size(), loaded);
+        QVERIFY(m_env->takePosted().isEmpty());
+        QCOMPARE(readFile(notesFilePath()), original); // loading never writes
+        QVERIFY(keptAsideFiles().isEmpty());
+
+        QVERIFY(store.save(QStringLiteral("new note")));
+        QCOMPARE(NotesFile::decode(readFile(notesFilePath())).notes, store.notes());
+        QCOMPARE(readFile(mirrorPath()), readFile(notesFilePath()));
+        const QStringList kept = keptAsideFiles();
+        QCOMPARE(kept.size(), keptAside ? 1 : 0);
+        if (keptAside)
+            QCOMPARE(readFile(QDir(notesFolder()).filePath(kept.first())), original);
+
+        // Only the first write after the load sets anything aside.
+        QVERIFY(store.save(QStringLiteral("another")));
+        QCOMPARE(keptAsideFiles().size(), keptAside ? 1 : 0);
+    }
+
+    void storeKeepsAFileItCannotOpenAside() {
+        // A folder where the file should be cannot be read, whoever runs the test.
+        QVERIFY(QDir().mkpath(notesFilePath()));
+        QVERIFY(writeFile(notesFilePath() + QStringLiteral("/inside.txt"), "keep"));
+        NoteStore store;
+        QVERIFY(store.notes().isEmpty());
+        QVERIFY(store.save(QStringLiteral("new note")));
+        const QStringList kept =
+            QDir(notesFolder()).entryList({QStringLiteral("notes.json.unreadable-*")}, QDir::Dirs);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(QDir(notesFolder()).filePath(kept.first() + QStringLiteral("/inside.txt"))),
+                 QByteArray("keep"));
+        QCOMPARE(NotesFile::decode(readFile(notesFilePath())).notes, store.notes());
+    }
+
+    void storeRewritesItsOwnFileUnchanged() {
+        const QByteArray original = fixture(QStringLiteral("current.json"));
+        QVERIFY(writeFile(notesFilePath(), original));
+        NoteStore store;
+        store.emptyRecycleBin(); // nothing binned: writes the same list
+        QCOMPARE(readFile(notesFilePath()), original);
+        QCOMPARE(readFile(mirrorPath()), original);
+    }
+
+    void missingFileGivesAnEmptyListAndTheFirstChangeCreatesBothFiles() {
+        NoteStore store;
+        QVERIFY(store.notes().isEmpty());
+        QVERIFY(QFileInfo(QDir(notesFolder()).filePath(QStringLiteral("Attachments"))).isDir());
+        QVERIFY(!QFile::exists(notesFilePath()));
+        QVERIFY(!QFile::exists(mirrorPath()));
+        store.emptyRecycleBin();
+        QCOMPARE(readFile(notesFilePath()), QByteArray("[]"));
+        QCOMPARE(readFile(mirrorPath()), QByteArray("[]"));
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+QTEST_GUILESS_MAIN(NotesFileTest)
+#include "tst_NotesFile.moc"
