@@ -1,0 +1,313 @@
+#include "TestEnvironment.h"
+
+#include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
+#include "Features/Notes/NotesFile.h"
+#include "Platform/AppPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+QString mirrorPath() {
+    return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("notes.json"));
+}
+
+QStringList entriesOf(const QString& folder, const QString& pattern) {
+    return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Records every call of a completion and the thread it ran on.
+struct CompletionProbe {
+    QList<bool> results;
+    bool allOnMainThread = true;
+
+    std::function<void(bool)> callback() {
+        return [this](bool ok) {
+            allOnMainThread =
+                allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+            results.append(ok);
+        };
+    }
+};
+
+// Answers like the fake picker, then runs some work on the main thread right after the store has
+// handed the file work to its worker thread.
+class InterleavingPicker final : public FolderPicker {
+public:
+    void pickFolder(const Request&, Completion completion) override {
+        QTimer::singleShot(0, QCoreApplication::instance(), [this, completion] {
+            completion(answer);
+            if (afterAnswer)
+                afterAnswer();
+        });
+    }
+    QString answer;
+    std::function<void()> afterAnswer;
+};
+
+} // namespace
+
+class NoteStoreFoldersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_store = std::make_unique<NoteStore>();
+    }
+    void cleanup() {
+        m_store.reset();
+        m_env.reset();
+    }
+
+    void changeMovesTheNotesAndSwitches() {
+        const QString oldFolder = m_store->notesDirectoryPath();
+        m_store->save(QStringLiteral("first #a"));
+        const auto second = m_store->save(QStringLiteral("second"));
+        m_store->togglePin(*second);
+        QVERIFY(writeFile(oldFolder + QStringLiteral("/Attachments/picture.png"), "png"));
+        QVERIFY(writeFile(oldFolder + QStringLiteral("/Attachments/.hidden-inside"), "kept"));
+        QVERIFY(writeFile(oldFolder + QStringLiteral("/readme.txt"), "mine"));
+        QVERIFY(writeFile(oldFolder + QStringLiteral("/.hidden"), "secret"));
+        const QList<Note> before = m_store->notes();
+        const QByteArray oldBytes = readFile(oldFolder + QStringLiteral("/notes.json"));
+        m_env->takePosted();
+
+        const QString picked = m_env->path(QStringLiteral("Dropbox"));
+        QVERIFY(QDir().mkpath(picked));
+        m_env->folderPicker().answers = {picked};
+        QSignalSpy pathChanged(m_store.get(), &NoteStore::notesDirectoryPathChanged);
+        CompletionProbe probe;
+        m_store->changeNotesFolder(probe.callback());
+        QVERIFY(probe.results.isEmpty()); // nothing happens before the next turn of the event loop
+        QTRY_COMPARE(probe.results, QList<bool>{true});
+
+        const QString target = picked + QStringLiteral("/BrimwellNotes");
+        QCOMPARE(m_env->folderPicker().requests.size(), 1);
+        QCOMPARE(m_env->folderPicker().requests.at(0).prompt, QStringLiteral("Choose Folder"));
+        QCOMPARE(m_env->folderPicker().requests.at(0).message,
+                 QStringLiteral("Select a folder where Brimwell should store its notes."));
+        QCOMPARE(m_store->notesDirectoryPath(), target);
+        QCOMPARE(pathChanged.size(), 1);
+        QCOMPARE(m_env->defaults().stringValue(SettingsKey::notesStoragePath), target);
+        QCOMPARE(m_store->notes(), before);
+        QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, before);
+        QCOMPARE(readFile(mirrorPath()), readFile(target + QStringLiteral("/notes.json")));
+        QCOMPARE(readFile(target + QStringLiteral("/Attachments/picture.png")), QByteArray("png"));
+        QCOMPARE(readFile(target + QStringLiteral("/Attachments/.hidden-inside")), QByteArray("kept"));
+        QCOMPARE(readFile(target + QStringLiteral("/readme.txt")), QByteArray("mine"));
+        QVERIFY(!QFile::exists(target + QStringLiteral("/.hidden")));
+        QVERIFY(m_env->takePosted().isEmpty());
+        // The old folder keeps its files.
+        QCOMPARE(readFile(oldFolder + QStringLiteral("/notes.json")), oldBytes);
+        QVERIFY(QFile::exists(oldFolder + QStringLiteral("/Attachments/picture.png")));
+
+        // Changes go to the new folder, and a restart uses it.
+        m_store->save(QStringLiteral("third"));
+        QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, m_store->notes());
+        QCOMPARE(readFile(oldFolder + QStringLiteral("/notes.json")), oldBytes);
+        const QList<Note> after = m_store->notes();
+        m_store.reset();
+        NoteStore reopened;
+        QCOMPARE(reopened.notesDirectoryPath(), target);
+        QCOMPARE(reopened.notes(), after);
+        QTest::qWait(20);
+        QCOMPARE(probe.results.size(), 1);
+        QVERIFY(probe.allOnMainThread);
+    }
+
+    void changeCarriesEditsMadeWhileCopying() {
+        m_store->save(QStringLiteral("before"));
+        InterleavingPicker picker;
+        picker.answer = m_env->path(QStringLiteral("picked"));
+        QVERIFY(QDir().mkpath(picker.answer));
+        NoteStore::Dependencies dependencies;
+        dependencies.folderPicker = &picker;
+        NoteStore store(dependencies);
+        picker.afterAnswer = [&store] { store.save(QStringLiteral("made while copying")); };
+
+        CompletionProbe probe;
+        store.changeNotesFolder(probe.callback());
+        QTRY_COMPARE(probe.results, QList<bool>{true});
+        QCOMPARE(store.notes().size(), 2);
+        const QString target = picker.answer + QStringLiteral("/BrimwellNotes");
+        QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, store.notes());
+        QCOMPARE(readFile(mirrorPath()), readFile(target + QStringLiteral("/notes.json")));
+    }
+
+    void changeSetsAsideWhatTheTargetHeld() {
+        m_store->save(QStringLiteral("current note"));
+        QVERIFY(writeFile(m_store->notesDirectoryPath() + QStringLiteral("/Attachments/new.png"), "new"));
+        const QString target = m_env->path(QStringLiteral("shared/BrimwellNotes"));
+        QVERIFY(writeFile(target + QStringLiteral("/notes.json"), "[\"someone else's notes\"]"));
+        QVERIFY(writeFile(target + QStringLiteral("/Attachments/old.png"), "old"));
+        QVERIFY(writeFile(target + QStringLiteral("/other.txt"), "stays"));
+
+        m_env->folderPicker().answers = {m_env->path(QStringLiteral("shared"))};
+        CompletionProbe probe;
+        m_store->changeNotesFolder(probe.callback());
+        QTRY_COMPARE(probe.results, QList<bool>{true});
+
+        QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, m_store->notes());
+        const QStringList keptNotes = entriesOf(target, QStringLiteral("notes.json.previous-*"));
+        QCOMPARE(keptNotes.size(), 1);
+        QCOMPARE(readFile(target + u'/' + keptNotes.first()), QByteArray("[\"someone else's notes\"]"));
+        const QStringList keptAttachments = entriesOf(target, QStringLiteral("Attachments.previous-*"));
+        QCOMPARE(keptAttachments.size(), 1);
+        QCOMPARE(readFile(target + u'/' + keptAttachments.first() + QStringLiteral("/old.png")),
+                 QByteArray("old"));
+        QCOMPARE(readFile(target + QStringLiteral("/Attachments/new.png")), QByteArray("new"));
+        QVERIFY(!QFile::exists(target + QStringLiteral("/Attachments/old.png")));
+        QCOMPARE(readFile(target + QStringLiteral("/other.txt")), QByteArray("stays"));
+    }
+
+    void changeRefusesTheCurrentFolderHoweverSpelled_data() {
+        QTest::addColumn<QString>("picked"); // relative to the test's home; "@" is the folder above
+        QTest::newRow("parent of the current folder") << QStringLiteral("@");
+        QTest::newRow("with a trailing slash") << QStringLiteral("@/");
+        QTest::newRow("with a dot-dot") << QStringLiteral("@/BrimwellNotes/..");
+        QTest::newRow("through a symbolic link") << QStringLiteral("alias");
+        QTest::newRow("the current folder itself") << QStringLiteral("@/BrimwellNotes");
+        QTest::newRow("inside the current folder") << QStringLiteral("@/BrimwellNotes/Attachments");
+        QTest::newRow("inside, through a link") << QStringLiteral("alias/BrimwellNotes/Attachments");
+    }
+    void changeRefusesTheCurrentFolderHoweverSpelled() {
+        QFETCH(QString, picked);
+        const QString base = m_env->path(QStringLiteral("base"));
+        const QString current = base + QStringLiteral("/BrimwellNotes");
+        m_env->defaults().setValue(SettingsKey::notesStoragePath, current);
+        QVERIFY(QFile::link(base, m_env->path(QStringLiteral("alias"))));
+        NoteStore store;
+        store.save(QStringLiteral("note"));
+        const QByteArray bytes = readFile(current + QStringLiteral("/notes.json"));
+
+        picked.replace(QStringLiteral("@"), base);
+        m_env->folderPicker().answers = {QDir::isAbsolutePath(picked) ? picked : m_env->path(picked)};
+        CompletionProbe probe;
+        store.changeNotesFolder(probe.callback());
+        QTRY_COMPARE(probe.results, QList<bool>{false});
+        QCOMPARE(store.notesDirectoryPath(), current);
+        QCOMPARE(m_env->defaults().stringValue(SettingsKey::notesStoragePath), current);
+        QCOMPARE(readFile(current + QStringLiteral("/notes.json")), bytes);
+        QVERIFY(!QFile::exists(current + QStringLiteral("/BrimwellNotes")));
+        QVERIFY(!QFile::exists(current + QStringLiteral("/Attachments/BrimwellNotes")));
+        QVERIFY(entriesOf(current, QStringLiteral("*.previous-*")).isEmpty());
+    }
+
+    void changeFailureKeepsTheCurrentFolder() {
+        const QString before = m_store->notesDirectoryPath();
+        m_store->save(QStringLiteral("note"));
+        const QString picked = m_env->path(QStringLiteral("picked"));
+        QVERIFY(writeFile(picked + QStringLiteral("/BrimwellNotes"), "a file, not a folder"));
+        m_env->folderPicker().answers = {picked};
+        CompletionProbe probe;
+        m_store->changeNotesFolder(probe.callback());
+        QTRY_COMPARE(probe.results, QList<bool>{false});
+        QCOMPARE(m_store->notesDirectoryPath(), before);
+        QVERIFY(!m_env->defaults().containsStored(QString::fromLatin1(SettingsKey::notesStoragePath)));
+    }
+
+    void cancellingChangesNothing() {
+        m_store->save(QStringLiteral("note"));
+        const QString before = m_store->notesDirectoryPath();
+        const QStringList homeBefore = entriesOf(m_env->home(), QStringLiteral("*"));
+        m_env->folderPicker().answers = {std::nullopt, std::nullopt};
+        CompletionProbe change;
+        CompletionProbe backup;
+        m_store->changeNotesFolder(change.callback());
+        m_store->exportNotes(backup.callback());
+        QTRY_COMPARE(change.results, QList<bool>{false});
+        QTRY_COMPARE(backup.results, QList<bool>{false});
+        QCOMPARE(m_store->notesDirectoryPath(), before);
+        QCOMPARE(entriesOf(m_env->home(), QStringLiteral("*")), homeBefore);
+    }
+
+    void completionRunsOnceWhenTheStoreIsGone() {
+        CompletionProbe change;
+        CompletionProbe backup;
+        m_env->folderPicker().answers = {m_env->home(), m_env->home()};
+        m_store->changeNotesFolder(change.callback());
+        m_store->exportNotes(backup.callback());
+        m_store.reset();
+        QTRY_COMPARE(change.results, QList<bool>{false});
+        QTRY_COMPARE(backup.results, QList<bool>{false});
+        QTest::qWait(20);
+        QCOMPARE(change.results.size(), 1);
+        QCOMPARE(backup.results.size(), 1);
+    }
+
+    void exportCopiesTheNotesFolderIntoADatedBackup() {
+        const QString notesFolder = m_store->notesDirectoryPath();
+        m_store->save(QStringLiteral("backed up"));
+        QVERIFY(writeFile(notesFolder + QStringLiteral("/Attachments/a.png"), "a"));
+        QVERIFY(writeFile(notesFolder + QStringLiteral("/.hidden"), "h"));
+        const QString picked = m_env->path(QStringLiteral("backups"));
+        QVERIFY(QDir().mkpath(picked));
+        m_env->folderPicker().answers = {picked};
+        CompletionProbe probe;
+        m_store->exportNotes(probe.callback());
+        QTRY_COMPARE(probe.results, QList<bool>{true});
+        QVERIFY(probe.allOnMainThread);
+
+        QCOMPARE(m_env->folderPicker().requests.at(0).prompt, QStringLiteral("Choose Location"));
+        QCOMPARE(m_env->folderPicker().requests.at(0).message,
+                 QStringLiteral("Pick a folder to store the notes backup."));
+        const QString backup =
+            picked + QStringLiteral("/Brimwell-Backup-") +
+            m_env->clock().now().toLocalDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+        QCOMPARE(readFile(backup + QStringLiteral("/notes.json")),
+                 readFile(notesFolder + QStringLiteral("/notes.json")));
+        QCOMPARE(readFile(backup + QStringLiteral("/Attachments/a.png")), QByteArray("a"));
+        QVERIFY(!QFile::exists(backup + QStringLiteral("/.hidden")));
+        QCOMPARE(m_store->notesDirectoryPath(), notesFolder);
+        QVERIFY(m_env->takePosted().size() == 1); // the save only
+
+        // A second export in the same second replaces what the first copied.
+        m_store->save(QStringLiteral("later"));
+        m_env->folderPicker().answers = {picked};
+        m_store->exportNotes(probe.callback());
+        QTRY_COMPARE(probe.results.size(), 2);
+        QVERIFY(probe.results.at(1));
+        QCOMPARE(entriesOf(picked, QStringLiteral("*")).size(), 1);
+        QCOMPARE(NotesFile::decode(readFile(backup + QStringLiteral("/notes.json"))).notes.size(), 2);
+    }
+
+    void exportIntoTheNotesFolderDoesNotCopyItself() {
+        const QString notesFolder = m_store->notesDirectoryPath();
+        m_store->save(QStringLiteral("note"));
+        m_env->folderPicker().answers = {notesFolder + QStringLiteral("/Attachments")};
+        CompletionProbe probe;
+        m_store->exportNotes(probe.callback());
+        QTRY_COMPARE(probe.results, QList<bool>{true});
+        const QStringList backups =
+            entriesOf(notesFolder + QStringLiteral("/Attachments"), QStringLiteral("Brimwell-Backup-*"));
+        QCOMPARE(backups.size(), 1);
+        const QString backup = notesFolder + QStringLiteral("/Attachments/") + backups.first();
+        QVERIFY(QFile::exists(backup + QStringLiteral("/notes.json")));
+        QVERIFY(QFileInfo(backup + QStringLiteral("/Attachments")).isDir());
+        QVERIFY(entriesOf(backup + QStringLiteral("/Attachments"), QStringLiteral("Brimwell-Backup-*"))
+                    .isEmpty());
+    }
+
+    void revealCreatesTheFolderAndShowsIt() {
+        const QString folder = m_store->notesDirectoryPath();
+        QVERIFY(QDir(folder).removeRecursively());
+        m_store->openNotesFolderInFinder();
+        QVERIFY(QFileInfo(folder + QStringLiteral("/Attachments")).isDir());
+        QCOMPARE(m_env->fileManager().revealed, QStringList{folder});
+        QVERIFY(m_env->takePosted().isEmpty());
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<NoteStore> m_store;
+};
+
+QTEST_GUILESS_MAIN(NoteStoreFoldersTest)
+#include "tst_NoteStoreFolders.moc"
