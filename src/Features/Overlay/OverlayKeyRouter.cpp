@@ -1,0 +1,102 @@
+#include "Features/Overlay/OverlayKeyRouter.h"
+
+namespace OverlayKeyRouter {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers relevantModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+OverlayKeyAction routePageKey(const OverlayKeyState& state, int key, Qt::KeyboardModifiers modifiers,
+                              bool punctuationChord) {
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    const bool plain = modifiers == Qt::NoModifier;
+
+    if (state.mode == OverlayMode::notes) {
+        if (ctrl && key == Qt::Key_Return)
+            return OverlayKeyAction::save;
+        if (ctrl && key == Qt::Key_Down)
+            return OverlayKeyAction::selectNextNote;
+        if (ctrl && key == Qt::Key_Up)
+            return OverlayKeyAction::selectPreviousNote;
+        // Without a selection these stay the editor's (and the search field's) own keys: a new
+        // line, and deleting the previous word.
+        if (ctrl && key == Qt::Key_Backspace && state.listHasSelection)
+            return OverlayKeyAction::deleteSelectedNote;
+        if (plain && key == Qt::Key_Return && state.listHasSelection)
+            return OverlayKeyAction::openSelectedNote;
+        if (ctrl && key == Qt::Key_F)
+            return OverlayKeyAction::openExplorer;
+        if (punctuationChord && key == Qt::Key_Comma)
+            return OverlayKeyAction::openSettings;
+    }
+    if (punctuationChord && key == Qt::Key_Slash)
+        return OverlayKeyAction::showShortcuts;
+
+    if (plain && key == Qt::Key_Escape) {
+        switch (state.mode) {
+        case OverlayMode::settings:
+        case OverlayMode::shortcuts:
+            return OverlayKeyAction::backToNotes;
+        case OverlayMode::clipboardHistory:
+        case OverlayMode::todo:
+            return OverlayKeyAction::dismiss;
+        default:
+            break;
+        }
+    }
+    return OverlayKeyAction::none;
+}
+
+OverlayKeyAction routeMenuCommand(int key, Qt::KeyboardModifiers modifiers, bool punctuationChord) {
+    if (punctuationChord && key == Qt::Key_Comma)
+        return OverlayKeyAction::menuSettings;
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_Z)
+        return OverlayKeyAction::redo;
+    if (modifiers != Qt::ControlModifier)
+        return OverlayKeyAction::none;
+    switch (key) {
+    case Qt::Key_Z:
+        return OverlayKeyAction::undo;
+    case Qt::Key_Y:
+        return OverlayKeyAction::redo;
+    case Qt::Key_N:
+        return OverlayKeyAction::menuNewNote;
+    case Qt::Key_O:
+        return OverlayKeyAction::menuOpenExplorer;
+    case Qt::Key_Down:
+        return OverlayKeyAction::menuRecentDown;
+    case Qt::Key_L:
+        return OverlayKeyAction::menuLockToolbar;
+    default:
+        return OverlayKeyAction::none;
+    }
+}
+
+} // namespace
+
+OverlayKeyAction route(const OverlayKeyState& state, int key, Qt::KeyboardModifiers modifiers) {
+    // The keypad's Enter is Return.
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    modifiers &= relevantModifiers;
+    // "," and "/" need Shift on some keyboard layouts; the character decides, as for a menu.
+    const bool punctuationChord = (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
+
+    if (state.mode == OverlayMode::notes && key == Qt::Key_V && modifiers == Qt::ControlModifier &&
+        !state.capsLock && state.clipboardHoldsPicture && state.clipboardHoldsPicture())
+        return OverlayKeyAction::picturePaste;
+
+    if (const OverlayKeyAction action = routePageKey(state, key, modifiers, punctuationChord);
+        action != OverlayKeyAction::none)
+        return action;
+    if (const OverlayKeyAction action = routeMenuCommand(key, modifiers, punctuationChord);
+        action != OverlayKeyAction::none)
+        return action;
+
+    if (modifiers == Qt::NoModifier && key == Qt::Key_Escape)
+        return state.mode == OverlayMode::notes ? OverlayKeyAction::dismiss : OverlayKeyAction::backToNotes;
+    return OverlayKeyAction::none;
+}
+
+} // namespace OverlayKeyRouter

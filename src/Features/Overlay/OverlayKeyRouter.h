@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Features/Overlay/OverlayMode.h"
+
+#include <Qt>
+
+#include <functional>
+
+// Everything a key of the overlay can do. none: the key goes on to the focused widget.
+enum class OverlayKeyAction {
+    none,
+    picturePaste,       // Ctrl+V of a picture: hand the clipboard to text recognition
+    save,               // Ctrl+Return
+    selectNextNote,     // Ctrl+Down, in the recent list or the explorer
+    selectPreviousNote, // Ctrl+Up
+    deleteSelectedNote, // Ctrl+Backspace
+    openSelectedNote,   // Return
+    openExplorer,       // Ctrl+F
+    openSettings,       // Ctrl+, on the notes page
+    showShortcuts,      // Ctrl+/
+    dismiss,            // Escape where it closes the overlay
+    backToNotes,        // Escape where it returns to the notes page
+    menuSettings,       // the "Settings…" command (Ctrl+,) off the notes page
+    menuNewNote,        // "New Note", Ctrl+N
+    menuOpenExplorer,   // "Open Explorer", Ctrl+O
+    menuRecentDown,     // "Recent Down", Ctrl+Down where no list takes it
+    menuLockToolbar,    // "Lock Toolbar", Ctrl+L
+    undo,               // Ctrl+Z
+    redo,               // Ctrl+Shift+Z, Ctrl+Y
+};
+
+// The state of the overlay that decides what a key does.
+struct OverlayKeyState {
+    OverlayMode mode = OverlayMode::notes;
+    bool explorerShown = false;
+    // A note of the list the keys act on (explorer or recent notes) is selected.
+    bool listHasSelection = false;
+    bool capsLock = false;
+    // Asked only for Ctrl+V on the notes page.
+    std::function<bool()> clipboardHoldsPicture;
+};
+
+// The overlay's one key table, in the order the keys are offered: the picture paste first, then
+// the keys of the page shown (the notes page's own keys and each page's close key), then the
+// application's menu commands, and last Escape.
+namespace OverlayKeyRouter {
+
+OverlayKeyAction route(const OverlayKeyState& state, int key, Qt::KeyboardModifiers modifiers);
+
+} // namespace OverlayKeyRouter

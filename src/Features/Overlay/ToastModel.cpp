@@ -1,0 +1,32 @@
+#include "Features/Overlay/ToastModel.h"
+
+#include "Platform/Clock.h"
+
+#include <algorithm>
+
+ToastModel::ToastModel(Clock* clock, QObject* parent)
+    : QObject(parent), m_clock(clock ? *clock : Clock::shared()) {}
+
+ToastModel::~ToastModel() = default;
+
+bool ToastModel::isVisible(Toast toast) const {
+    return m_visible[static_cast<size_t>(toast)];
+}
+
+void ToastModel::show(Toast toast, int durationMs) {
+    std::erase_if(m_hideTimers, [](const std::unique_ptr<Timer>& timer) { return !timer->isActive(); });
+
+    setVisible(toast, true);
+    auto timer = m_clock.createTimer();
+    connect(timer.get(), &Timer::timeout, this, [this, toast] { setVisible(toast, false); });
+    timer->start(durationMs);
+    m_hideTimers.push_back(std::move(timer));
+}
+
+void ToastModel::setVisible(Toast toast, bool visible) {
+    bool& current = m_visible[static_cast<size_t>(toast)];
+    if (current == visible)
+        return;
+    current = visible;
+    Q_EMIT visibilityChanged(toast, visible);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class Clock;
+class Timer;
+
+// The short-lived notices of the notes page: the "Saved", "Copied", "Deleted" and "Pinned" toasts
+// and the one-time autosave notice. Each raise shows its toast and schedules its own hiding; a
+// later raise never cancels an earlier hiding, so the first one due hides the toast.
+class ToastModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool savedVisible READ isSavedVisible NOTIFY visibilityChanged)
+    Q_PROPERTY(bool copiedVisible READ isCopiedVisible NOTIFY visibilityChanged)
+    Q_PROPERTY(bool autosaveNoticeVisible READ isAutosaveNoticeVisible NOTIFY visibilityChanged)
+    Q_PROPERTY(bool deletedVisible READ isDeletedVisible NOTIFY visibilityChanged)
+    Q_PROPERTY(bool pinnedVisible READ isPinnedVisible NOTIFY visibilityChanged)
+
+public:
+    enum class Toast { saved, copied, autosaveNotice, deleted, pinned };
+    Q_ENUM(Toast)
+
+    static constexpr int savedDurationMs = 1500;
+    static constexpr int copiedByButtonDurationMs = 1000;
+    static constexpr int copiedByNotificationDurationMs = 1500;
+    static constexpr int autosaveNoticeDurationMs = 1500;
+    static constexpr int deletedDurationMs = 1000;
+    static constexpr int pinnedDurationMs = 1000;
+
+    explicit ToastModel(Clock* clock = nullptr, QObject* parent = nullptr); // null: Clock::shared()
+    ~ToastModel() override;
+
+    bool isVisible(Toast toast) const;
+    bool isSavedVisible() const { return isVisible(Toast::saved); }
+    bool isCopiedVisible() const { return isVisible(Toast::copied); }
+    bool isAutosaveNoticeVisible() const { return isVisible(Toast::autosaveNotice); }
+    bool isDeletedVisible() const { return isVisible(Toast::deleted); }
+    bool isPinnedVisible() const { return isVisible(Toast::pinned); }
+
+    void show(Toast toast, int durationMs);
+
+Q_SIGNALS:
+    void visibilityChanged(ToastModel::Toast toast, bool visible);
+
+private:
+    void setVisible(Toast toast, bool visible);
+
+    Clock& m_clock;
+    std::array<bool, 5> m_visible{};
+    std::vector<std::unique_ptr<Timer>> m_hideTimers;
+};

@@ -1,0 +1,170 @@
+#include "Features/Overlay/OverlayKeyRouter.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(OverlayMode)
+Q_DECLARE_METATYPE(OverlayKeyAction)
+
+class OverlayKeyRouterTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keyTable_data();
+    void keyTable();
+    void escapeOnEveryPage_data();
+    void escapeOnEveryPage();
+    void picturePaste_data();
+    void picturePaste();
+};
+
+namespace {
+constexpr auto ctrl = Qt::ControlModifier;
+constexpr auto none = Qt::NoModifier;
+constexpr auto shift = Qt::ShiftModifier;
+} // namespace
+
+void OverlayKeyRouterTest::keyTable_data() {
+    QTest::addColumn<OverlayMode>("mode");
+    QTest::addColumn<bool>("explorerShown");
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<OverlayKeyAction>("expected");
+
+    using A = OverlayKeyAction;
+    using M = OverlayMode;
+    const auto row = [](const char* name, M mode, bool explorer, bool selection, int key,
+                        Qt::KeyboardModifiers modifiers, A expected) {
+        QTest::newRow(name) << mode << explorer << selection << key << modifiers << expected;
+    };
+    row("Ctrl+Return saves", M::notes, false, false, Qt::Key_Return, ctrl, A::save);
+    row("Ctrl+keypad Enter saves", M::notes, false, false, Qt::Key_Enter, ctrl | Qt::KeypadModifier, A::save);
+    row("Ctrl+Return saves beside the explorer", M::notes, true, false, Qt::Key_Return, ctrl, A::save);
+    row("Ctrl+Return off the notes page", M::todo, false, false, Qt::Key_Return, ctrl, A::none);
+    row("Ctrl+Shift+Return is no save", M::notes, false, false, Qt::Key_Return, ctrl | shift, A::none);
+    row("Ctrl+Down in recent list", M::notes, false, false, Qt::Key_Down, ctrl, A::selectNextNote);
+    row("Ctrl+Up in recent list", M::notes, false, false, Qt::Key_Up, ctrl, A::selectPreviousNote);
+    row("Ctrl+Down in explorer", M::notes, true, false, Qt::Key_Down, ctrl, A::selectNextNote);
+    row("Ctrl+Up in explorer", M::notes, true, true, Qt::Key_Up, ctrl, A::selectPreviousNote);
+    row("Return with a selection opens", M::notes, false, true, Qt::Key_Return, none, A::openSelectedNote);
+    row("keypad Enter with a selection opens", M::notes, false, true, Qt::Key_Enter, Qt::KeypadModifier,
+        A::openSelectedNote);
+    row("Return without selection is a new line", M::notes, false, false, Qt::Key_Return, none, A::none);
+    row("Return in explorer with selection", M::notes, true, true, Qt::Key_Return, none, A::openSelectedNote);
+    row("Return in explorer without selection", M::notes, true, false, Qt::Key_Return, none, A::none);
+    row("Shift+Return is the editor's", M::notes, false, true, Qt::Key_Return, shift, A::none);
+    row("Ctrl+Backspace with a selection deletes", M::notes, false, true, Qt::Key_Backspace, ctrl,
+        A::deleteSelectedNote);
+    row("Ctrl+Backspace without selection is the editor's", M::notes, false, false, Qt::Key_Backspace, ctrl,
+        A::none);
+    row("Ctrl+Backspace in explorer with selection", M::notes, true, true, Qt::Key_Backspace, ctrl,
+        A::deleteSelectedNote);
+    row("Ctrl+F opens the explorer", M::notes, false, false, Qt::Key_F, ctrl, A::openExplorer);
+    row("Ctrl+F renews an open explorer", M::notes, true, false, Qt::Key_F, ctrl, A::openExplorer);
+    row("Ctrl+F off the notes page", M::settings, false, false, Qt::Key_F, ctrl, A::none);
+    row("Ctrl+, on notes opens settings", M::notes, false, false, Qt::Key_Comma, ctrl, A::openSettings);
+    row("Ctrl+, elsewhere is the menu command", M::todo, false, false, Qt::Key_Comma, ctrl, A::menuSettings);
+    row("Ctrl+, on settings is the menu command", M::settings, false, false, Qt::Key_Comma, ctrl,
+        A::menuSettings);
+    row("Ctrl+/ on notes", M::notes, false, false, Qt::Key_Slash, ctrl, A::showShortcuts);
+    row("Ctrl+Shift+/ where / needs Shift", M::voice, false, false, Qt::Key_Slash, ctrl | shift,
+        A::showShortcuts);
+    row("Ctrl+/ on shortcuts page", M::shortcuts, false, false, Qt::Key_Slash, ctrl, A::showShortcuts);
+    row("Ctrl+N", M::notes, false, false, Qt::Key_N, ctrl, A::menuNewNote);
+    row("Ctrl+N on to-do", M::todo, false, false, Qt::Key_N, ctrl, A::menuNewNote);
+    row("Ctrl+O", M::notes, true, false, Qt::Key_O, ctrl, A::menuOpenExplorer);
+    row("Ctrl+Down off the notes page", M::clipboardHistory, false, false, Qt::Key_Down, ctrl,
+        A::menuRecentDown);
+    row("Ctrl+L", M::screenshots, false, false, Qt::Key_L, ctrl, A::menuLockToolbar);
+    row("Ctrl+Z", M::notes, false, false, Qt::Key_Z, ctrl, A::undo);
+    row("Ctrl+Shift+Z", M::notes, false, false, Qt::Key_Z, ctrl | shift, A::redo);
+    row("Ctrl+Y", M::todo, false, false, Qt::Key_Y, ctrl, A::redo);
+    row("plain letters are typed", M::notes, false, true, Qt::Key_A, none, A::none);
+    row("Ctrl+Alt+N is the global shortcut's", M::notes, false, false, Qt::Key_N, ctrl | Qt::AltModifier,
+        A::none);
+    row("Shift+Escape is nothing", M::notes, false, false, Qt::Key_Escape, shift, A::none);
+}
+
+void OverlayKeyRouterTest::keyTable() {
+    QFETCH(OverlayMode, mode);
+    QFETCH(bool, explorerShown);
+    QFETCH(bool, selection);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(OverlayKeyAction, expected);
+
+    OverlayKeyState state;
+    state.mode = mode;
+    state.explorerShown = explorerShown;
+    state.listHasSelection = selection;
+    QCOMPARE(OverlayKeyRouter::route(state, key, modifiers), expected);
+}
+
+void OverlayKeyRouterTest::escapeOnEveryPage_data() {
+    QTest::addColumn<OverlayMode>("mode");
+    QTest::addColumn<bool>("explorerShown");
+    QTest::addColumn<OverlayKeyAction>("expected");
+    using A = OverlayKeyAction;
+    QTest::newRow("notes") << OverlayMode::notes << false << A::dismiss;
+    QTest::newRow("notes with explorer") << OverlayMode::notes << true << A::dismiss;
+    QTest::newRow("settings") << OverlayMode::settings << false << A::backToNotes;
+    QTest::newRow("shortcuts") << OverlayMode::shortcuts << false << A::backToNotes;
+    QTest::newRow("clipboardHistory") << OverlayMode::clipboardHistory << false << A::dismiss;
+    QTest::newRow("todo") << OverlayMode::todo << false << A::dismiss;
+    QTest::newRow("voice") << OverlayMode::voice << false << A::backToNotes;
+    QTest::newRow("screenshots") << OverlayMode::screenshots << false << A::backToNotes;
+}
+
+void OverlayKeyRouterTest::escapeOnEveryPage() {
+    QFETCH(OverlayMode, mode);
+    QFETCH(bool, explorerShown);
+    QFETCH(OverlayKeyAction, expected);
+    OverlayKeyState state;
+    state.mode = mode;
+    state.explorerShown = explorerShown;
+    QCOMPARE(OverlayKeyRouter::route(state, Qt::Key_Escape, Qt::NoModifier), expected);
+}
+
+void OverlayKeyRouterTest::picturePaste_data() {
+    QTest::addColumn<OverlayMode>("mode");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("capsLock");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("expectPaste");
+    QTest::addColumn<bool>("expectAsked");
+    QTest::newRow("Ctrl+V with a picture")
+        << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << false << true << true << true;
+    QTest::newRow("Ctrl+V with text")
+        << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << false << false << false << true;
+    QTest::newRow("Caps Lock on") << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << true << true
+                                  << false << false;
+    QTest::newRow("Ctrl+Shift+V") << OverlayMode::notes << (ctrl | shift) << false << true << false << false;
+    QTest::newRow("off the notes page")
+        << OverlayMode::todo << Qt::KeyboardModifiers(ctrl) << false << true << false << false;
+}
+
+void OverlayKeyRouterTest::picturePaste() {
+    QFETCH(OverlayMode, mode);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, capsLock);
+    QFETCH(bool, picture);
+    QFETCH(bool, expectPaste);
+    QFETCH(bool, expectAsked);
+
+    bool asked = false;
+    OverlayKeyState state;
+    state.mode = mode;
+    state.capsLock = capsLock;
+    state.clipboardHoldsPicture = [&] {
+        asked = true;
+        return picture;
+    };
+    const OverlayKeyAction action = OverlayKeyRouter::route(state, Qt::Key_V, modifiers);
+    QCOMPARE(action == OverlayKeyAction::picturePaste, expectPaste);
+    QCOMPARE(asked, expectAsked);
+    if (!expectPaste)
+        QCOMPARE(action, OverlayKeyAction::none);
+}
+
+QTEST_GUILESS_MAIN(OverlayKeyRouterTest)
+#include "tst_OverlayKeyRouter.moc"
