@@ -1,0 +1,189 @@
+#include "Features/Overlay/DraftController.h"
+
+#include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/JsonFile.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+DraftController* g_sharedOverride = nullptr;
+
+std::optional<QUuid> parseNoteId(const QString& text) {
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+} // namespace
+
+DraftController::DraftController(QObject* parent) : DraftController(Dependencies{}, parent) {}
+
+DraftController::DraftController(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), m_store(dependencies.store ? *dependencies.store : NoteStore::shared()),
+      m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()) {
+    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
+    m_storeTimer = clock.createTimer();
+    m_commitTimer = clock.createTimer();
+    connect(m_storeTimer.get(), &Timer::timeout, this, &DraftController::storeDraftNow);
+    connect(m_commitTimer.get(), &Timer::timeout, this, &DraftController::runCommit);
+    connect(&m_store, &NoteStore::currentDraftChanged, this, &DraftController::handleDraftChange);
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(SettingsKey::editingNoteId))
+            Q_EMIT editingNoteIdChanged();
+    });
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &DraftController::finishPendingWork);
+}
+
+DraftController::~DraftController() = default;
+
+DraftController& DraftController::shared() {
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    static DraftController* instance = new DraftController(QCoreApplication::instance());
+    return *instance;
+}
+
+void DraftController::setShared(DraftController* controller) {
+    g_sharedOverride = controller;
+}
+
+QString DraftController::draft() const {
+    return m_store.currentDraft();
+}
+
+QString DraftController::editingNoteIdText() const {
+    return m_defaults.stringValue(SettingsKey::editingNoteId);
+}
+
+std::optional<QUuid> DraftController::editingNoteId() const {
+    return parseNoteId(editingNoteIdText());
+}
+
+bool DraftController::isStorePending() const {
+    return m_storeTimer->isActive();
+}
+
+bool DraftController::isCommitPending() const {
+    return m_commitTimer->isActive();
+}
+
+void DraftController::handleDraftChange(const QString& text) {
+    // Carriage-return line-feed pairs never stay in the draft; the change that removes them runs
+    // this handler again with the clean text.
+    if (text.contains(QLatin1String("\r\n"))) {
+        QString normalised = text;
+        normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        m_store.setCurrentDraft(normalised);
+        return;
+    }
+
+    if (!m_trackingStarted) {
+        m_trackingStarted = true;
+    } else if (!text.isEmpty() && !m_defaults.boolValue(SettingsKey::hasSeenAutosaveToast)) {
+        m_defaults.setValue(SettingsKey::hasSeenAutosaveToast, true);
+        Q_EMIT autosaveNoticeRequested();
+    }
+
+    m_storeTimer->start(storeDelayMs);
+
+    const QString idText = editingNoteIdText();
+    m_pendingCommit = PendingCommit{parseNoteId(idText), idText, text};
+    m_commitTimer->start(commitDelayMs);
+}
+
+void DraftController::runCommit() {
+    m_commitTimer->stop();
+    const std::optional<PendingCommit> pending = std::exchange(m_pendingCommit, std::nullopt);
+    if (!pending)
+        return;
+
+    // A draft bound to a note that was binned or deleted for good becomes a note of its own, so
+    // the text neither disappears into the bin nor is dropped.
+    std::optional<QUuid> target = pending->activeId;
+    if (target && !isLiveNote(*target))
+        target.reset();
+
+    const std::optional<QUuid> result = m_store.autosaveToNotes(target, pending->text);
+    // Adopt the id only while "editingNoteId" still says what it said when the commit was
+    // scheduled: a commit overtaken by another note being opened or started must not rebind it.
+    if (!target && result && editingNoteIdText() == pending->activeIdText)
+        setEditingNoteId(result);
+}
+
+void DraftController::commitNow() {
+    if (m_pendingCommit)
+        runCommit();
+}
+
+void DraftController::finishPendingWork() {
+    commitNow();
+    storeDraftNow();
+}
+
+void DraftController::storeDraftNow() {
+    m_storeTimer->stop();
+    m_store.autosaveDraft();
+}
+
+bool DraftController::save() {
+    const QString text = m_store.currentDraft();
+    const std::optional<QUuid> id = editingNoteId();
+
+    bool stored = false;
+    if (id && isLiveNote(*id)) {
+        stored = m_store.update(*id, text);
+    } else if (const std::optional<QUuid> newId = m_store.save(text)) {
+        setEditingNoteId(newId);
+        stored = true;
+    }
+    if (!stored)
+        return false;
+
+    // The text is in its note now; committing it again could only duplicate it or merge it into
+    // another note.
+    if (m_pendingCommit && m_pendingCommit->text == text) {
+        m_commitTimer->stop();
+        m_pendingCommit.reset();
+    }
+    Q_EMIT saved();
+    return true;
+}
+
+void DraftController::startNewNote() {
+    commitNow();
+    setEditingNoteId(std::nullopt);
+    m_trackingStarted = false;
+    m_store.setCurrentDraft(QString());
+}
+
+void DraftController::startNewNoteForgettingDraft() {
+    commitNow();
+    m_defaults.remove(SettingsKey::editingNoteId);
+    m_store.clearDraft();
+}
+
+void DraftController::openNote(const Note& note) {
+    commitNow();
+    // The commit may just have written into this very note: load what the store holds now.
+    const QString text = m_store.note(note.id).value_or(note).text;
+    // The id goes first: the draft change that follows schedules its commit for this note.
+    setEditingNoteId(note.id);
+    m_trackingStarted = false;
+    m_store.setCurrentDraft(text);
+}
+
+bool DraftController::isLiveNote(const QUuid& id) const {
+    const std::optional<Note> note = m_store.note(id);
+    return note && note->isLive();
+}
+
+void DraftController::setEditingNoteId(const std::optional<QUuid>& id) {
+    m_defaults.setValue(SettingsKey::editingNoteId, id ? JsonFile::uuidString(*id) : QString());
+}

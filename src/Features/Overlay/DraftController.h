@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Features/Notes/Note.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class Clock;
+class Defaults;
+class NoteStore;
+class Timer;
+
+// Keeps the overlay's draft (NoteStore::currentDraft) safe: 0.5 s after the last change the draft
+// is stored, 2.0 s after it the draft is committed into the note list, and Ctrl+Return saves at
+// once. It lives as long as the process, because the overlay's root view is rebuilt on every show
+// and typed text must outlive it.
+//
+// Typed text is never dropped: every path that replaces the draft (a new note, opening a note,
+// leaving for the settings page, quitting) first commits what is pending, and a draft bound to a
+// note that is in the recycle bin or gone is kept as a new note.
+class DraftController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString editingNoteIdText READ editingNoteIdText NOTIFY editingNoteIdChanged)
+
+public:
+    static constexpr int storeDelayMs = 500;
+    static constexpr int commitDelayMs = 2000;
+
+    struct Dependencies {
+        NoteStore* store = nullptr;   // null: NoteStore::shared()
+        Defaults* defaults = nullptr; // null: Defaults::shared()
+        Clock* clock = nullptr;       // null: Clock::shared()
+    };
+
+    explicit DraftController(QObject* parent = nullptr);
+    explicit DraftController(const Dependencies& dependencies, QObject* parent = nullptr);
+    ~DraftController() override;
+
+    // The process-wide controller, created on first use, unless a test installed its own.
+    static DraftController& shared();
+    static void setShared(DraftController* controller); // nullptr drops the override
+
+    NoteStore& store() const { return m_store; }
+    QString draft() const;
+
+    // "editingNoteId": the note the draft belongs to, as stored, and parsed (none for a new note).
+    QString editingNoteIdText() const;
+    std::optional<QUuid> editingNoteId() const;
+
+    bool isStorePending() const;
+    bool isCommitPending() const;
+
+    // A freshly shown overlay: its first draft change only starts tracking, so loading text into
+    // the editor never counts as typing.
+    void resetTracking() { m_trackingStarted = false; }
+
+    // Ctrl+Return: updates the note being edited, or makes a new note. True when the draft was
+    // saved (then saved() is emitted); false for an empty draft.
+    bool save();
+
+    // The toolbar's New Note: empties the editor for a new note; the stored draft is replaced by
+    // the empty one 0.5 s later.
+    void startNewNote();
+    // New Note from the menu, the tray, a notification or start-up: also forgets the stored draft.
+    void startNewNoteForgettingDraft();
+    // Loads a stored note into the editor.
+    void openNote(const Note& note);
+
+    // Runs the pending commit now, if any.
+    void commitNow();
+    // Runs the pending commit and stores the draft now (leaving for settings, quitting).
+    void finishPendingWork();
+    // Stores the draft now, as the overlay does before it hides.
+    void storeDraftNow();
+
+Q_SIGNALS:
+    void saved();
+    void autosaveNoticeRequested();
+    void editingNoteIdChanged();
+
+private:
+    struct PendingCommit {
+        std::optional<QUuid> activeId;
+        QString activeIdText; // "editingNoteId" as it was when the commit was scheduled
+        QString text;
+    };
+
+    void handleDraftChange(const QString& text);
+    void runCommit();
+    bool isLiveNote(const QUuid& id) const;
+    void setEditingNoteId(const std::optional<QUuid>& id);
+
+    NoteStore& m_store;
+    Defaults& m_defaults;
+    std::unique_ptr<Timer> m_storeTimer;
+    std::unique_ptr<Timer> m_commitTimer;
+    std::optional<PendingCommit> m_pendingCommit;
+    bool m_trackingStarted = false;
+};

@@ -1,0 +1,315 @@
+#include "Features/Overlay/OverlayController.h"
+
+#include "App/AppSettings.h"
+#include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/NoteListKeyTarget.h"
+#include "Features/Overlay/OverlayPanel.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/NotificationCenter.h"
+
+#include <QPointer>
+
+OverlayController::OverlayController(const OverlayStart& start, const Dependencies& dependencies,
+                                     QObject* parent)
+    : QObject(parent), m_draft(dependencies.draft ? *dependencies.draft : DraftController::shared()),
+      m_panel(*dependencies.panel),
+      m_center(dependencies.center ? *dependencies.center : NotificationCenter::shared()),
+      m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()),
+      m_toasts(dependencies.clock, this), m_mode(start.mode), m_previousMode(start.previousMode),
+      m_showExplorer(start.showExplorer) {
+    Q_ASSERT(dependencies.panel);
+    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
+    m_dismissTimer = clock.createTimer();
+    connect(m_dismissTimer.get(), &Timer::timeout, this, &OverlayController::finishDismiss);
+
+    m_draft.resetTracking();
+    connect(&m_draft, &DraftController::saved, this,
+            [this] { m_toasts.show(ToastModel::Toast::saved, ToastModel::savedDurationMs); });
+    connect(&m_draft, &DraftController::autosaveNoticeRequested, this, [this] {
+        m_toasts.show(ToastModel::Toast::autosaveNotice, ToastModel::autosaveNoticeDurationMs);
+    });
+    observeNotifications();
+}
+
+OverlayController::~OverlayController() {
+    // Replaced by a newer showing before the fade finished: the draft is still stored, but the
+    // panel now belongs to the new showing and stays up.
+    if (isDismissPending())
+        m_draft.storeDraftNow();
+}
+
+bool OverlayController::isDismissPending() const {
+    return m_dismissTimer->isActive();
+}
+
+NoteListKeyTarget* OverlayController::activeList() const {
+    return m_showExplorer ? m_explorer : m_recentNotes;
+}
+
+void OverlayController::appear() {
+    if (!m_visible) {
+        m_visible = true;
+        Q_EMIT visibleChanged(true);
+    }
+    if (m_mode == OverlayMode::notes)
+        m_panel.requestFocus();
+}
+
+void OverlayController::switchTo(OverlayMode target) {
+    if (m_mode == target)
+        return;
+    setPreviousMode(m_mode);
+    setMode(target);
+    switch (target) {
+    case OverlayMode::notes:
+    case OverlayMode::clipboardHistory:
+    case OverlayMode::todo:
+        requestFocusSoon(true);
+        break;
+    case OverlayMode::settings:
+        setShowExplorer(false);
+        // The settings page can move the notes folder: what was typed goes into the notes first.
+        m_draft.finishPendingWork();
+        break;
+    default:
+        break;
+    }
+}
+
+void OverlayController::switchBack() {
+    if (m_mode == m_previousMode)
+        return;
+    setMode(m_previousMode);
+    if (m_previousMode == OverlayMode::notes)
+        requestFocusSoon(false);
+}
+
+void OverlayController::switchToNotes() {
+    if (m_mode == OverlayMode::notes)
+        return;
+    setPreviousMode(m_mode);
+    setMode(OverlayMode::notes);
+    requestFocusSoon(false);
+}
+
+void OverlayController::dismissAnimated() {
+    if (m_visible) {
+        m_visible = false;
+        Q_EMIT visibleChanged(false);
+    }
+    if (isDismissPending())
+        return;
+    m_dismissShowCount = m_panel.showCount();
+    m_dismissTimer->start(dismissDelayMs);
+}
+
+void OverlayController::finishDismiss() {
+    m_draft.storeDraftNow();
+    if (m_panel.showCount() == m_dismissShowCount)
+        m_panel.hide();
+}
+
+void OverlayController::toggleExplorer() {
+    setShowExplorer(!m_showExplorer);
+    renewExplorer();
+}
+
+void OverlayController::openExplorer() {
+    setShowExplorer(true);
+    renewExplorer();
+}
+
+void OverlayController::startNewNote() {
+    setShowExplorer(false);
+    m_draft.startNewNote();
+    m_panel.requestFocus();
+}
+
+void OverlayController::openNote(const Note& note) {
+    m_draft.openNote(note);
+    setShowExplorer(false);
+}
+
+bool OverlayController::save() {
+    if (m_mode != OverlayMode::notes)
+        return false;
+    return m_draft.save();
+}
+
+void OverlayController::showCopiedByButton() {
+    m_toasts.show(ToastModel::Toast::copied, ToastModel::copiedByButtonDurationMs);
+}
+
+void OverlayController::displayDeletedToast() {
+    m_toasts.show(ToastModel::Toast::deleted, ToastModel::deletedDurationMs);
+}
+
+void OverlayController::displayPinnedToast() {
+    m_toasts.show(ToastModel::Toast::pinned, ToastModel::pinnedDurationMs);
+}
+
+OverlayKeyState OverlayController::keyState(std::function<bool()> clipboardHoldsPicture) const {
+    OverlayKeyState state;
+    state.mode = m_mode;
+    state.explorerShown = m_showExplorer;
+    const NoteListKeyTarget* list = activeList();
+    state.listHasSelection = list && list->hasSelection();
+    if (m_picturePaste)
+        state.clipboardHoldsPicture = std::move(clipboardHoldsPicture);
+    return state;
+}
+
+bool OverlayController::perform(OverlayKeyAction action) {
+    NoteListKeyTarget* list = activeList();
+    switch (action) {
+    case OverlayKeyAction::none:
+    case OverlayKeyAction::undo:
+    case OverlayKeyAction::redo:
+        return false;
+    case OverlayKeyAction::picturePaste:
+        if (!m_picturePaste)
+            return false;
+        m_picturePaste();
+        return true;
+    case OverlayKeyAction::save:
+        save();
+        return true;
+    case OverlayKeyAction::selectNextNote:
+        if (list)
+            list->selectNextNote(1);
+        return true;
+    case OverlayKeyAction::selectPreviousNote:
+        if (list)
+            list->selectNextNote(-1);
+        return true;
+    case OverlayKeyAction::deleteSelectedNote:
+        if (list)
+            list->deleteSelectedNote();
+        return true;
+    case OverlayKeyAction::openSelectedNote:
+        if (list)
+            list->openSelectedNote();
+        return true;
+    case OverlayKeyAction::openExplorer:
+        openExplorer();
+        m_panel.requestFocus();
+        return true;
+    case OverlayKeyAction::openSettings:
+        switchTo(OverlayMode::settings);
+        return true;
+    case OverlayKeyAction::showShortcuts:
+        switchTo(OverlayMode::shortcuts);
+        return true;
+    case OverlayKeyAction::dismiss:
+        dismissAnimated();
+        return true;
+    case OverlayKeyAction::backToNotes:
+        switchToNotes();
+        return true;
+    case OverlayKeyAction::menuSettings:
+        m_center.post(QString::fromLatin1(NotificationName::overlayOpenSettings));
+        return true;
+    case OverlayKeyAction::menuNewNote:
+        m_center.post(QString::fromLatin1(NotificationName::overlayNewNote));
+        m_panel.requestFocus();
+        return true;
+    case OverlayKeyAction::menuOpenExplorer:
+        m_center.post(QString::fromLatin1(NotificationName::overlayOpenExplorer));
+        m_panel.requestFocus();
+        return true;
+    case OverlayKeyAction::menuRecentDown:
+        m_center.post(QString::fromLatin1(NotificationName::overlayNavigateDown));
+        return true;
+    case OverlayKeyAction::menuLockToolbar:
+        m_center.post(QString::fromLatin1(NotificationName::overlayToggleToolbarLock));
+        return true;
+    }
+    return false;
+}
+
+void OverlayController::observeNotifications() {
+    using namespace NotificationName;
+    const auto onNotesPage = [this](auto action) {
+        return [this, action] {
+            if (m_mode == OverlayMode::notes)
+                action();
+        };
+    };
+    m_center.observe(QString::fromLatin1(overlayNavigateDown), this, onNotesPage([this] {
+                         if (!m_showExplorer && m_recentNotes)
+                             m_recentNotes->selectNextNote(1);
+                     }));
+    m_center.observe(QString::fromLatin1(overlayOpenExplorer), this, onNotesPage([this] {
+                         openExplorer();
+                         m_panel.requestFocus();
+                     }));
+    m_center.observe(QString::fromLatin1(overlayNewNote), this, onNotesPage([this] {
+                         setShowExplorer(false);
+                         m_draft.startNewNoteForgettingDraft();
+                         m_panel.requestFocus();
+                     }));
+    m_center.observe(QString::fromLatin1(overlayToggleToolbarLock), this, [this] {
+        m_defaults.setValue(SettingsKey::toolbarLocked,
+                            !m_defaults.boolValue(SettingsKey::toolbarLocked, true));
+    });
+    m_center.observe(QString::fromLatin1(overlayShowShortcuts), this,
+                     [this] { togglePage(OverlayMode::shortcuts); });
+    m_center.observe(QString::fromLatin1(overlayOpenSettings), this,
+                     [this] { togglePage(OverlayMode::settings); });
+    m_center.observe(QString::fromLatin1(overlayOpenClipboardHistory), this,
+                     [this] { togglePage(OverlayMode::clipboardHistory); });
+    m_center.observe(QString::fromLatin1(overlayOpenTodo), this, [this] { togglePage(OverlayMode::todo); });
+    m_center.observe(QString::fromLatin1(overlayOpenScreenshots), this,
+                     [this] { togglePage(OverlayMode::screenshots); });
+    m_center.observe(QString::fromLatin1(overlayShowCopiedToast), this, onNotesPage([this] {
+                         m_toasts.show(ToastModel::Toast::copied, ToastModel::copiedByNotificationDurationMs);
+                     }));
+}
+
+void OverlayController::togglePage(OverlayMode page) {
+    if (m_mode == page)
+        switchBack();
+    else
+        switchTo(page);
+}
+
+void OverlayController::requestFocusSoon(bool enableInteraction) {
+    QPointer<OverlayController> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, enableInteraction] {
+            if (!self)
+                return;
+            self->m_panel.requestFocus();
+            if (enableInteraction)
+                self->m_panel.enableWindowInteraction();
+        },
+        Qt::QueuedConnection);
+}
+
+void OverlayController::setMode(OverlayMode mode) {
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    Q_EMIT modeChanged(mode);
+}
+
+void OverlayController::setPreviousMode(OverlayMode mode) {
+    if (m_previousMode == mode)
+        return;
+    m_previousMode = mode;
+    Q_EMIT previousModeChanged(mode);
+}
+
+void OverlayController::setShowExplorer(bool shown) {
+    if (m_showExplorer == shown)
+        return;
+    m_showExplorer = shown;
+    Q_EMIT showExplorerChanged(shown);
+}
+
+void OverlayController::renewExplorer() {
+    m_explorerReloadId = QUuid::createUuid();
+    Q_EMIT explorerReloadIdChanged(m_explorerReloadId);
+}

@@ -1,0 +1,319 @@
+#include "TestEnvironment.h"
+
+#include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/DraftController.h"
+#include "Platform/JsonFile.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+class DraftControllerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void burstOfTypingStoresOnceAndCommitsOnce();
+    void commitAdoptsTheNewNotesId();
+    void replacingTheDraftCommitsTypedTextFirst_data();
+    void replacingTheDraftCommitsTypedTextFirst();
+    void openingTheNoteJustEditedKeepsTheEdit();
+    void saveMakesOneNoteAndCancelsTheSameCommit_data();
+    void saveMakesOneNoteAndCancelsTheSameCommit();
+    void saveOfEmptyDraftDoesNothing();
+    void saveThenTypingUpdatesTheSavedNote();
+    void draftOfBinnedOrPurgedNoteBecomesNewNote_data();
+    void draftOfBinnedOrPurgedNoteBecomesNewNote();
+    void staleCommitDoesNotRebindEditingNote();
+    void carriageReturnLineFeedsLeaveTheDraft_data();
+    void carriageReturnLineFeedsLeaveTheDraft();
+    void autosaveNoticeComesOnceAfterTrackingStarted();
+    void finishPendingWorkCommitsAndStores();
+
+private:
+    void type(const QString& text) { m_store->setCurrentDraft(text); }
+    QList<Note> liveNotes() const;
+    QString storedDraft() const { return m_env->defaults().stringValue(SettingsKey::currentDraft); }
+    QString editingId() const { return m_env->defaults().stringValue(SettingsKey::editingNoteId); }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<NoteStore> m_store;
+    std::unique_ptr<DraftController> m_draft;
+};
+
+void DraftControllerTest::init() {
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
+    m_draft =
+        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+}
+
+void DraftControllerTest::cleanup() {
+    m_draft.reset();
+    m_store.reset();
+    m_env.reset();
+}
+
+QList<Note> DraftControllerTest::liveNotes() const {
+    QList<Note> live;
+    for (const Note& note : m_store->notes()) {
+        if (note.isLive())
+            live.append(note);
+    }
+    return live;
+}
+
+void DraftControllerTest::burstOfTypingStoresOnceAndCommitsOnce() {
+    int stores = 0;
+    connect(&m_env->defaults(), &Defaults::changed, this, [&](const QString& key) {
+        if (key == QLatin1String(SettingsKey::currentDraft))
+            ++stores;
+    });
+    m_env->takePosted();
+
+    type(QStringLiteral("a"));
+    m_env->clock().advance(200);
+    type(QStringLiteral("ab"));
+    m_env->clock().advance(200);
+    type(QStringLiteral("abc"));
+
+    m_env->clock().advance(499);
+    QCOMPARE(stores, 0);
+    m_env->clock().advance(1);
+    QCOMPARE(stores, 1);
+    QCOMPARE(storedDraft(), QStringLiteral("abc"));
+
+    m_env->clock().advance(1499);
+    QVERIFY(m_store->notes().isEmpty());
+    m_env->clock().advance(1);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(m_store->notes().first().text, QStringLiteral("abc"));
+    QCOMPARE(m_env->takePosted().count(QString::fromLatin1(NotificationName::notesUpdated)), 1);
+
+    m_env->clock().advance(10000);
+    QCOMPARE(stores, 1);
+    QCOMPARE(m_store->notes().size(), 1);
+}
+
+void DraftControllerTest::commitAdoptsTheNewNotesId() {
+    type(QStringLiteral("first #idea"));
+    m_env->clock().advanceSeconds(2.0);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(editingId(), JsonFile::uuidString(m_store->notes().first().id));
+    QCOMPARE(m_store->notes().first().tags, QStringList{QStringLiteral("idea")});
+
+    type(QStringLiteral("first #idea, grown"));
+    m_env->clock().advanceSeconds(2.0);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(m_store->notes().first().text, QStringLiteral("first #idea, grown"));
+}
+
+void DraftControllerTest::replacingTheDraftCommitsTypedTextFirst_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("toolbar New Note") << QStringLiteral("toolbar");
+    QTest::newRow("New Note from menu, tray or notification") << QStringLiteral("forget");
+    QTest::newRow("opening another note") << QStringLiteral("open");
+}
+
+// New Note (from any source) or opening a note 1 s after typing keeps the typed text as a note.
+void DraftControllerTest::replacingTheDraftCommitsTypedTextFirst() {
+    QFETCH(QString, path);
+    const QUuid otherId = *m_store->save(QStringLiteral("an older note"));
+    m_env->clock().advanceSeconds(400); // out of the merge window
+
+    type(QStringLiteral("typed just now"));
+    m_env->clock().advanceSeconds(1.0);
+    if (path == QLatin1String("toolbar"))
+        m_draft->startNewNote();
+    else if (path == QLatin1String("forget"))
+        m_draft->startNewNoteForgettingDraft();
+    else
+        m_draft->openNote(*m_store->note(otherId));
+
+    QCOMPARE(liveNotes().size(), 2);
+    QCOMPARE(liveNotes().last().text, QStringLiteral("typed just now"));
+    if (path == QLatin1String("open")) {
+        QCOMPARE(m_draft->draft(), QStringLiteral("an older note"));
+        QCOMPARE(editingId(), JsonFile::uuidString(otherId));
+    } else {
+        QCOMPARE(m_draft->draft(), QString());
+        QCOMPARE(editingId(), QString());
+    }
+
+    m_env->clock().advanceSeconds(5.0);
+    QCOMPARE(liveNotes().size(), 2);
+    QCOMPARE(liveNotes().last().text, QStringLiteral("typed just now"));
+    QCOMPARE(m_store->note(otherId)->text, QStringLiteral("an older note"));
+    if (path == QLatin1String("forget"))
+        QVERIFY(!m_env->defaults().containsStored(SettingsKey::editingNoteId));
+}
+
+void DraftControllerTest::openingTheNoteJustEditedKeepsTheEdit() {
+    const Note original = *m_store->note(*m_store->save(QStringLiteral("shopping")));
+    m_draft->openNote(original);
+    m_env->clock().advanceSeconds(3.0);
+    type(QStringLiteral("shopping: milk"));
+    m_env->clock().advanceSeconds(0.5);
+
+    // The list still holds the copy taken before the edit.
+    m_draft->openNote(original);
+    QCOMPARE(m_draft->draft(), QStringLiteral("shopping: milk"));
+    m_env->clock().advanceSeconds(3.0);
+    QCOMPARE(m_store->note(original.id)->text, QStringLiteral("shopping: milk"));
+}
+
+void DraftControllerTest::saveMakesOneNoteAndCancelsTheSameCommit_data() {
+    QTest::addColumn<bool>("similarOlderNote");
+    QTest::newRow("alone") << false;
+    QTest::newRow("beside a recent note with the same first line") << true;
+}
+
+void DraftControllerTest::saveMakesOneNoteAndCancelsTheSameCommit() {
+    QFETCH(bool, similarOlderNote);
+    std::optional<QUuid> olderId;
+    if (similarOlderNote)
+        olderId = m_store->save(QStringLiteral("Groceries"));
+
+    QSignalSpy saved(m_draft.get(), &DraftController::saved);
+    type(QStringLiteral("Groceries\neggs"));
+    m_env->clock().advanceSeconds(0.3);
+    QVERIFY(m_draft->save());
+    QCOMPARE(saved.count(), 1);
+
+    const int expected = similarOlderNote ? 2 : 1;
+    QCOMPARE(m_store->notes().size(), expected);
+    const Note savedNote = m_store->notes().last();
+    QCOMPARE(savedNote.text, QStringLiteral("Groceries\neggs"));
+    QCOMPARE(editingId(), JsonFile::uuidString(savedNote.id));
+
+    m_env->clock().advanceSeconds(3.0);
+    QCOMPARE(m_store->notes().size(), expected);
+    QCOMPARE(editingId(), JsonFile::uuidString(savedNote.id));
+    if (olderId)
+        QCOMPARE(m_store->note(*olderId)->text, QStringLiteral("Groceries"));
+}
+
+void DraftControllerTest::saveOfEmptyDraftDoesNothing() {
+    QSignalSpy saved(m_draft.get(), &DraftController::saved);
+    type(QStringLiteral("  \n "));
+    QVERIFY(!m_draft->save());
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(m_store->notes().isEmpty());
+    QCOMPARE(editingId(), QString());
+}
+
+void DraftControllerTest::saveThenTypingUpdatesTheSavedNote() {
+    type(QStringLiteral("plan"));
+    QVERIFY(m_draft->save());
+    QVERIFY(m_draft->save()); // unchanged: saved again, still one note
+    type(QStringLiteral("plan B"));
+    m_env->clock().advanceSeconds(2.0);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(m_store->notes().first().text, QStringLiteral("plan B"));
+}
+
+void DraftControllerTest::draftOfBinnedOrPurgedNoteBecomesNewNote_data() {
+    QTest::addColumn<bool>("purged");
+    QTest::addColumn<bool>("bySave");
+    QTest::newRow("binned, commit") << false << false;
+    QTest::newRow("binned, Ctrl+Return") << false << true;
+    QTest::newRow("purged, commit") << true << false;
+    QTest::newRow("purged, Ctrl+Return") << true << true;
+}
+
+void DraftControllerTest::draftOfBinnedOrPurgedNoteBecomesNewNote() {
+    QFETCH(bool, purged);
+    QFETCH(bool, bySave);
+    const QUuid oldId = *m_store->save(QStringLiteral("old text"));
+    m_draft->openNote(*m_store->note(oldId));
+    m_env->clock().advanceSeconds(3.0);
+
+    m_store->softDelete(oldId);
+    if (purged)
+        m_store->emptyRecycleBin();
+
+    QSignalSpy saved(m_draft.get(), &DraftController::saved);
+    type(QStringLiteral("old text, and more"));
+    if (bySave)
+        QVERIFY(m_draft->save());
+    m_env->clock().advanceSeconds(3.0);
+    QCOMPARE(saved.count(), bySave ? 1 : 0);
+
+    QCOMPARE(liveNotes().size(), 1);
+    const Note kept = liveNotes().first();
+    QCOMPARE(kept.text, QStringLiteral("old text, and more"));
+    QVERIFY(kept.id != oldId);
+    QCOMPARE(editingId(), JsonFile::uuidString(kept.id));
+    if (!purged)
+        QCOMPARE(m_store->note(oldId)->text, QStringLiteral("old text"));
+    else
+        QVERIFY(!m_store->note(oldId));
+}
+
+void DraftControllerTest::staleCommitDoesNotRebindEditingNote() {
+    type(QStringLiteral("pending words"));
+    // Another writer binds the editor to another note before the commit runs.
+    const QString other = JsonFile::uuidString(QUuid::createUuid());
+    m_env->defaults().setValue(SettingsKey::editingNoteId, other);
+    m_env->clock().advanceSeconds(2.0);
+
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(m_store->notes().first().text, QStringLiteral("pending words"));
+    QCOMPARE(editingId(), other);
+}
+
+void DraftControllerTest::carriageReturnLineFeedsLeaveTheDraft_data() {
+    QTest::addColumn<bool>("viaOpenNote");
+    QTest::newRow("typed or inserted") << false;
+    QTest::newRow("loaded with a note") << true;
+}
+
+void DraftControllerTest::carriageReturnLineFeedsLeaveTheDraft() {
+    QFETCH(bool, viaOpenNote);
+    const QString withCrLf = QStringLiteral("one\r\ntwo\r\n\r\nthree");
+    if (viaOpenNote) {
+        const QUuid id = *m_store->save(withCrLf); // saving keeps the pairs
+        m_draft->openNote(*m_store->note(id));
+    } else {
+        type(withCrLf);
+    }
+    QCOMPARE(m_draft->draft(), QStringLiteral("one\ntwo\n\nthree"));
+    m_env->clock().advanceSeconds(2.0);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(m_store->notes().first().text, QStringLiteral("one\ntwo\n\nthree"));
+    QCOMPARE(storedDraft(), QStringLiteral("one\ntwo\n\nthree"));
+}
+
+void DraftControllerTest::autosaveNoticeComesOnceAfterTrackingStarted() {
+    QSignalSpy notice(m_draft.get(), &DraftController::autosaveNoticeRequested);
+    m_draft->resetTracking();
+    type(QStringLiteral("a"));
+    QCOMPARE(notice.count(), 0); // the first change only starts tracking
+    type(QString());
+    QCOMPARE(notice.count(), 0); // an empty draft shows nothing
+    type(QStringLiteral(" "));
+    QCOMPARE(notice.count(), 1);
+    QVERIFY(m_env->defaults().boolValue(SettingsKey::hasSeenAutosaveToast));
+    type(QStringLiteral(" b"));
+    m_draft->resetTracking();
+    type(QStringLiteral("c"));
+    type(QStringLiteral("cd"));
+    QCOMPARE(notice.count(), 1);
+}
+
+void DraftControllerTest::finishPendingWorkCommitsAndStores() {
+    type(QStringLiteral("quitting soon"));
+    m_draft->finishPendingWork();
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(storedDraft(), QStringLiteral("quitting soon"));
+    QVERIFY(!m_draft->isCommitPending());
+    QVERIFY(!m_draft->isStorePending());
+}
+
+QTEST_GUILESS_MAIN(DraftControllerTest)
+#include "tst_DraftController.moc"
