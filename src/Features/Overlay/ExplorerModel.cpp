@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +25,26 @@ QList<QStringView> splitLines(QStringView text) {
     }
     lines.append(text.mid(start));
     return lines;
+}
+
+// Whether haystack contains needle. Scans for the needle's first byte with memchr, which is much
+// faster on note-sized texts than a general substring search set up anew for every note.
+bool containsBytes(const QByteArray& haystack, const QByteArray& needle) {
+    const qsizetype length = needle.size();
+    if (length > haystack.size())
+        return false;
+    const char* position = haystack.constData();
+    const char* const lastStart = position + (haystack.size() - length);
+    const char first = needle.front();
+    while (position <= lastStart) {
+        position = static_cast<const char*>(std::memchr(position, first, size_t(lastStart - position + 1)));
+        if (!position)
+            return false;
+        if (std::memcmp(position + 1, needle.constData() + 1, size_t(length - 1)) == 0)
+            return true;
+        ++position;
+    }
+    return false;
 }
 
 } // namespace
@@ -142,7 +163,11 @@ void ExplorerModel::setQuery(const QString& query) {
         return;
     m_query = query;
     beginResetModel();
-    refilter();
+    // Typing on narrows the shown rows: a note that lacks "mee" cannot contain "meet".
+    if (m_query.toCaseFolded().toUtf8().contains(m_rowsQuery))
+        filterRows(m_rows);
+    else
+        refilter();
     endResetModel();
     Q_EMIT queryChanged(m_query);
 }
@@ -257,49 +282,63 @@ void ExplorerModel::refoldTexts() {
     m_texts.resize(size_t(m_notes.size()));
     for (qsizetype i = 0; i < m_notes.size(); ++i) {
         FoldedText& entry = m_texts[size_t(i)];
-        const QString& text = m_notes[i].text;
+        const QString& text = m_notes.at(i).text;
         if (entry.source.constData() == text.constData() && entry.source.size() == text.size())
             continue;
         entry.source = text;
-        entry.folded = text.toCaseFolded();
+        entry.folded = text.toCaseFolded().toUtf8();
     }
 }
 
 void ExplorerModel::sortAll() {
-    m_order.clear();
-    m_order.reserve(size_t(m_notes.size()));
+    // The keys sit side by side so ordering many notes does not chase each note's fields.
+    struct Key {
+        bool pinned;
+        double date;
+        int index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(m_notes.size()));
     for (int i = 0; i < int(m_notes.size()); ++i) {
-        if (m_notes[i].isLive())
-            m_order.push_back(i);
+        const Note& note = m_notes.at(i);
+        if (note.isLive())
+            keys.push_back({note.pinned, note.lastEdited().secondsSinceReferenceDate(), i});
     }
     // Pinned first, then by date in the chosen direction; the index keeps equal dates in store
     // order, which makes this the stable sort the list promises.
     const bool descending = m_sortDescending;
-    std::sort(m_order.begin(), m_order.end(), [this, descending](int a, int b) {
-        const Note& na = m_notes[a];
-        const Note& nb = m_notes[b];
-        if (na.pinned != nb.pinned)
-            return na.pinned;
-        const Timestamp da = na.lastEdited();
-        const Timestamp db = nb.lastEdited();
-        if (da != db)
-            return descending ? da > db : da < db;
-        return a < b;
+    std::sort(keys.begin(), keys.end(), [descending](const Key& a, const Key& b) {
+        if (a.pinned != b.pinned)
+            return a.pinned;
+        if (a.date != b.date)
+            return descending ? a.date > b.date : a.date < b.date;
+        return a.index < b.index;
     });
+    m_order.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_order[i] = keys[i].index;
 }
 
 void ExplorerModel::refilter() {
-    m_rows.clear();
+    filterRows(m_order);
+}
+
+void ExplorerModel::filterRows(const std::vector<int>& candidates) {
+    std::vector<int> rows;
+    rows.reserve(candidates.size());
     const bool byTag = m_tagFilter && m_tagFilter->isActive();
-    // The query is used exactly as typed: a query of one space finds the notes with a space.
-    const QString folded = m_query.toCaseFolded();
-    for (int index : m_order) {
-        if (byTag && !m_tagFilter->matches(m_notes[index]))
+    // The query is used exactly as typed: a query of one space finds the notes with a space. Both
+    // sides are case-folded UTF-8, where a byte match is a match of whole characters.
+    const QByteArray folded = m_query.toCaseFolded().toUtf8();
+    for (int index : candidates) {
+        if (byTag && !m_tagFilter->matches(m_notes.at(index)))
             continue;
-        if (!folded.isEmpty() && !m_texts[size_t(index)].folded.contains(folded))
+        if (!folded.isEmpty() && !containsBytes(m_texts[size_t(index)].folded, folded))
             continue;
-        m_rows.push_back(index);
+        rows.push_back(index);
     }
+    m_rows = std::move(rows);
+    m_rowsQuery = folded;
 }
 
 void ExplorerModel::setSelectedNoteId(const QUuid& id) {

@@ -19,7 +19,8 @@ class TagFilter;
 //
 // Typing must stay fluid with many notes, so the model keeps two things between keystrokes: the
 // order of all notes (changes only with the notes or the sort order) and each note's case-folded
-// text (refolded only for texts that changed). A keystroke then is one pass over the notes.
+// text (refolded only for texts that changed). A keystroke then is one pass over the notes, or
+// over the rows already shown when the new query extends the last one.
 class ExplorerModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -106,14 +107,15 @@ private:
     void sortAll();
     void refoldTexts();
     void refilter();
+    void filterRows(const std::vector<int>& candidates);
     void setSelectedNoteId(const QUuid& id);
     void setHoverNoteId(const QUuid& id);
     void emitActiveChanged(const QUuid& id);
     void reselectAfterDeletion(int index);
 
     struct FoldedText {
-        QString source; // keeps the store's buffer alive, so an unchanged text is one pointer compare
-        QString folded;
+        QString source;    // keeps the store's buffer alive, so an unchanged text is one pointer compare
+        QByteArray folded; // case-folded, UTF-8
     };
 
     NoteStore* m_store;
@@ -122,6 +124,7 @@ private:
     std::vector<FoldedText> m_texts; // per index of m_notes
     std::vector<int> m_order;        // every live note index, in display order
     std::vector<int> m_rows;         // the shown note indices, in display order
+    QByteArray m_rowsQuery;          // the folded query that m_rows was filtered with
     QString m_query;
     bool m_sortDescending = true;
     QUuid m_selectedNoteId;

@@ -1,0 +1,200 @@
+// How long one keystroke in the notes explorer's search field takes (filter and order the whole
+// note list) with 10,000 and 100,000 notes. Goal: under 5 ms and 50 ms, so typing never stalls.
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/ExplorerModel.h"
+#include "Features/Overlay/TagFilter.h"
+#include "Platform/AppPaths.h"
+#include "Platform/JsonFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QStringList kWords = {"meeting", "project", "idea",    "call",   "budget", "review", "draft", "garden",
+                            "recipe",  "travel",  "book",    "plan",   "launch", "design", "note",  "follow",
+                            "ticket",  "family",  "invoice", "walk",   "coffee", "deploy", "bug",   "weekly",
+                            "sprint",  "quote",   "music",   "paint",  "river",  "ledger", "Über",  "café",
+                            "naïve",   "résumé",  "Straße",  "ändern", "Zürich", "piñata", "crème", "façade"};
+
+// A realistic notes file: a title line, a few lines of prose, some hashtags, some pinned and some
+// binned notes, dates spread over two years.
+QByteArray makeNotesFile(int count) {
+    QRandomGenerator random(20260101);
+    QJsonArray notes;
+    const double start = 780000000.0;
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        const int words = 10 + int(random.bounded(50));
+        for (int w = 0; w < words; ++w) {
+            text += kWords[random.bounded(kWords.size())];
+            text += (w == 4 || w == 20) ? u'\n' : u' ';
+        }
+        QStringList tags;
+        if (random.bounded(3) == 0) {
+            const QString tag = kWords[random.bounded(10)];
+            text += u'#' + tag;
+            tags.append(tag);
+        }
+        QJsonObject note;
+        note["id"] = JsonFile::uuidString(QUuid::createUuid());
+        note["text"] = text.trimmed();
+        const double created = start + i * 600.0;
+        note["createdAt"] = created;
+        if (random.bounded(4) == 0)
+            note["updatedAt"] = created + random.bounded(1000000);
+        note["pinned"] = random.bounded(20) == 0;
+        if (random.bounded(25) == 0)
+            note["deletedAt"] = created + 10.0;
+        if (!tags.isEmpty())
+            note["tags"] = QJsonArray::fromStringList(tags);
+        notes.append(note);
+    }
+    return JsonFile::encodeCompact(notes);
+}
+
+// One store per size, loaded from a notes file in a private HOME.
+struct Fixture {
+    explicit Fixture(int count) {
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
+        const QString notesFolder = AppPaths::brimwellSupportDirectory() + "/Notes";
+        QDir().mkpath(notesFolder);
+        JsonFile::writeAtomically(notesFolder + "/notes.json", makeNotesFile(count));
+        store = std::make_unique<NoteStore>();
+        if (store->notes().size() != count)
+            qFatal("the store loaded %d notes instead of %d", int(store->notes().size()), count);
+        model = std::make_unique<ExplorerModel>(&filter, store.get());
+    }
+    QTemporaryDir home;
+    std::unique_ptr<NoteStore> store;
+    TagFilter filter;
+    std::unique_ptr<ExplorerModel> model;
+};
+
+Fixture& fixture(int count) {
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto& slot = fixtures[count];
+    if (!slot)
+        slot = std::make_unique<Fixture>(count);
+    return *slot;
+}
+
+// A keystroke that neither extends nor shortens the last query (a replaced word, a paste): every
+// live note is filtered again. This is the slowest kind of keystroke.
+void BM_KeystrokeFullPass(benchmark::State& state) {
+    ExplorerModel& model = *fixture(int(state.range(0))).model;
+    model.reset();
+    bool first = true;
+    for (auto _ : state) {
+        model.setQuery(first ? QStringLiteral("meet") : QStringLiteral("plan"));
+        benchmark::DoNotOptimize(model.rowCount());
+        first = !first;
+    }
+    state.counters["rows"] = model.rowCount();
+}
+BENCHMARK(BM_KeystrokeFullPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Backspace ("meet" -> "mee"): the shown rows cannot be reused, every live note is filtered again.
+void BM_KeystrokeBackspace(benchmark::State& state) {
+    ExplorerModel& model = *fixture(int(state.range(0))).model;
+    model.reset();
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.setQuery(QStringLiteral("meet"));
+        state.ResumeTiming();
+        model.setQuery(QStringLiteral("mee"));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["rows"] = model.rowCount();
+}
+BENCHMARK(BM_KeystrokeBackspace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Typing on ("mee" -> "meet"): only the rows already shown are searched again.
+void BM_KeystrokeTypingOn(benchmark::State& state) {
+    ExplorerModel& model = *fixture(int(state.range(0))).model;
+    model.reset();
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.setQuery(QStringLiteral("mee"));
+        state.ResumeTiming();
+        model.setQuery(QStringLiteral("meet"));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["rows"] = model.rowCount();
+}
+BENCHMARK(BM_KeystrokeTypingOn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The first letter typed into an empty field: nearly every note matches and becomes a row.
+void BM_KeystrokeFirstLetter(benchmark::State& state) {
+    ExplorerModel& model = *fixture(int(state.range(0))).model;
+    model.reset();
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.setQuery(QString());
+        state.ResumeTiming();
+        model.setQuery(QStringLiteral("e"));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["rows"] = model.rowCount();
+}
+BENCHMARK(BM_KeystrokeFirstLetter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Capitals and accents in the query, matched case-insensitively; full pass each time.
+void BM_KeystrokeAccentedFullPass(benchmark::State& state) {
+    ExplorerModel& model = *fixture(int(state.range(0))).model;
+    model.reset();
+    bool first = true;
+    for (auto _ : state) {
+        model.setQuery(first ? QStringLiteral("ZÜRICH") : QStringLiteral("CRÈME"));
+        benchmark::DoNotOptimize(model.rowCount());
+        first = !first;
+    }
+}
+BENCHMARK(BM_KeystrokeAccentedFullPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Flipping the sort order: every live note is ordered again, then filtered.
+void BM_SortToggle(benchmark::State& state) {
+    ExplorerModel& model = *fixture(int(state.range(0))).model;
+    model.reset();
+    model.setQuery(QStringLiteral("mee"));
+    for (auto _ : state) {
+        model.toggleSortOrder();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_SortToggle)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The explorer's share of a change in the store while it is open: the list is read again, texts
+// are refolded where they changed and every note is ordered again. (The store's own file write
+// is not part of it.)
+void BM_StoreRepublish(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    f.model->reset();
+    f.model->setQuery(QStringLiteral("mee"));
+    for (auto _ : state) {
+        Q_EMIT f.store->notesChanged();
+        benchmark::DoNotOptimize(f.model->rowCount());
+    }
+}
+BENCHMARK(BM_StoreRepublish)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
