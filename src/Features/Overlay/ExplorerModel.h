@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
+#include "Features/Overlay/NoteListKeyTarget.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -21,7 +22,7 @@ class TagFilter;
 // order of all notes (changes only with the notes or the sort order) and each note's case-folded
 // text (refolded only for texts that changed). A keystroke then is one pass over the notes, or
 // over the rows already shown when the new query extends the last one.
-class ExplorerModel : public QAbstractListModel {
+class ExplorerModel : public QAbstractListModel, public NoteListKeyTarget {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool sortDescending READ sortDescending WRITE setSortDescending NOTIFY sortDescendingChanged)
@@ -80,9 +81,12 @@ public:
     void reset();
 
     // Keyboard commands.
-    void selectNextNote(int delta);
-    void deleteSelectedNote();
-    void openSelectedNote();
+    void selectNextNote(int delta) override;
+    void deleteSelectedNote() override;
+    void openSelectedNote() override;
+    // A shown note is selected (a selection filtered out or deleted does not count).
+    bool hasSelection() const override { return rowOf(m_selectedNoteId) >= 0; }
+    void clearSelection() override { setSelectedNoteId({}); }
 
     // Card actions.
     void clickNote(const QUuid& id);

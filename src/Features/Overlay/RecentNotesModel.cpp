@@ -127,13 +127,20 @@ void RecentNotesModel::reselectAfterDeletion(int index) {
 }
 
 void RecentNotesModel::openSelectedNote() {
-    if (m_explorerShown || m_selectedNoteId.isNull())
-        return;
-    const QList<Note> visible = visibleNotes();
-    const bool isVisible = std::any_of(visible.cbegin(), visible.cend(),
-                                       [this](const Note& note) { return note.id == m_selectedNoteId; });
-    if (isVisible)
+    if (!m_explorerShown && hasSelection())
         Q_EMIT openRequested(m_selectedNoteId);
+}
+
+bool RecentNotesModel::hasSelection() const {
+    if (m_selectedNoteId.isNull())
+        return false;
+    const QList<Note> visible = visibleNotes();
+    return std::any_of(visible.cbegin(), visible.cend(),
+                       [this](const Note& note) { return note.id == m_selectedNoteId; });
+}
+
+void RecentNotesModel::clearSelection() {
+    setSelectedNoteId({});
 }
 
 void RecentNotesModel::pinNote(const QUuid& id) {

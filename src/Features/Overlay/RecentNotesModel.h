@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
+#include "Features/Overlay/NoteListKeyTarget.h"
 
 #include <QList>
 #include <QObject>
@@ -17,7 +18,7 @@ class TagFilter;
 // router calls selectNextNote(), deleteSelectedNote() and openSelectedNote(); the rows call the
 // row actions. Opening a note is only asked for (openRequested) so the overlay can keep the typed
 // draft first.
-class RecentNotesModel : public QObject {
+class RecentNotesModel : public QObject, public NoteListKeyTarget {
     Q_OBJECT
     Q_PROPERTY(QUuid selectedNoteId READ selectedNoteId NOTIFY selectedNoteIdChanged)
     Q_PROPERTY(QUuid hoverNoteId READ hoverNoteId NOTIFY hoverNoteIdChanged)
@@ -54,9 +55,12 @@ public:
     void setExplorerShown(bool shown);
 
     // Keyboard commands.
-    void selectNextNote(int delta);
-    void deleteSelectedNote();
-    void openSelectedNote();
+    void selectNextNote(int delta) override;
+    void deleteSelectedNote() override;
+    void openSelectedNote() override;
+    // A visible note is selected (a stale selection does not count).
+    bool hasSelection() const override;
+    void clearSelection() override;
 
     // Row actions.
     void pinNote(const QUuid& id);

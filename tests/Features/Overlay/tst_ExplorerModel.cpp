@@ -248,7 +248,9 @@ private Q_SLOTS:
         add(QStringLiteral("banana"));
         m_model->selectNextNote(1);
         QCOMPARE(selectedTitle(), QStringLiteral("banana"));
+        QVERIFY(m_model->hasSelection());
         m_model->setQuery(QStringLiteral("app"));
+        QVERIFY(!m_model->hasSelection());
         QSignalSpy opened(m_model.get(), &ExplorerModel::openRequested);
         m_model->openSelectedNote();
         QCOMPARE(opened.count(), 0);

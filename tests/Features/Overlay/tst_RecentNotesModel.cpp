@@ -220,6 +220,7 @@ private Q_SLOTS:
         const QList<QUuid> ids = addNotes(3);
         selectText(QStringLiteral("n2"));
         m_model->deleteNote(ids[1]);
+        QVERIFY(!m_model->hasSelection());
         QSignalSpy deleted(m_model.get(), &RecentNotesModel::noteDeleted);
         QSignalSpy opened(m_model.get(), &RecentNotesModel::openRequested);
         m_model->deleteSelectedNote();
@@ -253,6 +254,13 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.at(0).at(0).value<QUuid>(), ids[1]);
         QCOMPARE(m_model->selectedNoteId(), ids[1]);
+        QVERIFY(m_model->hasSelection());
+
+        // Back to typing: Return belongs to the editor again.
+        m_model->clearSelection();
+        QVERIFY(!m_model->hasSelection());
+        m_model->openSelectedNote();
+        QCOMPARE(opened.count(), 1);
     }
 
     void swipeActionsReportForTheToasts() {
