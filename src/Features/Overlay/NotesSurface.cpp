@@ -1,0 +1,185 @@
+#include "Features/Overlay/NotesSurface.h"
+
+#include "Features/Overlay/DraftEditorHost.h"
+#include "Features/Overlay/NoteListKeyTarget.h"
+#include "Features/Overlay/OverlayController.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// Positions in the page's column.
+constexpr int headerIndex = 0;
+constexpr int toolbarIndex = 1;
+constexpr int footerIndex = 4;
+// Positions in the editor page's column.
+constexpr int tagBarIndex = 1;
+constexpr int recentIndex = 2;
+} // namespace
+
+NotesSurface::NotesSurface(OverlayController& controller, bool darkScheme, QWidget* parent)
+    : QWidget(parent), m_controller(controller) {
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 8);
+    m_layout->setSpacing(8);
+
+    auto* header = new QWidget(this);
+    header->setFixedHeight(18);
+    m_header = header;
+    m_layout->addWidget(header);
+
+    m_toolbar = buildStandInToolbar();
+    m_layout->addWidget(m_toolbar);
+
+    m_mainArea = new QStackedWidget(this);
+    m_editorPage = new QWidget(m_mainArea);
+    m_editorPageLayout = new QVBoxLayout(m_editorPage);
+    m_editorPageLayout->setContentsMargins(0, 0, 0, 0);
+    m_editorPageLayout->setSpacing(12);
+    m_editorHost = new DraftEditorHost(controller.draft(), darkScheme, m_editorPage);
+    auto* card = new QWidget(m_editorPage);
+    auto* cardLayout = new QHBoxLayout(card);
+    cardLayout->setContentsMargins(12, 0, 12, 0);
+    cardLayout->addWidget(m_editorHost);
+    m_editorPageLayout->addWidget(card, 1);
+    m_mainArea->addWidget(m_editorPage);
+    m_explorerHost = new QWidget(m_mainArea);
+    auto* explorerLayout = new QVBoxLayout(m_explorerHost);
+    explorerLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainArea->addWidget(m_explorerHost);
+    m_layout->addWidget(m_mainArea, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 51);"));
+    m_layout->addWidget(divider);
+
+    m_footer = buildStandInFooter(darkScheme);
+    m_layout->addWidget(m_footer);
+
+    connect(m_editorHost, &DraftEditorHost::copied, &controller, &OverlayController::showCopiedByButton);
+    connect(&controller, &OverlayController::showExplorerChanged, this, &NotesSurface::showExplorer);
+    connect(&controller, &OverlayController::explorerReloadIdChanged, this, &NotesSurface::rebuildExplorer);
+    showExplorer(controller.showExplorer());
+}
+
+void NotesSurface::setRecentNotes(QWidget* list, NoteListKeyTarget* keys) {
+    if (m_recentNotes)
+        m_recentNotes->deleteLater();
+    m_recentNotes = list;
+    list->setParent(m_editorPage);
+    list->setFixedHeight(recentNotesHeight);
+    m_editorPageLayout->addWidget(list);
+    m_controller.setRecentNotes(keys);
+    // Typing in the editor takes Return and Ctrl+Backspace back from the list's selection.
+    if (keys) {
+        connect(m_editorHost, &DraftEditorHost::edited, list, [keys] {
+            if (keys->hasSelection())
+                keys->clearSelection();
+        });
+    }
+}
+
+void NotesSurface::setTagFilterBar(QWidget* bar) {
+    if (m_tagFilterBar)
+        m_tagFilterBar->deleteLater();
+    m_tagFilterBar = bar;
+    m_editorPageLayout->insertWidget(tagBarIndex, bar);
+}
+
+void NotesSurface::setExplorerFactory(ExplorerFactory factory) {
+    m_explorerFactory = std::move(factory);
+    if (m_controller.showExplorer())
+        rebuildExplorer();
+}
+
+void NotesSurface::setHeader(QWidget* header) {
+    replaceSlot(m_header, header, m_layout, headerIndex);
+}
+
+void NotesSurface::setToolbar(QWidget* toolbar) {
+    replaceSlot(m_toolbar, toolbar, m_layout, toolbarIndex);
+}
+
+void NotesSurface::setFooter(QWidget* footer) {
+    replaceSlot(m_footer, footer, m_layout, footerIndex);
+}
+
+void NotesSurface::replaceSlot(QPointer<QWidget>& slot, QWidget* widget, QVBoxLayout* layout, int index) {
+    if (slot) {
+        layout->removeWidget(slot);
+        slot->deleteLater();
+    }
+    slot = widget;
+    layout->insertWidget(index, widget);
+}
+
+void NotesSurface::showExplorer(bool shown) {
+    if (shown && !m_explorer)
+        rebuildExplorer();
+    m_mainArea->setCurrentWidget(shown ? m_explorerHost : m_editorPage);
+    if (!shown && m_explorer) {
+        m_controller.setExplorer(nullptr);
+        m_explorer->deleteLater();
+        m_explorer = nullptr;
+    }
+}
+
+void NotesSurface::rebuildExplorer() {
+    if (!m_controller.showExplorer())
+        return;
+    if (m_explorer) {
+        m_controller.setExplorer(nullptr);
+        m_explorer->deleteLater();
+    }
+    if (!m_explorerFactory)
+        return;
+    const Explorer explorer = m_explorerFactory(m_explorerHost);
+    m_explorer = explorer.widget;
+    m_controller.setExplorer(explorer.keys);
+    if (explorer.widget)
+        m_explorerHost->layout()->addWidget(explorer.widget);
+}
+
+QWidget* NotesSurface::buildStandInToolbar() {
+    auto* toolbar = new QWidget(this);
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(12, 0, 12, 0);
+    const auto addButton = [&](const QString& text, const QString& name, auto action) {
+        auto* button = new QToolButton(toolbar);
+        button->setText(text);
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QToolButton::clicked, this, action);
+        row->addWidget(button);
+    };
+    addButton(QStringLiteral("☰"), QStringLiteral("Notes"), [this] { m_controller.toggleExplorer(); });
+    addButton(QStringLiteral("⌕"), QStringLiteral("Search"), [this] { m_controller.openExplorer(); });
+    row->addStretch();
+    addButton(QStringLiteral("+"), QStringLiteral("New note"), [this] { m_controller.startNewNote(); });
+    addButton(QStringLiteral("⚙"), QStringLiteral("Settings"),
+              [this] { m_controller.switchTo(OverlayMode::settings); });
+    return toolbar;
+}
+
+QWidget* NotesSurface::buildStandInFooter(bool darkScheme) {
+    auto* footer = new QLabel(
+        QStringLiteral("Ctrl+Alt+N toggle  •  Ctrl+Return save  •  Ctrl+/ shortcuts  •  Esc close"), this);
+    footer->setContentsMargins(14, 4, 14, 4);
+    QPalette palette = footer->palette();
+    palette.setColor(QPalette::WindowText,
+                     darkScheme ? QColor(255, 255, 255, 153) : QColor(128, 128, 128, 153));
+    footer->setPalette(palette);
+    QFont font = footer->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    footer->setFont(font);
+    return footer;
+}

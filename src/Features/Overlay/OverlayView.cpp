@@ -1,0 +1,140 @@
+#include "Features/Overlay/OverlayView.h"
+
+#include "App/AppSettings.h"
+#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/OverlayKeyFilter.h"
+#include "Features/Overlay/PlaceholderPage.h"
+#include "Features/Overlay/ToastLayer.h"
+#include "Platform/Defaults.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+bool darkSchemeFromSettings() {
+    const QString mode = Defaults::shared().stringValue(SettingsKey::appearanceMode, QStringLiteral("dark"));
+    if (mode == QLatin1String("light"))
+        return false;
+    if (mode == QLatin1String("system"))
+        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    return true;
+}
+
+} // namespace
+
+OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
+    : QWidget(parent) {
+    Q_ASSERT(dependencies.panel);
+    OverlayController::Dependencies controllerDependencies;
+    controllerDependencies.panel = dependencies.panel;
+    controllerDependencies.draft = dependencies.draft;
+    m_controller = new OverlayController(start, controllerDependencies, this);
+    m_keyFilter = new OverlayKeyFilter(this, *m_controller);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    const bool dark = darkSchemeFromSettings();
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
+    setPalette(palette);
+
+    m_content = new QWidget(this);
+    m_pages = new QStackedLayout(m_content);
+    m_notesSurface = new NotesSurface(*m_controller, dark, m_content);
+    m_pages->addWidget(m_notesSurface);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_content);
+
+    m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
+
+    connect(m_controller, &OverlayController::modeChanged, this, &OverlayView::showPage);
+    connect(m_controller, &OverlayController::visibleChanged, this, &OverlayView::fade);
+    showPage(m_controller->mode());
+}
+
+OverlayView::~OverlayView() = default;
+
+QWidget* OverlayView::currentPage() const {
+    return m_pages->currentWidget();
+}
+
+void OverlayView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_controller->appear();
+}
+
+void OverlayView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_toastLayer->setGeometry(rect());
+    m_toastLayer->raise();
+}
+
+void OverlayView::showPage(OverlayMode mode) {
+    // Every page but notes is built new each time it is entered.
+    if (m_otherPage) {
+        m_pages->removeWidget(m_otherPage);
+        m_otherPage->deleteLater();
+    }
+    if (mode == OverlayMode::notes) {
+        m_pages->setCurrentWidget(m_notesSurface);
+    } else {
+        m_otherPage = buildPage(mode);
+        m_pages->addWidget(m_otherPage);
+        m_pages->setCurrentWidget(m_otherPage);
+    }
+    // Toasts belong to the notes page.
+    m_toastLayer->setVisible(mode == OverlayMode::notes);
+}
+
+QWidget* OverlayView::buildPage(OverlayMode mode) {
+    const auto backToNotes = [this] { m_controller->switchToNotes(); };
+    const auto dismiss = [this] { m_controller->dismissAnimated(); };
+    switch (mode) {
+    case OverlayMode::settings:
+        return new PlaceholderPage(QStringLiteral("Settings"), backToNotes, m_content);
+    case OverlayMode::shortcuts:
+        return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
+    case OverlayMode::clipboardHistory:
+        return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);
+    case OverlayMode::todo:
+        return new PlaceholderPage(QStringLiteral("To-do"), dismiss, m_content);
+    case OverlayMode::voice:
+        return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
+    case OverlayMode::screenshots:
+        return new PlaceholderPage(QStringLiteral("Screenshots"), dismiss, m_content);
+    case OverlayMode::notes:
+        break;
+    }
+    return nullptr;
+}
+
+void OverlayView::fade(bool in) {
+    if (m_fade)
+        m_fade->stop();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_content);
+        effect->setOpacity(in ? 0.0 : 1.0);
+        m_content->setGraphicsEffect(effect);
+    }
+    m_fade = new QPropertyAnimation(effect, "opacity", this);
+    m_fade->setDuration(in ? fadeInMs : fadeOutMs);
+    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    m_fade->setEndValue(in ? 1.0 : 0.0);
+    if (in) {
+        // The effect renders the page off screen; drop it once the page is fully shown.
+        connect(m_fade, &QPropertyAnimation::finished, m_content,
+                [content = m_content] { content->setGraphicsEffect(nullptr); });
+    }
+    m_fade->start(QAbstractAnimation::DeleteWhenStopped);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Features/Overlay/OverlayController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class NotesSurface;
+class OverlayKeyFilter;
+class OverlayPanel;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+class QStackedLayout;
+class ToastLayer;
+
+// The root of the overlay panel, built afresh for every show: it shows one page at a time as its
+// OverlayController says, the toasts over the notes page, and fades in on appearing and out on
+// dismissal. The pages themselves are separate widgets; this only hosts and wires them.
+class OverlayView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int fadeInMs = 140;
+    static constexpr int fadeOutMs = 120;
+
+    struct Dependencies {
+        OverlayPanel* panel = nullptr;    // required
+        DraftController* draft = nullptr; // null: DraftController::shared()
+    };
+
+    OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
+    ~OverlayView() override;
+
+    OverlayController& controller() { return *m_controller; }
+    NotesSurface* notesSurface() const { return m_notesSurface; }
+    // The widget of the page shown.
+    QWidget* currentPage() const;
+    ToastLayer* toastLayer() const { return m_toastLayer; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showPage(OverlayMode mode);
+    QWidget* buildPage(OverlayMode mode);
+    void fade(bool in);
+
+    OverlayController* m_controller = nullptr;
+    OverlayKeyFilter* m_keyFilter = nullptr;
+    QWidget* m_content = nullptr;
+    QStackedLayout* m_pages = nullptr;
+    NotesSurface* m_notesSurface = nullptr;
+    QPointer<QWidget> m_otherPage;
+    ToastLayer* m_toastLayer = nullptr;
+    QPointer<QPropertyAnimation> m_fade;
+    bool m_appeared = false;
+};

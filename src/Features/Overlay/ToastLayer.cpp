@@ -1,0 +1,118 @@
+#include "Features/Overlay/ToastLayer.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+struct ToastLook {
+    QString symbol; // drawn in its colour before the text
+    QColor symbolColor;
+    QString text;
+};
+
+ToastLook lookOf(ToastModel::Toast toast) {
+    switch (toast) {
+    case ToastModel::Toast::saved:
+        return {QStringLiteral("✔"), QColor(52, 199, 89), QStringLiteral("Saved")};
+    case ToastModel::Toast::copied:
+        return {QStringLiteral("⧉"), QColor(0, 122, 255), QStringLiteral("Copied")};
+    case ToastModel::Toast::autosaveNotice:
+        return {QStringLiteral("✔"), QColor(52, 199, 89),
+                QStringLiteral("Auto save, your notes are saved automatically")};
+    case ToastModel::Toast::deleted:
+        return {QStringLiteral("🗑"), QColor(255, 59, 48), QStringLiteral("Deleted")};
+    case ToastModel::Toast::pinned:
+        return {QStringLiteral("📌"), QColor(255, 204, 0), QStringLiteral("Pinned")};
+    }
+    return {};
+}
+
+constexpr std::array allToasts = {ToastModel::Toast::saved, ToastModel::Toast::copied,
+                                  ToastModel::Toast::autosaveNotice, ToastModel::Toast::deleted,
+                                  ToastModel::Toast::pinned};
+
+} // namespace
+
+ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
+    : QWidget(parent), m_model(model), m_darkScheme(darkScheme) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const QColor textColor = darkScheme ? QColor(255, 255, 255, qRound(0.9 * 255)) : QColor(0, 0, 0, 230);
+    for (ToastModel::Toast toast : allToasts) {
+        const ToastLook look = lookOf(toast);
+        auto* label = new QLabel(this);
+        label->setTextFormat(Qt::RichText);
+        label->setText(QStringLiteral("<span style=\"color:%1\">%2</span>&nbsp;&nbsp;%3")
+                           .arg(look.symbolColor.name(), look.symbol, look.text.toHtmlEscaped()));
+        QFont font = label->font();
+        font.setPixelSize(12);
+        font.setWeight(toast == ToastModel::Toast::autosaveNotice ? QFont::Normal : QFont::DemiBold);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, textColor);
+        label->setPalette(palette);
+        label->setContentsMargins(10, 6, 10, 6);
+        label->setAccessibleName(look.text);
+        label->installEventFilter(this);
+        label->setVisible(m_model.isVisible(toast));
+        m_labels[static_cast<size_t>(toast)] = label;
+    }
+    connect(&m_model, &ToastModel::visibilityChanged, this, [this](ToastModel::Toast toast, bool visible) {
+        QLabel* label = toastLabel(toast);
+        label->setVisible(visible);
+        if (visible)
+            label->raise();
+        // The notice draws above every toast.
+        toastLabel(ToastModel::Toast::autosaveNotice)->raise();
+        layoutToasts();
+    });
+}
+
+QLabel* ToastLayer::toastLabel(ToastModel::Toast toast) const {
+    return m_labels[static_cast<size_t>(toast)];
+}
+
+void ToastLayer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutToasts();
+}
+
+void ToastLayer::layoutToasts() {
+    for (ToastModel::Toast toast : allToasts) {
+        QLabel* label = toastLabel(toast);
+        const QSize size = label->sizeHint();
+        QPoint origin;
+        switch (toast) {
+        case ToastModel::Toast::saved:
+            origin = QPoint(width() - size.width() - 10, height() - size.height() - 10);
+            break;
+        case ToastModel::Toast::autosaveNotice:
+            origin = QPoint((width() - size.width()) / 2, height() - size.height() - 8);
+            break;
+        default:
+            origin = QPoint(width() - size.width() - 12, height() - size.height() - 8);
+            break;
+        }
+        label->setGeometry(QRect(origin, size));
+    }
+}
+
+bool ToastLayer::eventFilter(QObject* watched, QEvent* event) {
+    // Each toast paints its own capsule behind its text.
+    if (event->type() == QEvent::Paint) {
+        auto* label = static_cast<QLabel*>(watched);
+        QPainter painter(label);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(label->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const bool notice = label == toastLabel(ToastModel::Toast::autosaveNotice);
+        const qreal radius = notice ? 8 : box.height() / 2;
+        QPainterPath shape;
+        shape.addRoundedRect(box, radius, radius);
+        painter.fillPath(shape, m_darkScheme ? QColor(40, 40, 44, 215) : QColor(245, 245, 247, 225));
+        painter.setPen(QPen(m_darkScheme ? QColor(255, 255, 255, 38) : QColor(0, 0, 0, 26), 1));
+        painter.drawPath(shape);
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Features/Overlay/ToastModel.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+
+// Draws the toasts of a ToastModel over the notes page: "Saved" in the bottom-right corner inset by
+// 10, "Copied", "Deleted" and "Pinned" inset by 12 from the side and 8 from the bottom, the autosave
+// notice centred at the bottom. It takes no clicks.
+class ToastLayer : public QWidget {
+    Q_OBJECT
+public:
+    ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent);
+
+    // The label drawn for a toast (for tests).
+    QLabel* toastLabel(ToastModel::Toast toast) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutToasts();
+
+    ToastModel& m_model;
+    bool m_darkScheme;
+    std::array<QLabel*, 5> m_labels{};
+};

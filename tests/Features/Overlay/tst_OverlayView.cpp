@@ -1,0 +1,183 @@
+#include "FakeOverlayPanel.h"
+#include "TestEnvironment.h"
+
+#include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/DraftEditorHost.h"
+#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/OverlayView.h"
+#include "Features/Overlay/ToastLayer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class OverlayViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void typingFillsTheDraftAndCommits();
+    void ctrlReturnSavesAndShowsSavedToast();
+    void returnIsANewLineWithoutSelection();
+    void escapeFadesStoresAndHides();
+    void draftFromOutsideReachesTheEditor();
+    void pagesAreBuiltWithTheirCloseActions_data();
+    void pagesAreBuiltWithTheirCloseActions();
+    void toastsShowOnlyOnTheNotesPage();
+    void copyButtonCopiesTheDraft();
+
+private:
+    OverlayView& show(const OverlayStart& start = {});
+    QPlainTextEdit* editor() const;
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<NoteStore> m_store;
+    std::unique_ptr<DraftController> m_draft;
+    std::unique_ptr<OverlayView> m_view;
+    FakeOverlayPanel m_panel;
+};
+
+void OverlayViewTest::init() {
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
+    m_draft =
+        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_panel = FakeOverlayPanel();
+}
+
+void OverlayViewTest::cleanup() {
+    m_view.reset();
+    m_draft.reset();
+    m_store.reset();
+    m_env.reset();
+}
+
+OverlayView& OverlayViewTest::show(const OverlayStart& start) {
+    m_view = std::make_unique<OverlayView>(start, OverlayView::Dependencies{&m_panel, m_draft.get()});
+    m_view->resize(520, 640);
+    m_view->show();
+    m_view->activateWindow();
+    if (auto* edit = editor())
+        edit->setFocus();
+    QCoreApplication::processEvents();
+    return *m_view;
+}
+
+QPlainTextEdit* OverlayViewTest::editor() const {
+    return qobject_cast<QPlainTextEdit*>(m_view->notesSurface()->editorHost()->editorWidget());
+}
+
+void OverlayViewTest::typingFillsTheDraftAndCommits() {
+    show();
+    QTest::keyClicks(editor(), QStringLiteral("buy milk #errand"));
+    QCOMPARE(m_store->currentDraft(), QStringLiteral("buy milk #errand"));
+    m_env->clock().advanceSeconds(2.0);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(m_store->notes().first().tags, QStringList{QStringLiteral("errand")});
+}
+
+void OverlayViewTest::ctrlReturnSavesAndShowsSavedToast() {
+    show();
+    QTest::keyClicks(editor(), QStringLiteral("quick"));
+    QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("quick")); // no line added
+    QVERIFY(m_view->toastLayer()->toastLabel(ToastModel::Toast::saved)->isVisible());
+    m_env->clock().advance(ToastModel::savedDurationMs);
+    QVERIFY(!m_view->toastLayer()->toastLabel(ToastModel::Toast::saved)->isVisible());
+}
+
+void OverlayViewTest::returnIsANewLineWithoutSelection() {
+    show();
+    QTest::keyClicks(editor(), QStringLiteral("one"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTest::keyClicks(editor(), QStringLiteral("two"));
+    QCOMPARE(m_store->currentDraft(), QStringLiteral("one\ntwo"));
+}
+
+void OverlayViewTest::escapeFadesStoresAndHides() {
+    show();
+    QTest::keyClicks(editor(), QStringLiteral("keep"));
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QVERIFY(!m_view->controller().isVisible());
+    m_env->clock().advance(OverlayController::dismissDelayMs);
+    QCOMPARE(m_panel.hides, 1);
+    QCOMPARE(m_env->defaults().stringValue(SettingsKey::currentDraft), QStringLiteral("keep"));
+}
+
+void OverlayViewTest::draftFromOutsideReachesTheEditor() {
+    m_store->setCurrentDraft(QStringLiteral("restored draft"));
+    show();
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("restored draft"));
+    m_store->setCurrentDraft(QStringLiteral("restored draft\nand dictation"));
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("restored draft\nand dictation"));
+}
+
+void OverlayViewTest::pagesAreBuiltWithTheirCloseActions_data() {
+    QTest::addColumn<OverlayMode>("mode");
+    QTest::addColumn<bool>("closeHides");
+    QTest::newRow("settings") << OverlayMode::settings << false;
+    QTest::newRow("shortcuts") << OverlayMode::shortcuts << false;
+    QTest::newRow("clipboardHistory") << OverlayMode::clipboardHistory << true;
+    QTest::newRow("todo") << OverlayMode::todo << true;
+    QTest::newRow("screenshots") << OverlayMode::screenshots << true;
+}
+
+void OverlayViewTest::pagesAreBuiltWithTheirCloseActions() {
+    QFETCH(OverlayMode, mode);
+    QFETCH(bool, closeHides);
+    OverlayView& view = show({mode});
+    QWidget* page = view.currentPage();
+    QVERIFY(page != view.notesSurface());
+    QToolButton* close = nullptr;
+    for (QToolButton* button : page->findChildren<QToolButton*>()) {
+        if (button->accessibleName() == QLatin1String("Close"))
+            close = button;
+    }
+    QVERIFY(close);
+    close->click();
+    m_env->clock().advance(OverlayController::dismissDelayMs);
+    QCOMPARE(m_panel.hides, closeHides ? 1 : 0);
+    QCOMPARE(view.controller().mode(), closeHides ? mode : OverlayMode::notes);
+}
+
+void OverlayViewTest::toastsShowOnlyOnTheNotesPage() {
+    OverlayView& view = show();
+    QVERIFY(view.toastLayer()->isVisible());
+    view.controller().switchTo(OverlayMode::todo);
+    QVERIFY(!view.toastLayer()->isVisible());
+    view.controller().switchToNotes();
+    QVERIFY(view.toastLayer()->isVisible());
+}
+
+void OverlayViewTest::copyButtonCopiesTheDraft() {
+    OverlayView& view = show();
+    QToolButton* copy = nullptr;
+    for (QToolButton* button : view.notesSurface()->editorHost()->findChildren<QToolButton*>()) {
+        if (button->accessibleName() == QLatin1String("Copy note"))
+            copy = button;
+    }
+    QVERIFY(copy);
+    QVERIFY(!copy->isEnabled());
+    m_store->setCurrentDraft(QStringLiteral("with trailing space ![image](/tmp/a.png) "));
+    QVERIFY(copy->isEnabled());
+    copy->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("with trailing space ![image](/tmp/a.png) "));
+    QVERIFY(view.toastLayer()->toastLabel(ToastModel::Toast::copied)->isVisible());
+    m_env->clock().advance(ToastModel::copiedByButtonDurationMs);
+    QVERIFY(!view.toastLayer()->toastLabel(ToastModel::Toast::copied)->isVisible());
+}
+
+QTEST_MAIN(OverlayViewTest)
+#include "tst_OverlayView.moc"
