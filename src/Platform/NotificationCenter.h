@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 // Application-wide notification names. Each string equals its identifier.
 namespace NotificationName {
@@ -32,6 +33,8 @@ public:
     static void setShared(NotificationCenter* center); // nullptr drops the override
 
     void post(const QString& name);
+    // Posts name with a payload; observers of the plain name see the post as well.
+    void post(const QString& name, const QVariantMap& userInfo);
 
     // Calls handler (in context's thread and lifetime) whenever name is posted.
     template <typename Handler>
@@ -42,6 +45,18 @@ public:
         });
     }
 
+    // Like observe(), for a handler that reads the payload (empty for a plain post).
+    template <typename Handler>
+    QMetaObject::Connection observeWithUserInfo(const QString& name, const QObject* context,
+                                                Handler handler) {
+        return connect(this, &NotificationCenter::postedWithUserInfo, context,
+                       [name, handler](const QString& posted, const QVariantMap& userInfo) {
+                           if (posted == name)
+                               handler(userInfo);
+                       });
+    }
+
 Q_SIGNALS:
     void posted(const QString& name);
+    void postedWithUserInfo(const QString& name, const QVariantMap& userInfo);
 };

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QTextEdit>
+
+// The text view inside the rich-text editor. Everything that comes in through the clipboard or a
+// drop is taken as plain text (never HTML), pictures and local files dropped on it are left to the
+// view around it, and a copy carries picture links rather than the pictures themselves.
+class EditorTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit EditorTextView(QWidget* parent = nullptr);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+};

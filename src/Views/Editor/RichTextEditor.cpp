@@ -1,0 +1,240 @@
+#include "Views/Editor/RichTextEditor.h"
+
+#include "Platform/NotificationCenter.h"
+#include "Views/Editor/EditorTextView.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+bool mayHoldLink(const QTextDocument& document, int from, int to) {
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const QString text = block.text();
+        if (text.contains(QLatin1String("![")) && text.contains(QLatin1String("](")))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+RichTextEditor::RichTextEditor(QWidget* parent) : QWidget(parent), m_view(new EditorTextView(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_view->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->setAutoFillBackground(false);
+    m_view->installEventFilter(this);
+    applyStyle();
+    render(QString());
+
+    connect(m_view->document(), &QTextDocument::contentsChange, this, &RichTextEditor::handleContentsChange);
+    connect(m_view, &QTextEdit::cursorPositionChanged, this, [this] {
+        // Text typed right after a picture must not take over the picture's format.
+        if (m_view->currentCharFormat().hasProperty(MarkdownPictureCodec::linkProperty))
+            m_view->setCurrentCharFormat(QTextCharFormat());
+    });
+
+    NotificationCenter& center = NotificationCenter::shared();
+    center.observe(QLatin1String(scrollToEndNotification), this, [this] { scrollToEnd(); });
+    center.observeWithUserInfo(QLatin1String(insertImageMarkdownNotification), this,
+                               [this](const QVariantMap& userInfo) {
+                                   const QVariant markdown = userInfo.value(markdownKey);
+                                   if (markdown.typeId() == QMetaType::QString)
+                                       insertPictureLink(markdown.toString());
+                               });
+    // Announced for pictures handed over as attachments; no payload form exists for it, so there
+    // is nothing to insert.
+    center.observe(QLatin1String(insertImageAttachmentNotification), this, [] {});
+}
+
+RichTextEditor::~RichTextEditor() = default;
+
+QTextEdit* RichTextEditor::textView() const {
+    return m_view;
+}
+
+QString RichTextEditor::placeholderText() const {
+    return m_view->placeholderText();
+}
+
+void RichTextEditor::setPlaceholderText(const QString& text) {
+    m_view->setPlaceholderText(text);
+}
+
+void RichTextEditor::setTextColor(const QColor& color) {
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    applyStyle();
+}
+
+void RichTextEditor::setFontSize(qreal pixelSize) {
+    if (qFuzzyCompare(pixelSize, m_fontSize))
+        return;
+    m_fontSize = pixelSize;
+    applyStyle();
+}
+
+QTextBlockFormat RichTextEditor::blockFormat() const {
+    QTextBlockFormat format;
+    format.setLineHeight(NoteTypography::editorLineSpacing, QTextBlockFormat::LineDistanceHeight);
+    return format;
+}
+
+void RichTextEditor::applyStyle() {
+    QFont font = QApplication::font();
+    font.setPixelSize(qRound(m_fontSize));
+    font.setWeight(QFont::Medium);
+    m_view->setFont(font);
+    m_view->document()->setDefaultFont(font);
+
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Text, m_textColor);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    QColor placeholder = m_textColor;
+    placeholder.setAlphaF(0.35);
+    palette.setColor(QPalette::PlaceholderText, placeholder);
+    m_view->setPalette(palette);
+}
+
+void RichTextEditor::render(const QString& text) {
+    QTextDocument& document = *m_view->document();
+    m_updating = true;
+    m_conversionPending = false;
+    const int oldLength = document.characterCount() - 1;
+    const int distanceFromEnd = oldLength - m_view->textCursor().position();
+
+    // Text from outside is no step the user could undo.
+    document.setUndoRedoEnabled(false);
+    m_codec.render(document, text, blockFormat());
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(0);
+    frame.setLeftMargin(10);
+    frame.setRightMargin(10);
+    frame.setTopMargin(8);
+    frame.setBottomMargin(8);
+    document.rootFrame()->setFrameFormat(frame);
+    document.setUndoRedoEnabled(true);
+
+    const int newLength = document.characterCount() - 1;
+    QTextCursor caret(&document);
+    caret.setPosition(std::clamp(newLength - distanceFromEnd, 0, newLength));
+    m_view->setTextCursor(caret);
+    m_updating = false;
+    scrollCaretIntoViewLater();
+}
+
+void RichTextEditor::setText(const QString& text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    render(text);
+    Q_EMIT textChanged(m_text);
+}
+
+void RichTextEditor::handleContentsChange(int position, int removed, int added) {
+    Q_UNUSED(removed);
+    if (m_updating)
+        return;
+    if (!m_editingBegan && m_view->hasFocus()) {
+        m_editingBegan = true;
+        Q_EMIT editingBegan();
+    }
+    const int end = position + added;
+    // Undo and redo leave a redo step behind; a link they bring back stays text, or undoing a
+    // conversion would only convert it again.
+    const bool fromUndoOrRedo = m_view->document()->availableRedoSteps() > 0;
+    if (!fromUndoOrRedo && mayHoldLink(*m_view->document(), position, end)) {
+        // Converted once the edit is complete: changing the document inside its own change
+        // notification would pull it from under the text view.
+        m_pendingFrom = m_conversionPending ? std::min(m_pendingFrom, position) : position;
+        m_pendingTo = m_conversionPending ? std::max(m_pendingTo, end) : end;
+        if (!m_conversionPending) {
+            m_conversionPending = true;
+            QMetaObject::invokeMethod(this, &RichTextEditor::convertPendingLinks, Qt::QueuedConnection);
+        }
+    }
+    takeEditedText();
+}
+
+void RichTextEditor::convertPendingLinks() {
+    if (!m_conversionPending)
+        return;
+    m_conversionPending = false;
+    QTextDocument& document = *m_view->document();
+    const int last = document.characterCount() - 1;
+    m_updating = true;
+    QTextCursor edit(&document);
+    edit.beginEditBlock(); // one undo step gives back the link as typed
+    const int converted =
+        m_codec.convertLinks(document, std::clamp(m_pendingFrom, 0, last), std::clamp(m_pendingTo, 0, last));
+    edit.endEditBlock();
+    m_updating = false;
+    if (converted > 0) {
+        takeEditedText();
+        scrollCaretIntoViewLater();
+    }
+}
+
+void RichTextEditor::takeEditedText() {
+    QString text = MarkdownPictureCodec::extract(*m_view->document());
+    if (text == m_text)
+        return;
+    m_text = std::move(text);
+    Q_EMIT textChanged(m_text);
+    Q_EMIT textEdited(m_text);
+}
+
+void RichTextEditor::scrollToEnd() {
+    if (m_view->document()->isEmpty())
+        return;
+    QTextCursor caret = m_view->textCursor();
+    caret.movePosition(QTextCursor::End);
+    m_view->setTextCursor(caret);
+    scrollCaretIntoViewLater();
+}
+
+void RichTextEditor::insertPictureLink(const QString& link) {
+    if (link.isEmpty())
+        return;
+    QTextDocument& document = *m_view->document();
+    m_updating = true;
+    const int caret = m_codec.insertLink(document, m_view->textCursor().position(), link);
+    QTextCursor cursor(&document);
+    cursor.setPosition(std::clamp(caret, 0, document.characterCount() - 1));
+    m_view->setTextCursor(cursor);
+    m_updating = false;
+    takeEditedText();
+    scrollCaretIntoViewLater();
+}
+
+void RichTextEditor::scrollCaretIntoViewLater() {
+    QPointer<EditorTextView> view = m_view;
+    QTimer::singleShot(0, this, [view] {
+        if (view)
+            view->ensureCursorVisible();
+    });
+}
+
+bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::FocusOut)
+        m_editingBegan = false;
+    return QWidget::eventFilter(watched, event);
+}

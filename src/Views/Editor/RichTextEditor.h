@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Features/Notes/NoteTypography.h"
+#include "Views/Editor/MarkdownPictureCodec.h"
+#include "Views/Editor/PictureLoader.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class EditorTextView;
+class QTextEdit;
+
+// The note editor of the overlay: a scrolling text view over the draft text, in which markdown
+// picture links are shown as the pictures. The text it gives back is exactly the text it was
+// given plus the user's edits; a picture link the user types or pastes is shown as its picture
+// on a line of its own, and pictures already shown stay.
+//
+// It observes "scrollTextEditorToEnd" (caret to the end, scrolled into view) and
+// "insertImageMarkdownAtCursor" (inserts the link under the "markdown" key of the payload).
+class RichTextEditor : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(QColor textColor READ textColor WRITE setTextColor)
+    Q_PROPERTY(qreal fontSize READ fontSize WRITE setFontSize)
+    Q_PROPERTY(QString placeholderText READ placeholderText WRITE setPlaceholderText)
+
+public:
+    // The editor's own notification names and the payload key of an inserted link.
+    static constexpr char scrollToEndNotification[] = "scrollTextEditorToEnd";
+    static constexpr char insertImageMarkdownNotification[] = "insertImageMarkdownAtCursor";
+    static constexpr char insertImageAttachmentNotification[] = "insertImageAttachmentAtCursor";
+    static constexpr char markdownKey[] = "markdown";
+
+    explicit RichTextEditor(QWidget* parent = nullptr);
+    ~RichTextEditor() override;
+
+    QString text() const { return m_text; }
+    // Shows text from outside (a new note, an opened note, dictation). The caret keeps its
+    // distance from the end. Does nothing when text is what the editor already holds.
+    void setText(const QString& text);
+
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor& color);
+    qreal fontSize() const { return m_fontSize; }
+    void setFontSize(qreal pixelSize);
+    QString placeholderText() const;
+    void setPlaceholderText(const QString& text);
+
+    // The text view, which takes the keyboard focus for the editor.
+    QTextEdit* textView() const;
+
+    // Puts the caret at the end of the text and scrolls it into view.
+    void scrollToEnd();
+    // Inserts a picture link at the caret, on a line of its own, as the user would.
+    void insertPictureLink(const QString& link);
+
+Q_SIGNALS:
+    // Every change of text, from setText() or from the user.
+    void textChanged(const QString& text);
+    // Changes made in the editor (typing, paste, drop, undo, an inserted picture): the ones the
+    // draft must take over.
+    void textEdited(const QString& text);
+    // The user began editing after the editor got the focus.
+    void editingBegan();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void render(const QString& text);
+    void applyStyle();
+    QTextBlockFormat blockFormat() const;
+    void handleContentsChange(int position, int removed, int added);
+    void convertPendingLinks();
+    void takeEditedText();
+    void scrollCaretIntoViewLater();
+
+    EditorTextView* m_view = nullptr;
+    PictureLoader m_pictures;
+    MarkdownPictureCodec m_codec{m_pictures};
+    QString m_text;
+    QColor m_textColor = Qt::white;
+    qreal m_fontSize = NoteTypography::baseFontSize;
+    bool m_updating = false;
+    bool m_editingBegan = false;
+    bool m_conversionPending = false;
+    int m_pendingFrom = 0;
+    int m_pendingTo = 0;
+};

@@ -1,0 +1,226 @@
+#include "TestEnvironment.h"
+
+#include "Views/Editor/MarkdownPictureCodec.h"
+#include "Views/Editor/RichTextEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QUrl>
+
+namespace {
+
+int pictureCount(const QTextEdit* view) {
+    int count = 0;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (MarkdownPictureCodec::isPicture(it.fragment().charFormat()))
+                count += it.fragment().length();
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class RichTextEditorTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_picture = m_env->path(QStringLiteral("shot.png"));
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(m_picture));
+        m_editor = std::make_unique<RichTextEditor>();
+        m_editor->resize(500, 300);
+        m_editor->show();
+        m_editor->activateWindow();
+        m_editor->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    }
+    void cleanup() {
+        m_editor.reset();
+        m_env.reset();
+    }
+
+    void typingAndDeletingLeavesTheTextAsItWas_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("spec example") << QStringLiteral("first line\n![any alt](PICTURE)\nlast line");
+        QTest::newRow("trailing space and line") << QStringLiteral("hello \n");
+        QTest::newRow("inline picture") << QStringLiteral("a ![](PICTURE) b\n\n\nc");
+        QTest::newRow("markup") << QStringLiteral("<b>not bold</b>\n<script>x</script>");
+    }
+    void typingAndDeletingLeavesTheTextAsItWas() {
+        QFETCH(QString, text);
+        text.replace(QLatin1String("PICTURE"), m_picture);
+        QSignalSpy edited(m_editor.get(), &RichTextEditor::textEdited);
+        m_editor->setText(text);
+        QCOMPARE(m_editor->text(), text);
+        QCOMPARE(edited.count(), 0);
+        QTest::keyClick(m_editor->textView(), Qt::Key_X);
+        QCOMPARE(m_editor->text(), text + QLatin1Char('x'));
+        QTest::keyClick(m_editor->textView(), Qt::Key_Backspace);
+        QCOMPARE(m_editor->text(), text);
+        QCOMPARE(edited.count(), 2);
+        QCOMPARE(edited.last().first().toString(), text);
+    }
+
+    void htmlIsShownAsTyped() {
+        const QString html =
+            QStringLiteral("<h1>big</h1><img src=\"%1\"><a href=\"https://x\">x</a>").arg(m_picture);
+        m_editor->setText(html);
+        QCOMPARE(m_editor->textView()->toPlainText(), html);
+        QCOMPARE(pictureCount(m_editor->textView()), 0);
+
+        // Pasted HTML is taken as its plain text.
+        m_editor->setText(QString());
+        auto* data = new QMimeData;
+        data->setHtml(QStringLiteral("<b>bold</b> and <img src=\"%1\">").arg(m_picture));
+        data->setText(QStringLiteral("<b>bold</b> and more"));
+        QApplication::clipboard()->setMimeData(data);
+        m_editor->textView()->paste();
+        QCOMPARE(m_editor->text(), QStringLiteral("<b>bold</b> and more"));
+        QCOMPARE(pictureCount(m_editor->textView()), 0);
+    }
+
+    void typedLinkBecomesAPictureAndShownPicturesStay() {
+        m_editor->setText(QStringLiteral("![first](%1)\nnotes ").arg(m_picture));
+        QCOMPARE(pictureCount(m_editor->textView()), 1);
+        const QString link = QStringLiteral("![second](%1)").arg(m_picture);
+        QTest::keyClicks(m_editor->textView(), link);
+        QTRY_COMPARE(pictureCount(m_editor->textView()), 2);
+        QCOMPARE(m_editor->text(), QStringLiteral("![first](%1)\nnotes \n%2").arg(m_picture, link));
+        // Typing goes on after the new picture as plain text.
+        QTest::keyClick(m_editor->textView(), Qt::Key_Return);
+        QTest::keyClicks(m_editor->textView(), QStringLiteral("after"));
+        QCOMPARE(m_editor->text(), QStringLiteral("![first](%1)\nnotes \n%2\nafter").arg(m_picture, link));
+        QCOMPARE(pictureCount(m_editor->textView()), 2);
+
+        // Undo gives back the link as typed, and it stays text; redo shows the picture again.
+        m_editor->setText(QStringLiteral("x "));
+        QTest::keyClicks(m_editor->textView(), link);
+        QTRY_COMPARE(pictureCount(m_editor->textView()), 1);
+        m_editor->textView()->undo();
+        QCOMPARE(pictureCount(m_editor->textView()), 0);
+        QCOMPARE(m_editor->text(), QStringLiteral("x ") + link);
+        QTest::qWait(20);
+        QCOMPARE(pictureCount(m_editor->textView()), 0);
+        m_editor->textView()->redo();
+        QCOMPARE(pictureCount(m_editor->textView()), 1);
+        QCOMPARE(m_editor->text(), QStringLiteral("x \n") + link);
+    }
+
+    void outsideChangeKeepsTheCaretsDistanceFromTheEnd() {
+        m_editor->setText(QStringLiteral("hello world"));
+        QTextCursor caret = m_editor->textView()->textCursor();
+        caret.setPosition(8);
+        m_editor->textView()->setTextCursor(caret);
+        m_editor->setText(QStringLiteral("hello brave new world"));
+        QCOMPARE(m_editor->textView()->textCursor().position(), 18);
+        m_editor->setText(QStringLiteral("ab"));
+        QCOMPARE(m_editor->textView()->textCursor().position(), 0);
+    }
+
+    void scrollToEndNotificationPutsTheCaretAtTheEnd() {
+        const QString text =
+            QStringLiteral("line\n").repeated(80) + QStringLiteral("end \U0001F600\U0001F44D");
+        m_editor->setText(text);
+        QTextCursor caret = m_editor->textView()->textCursor();
+        caret.setPosition(0);
+        m_editor->textView()->setTextCursor(caret);
+        m_env->center().post(QLatin1String(RichTextEditor::scrollToEndNotification));
+        QCOMPARE(m_editor->textView()->textCursor().position(),
+                 m_editor->textView()->document()->characterCount() - 1);
+        QTRY_VERIFY(m_editor->textView()->verticalScrollBar()->value() > 0);
+        QTest::keyClicks(m_editor->textView(), QStringLiteral("!"));
+        QCOMPARE(m_editor->text(), text + QLatin1Char('!'));
+    }
+
+    void insertNotificationNeedsAMarkdownString() {
+        m_editor->setText(QStringLiteral("before"));
+        QSignalSpy edited(m_editor.get(), &RichTextEditor::textEdited);
+        m_env->center().post(QLatin1String(RichTextEditor::insertImageMarkdownNotification));
+        m_env->center().post(QLatin1String(RichTextEditor::insertImageMarkdownNotification),
+                             {{QStringLiteral("markdown"), 42}});
+        m_env->center().post(QLatin1String(RichTextEditor::insertImageAttachmentNotification));
+        QCOMPARE(edited.count(), 0);
+        const QString link = QStringLiteral("![image](%1)").arg(m_picture);
+        m_env->center().post(QLatin1String(RichTextEditor::insertImageMarkdownNotification),
+                             {{QStringLiteral("markdown"), link}});
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(m_editor->text(), QStringLiteral("before\n%1\n").arg(link));
+        QCOMPARE(pictureCount(m_editor->textView()), 1);
+        QTest::keyClicks(m_editor->textView(), QStringLiteral("more"));
+        QCOMPARE(m_editor->text(), QStringLiteral("before\n%1\nmore").arg(link));
+    }
+
+    void copiedPicturesTravelAsLinks() {
+        const QString text = QStringLiteral("a\n![pic](%1)\nb").arg(m_picture);
+        m_editor->setText(text);
+        m_editor->textView()->selectAll();
+        m_editor->textView()->copy();
+        QCOMPARE(QApplication::clipboard()->text(), text);
+        m_editor->setText(QString());
+        m_editor->textView()->paste();
+        QTRY_COMPARE(pictureCount(m_editor->textView()), 1);
+        QCOMPARE(m_editor->text(), text);
+    }
+
+    void shiftReturnIsALineFeed() {
+        m_editor->setText(QStringLiteral("a"));
+        m_editor->scrollToEnd();
+        QTest::keyClick(m_editor->textView(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(m_editor->textView(), Qt::Key_B);
+        QCOMPARE(m_editor->text(), QStringLiteral("a\nb"));
+    }
+
+    void picturesAndFilesAreLeftToTheOverlay_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain text") << 0 << true;
+        QTest::newRow("picture") << 1 << false;
+        QTest::newRow("local file") << 2 << false;
+    }
+    void picturesAndFilesAreLeftToTheOverlay() {
+        QFETCH(int, kind);
+        QFETCH(bool, accepted);
+        QMimeData data;
+        if (kind == 0)
+            data.setText(QStringLiteral("dropped words"));
+        if (kind == 1)
+            data.setImageData(QImage(m_picture));
+        if (kind == 2) {
+            data.setUrls({QUrl::fromLocalFile(m_picture)});
+            data.setText(m_picture);
+        }
+        QWidget* viewport = m_editor->textView()->viewport();
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+    }
+
+    void editingBeganOncePerFocus() {
+        QSignalSpy began(m_editor.get(), &RichTextEditor::editingBegan);
+        QTest::keyClicks(m_editor->textView(), QStringLiteral("ab"));
+        QCOMPARE(began.count(), 1);
+        m_editor->setText(QStringLiteral("outside"));
+        QCOMPARE(began.count(), 1);
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<RichTextEditor> m_editor;
+    QString m_picture;
+};
+
+QTEST_MAIN(RichTextEditorTest)
+#include "tst_RichTextEditor.moc"
