@@ -213,8 +213,13 @@ void TodoPageModel::swipeRowLeft(const QUuid& id) {
         m_store.moveBack(id);
 }
 
-void TodoPageModel::moveOpenRows(const QList<int>& fromOffsets, int toOffset) {
-    m_store.move(fromOffsets, toOffset);
+void TodoPageModel::moveOpenRow(const QUuid& id, const QUuid& targetId, bool afterTarget) {
+    const QList<TodoItem> open = m_store.todos();
+    const int from = indexIn(open, id);
+    const int target = indexIn(open, targetId);
+    if (from < 0 || target < 0 || id == targetId)
+        return;
+    m_store.move({from}, afterTarget ? target + 1 : target);
 }
 
 void TodoPageModel::setFocusedItemId(const QUuid& id) {

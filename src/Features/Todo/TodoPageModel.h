@@ -78,7 +78,8 @@ public:
     void updateRowText(const QUuid& id, const QString& text);
     void swipeRowRight(const QUuid& id);
     void swipeRowLeft(const QUuid& id);
-    void moveOpenRows(const QList<int>& fromOffsets, int toOffset);
+    // Moves an open task to just before, or just after, another one.
+    void moveOpenRow(const QUuid& id, const QUuid& targetId, bool afterTarget);
 
 Q_SIGNALS:
     void selectedTabChanged();
