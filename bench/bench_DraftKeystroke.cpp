@@ -1,0 +1,102 @@
+// One keystroke in the overlay's editor with a 10,000-character draft holding pictures: the key
+// event through the overlay's key filter, the edit, the draft update and the re-armed store and
+// commit timers. Goal: under 2 ms per keystroke.
+
+#include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/DraftEditorHost.h"
+#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/OverlayPanel.h"
+#include "Features/Overlay/OverlayView.h"
+#include "Platform/Defaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class BenchPanel final : public OverlayPanel {
+public:
+    void hide() override {}
+    void requestFocus() override {}
+    void enableWindowInteraction() override {}
+    int showCount() const override { return 1; }
+};
+
+QString draftWithPictures(const QString& folder) {
+    const QString picture = QDir(folder).filePath(QStringLiteral("picture.png"));
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.save(picture);
+
+    QString text;
+    int line = 0;
+    while (text.size() < 10000) {
+        if (line % 12 == 5)
+            text += QStringLiteral("![image](") + picture + QStringLiteral(")\n");
+        else
+            text +=
+                QStringLiteral("Line %1 of a long note with a #tag and some words to type over.\n").arg(line);
+        ++line;
+    }
+    return text.left(10000);
+}
+
+void press(QWidget* target, int key, const QString& text) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &up);
+}
+
+void BM_KeystrokeWithLongDraft(benchmark::State& state) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    Defaults defaults(home.path() + QStringLiteral("/settings.ini"));
+    defaults.registerDefaults(AppSettings::registeredDefaults());
+    Defaults::setShared(&defaults);
+    {
+        NoteStore store{NoteStore::Dependencies{}};
+        DraftController draft(DraftController::Dependencies{&store, &defaults, nullptr});
+        store.setCurrentDraft(draftWithPictures(home.path()));
+
+        BenchPanel panel;
+        OverlayView view({}, OverlayView::Dependencies{&panel, &draft});
+        view.resize(520, 700);
+        view.show();
+        QWidget* editor = view.notesSurface()->editorHost()->editorWidget();
+        editor->setFocus();
+        QApplication::processEvents();
+
+        for (auto _ : state) {
+            press(editor, Qt::Key_A, QStringLiteral("a"));
+            press(editor, Qt::Key_Backspace, QString());
+        }
+        // Two keystrokes per iteration (a letter and Backspace): the time per keystroke is half the
+        // iteration time, 1 / items_per_second.
+        state.SetItemsProcessed(state.iterations() * 2);
+        state.counters["draft_chars"] = static_cast<double>(store.currentDraft().size());
+    }
+    Defaults::setShared(nullptr);
+}
+BENCHMARK(BM_KeystrokeWithLongDraft)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
