@@ -19,6 +19,11 @@ std::optional<QUuid> parseNoteId(const QString& text) {
     return id;
 }
 
+// The text as the note store keeps it.
+QString cleanedText(QString text) {
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).trimmed();
+}
+
 } // namespace
 
 DraftController::DraftController(QObject* parent) : DraftController(Dependencies{}, parent) {}
@@ -39,6 +44,14 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                 &DraftController::finishPendingWork);
+
+    // A draft restored from the settings may hold words typed just before the last process ended,
+    // never committed: commit it like any edit (a new note started at launch commits it at once).
+    if (const QString restored = m_store.currentDraft(); !restored.isEmpty()) {
+        const QString idText = editingNoteIdText();
+        m_pendingCommit = PendingCommit{parseNoteId(idText), idText, restored, false};
+        m_commitTimer->start(commitDelayMs);
+    }
 }
 
 DraftController::~DraftController() = default;
@@ -94,7 +107,7 @@ void DraftController::handleDraftChange(const QString& text) {
     m_storeTimer->start(storeDelayMs);
 
     const QString idText = editingNoteIdText();
-    m_pendingCommit = PendingCommit{parseNoteId(idText), idText, text};
+    m_pendingCommit = PendingCommit{parseNoteId(idText), idText, text, m_loadingNote};
     m_commitTimer->start(commitDelayMs);
 }
 
@@ -107,14 +120,25 @@ void DraftController::runCommit() {
     // A draft bound to a note that was binned or deleted for good becomes a note of its own, so
     // the text neither disappears into the bin nor is dropped.
     std::optional<QUuid> target = pending->activeId;
-    if (target && !isLiveNote(*target))
+    if (target && !isLiveNote(*target)) {
+        if (!holdsTextToKeep(*pending))
+            return;
         target.reset();
+    }
 
     const std::optional<QUuid> result = m_store.autosaveToNotes(target, pending->text);
     // Adopt the id only while "editingNoteId" still says what it said when the commit was
     // scheduled: a commit overtaken by another note being opened or started must not rebind it.
     if (!target && result && editingNoteIdText() == pending->activeIdText)
         setEditingNoteId(result);
+}
+
+bool DraftController::holdsTextToKeep(const PendingCommit& commit) const {
+    // Only what differs from the binned note is new; the text of a note opened and then deleted
+    // for good was never typed here.
+    if (const std::optional<Note> binned = m_store.note(*commit.activeId))
+        return cleanedText(commit.text) != cleanedText(binned->text);
+    return !commit.loaded;
 }
 
 void DraftController::commitNow() {
@@ -176,7 +200,9 @@ void DraftController::openNote(const Note& note) {
     // The id goes first: the draft change that follows schedules its commit for this note.
     setEditingNoteId(note.id);
     m_trackingStarted = false;
+    m_loadingNote = true;
     m_store.setCurrentDraft(text);
+    m_loadingNote = false;
 }
 
 bool DraftController::isLiveNote(const QUuid& id) const {

@@ -20,8 +20,9 @@ class Timer;
 // and typed text must outlive it.
 //
 // Typed text is never dropped: every path that replaces the draft (a new note, opening a note,
-// leaving for the settings page, quitting) first commits what is pending, and a draft bound to a
-// note that is in the recycle bin or gone is kept as a new note.
+// leaving for the settings page, quitting) first commits what is pending, a draft bound to a note
+// that is in the recycle bin or gone is kept as a new note, and a draft stored by a process that
+// ended before its commit is committed by the next one.
 class DraftController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString editingNoteIdText READ editingNoteIdText NOTIFY editingNoteIdChanged)
@@ -87,10 +88,12 @@ private:
         std::optional<QUuid> activeId;
         QString activeIdText; // "editingNoteId" as it was when the commit was scheduled
         QString text;
+        bool loaded = false; // the text came with an opened note, not from typing
     };
 
     void handleDraftChange(const QString& text);
     void runCommit();
+    bool holdsTextToKeep(const PendingCommit& commit) const;
     bool isLiveNote(const QUuid& id) const;
     void setEditingNoteId(const std::optional<QUuid>& id);
 
@@ -100,4 +103,5 @@ private:
     std::unique_ptr<Timer> m_commitTimer;
     std::optional<PendingCommit> m_pendingCommit;
     bool m_trackingStarted = false;
+    bool m_loadingNote = false;
 };

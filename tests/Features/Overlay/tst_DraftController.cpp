@@ -28,6 +28,10 @@ private Q_SLOTS:
     void saveThenTypingUpdatesTheSavedNote();
     void draftOfBinnedOrPurgedNoteBecomesNewNote_data();
     void draftOfBinnedOrPurgedNoteBecomesNewNote();
+    void openedNoteDeletedMeanwhileIsNotRevived_data();
+    void openedNoteDeletedMeanwhileIsNotRevived();
+    void draftLeftByEndedProcessIsCommitted_data();
+    void draftLeftByEndedProcessIsCommitted();
     void staleCommitDoesNotRebindEditingNote();
     void carriageReturnLineFeedsLeaveTheDraft_data();
     void carriageReturnLineFeedsLeaveTheDraft();
@@ -253,6 +257,62 @@ void DraftControllerTest::draftOfBinnedOrPurgedNoteBecomesNewNote() {
         QCOMPARE(m_store->note(oldId)->text, QStringLiteral("old text"));
     else
         QVERIFY(!m_store->note(oldId));
+}
+
+void DraftControllerTest::openedNoteDeletedMeanwhileIsNotRevived_data() {
+    QTest::addColumn<bool>("purged");
+    QTest::newRow("binned") << false;
+    QTest::newRow("purged") << true;
+}
+
+// Opening a note and then deleting it, without typing, leaves nothing to keep.
+void DraftControllerTest::openedNoteDeletedMeanwhileIsNotRevived() {
+    QFETCH(bool, purged);
+    const QUuid id = *m_store->save(QStringLiteral("to be thrown away"));
+    m_draft->openNote(*m_store->note(id));
+    m_store->softDelete(id);
+    if (purged)
+        m_store->emptyRecycleBin();
+    m_draft->startNewNote();
+    m_env->clock().advanceSeconds(3.0);
+    QVERIFY(liveNotes().isEmpty());
+}
+
+void DraftControllerTest::draftLeftByEndedProcessIsCommitted_data() {
+    QTest::addColumn<bool>("newNoteAtLaunch");
+    QTest::newRow("commit after 2 s") << false;
+    QTest::newRow("new note at launch") << true;
+}
+
+// A process ended (killed) after storing the draft but before committing it: the next one keeps
+// the words.
+void DraftControllerTest::draftLeftByEndedProcessIsCommitted() {
+    QFETCH(bool, newNoteAtLaunch);
+    type(QStringLiteral("typed before the crash"));
+    m_env->clock().advanceSeconds(0.5);
+    m_draft.reset();
+    m_store.reset();
+    QVERIFY(m_env->defaults().containsStored(SettingsKey::currentDraft));
+
+    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
+    QVERIFY(m_store->notes().isEmpty());
+    m_draft =
+        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    if (newNoteAtLaunch)
+        m_draft->startNewNoteForgettingDraft();
+    else
+        m_env->clock().advanceSeconds(2.0);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(m_store->notes().first().text, QStringLiteral("typed before the crash"));
+
+    // Committed already: the next restart writes nothing new.
+    m_draft->finishPendingWork();
+    m_draft.reset();
+    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
+    m_draft =
+        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_env->clock().advanceSeconds(3.0);
+    QCOMPARE(m_store->notes().size(), 1);
 }
 
 void DraftControllerTest::staleCommitDoesNotRebindEditingNote() {
