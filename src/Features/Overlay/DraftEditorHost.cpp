@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NoteTypography.h"
 #include "Features/Overlay/DraftController.h"
+#include "Views/Editor/RichTextEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,17 +26,13 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, bool darkScheme, QWidge
     setMinimumSize(minimumCardWidth, minimumCardHeight);
     const QColor textColor = darkScheme ? Qt::white : Qt::black;
 
-    m_editor = new QPlainTextEdit(this);
+    m_editor = new RichTextEditor(this);
     m_editor->setObjectName(QStringLiteral("richTextEditor"));
-    m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->viewport()->setAutoFillBackground(false);
-    m_editor->setAttribute(Qt::WA_TranslucentBackground);
-    m_editor->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(textColor.name()));
-    QFont font = m_editor->font();
+    m_editor->setTextColor(textColor);
+    m_editor->setFontSize(NoteTypography::baseFontSize);
+    m_editor->setPlaceholderText(placeholderText);
+    QFont font = this->font();
     font.setPixelSize(qRound(NoteTypography::baseFontSize));
-    font.setWeight(QFont::Medium);
-    m_editor->setFont(font);
 
     m_placeholder = new QLabel(placeholderText, this);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -62,34 +59,22 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, bool darkScheme, QWidge
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->addWidget(m_editor);
 
-    connect(m_editor, &QPlainTextEdit::textChanged, this, &DraftEditorHost::takeEditorText);
+    connect(m_editor, &RichTextEditor::textEdited, this, &DraftEditorHost::takeEditorText);
     connect(&m_draft.store(), &NoteStore::currentDraftChanged, this, &DraftEditorHost::showDraft);
     showDraft(m_draft.draft());
 }
 
 QWidget* DraftEditorHost::editorWidget() const {
-    return m_editor;
+    return m_editor->textView();
 }
 
 void DraftEditorHost::showDraft(const QString& text) {
     updateDraftState(text);
-    if (m_editor->toPlainText() == text)
-        return;
-    // Text from outside (a new note, an opened note, dictation); keep the caret's distance from
-    // the end, which is where it is after typing.
-    const int fromEnd = m_editor->document()->characterCount() - 1 - m_editor->textCursor().position();
-    m_showingDraft = true;
-    m_editor->setPlainText(text);
-    QTextCursor cursor = m_editor->textCursor();
-    cursor.setPosition(std::clamp(static_cast<int>(text.size()) - fromEnd, 0, static_cast<int>(text.size())));
-    m_editor->setTextCursor(cursor);
-    m_showingDraft = false;
+    // Text from outside (a new note, an opened note, dictation); the editor ignores its own.
+    m_editor->setText(text);
 }
 
-void DraftEditorHost::takeEditorText() {
-    if (m_showingDraft)
-        return;
-    const QString text = m_editor->toPlainText();
+void DraftEditorHost::takeEditorText(const QString& text) {
     updateDraftState(text);
     Q_EMIT edited();
     m_draft.store().setCurrentDraft(text);
@@ -125,7 +110,7 @@ void DraftEditorHost::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize hint = m_placeholder->sizeHint();
     // Where the editor draws its first line.
-    m_placeholder->setGeometry(cardPadding + 4, cardPadding + 4, hint.width(), hint.height());
+    m_placeholder->setGeometry(cardPadding + 10, cardPadding + 8, hint.width(), hint.height());
     const QSize button = m_copyButton->sizeHint();
     m_copyButton->setGeometry(width() - button.width() - 6, 6, button.width(), button.height());
     m_copyButton->raise();

@@ -5,7 +5,7 @@
 
 class DraftController;
 class QLabel;
-class QPlainTextEdit;
+class RichTextEditor;
 class QToolButton;
 
 // The editor card of the notes page: the editor bound to the note store's draft, the placeholder
@@ -18,6 +18,7 @@ public:
 
     explicit DraftEditorHost(DraftController& draft, bool darkScheme, QWidget* parent = nullptr);
 
+    RichTextEditor* editor() const { return m_editor; }
     // The widget that takes the keyboard for the editor.
     QWidget* editorWidget() const;
 
@@ -33,14 +34,13 @@ protected:
 
 private:
     void showDraft(const QString& text);
-    void takeEditorText();
+    void takeEditorText(const QString& text);
     void updateDraftState(const QString& text);
     void copyDraft();
 
     DraftController& m_draft;
     bool m_darkScheme;
-    QPlainTextEdit* m_editor = nullptr;
+    RichTextEditor* m_editor = nullptr;
     QLabel* m_placeholder = nullptr;
     QToolButton* m_copyButton = nullptr;
-    bool m_showingDraft = false;
 };

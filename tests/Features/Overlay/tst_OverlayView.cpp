@@ -8,11 +8,12 @@
 #include "Features/Overlay/NotesSurface.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Views/Editor/RichTextEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -37,7 +38,8 @@ private Q_SLOTS:
 
 private:
     OverlayView& show(const OverlayStart& start = {});
-    QPlainTextEdit* editor() const;
+    QTextEdit* editor() const;
+    QString editorText() const { return m_view->notesSurface()->editorHost()->editor()->text(); }
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<NoteStore> m_store;
@@ -73,8 +75,8 @@ OverlayView& OverlayViewTest::show(const OverlayStart& start) {
     return *m_view;
 }
 
-QPlainTextEdit* OverlayViewTest::editor() const {
-    return qobject_cast<QPlainTextEdit*>(m_view->notesSurface()->editorHost()->editorWidget());
+QTextEdit* OverlayViewTest::editor() const {
+    return qobject_cast<QTextEdit*>(m_view->notesSurface()->editorHost()->editorWidget());
 }
 
 void OverlayViewTest::typingFillsTheDraftAndCommits() {
@@ -91,7 +93,7 @@ void OverlayViewTest::ctrlReturnSavesAndShowsSavedToast() {
     QTest::keyClicks(editor(), QStringLiteral("quick"));
     QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(m_store->notes().size(), 1);
-    QCOMPARE(editor()->toPlainText(), QStringLiteral("quick")); // no line added
+    QCOMPARE(editorText(), QStringLiteral("quick")); // no line added
     QVERIFY(m_view->toastLayer()->toastLabel(ToastModel::Toast::saved)->isVisible());
     m_env->clock().advance(ToastModel::savedDurationMs);
     QVERIFY(!m_view->toastLayer()->toastLabel(ToastModel::Toast::saved)->isVisible());
@@ -118,9 +120,9 @@ void OverlayViewTest::escapeFadesStoresAndHides() {
 void OverlayViewTest::draftFromOutsideReachesTheEditor() {
     m_store->setCurrentDraft(QStringLiteral("restored draft"));
     show();
-    QCOMPARE(editor()->toPlainText(), QStringLiteral("restored draft"));
+    QCOMPARE(editorText(), QStringLiteral("restored draft"));
     m_store->setCurrentDraft(QStringLiteral("restored draft\nand dictation"));
-    QCOMPARE(editor()->toPlainText(), QStringLiteral("restored draft\nand dictation"));
+    QCOMPARE(editorText(), QStringLiteral("restored draft\nand dictation"));
 }
 
 void OverlayViewTest::pagesAreBuiltWithTheirCloseActions_data() {
