@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <simdjson.h>
+
 namespace {
 
 const QString kId = QStringLiteral("id");
@@ -15,6 +17,111 @@ const QString kUpdatedAt = QStringLiteral("updatedAt");
 const QString kPinned = QStringLiteral("pinned");
 const QString kDeletedAt = QStringLiteral("deletedAt");
 const QString kTags = QStringLiteral("tags");
+
+// The fast path: simdjson's DOM, with the same rules as decodeNote() and decodeLegacyNote().
+namespace fast {
+
+using simdjson::dom::element;
+using simdjson::dom::object;
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Present and not null.
+bool lookUp(const object& fields, std::string_view key, element* value) {
+    return !fields.at_key(key).get(*value) && !value->is_null();
+}
+
+std::optional<Note> legacyNote(const object& fields) {
+    element value;
+    std::string_view id;
+    std::string_view text;
+    double createdAt = 0;
+    if (fields.at_key("id").get(value) || value.get_string().get(id) || fields.at_key("text").get(value) ||
+        value.get_string().get(text) || fields.at_key("createdAt").get(value) ||
+        value.get_double().get(createdAt))
+        return std::nullopt;
+    // Ids are few and short: the shared parser keeps one rule for what an id looks like.
+    const auto uuid = JsonFile::parseUuid(QJsonValue(toQString(id)));
+    if (!uuid)
+        return std::nullopt;
+    Note note;
+    note.id = *uuid;
+    note.text = toQString(text);
+    note.createdAt = Timestamp(createdAt);
+    return note;
+}
+
+bool optionalTimestamp(const object& fields, std::string_view key, std::optional<Timestamp>* out) {
+    element value;
+    if (!lookUp(fields, key, &value))
+        return true;
+    double seconds = 0;
+    if (value.get_double().get(seconds))
+        return false;
+    *out = Timestamp(seconds);
+    return true;
+}
+
+std::optional<Note> note(const object& fields, Note note) {
+    if (!optionalTimestamp(fields, "updatedAt", &note.updatedAt) ||
+        !optionalTimestamp(fields, "deletedAt", &note.deletedAt))
+        return std::nullopt;
+    element value;
+    if (lookUp(fields, "pinned", &value) && value.get_bool().get(note.pinned))
+        return std::nullopt;
+    if (lookUp(fields, "tags", &value)) {
+        simdjson::dom::array tags;
+        if (value.get_array().get(tags))
+            return std::nullopt;
+        for (element tag : tags) {
+            std::string_view name;
+            if (tag.get_string().get(name))
+                return std::nullopt;
+            note.tags.append(toQString(name));
+        }
+    }
+    return note;
+}
+
+} // namespace fast
+
+// Nothing when simdjson cannot parse the bytes at all.
+std::optional<NotesFile::Decoded> decodeWithSimdjson(QByteArray& bytes) {
+    // simdjson reads a little past the end; growing the buffer in place spares it a copy of a file
+    // that may be tens of megabytes.
+    if (bytes.capacity() - bytes.size() < qsizetype(simdjson::SIMDJSON_PADDING))
+        bytes.reserve(bytes.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(bytes.constData(), size_t(bytes.size()), false).get(root))
+        return std::nullopt;
+    NotesFile::Decoded result;
+    simdjson::dom::array array;
+    if (root.get_array().get(array))
+        return result;
+    QList<Note> notes;
+    notes.reserve(qsizetype(array.size()));
+    bool sawLegacy = false;
+    for (simdjson::dom::element element : array) {
+        simdjson::dom::object fields;
+        if (element.get_object().get(fields))
+            return result;
+        std::optional<Note> legacy = fast::legacyNote(fields);
+        if (!legacy)
+            return result;
+        if (std::optional<Note> note = fast::note(fields, *legacy)) {
+            notes.append(std::move(*note));
+        } else {
+            sawLegacy = true;
+            notes.append(std::move(*legacy));
+        }
+    }
+    result.form = sawLegacy ? NotesFile::Form::Legacy : NotesFile::Form::Current;
+    result.notes = std::move(notes);
+    return result;
+}
 
 bool isAbsent(const QJsonValue& value) {
     return value.isUndefined() || value.isNull();
@@ -51,7 +158,7 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     case JsonFile::ReadStatus::Read:
         break;
     }
-    Decoded decoded = decode(bytes);
+    Decoded decoded = decode(std::move(bytes));
     switch (decoded.form) {
     case Form::Current:
         *notes = std::move(decoded.notes);
@@ -77,14 +184,20 @@ bool NotesFile::write(const QByteArray& bytes, const Clock& clock) {
     return true;
 }
 
-NotesFile::Decoded NotesFile::decode(const QByteArray& bytes) {
-    Decoded result;
+NotesFile::Decoded NotesFile::decode(QByteArray bytes) {
+    if (std::optional<Decoded> decoded = decodeWithSimdjson(bytes))
+        return std::move(*decoded);
+    // What the fast parser refuses (integers beyond 64 bits, unpaired surrogate escapes...) gets the
+    // general parser's verdict.
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
-        return result;
+        return {};
+    return decode(document.array());
+}
 
-    const QJsonArray array = document.array();
+NotesFile::Decoded NotesFile::decode(const QJsonArray& array) {
+    Decoded result;
     result.notes.reserve(array.size());
     bool sawLegacy = false;
     for (const QJsonValue& element : array) {

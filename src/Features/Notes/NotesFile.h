@@ -42,8 +42,11 @@ public:
     bool write(const QByteArray& bytes, const Clock& clock);
 
     // The codec. A note decodes when "id", "text" and "createdAt" are present and valid and every
-    // other known key that is present (and not null) holds a value of the right type.
-    static Decoded decode(const QByteArray& bytes);
+    // other known key that is present (and not null) holds a value of the right type; a note that
+    // fails only in those other keys is read in the older form (id, text, createdAt).
+    static Decoded decode(QByteArray bytes);
+    // The same rules over an array that QJsonDocument parsed.
+    static Decoded decode(const QJsonArray& array);
     static std::optional<Note> decodeNote(const QJsonObject& object);
     static std::optional<Note> decodeLegacyNote(const QJsonObject& object);
     static QJsonObject toJson(const Note& note);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -79,6 +80,79 @@ private Q_SLOTS:
         const NotesFile::Decoded decoded = NotesFile::decode(fixture(name));
         QCOMPARE(int(decoded.form), form);
         QCOMPARE(decoded.notes.size(), count);
+    }
+
+    // The fast parser and the general one give the same verdict and the same notes.
+    void fastAndGeneralDecodingAgree() {
+        const QStringList names = QDir(QFileInfo(QFINDTESTDATA("fixtures/current.json")).absolutePath())
+                                      .entryList({QStringLiteral("*.json")}, QDir::Files);
+        QVERIFY(names.size() > 10);
+        const QList<QByteArray> values = {"null",
+                                          "true",
+                                          "false",
+                                          "0",
+                                          "-0",
+                                          "1.5e3",
+                                          "\"x\"",
+                                          "[]",
+                                          "{}",
+                                          "[\"a\",\"b\"]",
+                                          "[1]",
+                                          "\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\"",
+                                          "123456789012345678901234567890",
+                                          "\"\\ud83d\\ude00\"",
+                                          "\"\\ud800\""};
+        const QList<QByteArray> keys = {"id",     "text",      "createdAt", "updatedAt",
+                                        "pinned", "deletedAt", "tags",      "x"};
+        QList<QByteArray> inputs;
+        for (const QString& name : names)
+            inputs.append(fixture(name));
+        QRandomGenerator random(77);
+        for (int round = 0; round < 3000; ++round) {
+            // Notes whose keys hold values of random kinds.
+            QByteArray bytes = "[";
+            const int count = random.bounded(1, 4);
+            for (int n = 0; n < count; ++n) {
+                bytes += n ? ",{" : "{";
+                bool first = true;
+                for (const QByteArray& key : keys) {
+                    if (random.bounded(5) == 0)
+                        continue;
+                    QByteArray value = values.at(random.bounded(values.size()));
+                    if (key == "id" && random.bounded(2))
+                        value = "\"" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "\"";
+                    if (key == "text" && random.bounded(4))
+                        value = "\"some \\/ text #tag\"";
+                    if ((key == "createdAt" || key.endsWith("At")) && random.bounded(2))
+                        value = QByteArray::number(random.bounded(1000000000.0), 'g', 17);
+                    bytes += (first ? "\"" : ",\"") + key + "\":" + value;
+                    first = false;
+                }
+                bytes += "}";
+            }
+            bytes += "]";
+            inputs.append(bytes);
+            // And damaged copies of the fixtures.
+            QByteArray damaged = inputs.at(random.bounded(names.size()));
+            if (!damaged.isEmpty()) {
+                const qsizetype at = random.bounded(damaged.size());
+                damaged[at] = "{}[],:\"\\ 0an"[random.bounded(14)];
+            }
+            inputs.append(damaged);
+        }
+        int decodable = 0;
+        for (const QByteArray& bytes : inputs) {
+            const NotesFile::Decoded fast = NotesFile::decode(bytes);
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+            const NotesFile::Decoded general = error.error == QJsonParseError::NoError && document.isArray()
+                                                   ? NotesFile::decode(document.array())
+                                                   : NotesFile::Decoded{};
+            if (int(fast.form) != int(general.form) || fast.notes != general.notes)
+                QFAIL(bytes.constData());
+            decodable += fast.form != NotesFile::Form::Undecodable;
+        }
+        QVERIFY2(decodable > 500, qPrintable(QString::number(decodable)));
     }
 
     void decodesFieldValues() {
