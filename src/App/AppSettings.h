@@ -34,6 +34,13 @@ inline constexpr char onboardingShown[] = "onboardingShown";
 inline constexpr char clipboardRetentionDays[] = "clipboard.retentionDays";
 inline constexpr char screenshotHistoryEnabled[] = "screenshotHistoryEnabled";
 inline constexpr char screenshotMaxCount[] = "screenshotMaxCount";
+
+// The global shortcuts, one per shortcut name, in their own group. Written by ShortcutStore only.
+inline constexpr char shortcutNewNote[] = "shortcuts/newNote";
+inline constexpr char shortcutClipboardHistory[] = "shortcuts/clipboardHistory";
+inline constexpr char shortcutTodo[] = "shortcuts/todo";
+inline constexpr char shortcutVoiceNote[] = "shortcuts/voiceNote";
+inline constexpr char shortcutScreenshots[] = "shortcuts/screenshots";
 } // namespace SettingsKey
 
 namespace AppSettings {

@@ -1,0 +1,72 @@
+#include "Platform/HotkeyBackend.h"
+
+#include "Platform/NoGlobalHotkeys.h"
+#include "Platform/X11/GlobalHotkeys.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace {
+HotkeyBackend* g_sharedOverride = nullptr;
+
+constexpr Qt::KeyboardModifiers kEventModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::GroupSwitchModifier;
+
+Qt::KeyboardModifiers modifierOfKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return Qt::MetaModifier;
+    case Qt::Key_AltGr:
+        return Qt::GroupSwitchModifier;
+    default:
+        return {};
+    }
+}
+} // namespace
+
+HotkeyBackend& HotkeyBackend::shared() {
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    static HotkeyBackend* instance = []() -> HotkeyBackend* {
+        if (GlobalHotkeys::isAvailable())
+            return new GlobalHotkeys;
+        return new NoGlobalHotkeys;
+    }();
+    return *instance;
+}
+
+void HotkeyBackend::setShared(HotkeyBackend* backend) {
+    g_sharedOverride = backend;
+}
+
+void HotkeyBackend::pause() {
+    if (m_pauseCount++ == 0)
+        setGrabsPaused(true);
+}
+
+void HotkeyBackend::resume() {
+    if (m_pauseCount == 0)
+        return;
+    if (--m_pauseCount == 0)
+        setGrabsPaused(false);
+}
+
+std::optional<HotkeyEvent> HotkeyBackend::fromQtKeyEvent(const QKeyEvent& event) {
+    if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)
+        return std::nullopt;
+    HotkeyEvent result;
+    result.kind = event.type() == QEvent::KeyPress ? HotkeyEvent::Kind::press : HotkeyEvent::Kind::release;
+    result.keyCode = quint32(event.key());
+    result.modifiers = event.modifiers() & kEventModifiers;
+    result.keyModifier = modifierOfKey(event.key());
+    result.autoRepeat = event.isAutoRepeat();
+    return result;
+}

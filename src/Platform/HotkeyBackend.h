@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Platform/HotkeyEvent.h"
+
+#include <QKeyCombination>
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+class QKeyEvent;
+
+// System-wide keyboard shortcuts. A name is grabbed with one chord; pressing it anywhere emits
+// activated(name), and while a grab holds the keyboard every key event is reported through
+// keyEvent() so push-to-talk can follow the held key. The X11 implementation is GlobalHotkeys; on
+// platforms without global grabs (Wayland-native Qt, offscreen) nothing is grabbed and keys are
+// only seen inside the application.
+class HotkeyBackend : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The process-wide backend: X11 key grabs on an xcb session, otherwise one that grabs
+    // nothing; a test may install its own. Needs a QGuiApplication.
+    static HotkeyBackend& shared();
+    static void setShared(HotkeyBackend* backend); // nullptr drops the override
+
+    // Grabs chord for name system-wide, replacing what name held before. False when it cannot be
+    // had now: another program holds it (grabFailed is emitted as well), the keyboard has no such
+    // key, or this platform has no global shortcuts. A name that failed is tried again whenever the
+    // grabs are made anew (keymap change, end of a pause).
+    virtual bool grab(const QString& name, QKeyCombination chord) = 0;
+    virtual void release(const QString& name) = 0;
+
+    // While at least one pause is held no chord is grabbed, so a shortcut recorder receives the
+    // keys itself. Pauses are counted; every pause() needs its resume().
+    void pause();
+    void resume();
+    bool isPaused() const { return m_pauseCount > 0; }
+
+    // The key codes that type chord's key (a key may sit on more than one code).
+    virtual QList<quint32> keyCodes(QKeyCombination chord) const = 0;
+    // Whether the key is physically down now; none when the platform cannot tell.
+    virtual std::optional<bool> isKeyDown(quint32 keyCode) const = 0;
+    // A key event delivered to one of this application's windows, described as keyEvent()
+    // describes system-wide ones; none for events that are not key presses or releases.
+    virtual std::optional<HotkeyEvent> translate(const QKeyEvent& event) const = 0;
+
+Q_SIGNALS:
+    void activated(const QString& name);
+    void keyEvent(const HotkeyEvent& event);
+    // name's chord is held by another program; Brimwell goes on without it.
+    void grabFailed(const QString& name, QKeyCombination chord);
+    // The keymap changed, so keyCodes() may answer differently; the grabs have been made anew.
+    void keyboardChanged();
+
+protected:
+    virtual void setGrabsPaused(bool paused) = 0;
+
+    // The description of a Qt key event from Qt's own key and modifiers, for platforms whose
+    // native key codes are unknown: the Qt key stands in for the key code.
+    static std::optional<HotkeyEvent> fromQtKeyEvent(const QKeyEvent& event);
+
+private:
+    int m_pauseCount = 0;
+};

@@ -1,0 +1,235 @@
+#include "Services/Hotkey/HotkeyManager.h"
+
+#include "Platform/Clock.h"
+#include "Platform/HotkeyBackend.h"
+#include "Platform/NotificationCenter.h"
+#include "Services/Hotkey/ShortcutName.h"
+#include "Services/Hotkey/ShortcutStore.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHotkeyManager, "brimwell.hotkeys")
+
+HotkeyManager::HotkeyManager() : HotkeyManager(Dependencies{}) {}
+
+HotkeyManager::HotkeyManager(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_store(dependencies.store ? dependencies.store : &ShortcutStore::shared()),
+      m_backend(dependencies.backend ? dependencies.backend : &HotkeyBackend::shared()),
+      m_center(dependencies.center ? dependencies.center : &NotificationCenter::shared()),
+      m_clock(dependencies.clock ? dependencies.clock : &Clock::shared()),
+      m_stuckPressCheck(m_clock->createTimer()) {
+    connect(m_backend, &HotkeyBackend::activated, this, &HotkeyManager::onActivated);
+    connect(m_backend, &HotkeyBackend::grabFailed, this, &HotkeyManager::shortcutUnavailable);
+    connect(m_backend, &HotkeyBackend::keyboardChanged, this, [this] {
+        // Key codes follow the layout; the voice key keeps its meaning, not its old code.
+        if (m_voiceLocalMonitor)
+            m_pushToTalk.setKey(m_backend->keyCodes(m_voiceChord), m_voiceChord.keyboardModifiers());
+    });
+    connect(m_store, &ShortcutStore::shortcutChanged, this, [this](const QString& name) {
+        if (m_keyDownNames.contains(name))
+            registerKeyDown(name);
+    });
+    connect(m_stuckPressCheck.get(), &Timer::timeout, this, &HotkeyManager::checkStuckPress);
+}
+
+HotkeyManager::~HotkeyManager() {
+    removeVoiceMonitors();
+}
+
+HotkeyManager& HotkeyManager::shared() {
+    static HotkeyManager* instance = new HotkeyManager;
+    return *instance;
+}
+
+void HotkeyManager::setShell(Shell shell) {
+    m_shell = std::move(shell);
+}
+
+void HotkeyManager::configure() {
+    for (const QString& name : ShortcutName::all()) {
+        if (!m_store->shortcut(name))
+            m_store->setShortcut(name, ShortcutStore::fallback(name));
+        if (name != QLatin1String(ShortcutName::voiceNote) && !m_keyDownNames.contains(name)) {
+            m_keyDownNames.append(name);
+            registerKeyDown(name);
+        }
+    }
+    setupVoiceHotkey();
+}
+
+void HotkeyManager::registerKeyDown(const QString& name) {
+    if (const auto shortcut = m_store->shortcut(name))
+        m_backend->grab(name, *shortcut);
+    else
+        m_backend->release(name);
+}
+
+void HotkeyManager::onActivated(const QString& name) {
+    if (!m_keyDownNames.contains(name))
+        return;
+    qCDebug(lcHotkeyManager) << "shortcut" << name;
+    if (name == QLatin1String(ShortcutName::newNote))
+        later([this] { toggleOverlay(); });
+    else if (name == QLatin1String(ShortcutName::clipboardHistory))
+        later([this] { openPage(Page::clipboardHistory, NotificationName::overlayOpenClipboardHistory); });
+    else if (name == QLatin1String(ShortcutName::todo))
+        later([this] { openPage(Page::todo, NotificationName::overlayOpenTodo); });
+    else if (name == QLatin1String(ShortcutName::screenshots))
+        later([this] { openPage(Page::screenshots, NotificationName::overlayOpenScreenshots); });
+}
+
+void HotkeyManager::later(std::function<void()> action) {
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
+void HotkeyManager::toggleOverlay() {
+    dismissWelcome();
+    if (isOverlayVisible()) {
+        if (m_shell.hideOverlay)
+            m_shell.hideOverlay();
+        return;
+    }
+    if (m_shell.showOverlay)
+        m_shell.showOverlay(Page::notes);
+}
+
+void HotkeyManager::openPage(Page page, const char* notification) {
+    dismissWelcome();
+    if (isOverlayVisible()) {
+        post(notification);
+        return;
+    }
+    if (m_shell.showOverlay)
+        m_shell.showOverlay(page);
+}
+
+void HotkeyManager::startVoiceRecording() {
+    dismissWelcome();
+    if (isOverlayVisible()) {
+        post(NotificationName::voiceRecordingStart);
+        return;
+    }
+    if (m_shell.showOverlay)
+        m_shell.showOverlay(Page::voice);
+}
+
+void HotkeyManager::setupVoiceHotkey() {
+    // A press cannot outlive the keys it was made with: its release would never match again and
+    // the application would swallow every key.
+    endStuckPress("the voice shortcut was set up again during a press");
+    removeVoiceMonitors();
+
+    const QString name = QLatin1String(ShortcutName::voiceNote);
+    if (!m_store->shortcut(name))
+        m_store->setShortcut(name, ShortcutStore::fallback(name));
+    const auto shortcut = m_store->shortcut(name);
+    if (!shortcut)
+        return;
+
+    m_voiceChord = *shortcut;
+    m_pushToTalk.setKey(m_backend->keyCodes(m_voiceChord), m_voiceChord.keyboardModifiers());
+    // The grab only brings the voice key's events here; push-to-talk reads them from keyEvent().
+    m_backend->grab(name, m_voiceChord);
+    m_voiceKeyMonitor = connect(m_backend, &HotkeyBackend::keyEvent, this,
+                                [this](const HotkeyEvent& event) { handleVoiceEvent(event); });
+    QCoreApplication::instance()->installEventFilter(this);
+    m_voiceLocalMonitor = true;
+}
+
+void HotkeyManager::removeVoiceMonitors() {
+    if (m_voiceKeyMonitor) {
+        disconnect(m_voiceKeyMonitor);
+        m_voiceKeyMonitor = {};
+        m_backend->release(QLatin1String(ShortcutName::voiceNote));
+    }
+    if (m_voiceLocalMonitor) {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+        m_voiceLocalMonitor = false;
+    }
+}
+
+bool HotkeyManager::handleVoiceEvent(const HotkeyEvent& event) {
+    const PushToTalk::Outcome outcome = m_pushToTalk.handle(event);
+    switch (outcome.action) {
+    case PushToTalk::Action::start:
+        qCDebug(lcHotkeyManager) << "push-to-talk press";
+        m_stuckPressCheck->startRepeating(stuckPressCheckMs);
+        later([this] { startVoiceRecording(); });
+        break;
+    case PushToTalk::Action::stop:
+        qCDebug(lcHotkeyManager) << "push-to-talk release";
+        m_stuckPressCheck->stop();
+        later([this] { post(NotificationName::voiceRecordingStop); });
+        break;
+    case PushToTalk::Action::none:
+        break;
+    }
+    return outcome.swallow;
+}
+
+bool HotkeyManager::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Keeps the application's own shortcuts quiet while the voice key is held.
+        if (m_pushToTalk.isActive()) {
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // A shortcut recorder is taking keys; the voice chord is what it may be recording.
+        if (!m_pushToTalk.isActive() && m_backend->isPaused())
+            return false;
+        const auto translated = m_backend->translate(*static_cast<QKeyEvent*>(event));
+        const bool swallow = translated ? handleVoiceEvent(*translated) : m_pushToTalk.isActive();
+        if (swallow)
+            event->accept();
+        return swallow;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}
+
+void HotkeyManager::checkStuckPress() {
+    if (!m_pushToTalk.isActive()) {
+        m_stuckPressCheck->stop();
+        return;
+    }
+    bool known = false;
+    for (quint32 code : m_pushToTalk.keyCodes()) {
+        const std::optional<bool> down = m_backend->isKeyDown(code);
+        if (down && *down)
+            return;
+        known |= down.has_value();
+    }
+    // The release went elsewhere (a screen locker took the keyboard, a grab was lost).
+    if (known)
+        endStuckPress("the voice key was let go unseen");
+}
+
+void HotkeyManager::endStuckPress(const char* why) {
+    if (!m_pushToTalk.reset())
+        return;
+    m_stuckPressCheck->stop();
+    qCInfo(lcHotkeyManager) << "push-to-talk release:" << why;
+    later([this] { post(NotificationName::voiceRecordingStop); });
+}
+
+void HotkeyManager::dismissWelcome() {
+    if (m_shell.dismissWelcomeIfNeeded)
+        m_shell.dismissWelcomeIfNeeded();
+}
+
+bool HotkeyManager::isOverlayVisible() const {
+    return m_shell.isOverlayVisible && m_shell.isOverlayVisible();
+}
+
+void HotkeyManager::post(const char* name) {
+    qCDebug(lcHotkeyManager) << "posting" << name;
+    m_center->post(QLatin1String(name));
+}

@@ -1,0 +1,124 @@
+#include "FakeHotkeyBackend.h"
+#include "TestEnvironment.h"
+
+#include "Services/Hotkey/ShortcutName.h"
+#include "Services/Hotkey/ShortcutRecorder.h"
+#include "Services/Hotkey/ShortcutStore.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+void sendFocus(QWidget* widget, QEvent::Type type) {
+    QFocusEvent event(type, Qt::OtherFocusReason);
+    QApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+class ShortcutRecorderTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_store = std::make_unique<ShortcutStore>(ShortcutStore::Dependencies{&m_env->defaults()});
+        m_store->setShortcut(ShortcutName::todo, QKeyCombination(kCtrlAlt, Qt::Key_T));
+        m_recorder =
+            std::make_unique<ShortcutRecorder>(QStringLiteral("todo"), nullptr, m_store.get(), &m_backend);
+        m_changed = std::make_unique<QSignalSpy>(m_recorder.get(), &ShortcutRecorder::shortcutChanged);
+    }
+    void cleanup() {
+        m_changed.reset();
+        m_recorder.reset();
+        m_store.reset();
+        m_env.reset();
+        QCOMPARE(m_backend.isPaused(), false);
+    }
+
+    void showsTheStoredShortcutAndFollowsIt() {
+        QCOMPARE(m_recorder->keySequence(), QKeySequence(QKeyCombination(kCtrlAlt, Qt::Key_T)));
+        m_store->setShortcut(ShortcutName::todo, QKeyCombination(Qt::MetaModifier, Qt::Key_D));
+        QCOMPARE(m_recorder->keySequence().toString(QKeySequence::NativeText), QStringLiteral("Meta+D"));
+        QCOMPARE(m_changed->count(), 0);
+    }
+
+    void pausesTheGlobalGrabsWhileItHasFocus() {
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        QVERIFY(m_recorder->isRecording());
+        QVERIFY(m_backend.isPaused());
+        sendFocus(m_recorder.get(), QEvent::FocusOut);
+        QVERIFY(!m_backend.isPaused());
+    }
+
+    void storesOneChordWithAModifier() {
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        QTest::keyPress(m_recorder.get(), Qt::Key_Control, Qt::ControlModifier);
+        QTest::keyClick(m_recorder.get(), Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+        const QKeyCombination recorded(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Y);
+        QCOMPARE(m_store->shortcut(ShortcutName::todo), recorded);
+        QCOMPARE(m_recorder->keySequence(), QKeySequence(recorded));
+        QCOMPARE(m_changed->count(), 1);
+        QCOMPARE(m_changed->at(0).at(0).value<std::optional<QKeyCombination>>(), recorded);
+
+        // A second chord replaces the first rather than making a two-chord sequence.
+        QTest::keyClick(m_recorder.get(), Qt::Key_K, kCtrlAlt);
+        QCOMPARE(m_recorder->keySequence().count(), 1);
+        QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_K));
+        sendFocus(m_recorder.get(), QEvent::FocusOut);
+    }
+
+    void refusesChordsWithoutCtrlAltOrMeta_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("bare letter") << int(Qt::Key_X) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift and a letter") << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("bare function key") << int(Qt::Key_F4) << Qt::KeyboardModifiers();
+    }
+    void refusesChordsWithoutCtrlAltOrMeta() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QSignalSpy refused(m_recorder.get(), &ShortcutRecorder::chordRefused);
+        QTest::keyClick(m_recorder.get(), Qt::Key(key), modifiers);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(m_changed->count(), 0);
+        QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_T));
+    }
+
+    void escapeCancelsAndBackspaceClears() {
+        QTest::keyClick(m_recorder.get(), Qt::Key_Escape);
+        QCOMPARE(m_changed->count(), 0);
+        QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_T));
+
+        QTest::keyClick(m_recorder.get(), Qt::Key_Backspace);
+        QCOMPARE(m_changed->count(), 1);
+        QCOMPARE(m_changed->at(0).at(0).value<std::optional<QKeyCombination>>(), std::nullopt);
+        QCOMPARE(m_store->shortcut(ShortcutName::todo), std::nullopt);
+        QVERIFY(m_recorder->keySequence().isEmpty());
+    }
+
+    void theClearButtonRemovesTheShortcut() {
+        m_recorder->clear();
+        QCOMPARE(m_store->shortcut(ShortcutName::todo), std::nullopt);
+        QCOMPARE(m_changed->count(), 1);
+    }
+
+    void aRecorderDestroyedWhileRecordingGivesTheGrabsBack() {
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        QVERIFY(m_backend.isPaused());
+        m_recorder.reset();
+        QVERIFY(!m_backend.isPaused());
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    FakeHotkeyBackend m_backend;
+    std::unique_ptr<ShortcutStore> m_store;
+    std::unique_ptr<ShortcutRecorder> m_recorder;
+    std::unique_ptr<QSignalSpy> m_changed;
+};
+
+QTEST_MAIN(ShortcutRecorderTest)
+#include "tst_ShortcutRecorder.moc"
