@@ -216,6 +216,7 @@ QWidget* TodoOverlayView::buildTodosContent() {
     m_openList = new TodoRowList(false, m_openScroll);
     m_openList->setReorderable(true);
     m_openScroll->setWidget(m_openList);
+    m_openList->setAutoFillBackground(false); // setWidget() turned it on; the glass shows through
     connectList(m_openList);
     connect(m_openList, &TodoRowList::rowMoved, m_model, &TodoPageModel::moveOpenRow);
     connect(m_openList, &TodoRowList::backgroundClicked, this, [this] { m_model->setInputFocused(false); });
@@ -229,6 +230,7 @@ QWidget* TodoOverlayView::buildDoneContent() {
     m_doneScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_doneList = new TodoRowList(true, m_doneScroll);
     m_doneScroll->setWidget(m_doneList);
+    m_doneList->setAutoFillBackground(false);
     connectList(m_doneList);
     return m_doneScroll;
 }
@@ -373,6 +375,12 @@ void TodoOverlayView::restyle() {
                        "#todoInput:focus { background: %3; border-color: %4; }")
             .arg(rgba(m_primaryText), rgba(secondaryColor, 0.06), rgba(secondaryColor, 0.12),
                  rgba(m_accent, 0.4)));
+
+    QPalette inputPalette = m_input->palette();
+    QColor placeholder = m_primaryText;
+    placeholder.setAlphaF(0.4);
+    inputPalette.setColor(QPalette::PlaceholderText, placeholder);
+    m_input->setPalette(inputPalette);
 
     QPalette hintPalette = m_hint->palette();
     QColor hintColor = m_primaryText;

@@ -191,7 +191,9 @@ QSize TodoRow::sizeHint() const {
 }
 
 QSize TodoRow::minimumSizeHint() const {
-    return m_content->layout()->totalMinimumSize();
+    // The height follows the width (the text wraps); a wrapped label's own minimum would ask for
+    // the height of its narrowest layout.
+    return QSize(m_content->layout()->totalMinimumSize().width(), 0);
 }
 
 void TodoRow::paintEvent(QPaintEvent*) {

@@ -172,6 +172,12 @@ bool TodoRowList::isGestureRunning() const {
                        [](const TodoRow* row) { return row->isGestureRunning(); });
 }
 
+QSize TodoRowList::minimumSizeHint() const {
+    // The layout would ask for the height of every text wrapped at the narrowest width; the
+    // scroll area sizes the list by its height for the actual width instead.
+    return QSize(m_layout->minimumSize().width(), 0);
+}
+
 void TodoRowList::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         Q_EMIT backgroundClicked();

@@ -45,6 +45,8 @@ public:
     void setReorderable(bool reorderable);
     bool isGestureRunning() const;
 
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void rowToggled(const QUuid& id);
     void rowTextEdited(const QUuid& id, const QString& text);
