@@ -5,6 +5,7 @@
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Features/Todo/TodoOverlayView.h"
 #include "Platform/Defaults.h"
 
 #include <QGraphicsOpacityEffect>
@@ -107,7 +108,7 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     case OverlayMode::clipboardHistory:
         return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);
     case OverlayMode::todo:
-        return new PlaceholderPage(QStringLiteral("To-do"), dismiss, m_content);
+        return new TodoOverlayView(dismiss, m_content);
     case OverlayMode::voice:
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:

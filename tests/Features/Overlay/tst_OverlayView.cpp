@@ -8,6 +8,7 @@
 #include "Features/Overlay/NotesSurface.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Features/Todo/TodoStore.h"
 #include "Views/Editor/RichTextEditor.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<DraftController> m_draft;
+    std::unique_ptr<TodoStore> m_todos;
     std::unique_ptr<OverlayView> m_view;
     FakeOverlayPanel m_panel;
 };
@@ -54,11 +56,15 @@ void OverlayViewTest::init() {
     m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
     m_draft =
         std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_todos = std::make_unique<TodoStore>();
+    TodoStore::setShared(m_todos.get());
     m_panel = FakeOverlayPanel();
 }
 
 void OverlayViewTest::cleanup() {
     m_view.reset();
+    TodoStore::setShared(nullptr);
+    m_todos.reset();
     m_draft.reset();
     m_store.reset();
     m_env.reset();
@@ -143,7 +149,7 @@ void OverlayViewTest::pagesAreBuiltWithTheirCloseActions() {
     QVERIFY(page != view.notesSurface());
     QToolButton* close = nullptr;
     for (QToolButton* button : page->findChildren<QToolButton*>()) {
-        if (button->accessibleName() == QLatin1String("Close"))
+        if (button->accessibleName() == QLatin1String("Close") || button->toolTip() == QLatin1String("Close"))
             close = button;
     }
     QVERIFY(close);
