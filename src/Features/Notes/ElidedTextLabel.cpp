@@ -1,0 +1,107 @@
+#include "Features/Notes/ElidedTextLabel.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+ElidedTextLabel::ElidedTextLabel(int maximumLines, QWidget* parent)
+    : QWidget(parent), m_color(palette().color(QPalette::WindowText)),
+      m_maximumLines(std::max(1, maximumLines)) {
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ElidedTextLabel::setText(const QString& text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void ElidedTextLabel::setColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
+void ElidedTextLabel::setExtraLineSpacing(qreal spacing) {
+    m_extraSpacing = spacing;
+    updateGeometry();
+    update();
+}
+
+QStringList ElidedTextLabel::linesFor(int width) const {
+    QStringList lines;
+    if (m_text.isEmpty() || width <= 0)
+        return lines;
+    // One paragraph: any line break in the text is shown as a space.
+    QString text = m_text;
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QFontMetricsF metrics(font());
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == m_maximumLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList ElidedTextLabel::visibleLines() const {
+    return linesFor(width());
+}
+
+int ElidedTextLabel::heightForLines(int lines) const {
+    if (lines <= 0)
+        return 0;
+    const QFontMetrics metrics(font());
+    return qCeil(lines * metrics.height() + (lines - 1) * m_extraSpacing);
+}
+
+int ElidedTextLabel::heightForWidth(int width) const {
+    return heightForLines(int(linesFor(width).size()));
+}
+
+QSize ElidedTextLabel::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(m_text.left(80)), heightForLines(m_text.isEmpty() ? 0 : 1));
+}
+
+QSize ElidedTextLabel::minimumSizeHint() const {
+    return QSize(0, heightForLines(m_text.isEmpty() ? 0 : 1));
+}
+
+void ElidedTextLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
+}
+
+void ElidedTextLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(m_color);
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+    qreal y = metrics.ascent();
+    for (const QString& line : visibleLines()) {
+        painter.drawText(QPointF(0, y), line);
+        y += metrics.height() + m_extraSpacing;
+    }
+}

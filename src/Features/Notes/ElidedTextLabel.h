@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+// Plain text over at most a given number of lines, wrapped at word boundaries, with an ellipsis
+// at the end of the last line when the text does not fit. Nothing in the text is read as markup.
+class ElidedTextLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElidedTextLabel(int maximumLines, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    void setColor(const QColor& color);
+    void setExtraLineSpacing(qreal spacing);
+    // The lines as drawn at the current width.
+    QStringList visibleLines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QStringList linesFor(int width) const;
+    int heightForLines(int lines) const;
+
+    QString m_text;
+    QColor m_color;
+    int m_maximumLines;
+    qreal m_extraSpacing = 0;
+};

@@ -1,0 +1,163 @@
+#include "Features/Overlay/ToolIconButton.h"
+
+#include "Features/Overlay/HoverHint.h"
+#include "Features/Overlay/OverlayPalette.h"
+#include "Features/Overlay/SymbolPixmap.h"
+#include "Features/Overlay/ToolbarHintLabel.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int padding = 6;
+constexpr qreal cornerRadius = 8;
+constexpr int hintDrop = 28; // the label's bottom sits this far below the control's bottom
+} // namespace
+
+ToolIconButton::ToolIconButton(const Style& style, QWidget* parent)
+    : QAbstractButton(parent), m_style(style), m_accent(OverlayPalette::mint(true)),
+      m_hoverAnimation(new QVariantAnimation(this)), m_hint(new HoverHint(this)) {
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    m_hoverAnimation->setDuration(150);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_hoverProgress = value.toReal();
+        update();
+    });
+    connect(m_hint, &HoverHint::shownChanged, this, &ToolIconButton::showHint);
+}
+
+ToolIconButton::~ToolIconButton() {
+    delete m_hintLabel.data();
+}
+
+void ToolIconButton::setSymbol(const QString& symbol) {
+    m_style.symbol = symbol;
+    update();
+}
+
+void ToolIconButton::setIconColor(const QColor& color) {
+    m_iconColor = color;
+    update();
+}
+
+void ToolIconButton::setAccent(const QColor& accent) {
+    m_accent = accent;
+    update();
+}
+
+void ToolIconButton::setDarkScheme(bool dark) {
+    m_dark = dark;
+    if (m_hintLabel)
+        m_hintLabel->setDarkScheme(dark);
+}
+
+void ToolIconButton::setHighlighted(bool highlighted) {
+    m_highlighted = highlighted;
+    update();
+}
+
+void ToolIconButton::setHintsEnabled(bool enabled) {
+    m_hint->setEnabled(enabled);
+}
+
+ToolbarHintLabel* ToolIconButton::visibleHint() const {
+    return m_hintLabel && m_hintLabel->isVisible() ? m_hintLabel.data() : nullptr;
+}
+
+QSize ToolIconButton::sizeHint() const {
+    const int side = m_style.symbolSize + 2 * padding;
+    return QSize(side, side);
+}
+
+void ToolIconButton::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverProgress);
+    m_hoverAnimation->setEndValue(1.0);
+    m_hoverAnimation->start();
+    m_hint->pointerEntered();
+    QAbstractButton::enterEvent(event);
+}
+
+void ToolIconButton::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverProgress);
+    m_hoverAnimation->setEndValue(0.0);
+    m_hoverAnimation->start();
+    m_hint->pointerLeft();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ToolIconButton::hideEvent(QHideEvent* event) {
+    m_hint->pointerLeft();
+    QAbstractButton::hideEvent(event);
+}
+
+void ToolIconButton::showHint(bool shown) {
+    if (!shown || m_style.hint.isEmpty()) {
+        if (m_hintLabel)
+            m_hintLabel->hide();
+        return;
+    }
+    QWidget* host = window();
+    if (!m_hintLabel)
+        m_hintLabel = new ToolbarHintLabel(m_style.hint, m_dark, host);
+    const QSize size = m_hintLabel->sizeHint();
+    const QPoint bottomCentre = mapTo(host, QPoint(width() / 2, height()));
+    QRect frame(QPoint(0, 0), size);
+    frame.moveCenter(QPoint(bottomCentre.x() + m_style.hintOffset, 0));
+    frame.moveBottom(bottomCentre.y() + hintDrop);
+    m_hintLabel->setGeometry(frame);
+    m_hintLabel->show();
+    m_hintLabel->raise();
+}
+
+void ToolIconButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal hover = m_hoverProgress;
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(1.0 + 0.05 * hover, 1.0 + 0.05 * hover);
+    painter.translate(-centre);
+
+    const QRectF plate = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (hover > 0) {
+        // The accent glow under the pointer, three points down.
+        for (int step = 4; step >= 1; --step) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(OverlayPalette::withAlpha(m_accent, 0.35 * hover / (step + 2)));
+            painter.drawRoundedRect(plate.translated(0, 3).adjusted(-step, -step, step, step),
+                                    cornerRadius + step, cornerRadius + step);
+        }
+    }
+    const qreal fill = m_highlighted ? 0.1 + (0.08 - 0.1) * hover : 0.08 * hover;
+    if (fill > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(OverlayPalette::withAlpha(m_accent, fill));
+        painter.drawRoundedRect(plate, cornerRadius, cornerRadius);
+    }
+
+    const bool accented = m_highlighted || hover >= 0.5;
+    const QColor color = accented ? m_accent : m_iconColor;
+    const QPixmap symbol =
+        SymbolPixmap::tinted(m_style.symbol, m_style.symbolSize, color, devicePixelRatioF());
+    const QRectF symbolRect(centre - QPointF(m_style.symbolSize / 2.0, m_style.symbolSize / 2.0),
+                            QSizeF(m_style.symbolSize, m_style.symbolSize));
+    if (!symbol.isNull()) {
+        painter.drawPixmap(symbolRect.topLeft(), symbol);
+    } else {
+        // A symbol that is not shipped is drawn as a plain cross, so the control stays usable.
+        painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
+        const QRectF cross = symbolRect.adjusted(3, 3, -3, -3);
+        painter.drawLine(QPointF(cross.center().x(), cross.top()),
+                         QPointF(cross.center().x(), cross.bottom()));
+        painter.drawLine(QPointF(cross.left(), cross.center().y()),
+                         QPointF(cross.right(), cross.center().y()));
+    }
+}

@@ -1,0 +1,158 @@
+#include "TestEnvironment.h"
+
+#include "App/AppSettings.h"
+#include "Features/Overlay/AutosaveToastView.h"
+#include "Features/Overlay/FooterView.h"
+#include "Features/Overlay/ToolIconButton.h"
+#include "Features/Overlay/ToolbarHintLabel.h"
+#include "Features/Overlay/ToolbarModel.h"
+#include "Features/Overlay/ToolbarView.h"
+
+#include <QEnterEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void enter(QWidget* widget) {
+    QEnterEvent event(QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)), widget->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void leave(QWidget* widget) {
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class ToolbarViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(520, 120);
+        m_toolbar = new ToolbarView(true, m_window.get());
+        m_toolbar->setGeometry(12, 20, 496, 36);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup() {
+        m_window.reset();
+        m_env.reset();
+    }
+
+    void buttonsRequestTheirActions() {
+        QSignalSpy openNotes(m_toolbar, &ToolbarView::openNotesRequested);
+        QSignalSpy search(m_toolbar, &ToolbarView::searchRequested);
+        QSignalSpy newNote(m_toolbar, &ToolbarView::newNoteRequested);
+        QSignalSpy settings(m_toolbar, &ToolbarView::settingsRequested);
+        QTest::mouseClick(m_toolbar->openNotesButton(), Qt::LeftButton);
+        QTest::mouseClick(m_toolbar->searchButton(), Qt::LeftButton);
+        QTest::mouseClick(m_toolbar->newNoteButton(), Qt::LeftButton);
+        QTest::mouseClick(m_toolbar->settingsButton(), Qt::LeftButton);
+        QCOMPARE(openNotes.count(), 1);
+        QCOMPARE(search.count(), 1);
+        QCOMPARE(newNote.count(), 1);
+        QCOMPARE(settings.count(), 1);
+        QCOMPARE(m_toolbar->openNotesButton()->focusPolicy(), Qt::NoFocus);
+    }
+
+    void lockControlTogglesTheSetting() {
+        QVERIFY(m_toolbar->lockButton()->isHighlighted());
+        QTest::mouseClick(m_toolbar->lockButton(), Qt::LeftButton);
+        QCOMPARE(m_env->defaults().boolValue(SettingsKey::toolbarLocked, true), false);
+        QVERIFY(!m_toolbar->lockButton()->isHighlighted());
+        QVERIFY(m_toolbar->accessibleDescription().startsWith(QStringLiteral("Not pinned")));
+        QTest::mouseClick(m_toolbar->lockButton(), Qt::LeftButton);
+        QCOMPARE(m_env->defaults().boolValue(SettingsKey::toolbarLocked, false), true);
+        QVERIFY(m_toolbar->accessibleDescription().startsWith(QStringLiteral("Pinned")));
+    }
+
+    void doubleClickOnTheRowTogglesTheLock() {
+        const QPoint empty(m_toolbar->width() / 2, m_toolbar->height() / 2);
+        QCOMPARE(m_toolbar->childAt(empty), nullptr);
+        QTest::mouseClick(m_toolbar, Qt::LeftButton, {}, empty);
+        m_env->clock().advance(320);
+        QTest::mouseClick(m_toolbar, Qt::LeftButton, {}, empty + QPoint(10, -10));
+        QCOMPARE(m_env->defaults().boolValue(SettingsKey::toolbarLocked, true), false);
+        m_env->clock().advance(330);
+        QTest::mouseClick(m_toolbar, Qt::LeftButton, {}, empty);
+        m_env->clock().advance(330);
+        QTest::mouseClick(m_toolbar, Qt::LeftButton, {}, empty);
+        QCOMPARE(m_env->defaults().boolValue(SettingsKey::toolbarLocked, true), false);
+    }
+
+    void hintLabelShowsAfterRestingAndSitsUnderItsControl() {
+        ToolIconButton* first = m_toolbar->openNotesButton();
+        enter(first);
+        m_env->clock().advance(199);
+        QCOMPARE(first->visibleHint(), nullptr);
+        m_env->clock().advance(1);
+        ToolbarHintLabel* label = first->visibleHint();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Open notes • Ctrl+O"));
+        const int centre = first->mapTo(m_window.get(), first->rect().center()).x();
+        QVERIFY(qAbs(label->geometry().center().x() - (centre + 16)) <= 1);
+        QVERIFY(label->geometry().top() > first->mapTo(m_window.get(), QPoint(0, first->height())).y() - 10);
+        QVERIFY(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+        leave(first);
+        QCOMPARE(first->visibleHint(), nullptr);
+
+        ToolIconButton* last = m_toolbar->settingsButton();
+        enter(last);
+        m_env->clock().advance(200);
+        QVERIFY(last->visibleHint());
+        QCOMPARE(last->visibleHint()->text(), QStringLiteral("Settings • Ctrl+,"));
+        const int lastCentre = last->mapTo(m_window.get(), last->rect().center()).x();
+        QVERIFY(qAbs(last->visibleHint()->geometry().center().x() - (lastCentre - 8)) <= 1);
+    }
+
+    void hintsCanBeSwitchedOff() {
+        m_env->defaults().setValue(SettingsKey::showToolbarHints, false);
+        ToolIconButton* lock = m_toolbar->lockButton();
+        enter(lock);
+        m_env->clock().advance(1000);
+        QCOMPARE(lock->visibleHint(), nullptr);
+        // Nothing else changes: the lock still works.
+        QTest::mouseClick(lock, Qt::LeftButton);
+        QCOMPARE(m_env->defaults().boolValue(SettingsKey::toolbarLocked, true), false);
+    }
+
+    void footerShowsFixedHints() {
+        FooterView footer(false);
+        QCOMPARE(footer.texts(), (QStringList{QStringLiteral("Ctrl+Alt+N toggle"), QStringLiteral("•"),
+                                              QStringLiteral("Ctrl+Return save"), QStringLiteral("•"),
+                                              QStringLiteral("Ctrl+/ shortcuts"), QStringLiteral("•"),
+                                              QStringLiteral("Esc close")}));
+        const auto* label = footer.findChild<QLabel*>();
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(128, 128, 128, 153));
+        footer.setDarkScheme(true);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 255, 153));
+    }
+
+    void autosaveNoticeLetsClicksThrough() {
+        QWidget host;
+        host.resize(400, 200);
+        auto* under = new QWidget(&host);
+        under->setGeometry(host.rect());
+        auto* notice = new AutosaveToastView(true, &host);
+        notice->setGeometry(host.rect());
+        notice->raise();
+        QCOMPARE(host.childAt(QPoint(200, 180)), under);
+        QVERIFY(notice->sizeHint().width() > 200);
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<QWidget> m_window;
+    ToolbarView* m_toolbar = nullptr;
+};
+
+QTEST_MAIN(ToolbarViewTest)
+#include "tst_ToolbarView.moc"
