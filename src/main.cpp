@@ -1,14 +1,21 @@
-#include "App/AppSettings.h"
-#include "Platform/Defaults.h"
+#include "App/AppResources.h"
+#include "App/BrimwellApp.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
 
 int main(int argc, char* argv[]) {
+    // Global shortcuts and window states are X11 facilities: under Wayland, run on XWayland.
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland" &&
+        !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brimwell"));
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setDesktopFileName(QStringLiteral("brimwell"));
+    QApplication::setWindowIcon(AppResources::applicationIcon());
 
-    Defaults::shared().registerDefaults(AppSettings::registeredDefaults());
-    return app.exec();
+    BrimwellApp brimwell;
+    return brimwell.run(QApplication::arguments().mid(1), QProcessEnvironment::systemEnvironment());
 }

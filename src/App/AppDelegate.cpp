@@ -1,0 +1,264 @@
+#include "App/AppDelegate.h"
+
+#include "App/AppSettings.h"
+#include "App/InstanceRelay.h"
+#include "App/WelcomeWindow.h"
+#include "Features/Notes/NoteStore.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/LocalKeyMonitor.h"
+#include "Platform/WindowSystem.h"
+#include "Services/Menu/StatusBarController.h"
+#include "Services/Overlay/OverlayPresenter.h"
+#include "Services/Overlay/OverlayWindowController.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScreen>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcApp, "com.brimwell.app.App")
+
+namespace {
+AppDelegate* g_current = nullptr;
+const QString urlScheme = QStringLiteral("brimwell");
+} // namespace
+
+AppDelegate::AppDelegate(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()),
+      m_windowSystem(dependencies.windowSystem ? *dependencies.windowSystem : WindowSystem::shared()),
+      m_statusBarController(std::make_unique<StatusBarController>()),
+      m_instanceGuard(dependencies.lockPath.isEmpty() ? InstanceGuard::defaultLockPath()
+                                                      : dependencies.lockPath,
+                      dependencies.isRunningInstance) {
+    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
+    m_welcomeTimer = clock.createTimer();
+    connect(m_welcomeTimer.get(), &Timer::timeout, this, &AppDelegate::showWelcome);
+    m_overlayTimer = clock.createTimer();
+    connect(m_overlayTimer.get(), &Timer::timeout, this, &AppDelegate::openOverlayNewNote);
+    if (!g_current)
+        g_current = this;
+}
+
+AppDelegate::~AppDelegate() {
+    applicationWillTerminate();
+    if (m_welcomeWindow)
+        delete m_welcomeWindow.data();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+AppDelegate* AppDelegate::current() {
+    return g_current;
+}
+
+void AppDelegate::setGlobalShortcutsConfigurator(std::function<void()> configure) {
+    m_configureGlobalShortcuts = std::move(configure);
+}
+
+AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStringList& arguments,
+                                                                     const QProcessEnvironment& environment) {
+    // No main window: closing the last window must not end the process.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_defaults.registerDefaults(AppSettings::registeredDefaults());
+
+    const QString serverName = InstanceRelay::serverNameFor(m_instanceGuard.lockPath());
+    switch (m_instanceGuard.acquire()) {
+    case InstanceGuard::Outcome::heldByInstance: {
+        const bool delivered = InstanceRelay::send(serverName, arguments, secondLaunchTimeoutMs);
+        if (delivered)
+            qCInfo(lcApp) << "Brimwell is already running (process" << m_instanceGuard.holderPid().value_or(0)
+                          << "); handed over to it";
+        else
+            qCWarning(lcApp) << "Brimwell is already running (process"
+                             << m_instanceGuard.holderPid().value_or(0) << ") but did not answer";
+        return LaunchResult::handedOver;
+    }
+    case InstanceGuard::Outcome::acquired:
+    case InstanceGuard::Outcome::unavailable:
+        break;
+    }
+    m_relay = std::make_unique<InstanceRelay>(serverName);
+    connect(m_relay.get(), &InstanceRelay::argumentsReceived, this, &AppDelegate::handleArguments);
+    m_relay->listen();
+
+    if (m_configureGlobalShortcuts)
+        m_configureGlobalShortcuts();
+    m_statusBarController->setup();
+
+    if (isWelcomeDue(arguments, environment))
+        m_welcomeTimer->start(welcomeDelayMs);
+    else
+        autoPresentOverlayAfterLaunch();
+
+    observeScreenChanges();
+
+    QList<QUrl> urls;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && url.scheme().compare(urlScheme, Qt::CaseInsensitive) == 0)
+            urls.append(url);
+    }
+    if (!urls.isEmpty())
+        openUrls(urls);
+    return LaunchResult::running;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    m_instanceGuard.release();
+}
+
+bool AppDelegate::isWelcomeDue(const QStringList& arguments, const QProcessEnvironment& environment) const {
+    return m_defaults.boolValue(SettingsKey::onboardingDebugAlwaysShow) ||
+           arguments.contains(QStringLiteral("-resetOnboarding")) ||
+           environment.value(QStringLiteral("BRIMWELL_DEBUG_ONBOARDING")) == u"1" ||
+           !m_defaults.boolValue(SettingsKey::hasSeenWelcome);
+}
+
+void AppDelegate::autoPresentOverlayAfterLaunch() {
+    if (m_didAutoPresentOverlay)
+        return;
+    m_didAutoPresentOverlay = true;
+    m_overlayTimer->start(overlayDelayMs);
+}
+
+void AppDelegate::openOverlayNewNote() {
+    // Always on a later turn of the event loop, never inside the caller.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            OverlayPresenter& presenter = OverlayPresenter::shared();
+            presenter.showNewNote();
+            presenter.requestFocus();
+            Q_EMIT overlayNewNoteOpened();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::reopen() {
+    if (OverlayPresenter::shared().isOverlayVisible())
+        OverlayPresenter::shared().requestFocus();
+    else
+        openOverlayNewNote();
+}
+
+void AppDelegate::bringToFront() {
+    if (m_welcomeWindow && m_welcomeWindow->isVisible())
+        m_windowSystem.activate(m_welcomeWindow);
+    else if (OverlayWindowController::shared().isOverlayVisible())
+        OverlayWindowController::shared().enableWindowInteraction();
+}
+
+void AppDelegate::openUrls(const QList<QUrl>& urls) {
+    bringToFront();
+    for (const QUrl& url : urls) {
+        // Sign-in callbacks carry secrets in the URL: never log more than the kind of URL.
+        const bool authCallback = url.host() == u"auth-callback" || url.path() == u"/auth-callback" ||
+                                  url.toString().contains(QStringLiteral("auth-callback"));
+        qCInfo(lcApp) << (authCallback ? "Received a sign-in callback URL" : "Received a brimwell URL");
+    }
+}
+
+void AppDelegate::handleArguments(const QStringList& arguments) {
+    QList<QUrl> urls;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && url.scheme().compare(urlScheme, Qt::CaseInsensitive) == 0)
+            urls.append(url);
+    }
+    if (!urls.isEmpty()) {
+        openUrls(urls);
+        return;
+    }
+    qCInfo(lcApp) << "Brimwell was launched again; reopening";
+    reopen();
+}
+
+void AppDelegate::showWelcome() {
+    if (m_welcomeWindow)
+        return;
+    QPointer<AppDelegate> self(this);
+    auto* window = new WelcomeWindow([self] {
+        if (self)
+            self->dismissWelcomeIfNeeded();
+    });
+    window->winId();
+    m_windowSystem.keepAboveOnAllWorkspaces(window);
+    if (QGuiApplication::primaryScreen())
+        center(window);
+    m_welcomeWindow = window;
+
+    window->show();
+    window->raise();
+    m_windowSystem.activate(window);
+    window->okayButton()->setFocus();
+
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self && self->m_welcomeWindow && self->m_welcomeWindow->isVisible())
+                center(self->m_welcomeWindow);
+        },
+        Qt::QueuedConnection);
+
+    m_onboardingLocalMonitor = std::make_unique<LocalKeyMonitor>([self](QKeyEvent* event) {
+        const Qt::KeyboardModifiers modifiers = event->modifiers();
+        if (!self || !(modifiers & Qt::ControlModifier) || !(modifiers & Qt::AltModifier) ||
+            event->key() != Qt::Key_N)
+            return false;
+        self->dismissWelcomeIfNeeded();
+        return true;
+    });
+}
+
+void AppDelegate::dismissWelcomeIfNeeded() {
+    if (!m_welcomeWindow)
+        return;
+    m_defaults.setValue(SettingsKey::hasSeenWelcome, true);
+    m_defaults.sync();
+    m_onboardingLocalMonitor.reset();
+    WelcomeWindow* window = m_welcomeWindow;
+    m_welcomeWindow = nullptr;
+    window->hide();
+    window->deleteLater();
+    QMetaObject::invokeMethod(this, &AppDelegate::openOverlayNewNote, Qt::QueuedConnection);
+}
+
+void AppDelegate::center(QWidget* window, QScreen* screen) {
+    if (!window)
+        return;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return; // no screen at all: the window stays where it is
+    const QRectF area = screen->availableGeometry();
+    const QSize size = window->size();
+    window->move(int(std::floor(area.center().x() - size.width() * 0.5)),
+                 int(std::floor(area.center().y() - size.height() * 0.5)));
+}
+
+void AppDelegate::recenterWelcome() {
+    if (m_welcomeWindow && m_welcomeWindow->isVisible())
+        center(m_welcomeWindow);
+}
+
+void AppDelegate::observeScreenChanges() {
+    auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &AppDelegate::recenterWelcome);
+        connect(screen, &QScreen::geometryChanged, this, &AppDelegate::recenterWelcome);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        recenterWelcome();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &AppDelegate::recenterWelcome);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &AppDelegate::recenterWelcome);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "App/InstanceGuard.h"
+#include "App/WelcomeWindow.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class Defaults;
+class InstanceRelay;
+class LocalKeyMonitor;
+class QScreen;
+class StatusBarController;
+class Timer;
+
+class WindowSystem;
+
+// The seams the delegate works through; null or empty means the shared or default one.
+struct AppDelegateDependencies {
+    Defaults* defaults = nullptr;         // null: Defaults::shared()
+    Clock* clock = nullptr;               // null: Clock::shared()
+    WindowSystem* windowSystem = nullptr; // null: WindowSystem::shared()
+    QString lockPath;                     // empty: InstanceGuard::defaultLockPath()
+    InstanceGuard::InstanceProbe isRunningInstance;
+};
+
+// The application's start-up and its answers to the desktop: registers the defaults, keeps one
+// instance per user (a second launch hands its arguments over and exits), starts the global
+// shortcuts and the tray menu, then shows the welcome window on a first run or opens the overlay on
+// a new note. It also handles reopening, "brimwell:" URLs and the lock at exit.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    using Dependencies = AppDelegateDependencies;
+
+    enum class LaunchResult {
+        running,    // this process is the instance; run the event loop
+        handedOver, // another instance runs and has the arguments now; exit
+    };
+
+    explicit AppDelegate(const Dependencies& dependencies = {}, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The application's delegate, for the global shortcuts that close the welcome window first.
+    static AppDelegate* current();
+
+    // Runs once the global shortcuts are to be configured; the shortcut service installs it.
+    void setGlobalShortcutsConfigurator(std::function<void()> configure);
+
+    // arguments: the command line without the program name.
+    LaunchResult applicationDidFinishLaunching(const QStringList& arguments,
+                                               const QProcessEnvironment& environment);
+    void applicationWillTerminate();
+
+    // The user started Brimwell again while it runs.
+    void reopen();
+    // "brimwell:" URLs: bring Brimwell to the front; nothing else is done with them.
+    void openUrls(const QList<QUrl>& urls);
+    // What a second launch handed over: URLs are opened, anything else means reopen.
+    void handleArguments(const QStringList& arguments);
+
+    void autoPresentOverlayAfterLaunch();
+    void openOverlayNewNote();
+
+    bool isWelcomeDue(const QStringList& arguments, const QProcessEnvironment& environment) const;
+    void showWelcome();
+    void dismissWelcomeIfNeeded();
+    static void center(QWidget* window, QScreen* screen = nullptr);
+
+    WelcomeWindow* welcomeWindow() const { return m_welcomeWindow; }
+    StatusBarController& statusBarController() const { return *m_statusBarController; }
+    InstanceGuard& instanceGuard() { return m_instanceGuard; }
+    bool didAutoPresentOverlay() const { return m_didAutoPresentOverlay; }
+
+    static constexpr int welcomeDelayMs = 500;
+    static constexpr int overlayDelayMs = 350;
+    static constexpr int secondLaunchTimeoutMs = 3000;
+
+Q_SIGNALS:
+    void overlayNewNoteOpened();
+
+private:
+    void bringToFront();
+    void observeScreenChanges();
+    void recenterWelcome();
+
+    Defaults& m_defaults;
+    WindowSystem& m_windowSystem;
+    std::unique_ptr<StatusBarController> m_statusBarController;
+    InstanceGuard m_instanceGuard;
+    std::unique_ptr<InstanceRelay> m_relay;
+    std::function<void()> m_configureGlobalShortcuts;
+    QPointer<WelcomeWindow> m_welcomeWindow;
+    std::unique_ptr<LocalKeyMonitor> m_onboardingLocalMonitor;
+    std::unique_ptr<Timer> m_welcomeTimer;
+    std::unique_ptr<Timer> m_overlayTimer;
+    bool m_didAutoPresentOverlay = false;
+    bool m_terminated = false;
+};

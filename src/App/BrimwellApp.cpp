@@ -1,0 +1,171 @@
+#include "App/BrimwellApp.h"
+
+#include "App/AppDelegate.h"
+#include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
+#include "Platform/LocalKeyMonitor.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/TerminationSignals.h"
+#include "Services/Overlay/OverlayPresenter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+// The focused widget records key chords itself (the shortcut recorder), or a menu is open.
+bool keysBelongToFocusedWidget(QObject* receiver) {
+    if (QApplication::activePopupWidget() || qobject_cast<QMenu*>(receiver))
+        return true;
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        if (qobject_cast<QKeySequenceEdit*>(widget))
+            return true;
+    }
+    return false;
+}
+
+template <typename Member> bool sendToFocusedTextView(Member member) {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        (text->*member.text)();
+        return true;
+    }
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        (plain->*member.plain)();
+        return true;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        (line->*member.line)();
+        return true;
+    }
+    return false;
+}
+
+struct EditAction {
+    void (QTextEdit::*text)();
+    void (QPlainTextEdit::*plain)();
+    void (QLineEdit::*line)();
+};
+
+} // namespace
+
+BrimwellApp::BrimwellApp(QObject* parent) : QObject(parent), m_delegate(std::make_unique<AppDelegate>()) {}
+
+BrimwellApp::~BrimwellApp() = default;
+
+QList<BrimwellApp::CommandEntry> BrimwellApp::commands() {
+    const QString app = QStringLiteral("Brimwell");
+    const QString edit = QStringLiteral("Edit");
+    const QString overlay = QStringLiteral("Overlay");
+    return {
+        {Command::settings, app, QStringLiteral("Settings\u2026"), Qt::CTRL | Qt::Key_Comma},
+        {Command::undo, edit, QStringLiteral("Undo"), Qt::CTRL | Qt::Key_Z},
+        {Command::redo, edit, QStringLiteral("Redo"), Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+        {Command::redo, edit, QStringLiteral("Redo"), Qt::CTRL | Qt::Key_Y},
+        {Command::newNote, overlay, QStringLiteral("New Note"), Qt::CTRL | Qt::Key_N},
+        {Command::openExplorer, overlay, QStringLiteral("Open Explorer"), Qt::CTRL | Qt::Key_O},
+        {Command::recentDown, overlay, QStringLiteral("Recent Down"), Qt::CTRL | Qt::Key_Down},
+        {Command::lockToolbar, overlay, QStringLiteral("Lock Toolbar"), Qt::CTRL | Qt::Key_L},
+        {Command::showKeyboardShortcuts, overlay, QStringLiteral("Show Keyboard Shortcuts"),
+         Qt::CTRL | Qt::Key_Slash},
+    };
+}
+
+std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination key) {
+    Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    // "/" needs Shift on many layouts; the command is the character, not the chord.
+    if (key.key() == Qt::Key_Slash)
+        modifiers &= ~Qt::ShiftModifier;
+    const QKeyCombination normalized(modifiers, key.key());
+    for (const CommandEntry& entry : commands()) {
+        if (entry.key == normalized)
+            return entry.command;
+    }
+    return std::nullopt;
+}
+
+int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
+    if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
+        AppDelegate::LaunchResult::handedOver)
+        return 0;
+
+    m_keyRouter = std::make_unique<LocalKeyMonitor>([this](QKeyEvent* event) { return routeKey(event); });
+    m_keyRouter->setClaimedKeys([](QKeyEvent* event) {
+        return !keysBelongToFocusedWidget(nullptr) && commandForKey(event->keyCombination()).has_value();
+    });
+
+    TerminationSignals signals;
+    connect(&signals, &TerminationSignals::received, qApp, [] { QCoreApplication::quit(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        NoteStore::shared().autosaveDraft();
+        m_delegate->applicationWillTerminate();
+    });
+    const int exitCode = QApplication::exec();
+    m_delegate->applicationWillTerminate();
+    return exitCode;
+}
+
+bool BrimwellApp::routeKey(QKeyEvent* event) {
+    if (keysBelongToFocusedWidget(nullptr))
+        return false;
+    const std::optional<Command> command = commandForKey(event->keyCombination());
+    if (!command)
+        return false;
+    perform(*command);
+    return true;
+}
+
+void BrimwellApp::perform(Command command) {
+    OverlayPresenter& presenter = OverlayPresenter::shared();
+    NotificationCenter& center = NotificationCenter::shared();
+    const bool shown = presenter.isOverlayVisible();
+    switch (command) {
+    case Command::undo:
+        sendToFocusedTextView(EditAction{&QTextEdit::undo, &QPlainTextEdit::undo, &QLineEdit::undo});
+        return;
+    case Command::redo:
+        sendToFocusedTextView(EditAction{&QTextEdit::redo, &QPlainTextEdit::redo, &QLineEdit::redo});
+        return;
+    case Command::settings:
+        if (shown)
+            center.post(NotificationName::overlayOpenSettings);
+        else
+            presenter.show({OverlayMode::settings, OverlayMode::notes, false});
+        return;
+    case Command::newNote:
+        if (shown) {
+            center.post(NotificationName::overlayNewNote);
+            presenter.requestFocus();
+        } else {
+            presenter.showNewNote();
+        }
+        return;
+    case Command::openExplorer:
+        if (shown) {
+            center.post(NotificationName::overlayOpenExplorer);
+            presenter.requestFocus();
+        } else {
+            presenter.show({OverlayMode::notes, OverlayMode::notes, true});
+        }
+        return;
+    case Command::recentDown:
+        center.post(NotificationName::overlayNavigateDown);
+        return;
+    case Command::lockToolbar:
+        center.post(NotificationName::overlayToggleToolbarLock);
+        return;
+    case Command::showKeyboardShortcuts:
+        if (shown) {
+            center.post(NotificationName::overlayShowShortcuts);
+            presenter.requestFocus();
+        } else {
+            presenter.show({OverlayMode::shortcuts, OverlayMode::notes, false});
+        }
+        return;
+    }
+}

@@ -1,0 +1,94 @@
+#include "App/WelcomeWindow.h"
+
+#include "App/AppSettings.h"
+#include "Platform/Defaults.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont pixelFont(int pixelSize, QFont::Weight weight) {
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+WelcomeWindow::WelcomeWindow(std::function<void()> onOkay, QWidget* parent)
+    : KeyPanel(parent), m_onOkay(std::move(onOkay)) {
+    setObjectName(QStringLiteral("welcomeModal"));
+    setAccessibleName(QStringLiteral("welcomeModal"));
+    setWindowTitle(QStringLiteral("Welcome to Brimwell"));
+    setFixedSize(panelSize);
+
+    auto* glass = new QFrame(this);
+    glass->setObjectName(QStringLiteral("welcomeGlass"));
+    glass->setFixedSize(contentSize);
+    glass->setStyleSheet(QStringLiteral(
+        "#welcomeGlass { background: rgba(34, 36, 40, 225); border: 1px solid rgba(255, 255, 255, 30);"
+        " border-radius: 18px; }"
+        "QLabel { color: #F2F2F2; background: transparent; }"
+        "QLabel#welcomeText, QCheckBox { color: rgba(235, 235, 245, 160); }"
+        "QPushButton#okayButton { color: #F2F2F2; background: rgba(0, 199, 190, 56); border: none;"
+        " border-radius: 10px; padding: 8px 22px; }"
+        "QPushButton#okayButton:hover { background: rgba(0, 199, 190, 84); }"
+        "QPushButton#okayButton:focus { outline: none; border: 1px solid rgba(0, 199, 190, 140); }"));
+    layout()->setAlignment(Qt::AlignCenter);
+    layout()->addWidget(glass);
+    layout()->setAlignment(glass, Qt::AlignCenter);
+
+    auto* column = new QVBoxLayout(glass);
+    column->setSpacing(14);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+
+    auto* title = new QLabel(QStringLiteral("Welcome to Brimwell"), glass);
+    title->setFont(pixelFont(24, QFont::Bold));
+    title->setAlignment(Qt::AlignCenter);
+    title->setContentsMargins(0, 22, 0, 0);
+    column->addWidget(title);
+
+    auto* text = new QLabel(QStringLiteral("Press Ctrl+Alt+N anytime to capture a thought. Your overlay "
+                                           "appears instantly wherever you are."),
+                            glass);
+    text->setObjectName(QStringLiteral("welcomeText"));
+    text->setFont(pixelFont(14, QFont::Normal));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setContentsMargins(28, 0, 28, 0);
+    column->addWidget(text);
+
+    m_okay = new QPushButton(QStringLiteral("Okay"), glass);
+    m_okay->setObjectName(QStringLiteral("okayButton"));
+    m_okay->setFont(pixelFont(15, QFont::DemiBold));
+    m_okay->setCursor(Qt::PointingHandCursor);
+    m_okay->setDefault(true);
+    m_okay->setAutoDefault(true);
+    column->addSpacing(8);
+    column->addWidget(m_okay, 0, Qt::AlignHCenter);
+    connect(m_okay, &QPushButton::clicked, this, [this] {
+        if (m_onOkay)
+            m_onOkay();
+    });
+
+    Defaults& defaults = Defaults::shared();
+    m_showAtLaunch = new QCheckBox(QStringLiteral("Show this window at launch"), glass);
+    m_showAtLaunch->setChecked(defaults.contains(SettingsKey::showWelcomeAtLaunch)
+                                   ? defaults.boolValue(SettingsKey::showWelcomeAtLaunch)
+                                   : true);
+    m_showAtLaunch->setFocusPolicy(Qt::NoFocus);
+    connect(m_showAtLaunch, &QCheckBox::toggled, this,
+            [](bool checked) { Defaults::shared().setValue(SettingsKey::showWelcomeAtLaunch, checked); });
+    column->addSpacing(6);
+    column->addWidget(m_showAtLaunch, 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    column->addStretch(1);
+
+    m_okay->setFocus();
+}

@@ -1,0 +1,47 @@
+#include "Platform/SoundPlayer.h"
+
+#include "App/AppResources.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace {
+
+SoundPlayer* g_sharedOverride = nullptr;
+
+class EffectSoundPlayer final : public SoundPlayer {
+public:
+    bool hasSound(const QString& name) const override { return !AppResources::soundPath(name).isEmpty(); }
+
+    void play(const QString& name, double volume) override {
+        const QString path = AppResources::soundPath(name);
+        if (path.isEmpty())
+            return;
+        QPointer<QSoundEffect>& effect = m_effects[name];
+        if (!effect) {
+            effect = new QSoundEffect(QCoreApplication::instance());
+            effect->setSource(QUrl(QStringLiteral("qrc") + path));
+        }
+        effect->setVolume(float(volume));
+        effect->play();
+    }
+
+private:
+    QHash<QString, QPointer<QSoundEffect>> m_effects;
+};
+
+} // namespace
+
+SoundPlayer& SoundPlayer::shared() {
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    static EffectSoundPlayer player;
+    return player;
+}
+
+void SoundPlayer::setShared(SoundPlayer* player) {
+    g_sharedOverride = player;
+}

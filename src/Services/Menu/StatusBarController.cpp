@@ -1,0 +1,125 @@
+#include "Services/Menu/StatusBarController.h"
+
+#include "App/AppResources.h"
+#include "Features/Notes/NoteStore.h"
+#include "Platform/NotificationCenter.h"
+#include "Services/Overlay/OverlayPresenter.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+Q_LOGGING_CATEGORY(lcStatusBar, "com.brimwell.app.StatusBar")
+
+namespace {
+
+// Menu texts treat "&" as a mnemonic marker and a tab as the start of the shortcut column.
+QString menuText(QString title) {
+    return title.replace(QLatin1Char('&'), QStringLiteral("&&")).replace(QLatin1Char('\t'), QLatin1Char(' '));
+}
+
+} // namespace
+
+StatusBarController::StatusBarController(QObject* parent)
+    : QObject(parent), m_trayIcon(std::make_unique<QSystemTrayIcon>()) {}
+
+StatusBarController::~StatusBarController() = default;
+
+void StatusBarController::setup() {
+    AppResources::ensureLoaded();
+    m_trayIcon->setIcon(AppResources::symbol(QStringLiteral("note.text")));
+    m_trayIcon->setToolTip(QStringLiteral("Brimwell"));
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && m_menu)
+                    m_menu->popup(QCursor::pos());
+            });
+    buildMenu();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        qCInfo(lcStatusBar)
+            << "No system tray is running; Brimwell keeps working through its shortcuts and a "
+               "second launch, and its icon appears when a tray starts";
+    m_trayIcon->show();
+
+    if (!m_observing) {
+        m_observing = true;
+        NotificationCenter::shared().observe(NotificationName::notesUpdated, this,
+                                             [this] { notesUpdated(); });
+    }
+}
+
+void StatusBarController::buildMenu() {
+    m_entries = StatusMenuModel::build(NoteStore::shared().notes());
+    auto menu = std::make_unique<QMenu>();
+    menu->setObjectName(QStringLiteral("statusMenu"));
+    for (const StatusMenuEntry& entry : std::as_const(m_entries)) {
+        switch (entry.kind) {
+        case StatusMenuEntry::Kind::separator:
+            menu->addSeparator();
+            break;
+        case StatusMenuEntry::Kind::header: {
+            QAction* header = menu->addAction(menuText(entry.title));
+            header->setEnabled(false);
+            break;
+        }
+        case StatusMenuEntry::Kind::action: {
+            QAction* action = menu->addAction(menuText(entry.title));
+            action->setShortcut(entry.shortcut);
+            if (!entry.iconName.isEmpty()) {
+                const QIcon icon = AppResources::symbol(entry.iconName);
+                if (!icon.isNull())
+                    action->setIcon(icon);
+            }
+            connect(action, &QAction::triggered, this, [this, entry] {
+                switch (entry.action) {
+                case StatusMenuEntry::Action::newNote:
+                    newNote();
+                    break;
+                case StatusMenuEntry::Action::openExplorer:
+                    openExplorer();
+                    break;
+                case StatusMenuEntry::Action::openNote:
+                    openNote(entry);
+                    break;
+                case StatusMenuEntry::Action::quit:
+                    quit();
+                    break;
+                case StatusMenuEntry::Action::none:
+                    break;
+                }
+            });
+            break;
+        }
+        }
+    }
+    m_trayIcon->setContextMenu(menu.get());
+    // The old menu may be the one whose item is being handled right now.
+    if (m_menu)
+        m_menu.release()->deleteLater();
+    m_menu = std::move(menu);
+}
+
+void StatusBarController::newNote() {
+    OverlayPresenter::shared().showNewNote();
+}
+
+void StatusBarController::openExplorer() {
+    OverlayPresenter::shared().show({OverlayMode::notes, OverlayMode::notes, true});
+}
+
+void StatusBarController::openNote(const StatusMenuEntry& entry) {
+    if (!entry.note)
+        return;
+    OverlayPresenter::shared().showNote(*entry.note);
+}
+
+void StatusBarController::quit() {
+    QCoreApplication::quit();
+}
+
+void StatusBarController::notesUpdated() {
+    buildMenu();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Services/Menu/StatusMenuModel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+// Brimwell's tray icon and its menu. The menu is rebuilt whole whenever the note store announces
+// a change, so its recent notes are those of the last announcement. Left and right click both
+// open it. Without a tray host Brimwell says so in the log and keeps working.
+class StatusBarController : public QObject {
+    Q_OBJECT
+public:
+    explicit StatusBarController(QObject* parent = nullptr);
+    ~StatusBarController() override;
+
+    void setup();
+    void buildMenu();
+
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
+    QMenu* menu() const { return m_menu.get(); }
+    const QList<StatusMenuEntry>& entries() const { return m_entries; }
+
+    void newNote();
+    void openExplorer();
+    void openNote(const StatusMenuEntry& entry);
+    void quit();
+    void notesUpdated();
+
+private:
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    std::unique_ptr<QMenu> m_menu;
+    QList<StatusMenuEntry> m_entries;
+    bool m_observing = false;
+};

@@ -1,0 +1,99 @@
+#include "Services/Overlay/KeyPanel.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+KeyPanel::KeyPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+KeyPanel::~KeyPanel() = default;
+
+void KeyPanel::setRootView(std::unique_ptr<QWidget> rootView) {
+    if (QWidget* previous = m_rootView) {
+        layout()->removeWidget(previous);
+        previous->hide();
+        previous->setParent(nullptr);
+        previous->deleteLater();
+    }
+    m_rootView = rootView.release();
+    if (m_rootView) {
+        m_rootView->setParent(this);
+        layout()->addWidget(m_rootView);
+        m_rootView->show();
+    }
+}
+
+void KeyPanel::setResizable(bool resizable) {
+    m_resizable = resizable;
+    const int rim = resizable ? resizeRim : 0;
+    layout()->setContentsMargins(rim, rim, rim, rim);
+    setMouseTracking(resizable);
+}
+
+void KeyPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        Q_EMIT activeChanged(isActiveWindow());
+}
+
+void KeyPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    Q_EMIT frameChanged();
+}
+
+void KeyPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Q_EMIT frameChanged();
+}
+
+Qt::Edges KeyPanel::edgesAt(const QPoint& position) const {
+    Qt::Edges edges;
+    if (!m_resizable)
+        return edges;
+    if (position.x() < resizeRim)
+        edges |= Qt::LeftEdge;
+    if (position.x() >= width() - resizeRim)
+        edges |= Qt::RightEdge;
+    if (position.y() < resizeRim)
+        edges |= Qt::TopEdge;
+    if (position.y() >= height() - resizeRim)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void KeyPanel::mousePressEvent(QMouseEvent* event) {
+    const Qt::Edges edges = edgesAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && edges && windowHandle()) {
+        windowHandle()->startSystemResize(edges);
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void KeyPanel::mouseMoveEvent(QMouseEvent* event) {
+    const Qt::Edges edges = edgesAt(event->position().toPoint());
+    if ((edges & (Qt::LeftEdge | Qt::TopEdge)) == (Qt::LeftEdge | Qt::TopEdge) ||
+        (edges & (Qt::RightEdge | Qt::BottomEdge)) == (Qt::RightEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if ((edges & (Qt::RightEdge | Qt::TopEdge)) == (Qt::RightEdge | Qt::TopEdge) ||
+             (edges & (Qt::LeftEdge | Qt::BottomEdge)) == (Qt::LeftEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+    QWidget::mouseMoveEvent(event);
+}

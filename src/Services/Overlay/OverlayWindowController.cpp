@@ -1,0 +1,392 @@
+#include "Services/Overlay/OverlayWindowController.h"
+
+#include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
+#include "Features/Notes/NoteTypography.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/WindowSystem.h"
+#include "Services/Overlay/KeyPanel.h"
+#include "Services/Overlay/OverlayFrame.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextEdit>
+
+namespace {
+
+OverlayWindowController* g_sharedOverride = nullptr;
+
+constexpr QSize initialPanelSize(480, 640);
+constexpr QSize minimumPanelSize(380, 280);
+// Moves and live resizes arrive as streams of events; the frame is written once they settle.
+constexpr int frameSaveDelayMs = 250;
+
+template <typename TextView> void applyLineSpacing(TextView* textView) {
+    QTextDocument* document = textView->document();
+    const qreal spacing = NoteTypography::editorLineSpacing;
+    auto hasSpacing = [spacing](const QTextBlockFormat& format) {
+        return format.lineHeightType() == QTextBlockFormat::LineDistanceHeight &&
+               format.lineHeight() == spacing;
+    };
+    QTextBlockFormat format;
+    format.setLineHeight(spacing, QTextBlockFormat::LineDistanceHeight);
+
+    // Formatting is an undoable edit; keep it out of the user's undo history when there is none yet.
+    const bool historyWasEmpty = !document->isUndoAvailable() && !document->isRedoAvailable();
+    bool changed = false;
+    QTextCursor typing = textView->textCursor();
+    if (!hasSpacing(typing.blockFormat())) {
+        typing.mergeBlockFormat(format);
+        textView->setTextCursor(typing);
+        changed = true;
+    }
+    if (!document->isEmpty()) {
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (hasSpacing(block.blockFormat()))
+                continue;
+            QTextCursor cursor(block);
+            cursor.mergeBlockFormat(format);
+            changed = true;
+        }
+    }
+    if (changed && historyWasEmpty)
+        document->clearUndoRedoStacks();
+}
+
+} // namespace
+
+OverlayWindowController::OverlayWindowController(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()),
+      m_windowSystem(dependencies.windowSystem ? *dependencies.windowSystem : WindowSystem::shared()),
+      m_storeDraft(dependencies.storeDraft) {
+    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
+    if (!m_storeDraft)
+        m_storeDraft = [] { NoteStore::shared().autosaveDraft(); };
+    m_focusRetry = clock.createTimer();
+    connect(m_focusRetry.get(), &Timer::timeout, this, [this] {
+        focusEditor();
+        enableWindowInteraction();
+    });
+    m_frameSave = clock.createTimer();
+    connect(m_frameSave.get(), &Timer::timeout, this, &OverlayWindowController::saveFrame);
+
+    m_pendingUserOpacity = m_defaults.contains(SettingsKey::glassOpacity)
+                               ? m_defaults.doubleValue(SettingsKey::glassOpacity)
+                               : 0.0;
+    connect(&m_defaults, &Defaults::changed, this, &OverlayWindowController::userDefaultsChanged);
+    connect(&m_windowSystem, &WindowSystem::mousePressed, this, &OverlayWindowController::handleMousePress);
+}
+
+OverlayWindowController::~OverlayWindowController() {
+    if (m_outsideClickMonitor)
+        m_windowSystem.setWatchingMousePresses(false);
+    delete m_panel.data();
+}
+
+OverlayWindowController& OverlayWindowController::shared() {
+    if (g_sharedOverride)
+        return *g_sharedOverride;
+    static OverlayWindowController* instance = new OverlayWindowController({}, qApp);
+    return *instance;
+}
+
+void OverlayWindowController::setShared(OverlayWindowController* controller) {
+    g_sharedOverride = controller;
+}
+
+QWidget* OverlayWindowController::rootView() const {
+    return m_panel ? m_panel->rootView() : nullptr;
+}
+
+void OverlayWindowController::createPanel() {
+    m_panel = new KeyPanel;
+    m_panel->setObjectName(QStringLiteral("overlayPanel"));
+    m_panel->setWindowTitle(QStringLiteral("Brimwell"));
+    m_panel->setResizable(true);
+    m_panel->setMinimumSize(minimumPanelSize);
+    m_panel->resize(initialPanelSize);
+    m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_panel->winId();
+    m_windowSystem.keepAboveOnAllWorkspaces(m_panel);
+    connect(m_panel, &KeyPanel::activeChanged, this, &OverlayWindowController::handleActiveChanged);
+    connect(m_panel, &KeyPanel::frameChanged, this, [this] {
+        if (m_panel && m_panel->isVisible())
+            m_frameSave->start(frameSaveDelayMs);
+    });
+}
+
+void OverlayWindowController::show(std::unique_ptr<QWidget> rootView) {
+    if (!m_panel)
+        createPanel();
+    m_panel->setRootView(std::move(rootView));
+    ++m_showCount;
+
+    refreshAppearance();
+    showOverlay(screenForCurrentMouse());
+
+    const bool wasVisible = m_panel->isVisible();
+    m_panel->show();
+    m_windowSystem.keepAboveOnAllWorkspaces(m_panel);
+    m_windowSystem.activate(m_panel);
+    focusEditor();
+    m_focusRetry->start(focusRetryMs);
+
+    if (!m_observingShow) {
+        m_observingShow = true;
+        m_showObservations.append(connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                                          [this](Qt::ApplicationState state) {
+                                              if (state == Qt::ApplicationActive)
+                                                  focusEditor();
+                                          }));
+    }
+    installOutsideClickMonitor();
+    m_isShowing = true;
+    if (!wasVisible)
+        Q_EMIT overlayVisibleChanged(true);
+}
+
+void OverlayWindowController::hide() {
+    dropShowObservations();
+    const bool wasVisible = isOverlayVisible();
+    if (m_panel) {
+        m_frameSave->stop();
+        saveFrame();
+        m_panel->hide();
+    }
+    m_focusRetry->stop();
+    m_isShowing = false;
+    removeOutsideClickMonitor();
+    if (wasVisible)
+        Q_EMIT overlayVisibleChanged(false);
+}
+
+void OverlayWindowController::dropShowObservations() {
+    for (const auto& connection : std::as_const(m_showObservations))
+        disconnect(connection);
+    m_showObservations.clear();
+    m_observingShow = false;
+}
+
+bool OverlayWindowController::isOverlayVisible() const {
+    return m_panel && m_panel->isVisible();
+}
+
+void OverlayWindowController::enableWindowInteraction() {
+    if (!m_panel)
+        return;
+    m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (m_panel->isVisible())
+        m_windowSystem.activate(m_panel);
+}
+
+void OverlayWindowController::requestFocus() {
+    focusEditor();
+    enableWindowInteraction();
+}
+
+QWidget* OverlayWindowController::firstEditableTextView(QWidget* root) {
+    if (!root)
+        return nullptr;
+    if (auto* text = qobject_cast<QTextEdit*>(root); text && !text->isReadOnly())
+        return text;
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(root); plain && !plain->isReadOnly())
+        return plain;
+    for (QObject* child : root->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow())
+            continue;
+        if (QWidget* found = firstEditableTextView(widget))
+            return found;
+    }
+    return nullptr;
+}
+
+void OverlayWindowController::focusEditor() {
+    if (!m_panel)
+        return;
+    QWidget* textView = firstEditableTextView(m_panel->rootView());
+    if (!textView)
+        return;
+    if (auto* text = qobject_cast<QTextEdit*>(textView))
+        configureLineSpacing(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(textView))
+        configureLineSpacing(plain);
+    // Drops on the overlay belong to its root view, not to the text view under the pointer.
+    textView->setAcceptDrops(false);
+    if (auto* scroll = qobject_cast<QAbstractScrollArea*>(textView))
+        scroll->viewport()->setAcceptDrops(false);
+    textView->setFocus(Qt::OtherFocusReason);
+}
+
+void OverlayWindowController::configureLineSpacing(QTextEdit* textView) {
+    if (textView)
+        applyLineSpacing(textView);
+}
+
+void OverlayWindowController::configureLineSpacing(QPlainTextEdit* textView) {
+    if (textView)
+        applyLineSpacing(textView);
+}
+
+void OverlayWindowController::installOutsideClickMonitor() {
+    removeOutsideClickMonitor();
+    m_windowSystem.setWatchingMousePresses(true);
+    m_outsideClickMonitor = true;
+}
+
+void OverlayWindowController::removeOutsideClickMonitor() {
+    if (!m_outsideClickMonitor)
+        return;
+    m_windowSystem.setWatchingMousePresses(false);
+    m_outsideClickMonitor = false;
+}
+
+void OverlayWindowController::handleMousePress(const QPoint& globalPosition) {
+    if (!m_outsideClickMonitor || !m_panel)
+        return;
+    if (!m_defaults.contains(SettingsKey::toolbarLocked))
+        return;
+    const bool locked = m_defaults.boolValue(SettingsKey::toolbarLocked, true);
+    if (!m_panel->isVisible() || locked || m_panel->frameGeometry().contains(globalPosition))
+        return;
+    // A press in one of Brimwell's own windows or menus is not a click in another application.
+    if (QApplication::activePopupWidget())
+        return;
+    if (QWidget* own = QApplication::widgetAt(globalPosition); own && own->window() != m_panel)
+        return;
+    hide();
+}
+
+void OverlayWindowController::handleActiveChanged(bool active) {
+    if (active) {
+        if (m_observingShow) {
+            focusEditor();
+            refreshAppearance();
+        }
+        return;
+    }
+    // Stored on a later turn, after the panel has finished losing activation.
+    QMetaObject::invokeMethod(
+        this, [this] { m_storeDraft(); }, Qt::QueuedConnection);
+}
+
+QScreen* OverlayWindowController::screenForCurrentMouse() const {
+    if (QScreen* screen = QGuiApplication::screenAt(m_windowSystem.cursorPosition()))
+        return screen;
+    if (m_panel && m_panel->screen())
+        return m_panel->screen();
+    if (QScreen* primary = QGuiApplication::primaryScreen())
+        return primary;
+    const auto screens = QGuiApplication::screens();
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+void OverlayWindowController::showOverlay(QScreen* screen) {
+    if (!m_panel)
+        return;
+    if (!screen)
+        screen = screenForCurrentMouse();
+    if (!screen)
+        return; // no screen at all: the panel keeps whatever frame it had
+    QList<QRect> allAvailable;
+    for (QScreen* each : QGuiApplication::screens())
+        allAvailable.append(each->availableGeometry());
+
+    std::optional<QString> saved;
+    if (m_defaults.contains(SettingsKey::overlayFrame))
+        saved = m_defaults.stringValue(SettingsKey::overlayFrame);
+    const OverlayFrame::Placement placement =
+        OverlayFrame::place(saved, screen->availableGeometry(), allAvailable);
+    if (placement.discardSaved)
+        m_defaults.remove(SettingsKey::overlayFrame);
+    m_panel->setGeometry(placement.frame);
+}
+
+void OverlayWindowController::saveFrame() {
+    if (!m_panel)
+        return;
+    const QString frame = OverlayFrame::toString(m_panel->geometry());
+    if (m_defaults.stringValue(SettingsKey::overlayFrame) != frame)
+        m_defaults.setValue(SettingsKey::overlayFrame, frame);
+}
+
+void OverlayWindowController::applyCoordinator() {
+    GlassBackgroundView* view = m_coordinator.view;
+    if (!view)
+        return;
+    GlassBackgroundView::OverlayLayer layer;
+    layer.cornerRadius = m_coordinator.cornerRadius;
+    layer.color = GlassAppearance::overlayLayerColor(m_coordinator.isDarkMode);
+    layer.opacity = GlassAppearance::overlayLayerOpacity(m_coordinator.isDarkMode, m_coordinator.userOpacity);
+    view->setCornerRadius(m_coordinator.cornerRadius);
+    view->setOverlayLayer(layer);
+}
+
+void OverlayWindowController::applyToCurrentView() {
+    GlassBackgroundView* view = m_currentBackgroundView;
+    if (!view)
+        return;
+    view->setCurrentOpacity(m_pendingUserOpacity);
+    view->updateAppearance();
+    view->setForcedDarkMode(
+        AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
+    view->updateAppearance();
+}
+
+void OverlayWindowController::registerBackgroundView(GlassBackgroundView* view, double cornerRadius) {
+    if (!view)
+        return;
+    m_latestCornerRadius = cornerRadius;
+    // One overlay layer exists: registering another glass moves it there.
+    if (m_coordinator.view && m_coordinator.view != view)
+        m_coordinator.view->setOverlayLayer(std::nullopt);
+    m_coordinator.view = view;
+    m_coordinator.cornerRadius = cornerRadius;
+    applyCoordinator();
+    m_coordinator.userOpacity = m_pendingUserOpacity;
+    m_coordinator.isDarkMode = resolvedDarkMode();
+    applyCoordinator();
+
+    m_currentBackgroundView = view;
+    view->setForcedDarkMode(
+        AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
+    view->updateAppearance();
+}
+
+void OverlayWindowController::updateUserOpacity(double opacity) {
+    m_pendingUserOpacity = opacity;
+    m_coordinator.userOpacity = opacity;
+    m_coordinator.isDarkMode = resolvedDarkMode();
+    applyCoordinator();
+    if (GlassBackgroundView* view = m_currentBackgroundView) {
+        view->setCurrentOpacity(opacity);
+        view->updateAppearance();
+        view->setForcedDarkMode(
+            AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
+        view->updateAppearance();
+    }
+}
+
+void OverlayWindowController::refreshAppearance() {
+    m_coordinator.isDarkMode = resolvedDarkMode();
+    m_coordinator.cornerRadius = m_latestCornerRadius;
+    applyCoordinator();
+    applyToCurrentView();
+    m_panelDarkMode = AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode));
+}
+
+bool OverlayWindowController::resolvedDarkMode() const {
+    const QString raw = m_defaults.stringValue(SettingsKey::appearanceMode, QStringLiteral("system"));
+    return AppearanceModes::forcedDarkMode(raw).value_or(AppearanceModes::systemPrefersDark());
+}
+
+void OverlayWindowController::userDefaultsChanged() {
+    const double opacity = m_defaults.doubleValue(SettingsKey::glassOpacity, 0.0);
+    if (opacity != 0.0)
+        m_pendingUserOpacity = opacity;
+    refreshAppearance();
+}

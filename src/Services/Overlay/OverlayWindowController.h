@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Features/Overlay/GlassBackgroundView.h"
+#include "Services/Overlay/KeyPanel.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class Defaults;
+
+class QScreen;
+class QTextEdit;
+class QPlainTextEdit;
+class Timer;
+class WindowSystem;
+
+// The seams the controller works through; null means the shared instance. (Outside the class so
+// that "= {}" can be its constructor's default argument.)
+struct OverlayWindowControllerDependencies {
+    Defaults* defaults = nullptr;         // null: Defaults::shared()
+    Clock* clock = nullptr;               // null: Clock::shared()
+    WindowSystem* windowSystem = nullptr; // null: WindowSystem::shared()
+    // Stores the unsaved draft; null: NoteStore::shared().autosaveDraft().
+    std::function<void()> storeDraft;
+};
+
+// The one overlay panel of the process: created by the first show and then only shown and hidden.
+// Every show replaces its content with a freshly built root view, places the panel where the user
+// last left it, raises it and gives the keyboard to the first editable text view inside. While it
+// is shown, a click elsewhere on the desktop hides it unless the toolbar is locked; whenever it
+// loses activation the unsaved draft is stored. It also keeps the glass of the current page in
+// step with "appearanceMode" and "glassOpacity".
+class OverlayWindowController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool overlayVisible READ isOverlayVisible NOTIFY overlayVisibleChanged)
+
+public:
+    using Dependencies = OverlayWindowControllerDependencies;
+
+    explicit OverlayWindowController(const Dependencies& dependencies = {}, QObject* parent = nullptr);
+    ~OverlayWindowController() override;
+
+    static OverlayWindowController& shared();
+    static void setShared(OverlayWindowController* controller); // nullptr drops the override
+
+    void show(std::unique_ptr<QWidget> rootView);
+    // Stores the frame and hides the panel. It does not store the draft; callers that need it do so.
+    void hide();
+    void requestFocus();
+    void focusEditor();
+    bool isOverlayVisible() const;
+    void enableWindowInteraction();
+
+    void installOutsideClickMonitor();
+    void removeOutsideClickMonitor();
+    bool hasOutsideClickMonitor() const { return m_outsideClickMonitor; }
+
+    // Places the panel on the screen (the one under the pointer when none is given).
+    void showOverlay(QScreen* screen = nullptr);
+    QScreen* screenForCurrentMouse() const;
+
+    static void configureLineSpacing(QTextEdit* textView);
+    static void configureLineSpacing(QPlainTextEdit* textView);
+    // The first editable text view inside, depth first in child order, or null.
+    static QWidget* firstEditableTextView(QWidget* root);
+
+    void registerBackgroundView(GlassBackgroundView* view, double cornerRadius);
+    void updateUserOpacity(double opacity);
+    void refreshAppearance();
+    bool resolvedDarkMode() const;
+    void userDefaultsChanged();
+
+    double pendingUserOpacity() const { return m_pendingUserOpacity; }
+    GlassBackgroundView* currentBackgroundView() const { return m_currentBackgroundView; }
+    // The panel's appearance: dark, light, or nothing to follow the desktop.
+    std::optional<bool> panelDarkMode() const { return m_panelDarkMode; }
+
+    // How many times the panel has been shown, so that work scheduled by one showing can tell
+    // whether the panel was shown again since.
+    int showCount() const { return m_showCount; }
+
+    KeyPanel* panel() const { return m_panel; }
+    QWidget* rootView() const;
+
+    static constexpr double defaultCornerRadius = 16.0;
+    static constexpr int focusRetryMs = 50;
+
+Q_SIGNALS:
+    void overlayVisibleChanged(bool visible);
+
+private:
+    struct Coordinator {
+        QPointer<GlassBackgroundView> view;
+        double cornerRadius = defaultCornerRadius;
+        double userOpacity = 0.35;
+        bool isDarkMode = true;
+    };
+
+    void createPanel();
+    void saveFrame();
+    void applyCoordinator();
+    void applyToCurrentView();
+    void handleMousePress(const QPoint& globalPosition);
+    void handleActiveChanged(bool active);
+    void dropShowObservations();
+
+    Defaults& m_defaults;
+    WindowSystem& m_windowSystem;
+    std::function<void()> m_storeDraft;
+    QPointer<KeyPanel> m_panel;
+    std::unique_ptr<Timer> m_focusRetry;
+    std::unique_ptr<Timer> m_frameSave;
+    bool m_isShowing = false;
+    int m_showCount = 0;
+    bool m_outsideClickMonitor = false;
+    bool m_observingShow = false;
+    QList<QMetaObject::Connection> m_showObservations;
+    Coordinator m_coordinator;
+    double m_pendingUserOpacity = 0.0;
+    double m_latestCornerRadius = defaultCornerRadius;
+    QPointer<GlassBackgroundView> m_currentBackgroundView;
+    std::optional<bool> m_panelDarkMode;
+};

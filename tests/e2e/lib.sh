@@ -1,0 +1,262 @@
+# Shared harness for Brimwell's end-to-end tests. Source it from tests/e2e/test_<scenario>.sh:
+#
+#   source "$(dirname "$0")/lib.sh"
+#   e2e_setup                      # private Xvfb + openbox + trayer, fresh HOME with XDG folders
+#   e2e_set_setting hasSeenWelcome true
+#   e2e_start_brimwell             # starts $BRIMWELL_BIN; its pid is in $BRIMWELL_PID
+#   win=$(e2e_wait_for_window "Brimwell") || e2e_fail "overlay never mapped"
+#   ...
+#   e2e_pass
+#
+# Every process started through this file (e2e_spawn and the helpers built on it) is stopped by
+# its pid when the script exits, however it exits; nothing else is ever signalled. The temporary
+# HOME is removed too, unless E2E_KEEP=1. Set E2E_VERBOSE=1 to see each step.
+#
+# Environment: BRIMWELL_BIN (set by CTest), E2E_SCREEN (default 1440x900x24), E2E_TRAY=0 to run
+# without a tray host, E2E_COMPOSITOR=1 to add xcompmgr.
+
+set -uo pipefail
+
+E2E_NAME="$(basename "${0%.sh}")"
+E2E_PIDS=()
+E2E_TMP=""
+E2E_FAILED=0
+BRIMWELL_PID=""
+
+e2e_log() { echo "[$E2E_NAME] $*" >&2; }
+e2e_debug() { [ "${E2E_VERBOSE:-0}" = 1 ] && e2e_log "$@"; return 0; }
+
+e2e_cleanup() {
+  local status=$?
+  local i pid
+  # Newest first: the app before the tray, the window manager and the display it runs on.
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    pid="${E2E_PIDS[$i]}"
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null
+      for _ in $(seq 1 30); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+  done
+  if [ "$status" -ne 0 ] || [ "$E2E_FAILED" -ne 0 ]; then
+    e2e_dump_logs
+  fi
+  if [ -n "$E2E_TMP" ] && [ -d "$E2E_TMP" ]; then
+    if [ "${E2E_KEEP:-0}" = 1 ]; then
+      e2e_log "kept $E2E_TMP"
+    else
+      rm -rf "$E2E_TMP"
+    fi
+  fi
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+e2e_dump_logs() {
+  [ -n "$E2E_TMP" ] || return 0
+  local log
+  for log in "$E2E_TMP"/logs/*.log; do
+    [ -s "$log" ] || continue
+    echo "----- $(basename "$log") (last 40 lines)" >&2
+    tail -n 40 "$log" >&2
+  done
+}
+
+# Prints a message and ends the test as failed.
+e2e_fail() {
+  E2E_FAILED=1
+  e2e_log "FAIL: $*"
+  exit 1
+}
+
+e2e_pass() {
+  e2e_log "PASS"
+  exit 0
+}
+
+# Starts a command in the background, logging to $E2E_TMP/logs/<label>.log, and remembers its
+# pid for the clean-up. Usage: e2e_spawn LABEL COMMAND [ARGS...]; the pid is in $E2E_LAST_PID.
+e2e_spawn() {
+  local label="$1"
+  shift
+  "$@" >>"$E2E_TMP/logs/$label.log" 2>&1 &
+  E2E_LAST_PID=$!
+  E2E_PIDS+=("$E2E_LAST_PID")
+  e2e_debug "started $label (pid $E2E_LAST_PID): $*"
+}
+
+# Waits until a command succeeds. Usage: e2e_wait_until SECONDS COMMAND [ARGS...]
+e2e_wait_until() {
+  local timeout="$1"
+  shift
+  local deadline=$((SECONDS + timeout))
+  while ! "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.05
+  done
+  return 0
+}
+
+# A fresh HOME with the XDG folders, Documents and Desktop, and a private runtime folder.
+e2e_make_home() {
+  E2E_TMP="$(mktemp -d /tmp/brimwell-e2e.XXXXXX)" || e2e_fail "cannot make a temporary folder"
+  mkdir -p "$E2E_TMP/logs" "$E2E_TMP/home" "$E2E_TMP/runtime"
+  chmod 700 "$E2E_TMP/runtime"
+  export HOME="$E2E_TMP/home"
+  export XDG_CONFIG_HOME="$HOME/.config"
+  export XDG_DATA_HOME="$HOME/.local/share"
+  export XDG_CACHE_HOME="$HOME/.cache"
+  export XDG_STATE_HOME="$HOME/.local/state"
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" \
+    "$HOME/Documents" "$HOME/Desktop"
+  printf 'XDG_DOCUMENTS_DIR="$HOME/Documents"\nXDG_DESKTOP_DIR="$HOME/Desktop"\n' \
+    >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  # Keep the test away from the host session's buses and input methods.
+  unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER XDG_SESSION_TYPE WAYLAND_DISPLAY QT_IM_MODULE XMODIFIERS
+  export NO_AT_BRIDGE=1
+  export QT_QPA_PLATFORM=xcb
+  export QT_ACCESSIBILITY=0
+}
+
+# A private X server on a display number the server picks itself (-displayfd), so parallel tests
+# never collide.
+e2e_start_display() {
+  local numberFile="$E2E_TMP/display-number"
+  : >"$numberFile"
+  e2e_spawn xvfb Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1440x900x24}" -nolisten tcp -noreset \
+    3>"$numberFile"
+  e2e_wait_until 10 test -s "$numberFile" || e2e_fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$numberFile")"
+  e2e_wait_until 10 xdpyinfo || e2e_fail "display $DISPLAY does not answer"
+  e2e_debug "display $DISPLAY"
+}
+
+e2e_start_window_manager() {
+  e2e_spawn openbox openbox --sm-disable
+  # openbox announces itself on the root window once it manages the screen.
+  e2e_wait_until 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+    e2e_fail "openbox did not start"
+}
+
+e2e_start_tray() {
+  e2e_spawn trayer trayer --edge bottom --align right --widthtype request --height 28 \
+    --SetDockType true --SetPartialStrut true --expand true --transparent false
+  e2e_wait_until 10 xdotool search --class trayer || e2e_fail "trayer did not start"
+}
+
+e2e_start_compositor() {
+  e2e_spawn xcompmgr xcompmgr -n
+}
+
+# The whole desktop: fresh HOME, display, window manager, tray host (unless E2E_TRAY=0).
+e2e_setup() {
+  [ -n "${BRIMWELL_BIN:-}" ] && [ -x "$BRIMWELL_BIN" ] || e2e_fail "BRIMWELL_BIN is not an executable"
+  e2e_make_home
+  e2e_start_display
+  e2e_start_window_manager
+  [ "${E2E_TRAY:-1}" = 1 ] && e2e_start_tray
+  [ "${E2E_COMPOSITOR:-0}" = 1 ] && e2e_start_compositor
+  return 0
+}
+
+# Brimwell's files in the fresh HOME.
+e2e_settings_file() { echo "$XDG_CONFIG_HOME/Brimwell/Brimwell.conf"; }
+e2e_support_dir() { echo "$XDG_DATA_HOME/Brimwell"; }
+e2e_lock_file() { echo "$XDG_DATA_HOME/Brimwell/instance.lock"; }
+
+# Stores a setting before Brimwell starts (Brimwell reads the file at start).
+# Usage: e2e_set_setting KEY VALUE
+e2e_set_setting() {
+  local file
+  file="$(e2e_settings_file)"
+  mkdir -p "$(dirname "$file")"
+  [ -f "$file" ] || printf '[General]\n' >"$file"
+  grep -v "^$1=" "$file" >"$file.tmp"
+  printf '%s=%s\n' "$1" "$2" >>"$file.tmp"
+  mv "$file.tmp" "$file"
+}
+
+# Prints a stored setting's raw value (empty when absent).
+e2e_setting() {
+  local file
+  file="$(e2e_settings_file)"
+  [ -f "$file" ] || return 0
+  sed -n "s/^$1=//p" "$file" | tail -n 1
+}
+
+# Starts Brimwell in the background with the given arguments; pid in $BRIMWELL_PID, output in
+# $E2E_TMP/logs/brimwell.log.
+e2e_start_brimwell() {
+  e2e_spawn brimwell "$BRIMWELL_BIN" "$@"
+  BRIMWELL_PID="$E2E_LAST_PID"
+}
+
+# Runs Brimwell in the foreground (a second launch); prints nothing, returns its exit status.
+# Gives up after 20 s. Usage: e2e_run_brimwell [ARGS...]
+e2e_run_brimwell() {
+  timeout 20 "$BRIMWELL_BIN" "$@" >>"$E2E_TMP/logs/brimwell-again.log" 2>&1
+}
+
+# Prints the id of the first visible window whose title matches (a regular expression), waiting
+# up to SECONDS (default 10). Usage: win=$(e2e_wait_for_window TITLE [SECONDS])
+e2e_wait_for_window() {
+  local title="$1" timeout="${2:-10}"
+  local deadline=$((SECONDS + timeout)) id
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1)"
+    if [ -n "$id" ] && e2e_window_is_viewable "$id"; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits until no visible window matches the title. Usage: e2e_wait_for_no_window TITLE [SECONDS]
+e2e_wait_for_no_window() {
+  local title="$1" timeout="${2:-10}"
+  local deadline=$((SECONDS + timeout)) id
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1)"
+    [ -z "$id" ] && return 0
+    e2e_window_is_viewable "$id" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+e2e_window_is_viewable() {
+  xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"
+}
+
+# Prints "X Y WIDTH HEIGHT" of a window's client area in root coordinates.
+e2e_window_geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X:/ {x=$4}
+    /Absolute upper-left Y:/ {y=$4}
+    /^ *Width:/ {w=$2}
+    /^ *Height:/ {h=$2}
+    END {print x, y, w, h}'
+}
+
+# The window that has the keyboard, as the window manager reports it.
+e2e_active_window() {
+  xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'
+}
+
+# Waits until the process has exited; returns 1 when it still runs after SECONDS.
+e2e_wait_for_exit() {
+  local pid="$1" timeout="${2:-10}"
+  e2e_wait_until "$timeout" sh -c "! kill -0 $pid 2>/dev/null"
+}
+
+# Sends a signal to Brimwell (only the instance this test started).
+e2e_signal_brimwell() {
+  [ -n "$BRIMWELL_PID" ] && kill "-$1" "$BRIMWELL_PID" 2>/dev/null
+}

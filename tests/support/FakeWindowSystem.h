@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Platform/WindowSystem.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+// Records what was asked of the window manager; activation goes through Qt so the offscreen
+// platform moves the active window as a desktop would. Tests press the mouse with press().
+class FakeWindowSystem final : public WindowSystem {
+public:
+    void keepAboveOnAllWorkspaces(QWidget* window) override { keptAbove.append(window); }
+    void activate(QWidget* window) override {
+        activated.append(window);
+        window->activateWindow();
+    }
+    void setWatchingMousePresses(bool watching) override { m_watching = watching; }
+    bool isWatchingMousePresses() const override { return m_watching; }
+    QPoint cursorPosition() const override { return cursor; }
+
+    // A press anywhere on the desktop; delivered only while watched, as the real one is.
+    void press(const QPoint& globalPosition) {
+        cursor = globalPosition;
+        if (m_watching)
+            Q_EMIT mousePressed(globalPosition);
+    }
+
+    QList<QPointer<QWidget>> keptAbove;
+    QList<QPointer<QWidget>> activated;
+    QPoint cursor{10, 10};
+
+private:
+    bool m_watching = false;
+};
