@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "Features/Todo/TodoStore.h"
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
 
@@ -33,11 +34,16 @@ TestEnvironment::TestEnvironment() {
     Clock::setShared(&m_clock);
     FolderPicker::setShared(&m_folderPicker);
     FileManager::setShared(&m_fileManager);
+    // The process-wide store would outlive this test's clock and folders; each test gets its own.
+    m_todoStore = std::make_unique<TodoStore>();
+    TodoStore::setShared(m_todoStore.get());
     QObject::connect(&m_center, &NotificationCenter::posted,
                      [this](const QString& name) { m_posted.append(name); });
 }
 
 TestEnvironment::~TestEnvironment() {
+    TodoStore::setShared(nullptr);
+    m_todoStore.reset();
     Defaults::setShared(nullptr);
     NotificationCenter::setShared(nullptr);
     Clock::setShared(nullptr);

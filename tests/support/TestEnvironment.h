@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class TodoStore;
+
 // A private world for one test: HOME and the XDG folders point into a fresh temporary folder, and
 // the shared settings, notification center, clock, folder picker and file manager are replaced by
 // test instances. Everything is restored when it goes out of scope. Create one per test function
@@ -32,6 +34,8 @@ public:
     ManualClock& clock() { return m_clock; }
     FakeFolderPicker& folderPicker() { return m_folderPicker; }
     FakeFileManager& fileManager() { return m_fileManager; }
+    // The shared to-do store of this test, over the temporary Documents folder.
+    TodoStore& todoStore() { return *m_todoStore; }
 
     // A fresh Defaults over the same settings file, as after a restart.
     std::unique_ptr<Defaults> reopenDefaults() const;
@@ -47,6 +51,7 @@ private:
     ManualClock m_clock;
     FakeFolderPicker m_folderPicker;
     FakeFileManager m_fileManager;
+    std::unique_ptr<TodoStore> m_todoStore;
     QStringList m_posted;
 };
 

@@ -159,6 +159,7 @@ QWidget* TodoOverlayView::buildHeader() {
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setIconSize(QSize(20, 20));
     m_closeButton->setToolTip(QStringLiteral("Close"));
+    m_closeButton->setAccessibleName(QStringLiteral("Close"));
     m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(m_closeButton, &QToolButton::clicked, m_model, &TodoPageModel::close);
     titleRow->addWidget(m_closeButton);
