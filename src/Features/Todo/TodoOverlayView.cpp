@@ -1,10 +1,12 @@
 #include "Features/Todo/TodoOverlayView.h"
 
 #include "App/AppSettings.h"
+#include "Features/Overlay/DraggableHeader.h"
 #include "Features/Todo/TodoRow.h"
 #include "Features/Todo/TodoRowList.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/Defaults.h"
+#include "Services/Overlay/OverlayWindowController.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -112,10 +114,12 @@ void TodoOverlayView::buildUi() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The strip along the top that the overlay panel is dragged by.
-    auto* dragStrip = new QWidget(this);
+    auto* dragStrip = new DraggableHeader(this);
     dragStrip->setFixedHeight(18);
-    layout->addWidget(dragStrip);
+    auto* dragRow = new QHBoxLayout();
+    dragRow->setContentsMargins(4, 0, 4, 0);
+    dragRow->addWidget(dragStrip);
+    layout->addLayout(dragRow);
 
     layout->addWidget(buildHeader());
 
@@ -298,8 +302,12 @@ void TodoOverlayView::scrollToItem(const QUuid& id) {
 
 void TodoOverlayView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        m_model->appear();
+    if (event->spontaneous())
+        return;
+    OverlayWindowController& window = OverlayWindowController::shared();
+    window.enableWindowInteraction();
+    window.requestFocus();
+    m_model->appear();
 }
 
 void TodoOverlayView::keyPressEvent(QKeyEvent* event) {
