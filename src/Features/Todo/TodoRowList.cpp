@@ -5,6 +5,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -12,6 +15,8 @@ constexpr int openRowInset = 2;
 constexpr int doneRowPadding = 4;
 constexpr int doneGroupSpacing = 8;
 constexpr int doneRowSpacing = 4;
+constexpr int autoScrollMargin = 28;
+constexpr int autoScrollIntervalMs = 30;
 } // namespace
 
 TodoRow* TodoRowList::row(const QUuid& id) const {
@@ -25,6 +30,10 @@ TodoRowList::TodoRowList(bool inDoneTab, QWidget* parent) : QWidget(parent), m_i
     m_dropIndicator = new QFrame(this);
     m_dropIndicator->setFixedHeight(2);
     m_dropIndicator->hide();
+    // While a dragged row is held near the top or bottom of the visible part, the list scrolls.
+    m_autoScroll = new QTimer(this);
+    m_autoScroll->setInterval(autoScrollIntervalMs);
+    connect(m_autoScroll, &QTimer::timeout, this, &TodoRowList::autoScroll);
 }
 
 TodoRowList::~TodoRowList() = default;
@@ -194,6 +203,9 @@ void TodoRowList::beginReorder(TodoRow* row) {
 void TodoRowList::moveReorder(const QPointF& globalPosition) {
     if (!m_reorderRow)
         return;
+    m_reorderPointer = globalPosition;
+    if (!m_autoScroll->isActive())
+        m_autoScroll->start();
     const QPoint local = mapFromGlobal(globalPosition.toPoint());
     m_reorderRow->move(m_reorderRow->x(), local.y() - m_reorderGrabY);
 
@@ -215,11 +227,33 @@ void TodoRowList::endReorder(const QPointF& globalPosition) {
     const QUuid targetId = m_order.isEmpty() ? QUuid() : m_order[atEnd ? m_order.size() - 1 : to]->item().id;
     m_reorderRow.clear();
     m_reorderFrom = -1;
+    m_autoScroll->stop();
     m_dropIndicator->hide();
     m_layout->invalidate();
     if (from >= 0 && to != from && to != from + 1)
         Q_EMIT rowMoved(id, targetId, atEnd);
     applyPending();
+}
+
+void TodoRowList::autoScroll() {
+    auto* scroll = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+    if (!m_reorderRow || !scroll) {
+        m_autoScroll->stop();
+        return;
+    }
+    const int y = scroll->viewport()->mapFromGlobal(m_reorderPointer.toPoint()).y();
+    const int height = scroll->viewport()->height();
+    int step = 0;
+    if (y < autoScrollMargin)
+        step = -std::max(2, (autoScrollMargin - y) / 2);
+    else if (y > height - autoScrollMargin)
+        step = std::max(2, (y - (height - autoScrollMargin)) / 2);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const int before = bar->value();
+    if (step != 0)
+        bar->setValue(before + step);
+    if (bar->value() != before)
+        moveReorder(m_reorderPointer);
 }
 
 // The offset, in the list before the move, of the row the dragged one should stand before (the

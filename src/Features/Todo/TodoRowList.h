@@ -13,6 +13,7 @@
 
 class QFrame;
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 class TodoRow;
 
@@ -71,6 +72,7 @@ private:
     void moveReorder(const QPointF& globalPosition);
     void endReorder(const QPointF& globalPosition);
     int insertionIndex(const QPointF& globalPosition) const;
+    void autoScroll();
 
     bool m_inDoneTab = false;
     bool m_reorderable = false;
@@ -89,4 +91,6 @@ private:
     int m_reorderFrom = -1;
     int m_reorderGrabY = 0;
     QFrame* m_dropIndicator = nullptr;
+    QPointF m_reorderPointer;
+    QTimer* m_autoScroll = nullptr;
 };

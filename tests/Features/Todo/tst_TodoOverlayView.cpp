@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -198,6 +200,30 @@ private Q_SLOTS:
         QCOMPARE(texts(m_store->items()), (QStringList{"B", "C", "A", "D", "done"}));
         QTRY_COMPARE(m_view->openList()->rows().size(), 4);
         QCOMPARE(m_view->openList()->rows().at(2), a);
+    }
+
+    void holdingADraggedRowAtTheBottomScrolls() {
+        for (int i = 0; i < 30; ++i)
+            m_store->add(QStringLiteral("task %1").arg(i));
+        open();
+        auto* scroll = qobject_cast<QScrollArea*>(m_view->openList()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        TodoRow* row = m_view->openList()->rows().first();
+        const QPoint start = row->textRect().center();
+        const QPoint bottom = row->mapFromGlobal(
+            scroll->viewport()->mapToGlobal(QPoint(start.x(), scroll->viewport()->height() - 4)));
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), row->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(row, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(0, 15), Qt::LeftButton);
+        send(QEvent::MouseMove, bottom, Qt::LeftButton);
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 40);
+        send(QEvent::MouseButtonRelease, bottom, Qt::NoButton);
+        QVERIFY(m_store->todos().first().text != QStringLiteral("task 0"));
     }
 
     void doneTabHeadings() {
