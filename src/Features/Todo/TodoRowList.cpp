@@ -66,6 +66,20 @@ QStringList TodoRowList::headings() const {
 }
 
 void TodoRowList::apply(const QList<Entry>& entries) {
+    // The same rows under the same headings (a tick, an edited text): update the rows alone.
+    QList<Shape> shape;
+    shape.reserve(entries.size());
+    for (const Entry& entry : entries)
+        shape.append({entry.item.id, entry.heading, entry.firstGroup});
+    if (shape == m_shape && m_order.size() == entries.size()) {
+        for (int i = 0; i < entries.size(); ++i) {
+            m_order[i]->setItem(entries[i].item);
+            m_order[i]->setHovered(entries[i].item.id == m_hoveredId);
+        }
+        return;
+    }
+    m_shape = shape;
+
     // Take everything out of the layout; the row widgets themselves stay, with their state.
     while (QLayoutItem* item = m_layout->takeAt(0))
         delete item;

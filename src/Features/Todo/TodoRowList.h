@@ -86,6 +86,13 @@ private:
     QList<TodoRow*> m_order;
     QList<QLabel*> m_headings;
     std::optional<QList<Entry>> m_pending;
+    struct Shape {
+        QUuid id;
+        std::optional<QString> heading;
+        bool firstGroup = false;
+        bool operator==(const Shape&) const = default;
+    };
+    QList<Shape> m_shape;
 
     QPointer<TodoRow> m_reorderRow;
     int m_reorderFrom = -1;
