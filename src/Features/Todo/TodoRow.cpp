@@ -84,6 +84,14 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, QWidget* parent)
             [this](const QVariant& value) { setOffset(value.toDouble()); });
     connect(m_offsetAnimation, &QVariantAnimation::finished, this, &TodoRow::finishGesture);
 
+    m_hoverAnimation = new QVariantAnimation(this);
+    m_hoverAnimation->setDuration(150);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_hoverLevel = value.toDouble();
+        update();
+    });
+
     m_tickAnimation = new QVariantAnimation(this);
     m_tickAnimation->setDuration(popDurationMs);
     m_tickAnimation->setEasingCurve(QEasingCurve::OutBack);
@@ -116,7 +124,10 @@ void TodoRow::setHovered(bool hovered) {
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    update();
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverLevel);
+    m_hoverAnimation->setEndValue(hovered ? 1.0 : 0.0);
+    m_hoverAnimation->start();
 }
 
 void TodoRow::setColors(const QColor& primaryText, const QColor& accent) {
@@ -201,10 +212,10 @@ void TodoRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = isDarkText(m_primaryText);
 
-    if (m_hovered) {
+    if (m_hoverLevel > 0.0) {
         const QRectF area = QRectF(rect()).translated(m_offset, 0);
-        painter.fillRect(area, withAlpha(secondary(dark), 0.08));
-        painter.setPen(QPen(withAlpha(m_accent, 0.2), 1.0));
+        painter.fillRect(area, withAlpha(secondary(dark), 0.08 * m_hoverLevel));
+        painter.setPen(QPen(withAlpha(m_accent, 0.2 * m_hoverLevel), 1.0));
         painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
     }
 

@@ -107,5 +107,7 @@ private:
     double m_tickScale = 1.0;
     QVariantAnimation* m_offsetAnimation = nullptr;
     QVariantAnimation* m_tickAnimation = nullptr;
+    QVariantAnimation* m_hoverAnimation = nullptr;
+    double m_hoverLevel = 0.0; // the highlight fades in and out
     std::unique_ptr<Timer> m_popTimer;
 };
