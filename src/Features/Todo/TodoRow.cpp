@@ -358,7 +358,9 @@ void TodoRow::slideBack() {
 
 void TodoRow::clickTick() {
     m_popping = true;
-    m_popTimer->start(popDurationMs);
+    // A second click within the pop does not prolong it: the first reset ends it.
+    if (!m_popTimer->isActive())
+        m_popTimer->start(popDurationMs);
     QPointer<TodoRow> self(this);
     Q_EMIT toggled();
     if (self)
