@@ -3,10 +3,12 @@
 #include "App/AppDelegate.h"
 #include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/OverlayView.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/TerminationSignals.h"
 #include "Services/Overlay/OverlayPresenter.h"
+#include "Services/Overlay/OverlayWindowPanel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -90,6 +92,12 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
+    OverlayPresenter::shared().setRootViewFactory(
+        [](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
+            const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
+            return std::make_unique<OverlayView>(start,
+                                                 OverlayView::Dependencies{&OverlayWindowPanel::shared()});
+        });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
         AppDelegate::LaunchResult::handedOver)
         return 0;

@@ -1,12 +1,17 @@
 #include "Features/Overlay/OverlayView.h"
 
 #include "App/AppSettings.h"
+#include "Features/Overlay/AppearanceMode.h"
+#include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/DraggableHeader.h"
+#include "Features/Overlay/GlassBackgroundView.h"
 #include "Features/Overlay/NotesSurface.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Todo/TodoOverlayView.h"
 #include "Platform/Defaults.h"
+#include "Services/Audio/Sound.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -14,19 +19,6 @@
 #include <QPropertyAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-namespace {
-
-bool darkSchemeFromSettings() {
-    const QString mode = Defaults::shared().stringValue(SettingsKey::appearanceMode, QStringLiteral("dark"));
-    if (mode == QLatin1String("light"))
-        return false;
-    if (mode == QLatin1String("system"))
-        return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    return true;
-}
-
-} // namespace
 
 OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
     : QWidget(parent) {
@@ -38,23 +30,34 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     m_keyFilter = new OverlayKeyFilter(this, *m_controller);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    const bool dark = darkSchemeFromSettings();
+    const AppearanceMode appearance = AppearanceModes::stored();
+    const bool dark = AppearanceModes::isEffectivelyDark(appearance);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
     setPalette(palette);
 
-    m_content = new QWidget(this);
+    m_glass = new GlassBackgroundView(
+        glassCornerRadius, Defaults::shared().doubleValue(SettingsKey::glassOpacity), appearance, this);
+    m_content = new QWidget(m_glass);
+    auto* glassLayout = new QVBoxLayout(m_glass);
+    glassLayout->setContentsMargins(0, 0, 0, 0);
+    glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
     m_notesSurface = new NotesSurface(*m_controller, dark, m_content);
+    auto* header = new DraggableHeader;
+    header->setFixedHeight(18);
+    header->setContentsMargins(4, 0, 4, 0);
+    m_notesSurface->setHeader(header);
     m_pages->addWidget(m_notesSurface);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_content);
+    layout->addWidget(m_glass);
 
     m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
 
+    connect(&m_controller->draft(), &DraftController::saved, this, [] { Sound::playSuccess(); });
     connect(m_controller, &OverlayController::modeChanged, this, &OverlayView::showPage);
     connect(m_controller, &OverlayController::visibleChanged, this, &OverlayView::fade);
     showPage(m_controller->mode());

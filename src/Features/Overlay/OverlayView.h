@@ -11,6 +11,7 @@ class OverlayPanel;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class QStackedLayout;
+class GlassBackgroundView;
 class ToastLayer;
 
 // The root of the overlay panel, built afresh for every show: it shows one page at a time as its
@@ -21,6 +22,7 @@ class OverlayView : public QWidget {
 public:
     static constexpr int fadeInMs = 140;
     static constexpr int fadeOutMs = 120;
+    static constexpr double glassCornerRadius = 16.0;
 
     struct Dependencies {
         OverlayPanel* panel = nullptr;    // required
@@ -47,6 +49,7 @@ private:
 
     OverlayController* m_controller = nullptr;
     OverlayKeyFilter* m_keyFilter = nullptr;
+    GlassBackgroundView* m_glass = nullptr;
     QWidget* m_content = nullptr;
     QStackedLayout* m_pages = nullptr;
     NotesSurface* m_notesSurface = nullptr;

@@ -1,9 +1,6 @@
 #include "Services/Overlay/OverlayPresenter.h"
 
-#include "App/AppSettings.h"
-#include "Features/Notes/NoteStore.h"
-#include "Platform/Defaults.h"
-#include "Platform/JsonFile.h"
+#include "Features/Overlay/DraftController.h"
 #include "Services/Overlay/DraftEditorView.h"
 #include "Services/Overlay/OverlayWindowController.h"
 
@@ -40,14 +37,13 @@ void OverlayPresenter::show(const OverlayRequest& request) {
 }
 
 void OverlayPresenter::showNewNote() {
-    NoteStore::shared().clearDraft();
-    Defaults::shared().remove(SettingsKey::editingNoteId);
+    // What was typed and not yet committed goes into its note before the draft is emptied.
+    DraftController::shared().startNewNoteForgettingDraft();
     show();
 }
 
 void OverlayPresenter::showNote(const Note& note) {
-    Defaults::shared().setValue(SettingsKey::editingNoteId, JsonFile::uuidString(note.id));
-    NoteStore::shared().setCurrentDraft(note.text);
+    DraftController::shared().openNote(note);
     show();
 }
 

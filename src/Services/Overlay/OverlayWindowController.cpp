@@ -197,7 +197,8 @@ QWidget* OverlayWindowController::firstEditableTextView(QWidget* root) {
         return plain;
     for (QObject* child : root->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || widget->isWindow())
+        // A page put aside (the notes page while another page is shown) keeps its editor.
+        if (!widget || widget->isWindow() || widget->isHidden())
             continue;
         if (QWidget* found = firstEditableTextView(widget))
             return found;

@@ -1,4 +1,5 @@
 #include "FakeOverlayPanel.h"
+#include "FakeWindowSystem.h"
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
@@ -9,6 +10,7 @@
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Todo/TodoStore.h"
+#include "Services/Overlay/OverlayWindowController.h"
 #include "Views/Editor/RichTextEditor.h"
 
 #include <QApplication>
@@ -46,6 +48,8 @@ private:
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<DraftController> m_draft;
     std::unique_ptr<TodoStore> m_todos;
+    FakeWindowSystem m_windowSystem;
+    std::unique_ptr<OverlayWindowController> m_window; // keeps the glass of the pages
     std::unique_ptr<OverlayView> m_view;
     FakeOverlayPanel m_panel;
 };
@@ -58,6 +62,11 @@ void OverlayViewTest::init() {
         std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
     m_todos = std::make_unique<TodoStore>();
     TodoStore::setShared(m_todos.get());
+    OverlayWindowControllerDependencies window;
+    window.windowSystem = &m_windowSystem;
+    window.storeDraft = [] {};
+    m_window = std::make_unique<OverlayWindowController>(window);
+    OverlayWindowController::setShared(m_window.get());
     m_panel = FakeOverlayPanel();
 }
 
@@ -65,6 +74,8 @@ void OverlayViewTest::cleanup() {
     m_view.reset();
     TodoStore::setShared(nullptr);
     m_todos.reset();
+    OverlayWindowController::setShared(nullptr);
+    m_window.reset();
     m_draft.reset();
     m_store.reset();
     m_env.reset();
