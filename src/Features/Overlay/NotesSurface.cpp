@@ -1,14 +1,14 @@
 #include "Features/Overlay/NotesSurface.h"
 
 #include "Features/Overlay/DraftEditorHost.h"
+#include "Features/Overlay/FooterView.h"
 #include "Features/Overlay/NoteListKeyTarget.h"
 #include "Features/Overlay/OverlayController.h"
+#include "Features/Overlay/ToolbarView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,7 +32,14 @@ NotesSurface::NotesSurface(OverlayController& controller, bool darkScheme, QWidg
     m_header = header;
     m_layout->addWidget(header);
 
-    m_toolbar = buildStandInToolbar();
+    auto* toolbar = new ToolbarView(darkScheme, this);
+    toolbar->setContentsMargins(12, 0, 12, 0);
+    connect(toolbar, &ToolbarView::openNotesRequested, &controller, &OverlayController::toggleExplorer);
+    connect(toolbar, &ToolbarView::searchRequested, &controller, &OverlayController::openExplorer);
+    connect(toolbar, &ToolbarView::newNoteRequested, &controller, &OverlayController::startNewNote);
+    connect(toolbar, &ToolbarView::settingsRequested, &controller,
+            [&controller] { controller.switchTo(OverlayMode::settings); });
+    m_toolbar = toolbar;
     m_layout->addWidget(m_toolbar);
 
     m_mainArea = new QStackedWidget(this);
@@ -58,7 +65,7 @@ NotesSurface::NotesSurface(OverlayController& controller, bool darkScheme, QWidg
     divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 51);"));
     m_layout->addWidget(divider);
 
-    m_footer = buildStandInFooter(darkScheme);
+    m_footer = new FooterView(darkScheme, this);
     m_layout->addWidget(m_footer);
 
     connect(m_editorHost, &DraftEditorHost::copied, &controller, &OverlayController::showCopiedByButton);
@@ -143,43 +150,4 @@ void NotesSurface::rebuildExplorer() {
     m_controller.setExplorer(explorer.keys);
     if (explorer.widget)
         m_explorerHost->layout()->addWidget(explorer.widget);
-}
-
-QWidget* NotesSurface::buildStandInToolbar() {
-    auto* toolbar = new QWidget(this);
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(12, 0, 12, 0);
-    const auto addButton = [&](const QString& text, const QString& name, auto action) {
-        auto* button = new QToolButton(toolbar);
-        button->setText(text);
-        button->setAccessibleName(name);
-        button->setToolTip(name);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QToolButton::clicked, this, action);
-        row->addWidget(button);
-    };
-    addButton(QStringLiteral("☰"), QStringLiteral("Notes"), [this] { m_controller.toggleExplorer(); });
-    addButton(QStringLiteral("⌕"), QStringLiteral("Search"), [this] { m_controller.openExplorer(); });
-    row->addStretch();
-    addButton(QStringLiteral("+"), QStringLiteral("New note"), [this] { m_controller.startNewNote(); });
-    addButton(QStringLiteral("⚙"), QStringLiteral("Settings"),
-              [this] { m_controller.switchTo(OverlayMode::settings); });
-    return toolbar;
-}
-
-QWidget* NotesSurface::buildStandInFooter(bool darkScheme) {
-    auto* footer = new QLabel(
-        QStringLiteral("Ctrl+Alt+N toggle  •  Ctrl+Return save  •  Ctrl+/ shortcuts  •  Esc close"), this);
-    footer->setContentsMargins(14, 4, 14, 4);
-    QPalette palette = footer->palette();
-    palette.setColor(QPalette::WindowText,
-                     darkScheme ? QColor(255, 255, 255, 153) : QColor(128, 128, 128, 153));
-    footer->setPalette(palette);
-    QFont font = footer->font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::Medium);
-    footer->setFont(font);
-    return footer;
 }

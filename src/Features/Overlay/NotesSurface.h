@@ -34,7 +34,7 @@ public:
     void setRecentNotes(QWidget* list, NoteListKeyTarget* keys);
     void setTagFilterBar(QWidget* bar);
     void setExplorerFactory(ExplorerFactory factory);
-    // Replace the stand-ins of the drag strip, toolbar and footer.
+    // Replace the drag strip, toolbar and footer.
     void setHeader(QWidget* header);
     void setToolbar(QWidget* toolbar);
     void setFooter(QWidget* footer);
@@ -43,8 +43,6 @@ private:
     void showExplorer(bool shown);
     void rebuildExplorer();
     void replaceSlot(QPointer<QWidget>& slot, QWidget* widget, QVBoxLayout* layout, int index);
-    QWidget* buildStandInToolbar();
-    QWidget* buildStandInFooter(bool darkScheme);
 
     OverlayController& m_controller;
     QVBoxLayout* m_layout = nullptr;

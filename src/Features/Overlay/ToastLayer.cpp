@@ -1,5 +1,7 @@
 #include "Features/Overlay/ToastLayer.h"
 
+#include "Features/Overlay/AutosaveToastView.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -19,9 +21,6 @@ ToastLook lookOf(ToastModel::Toast toast) {
         return {QStringLiteral("✔"), QColor(52, 199, 89), QStringLiteral("Saved")};
     case ToastModel::Toast::copied:
         return {QStringLiteral("⧉"), QColor(0, 122, 255), QStringLiteral("Copied")};
-    case ToastModel::Toast::autosaveNotice:
-        return {QStringLiteral("✔"), QColor(52, 199, 89),
-                QStringLiteral("Auto save, your notes are saved automatically")};
     case ToastModel::Toast::deleted:
         return {QStringLiteral("🗑"), QColor(255, 59, 48), QStringLiteral("Deleted")};
     case ToastModel::Toast::pinned:
@@ -41,6 +40,12 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const QColor textColor = darkScheme ? QColor(255, 255, 255, qRound(0.9 * 255)) : QColor(0, 0, 0, 230);
     for (ToastModel::Toast toast : allToasts) {
+        if (toast == ToastModel::Toast::autosaveNotice) {
+            auto* notice = new AutosaveToastView(darkScheme, this);
+            notice->setVisible(m_model.isVisible(toast));
+            m_toasts[static_cast<size_t>(toast)] = notice;
+            continue;
+        }
         const ToastLook look = lookOf(toast);
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::RichText);
@@ -48,7 +53,7 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
                            .arg(look.symbolColor.name(), look.symbol, look.text.toHtmlEscaped()));
         QFont font = label->font();
         font.setPixelSize(12);
-        font.setWeight(toast == ToastModel::Toast::autosaveNotice ? QFont::Normal : QFont::DemiBold);
+        font.setWeight(QFont::DemiBold);
         label->setFont(font);
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, textColor);
@@ -57,21 +62,21 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
         label->setAccessibleName(look.text);
         label->installEventFilter(this);
         label->setVisible(m_model.isVisible(toast));
-        m_labels[static_cast<size_t>(toast)] = label;
+        m_toasts[static_cast<size_t>(toast)] = label;
     }
     connect(&m_model, &ToastModel::visibilityChanged, this, [this](ToastModel::Toast toast, bool visible) {
-        QLabel* label = toastLabel(toast);
-        label->setVisible(visible);
+        QWidget* widget = toastWidget(toast);
+        widget->setVisible(visible);
         if (visible)
-            label->raise();
+            widget->raise();
         // The notice draws above every toast.
-        toastLabel(ToastModel::Toast::autosaveNotice)->raise();
+        toastWidget(ToastModel::Toast::autosaveNotice)->raise();
         layoutToasts();
     });
 }
 
-QLabel* ToastLayer::toastLabel(ToastModel::Toast toast) const {
-    return m_labels[static_cast<size_t>(toast)];
+QWidget* ToastLayer::toastWidget(ToastModel::Toast toast) const {
+    return m_toasts[static_cast<size_t>(toast)];
 }
 
 void ToastLayer::resizeEvent(QResizeEvent* event) {
@@ -81,8 +86,8 @@ void ToastLayer::resizeEvent(QResizeEvent* event) {
 
 void ToastLayer::layoutToasts() {
     for (ToastModel::Toast toast : allToasts) {
-        QLabel* label = toastLabel(toast);
-        const QSize size = label->sizeHint();
+        QWidget* widget = toastWidget(toast);
+        const QSize size = widget->sizeHint();
         QPoint origin;
         switch (toast) {
         case ToastModel::Toast::saved:
@@ -95,7 +100,7 @@ void ToastLayer::layoutToasts() {
             origin = QPoint(width() - size.width() - 12, height() - size.height() - 8);
             break;
         }
-        label->setGeometry(QRect(origin, size));
+        widget->setGeometry(QRect(origin, size));
     }
 }
 
@@ -106,8 +111,7 @@ bool ToastLayer::eventFilter(QObject* watched, QEvent* event) {
         QPainter painter(label);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(label->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const bool notice = label == toastLabel(ToastModel::Toast::autosaveNotice);
-        const qreal radius = notice ? 8 : box.height() / 2;
+        const qreal radius = box.height() / 2;
         QPainterPath shape;
         shape.addRoundedRect(box, radius, radius);
         painter.fillPath(shape, m_darkScheme ? QColor(40, 40, 44, 215) : QColor(245, 245, 247, 225));

@@ -16,8 +16,8 @@ class ToastLayer : public QWidget {
 public:
     ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent);
 
-    // The label drawn for a toast (for tests).
-    QLabel* toastLabel(ToastModel::Toast toast) const;
+    // The widget drawn for a toast.
+    QWidget* toastWidget(ToastModel::Toast toast) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -28,5 +28,5 @@ private:
 
     ToastModel& m_model;
     bool m_darkScheme;
-    std::array<QLabel*, 5> m_labels{};
+    std::array<QWidget*, 5> m_toasts{};
 };

@@ -9,6 +9,7 @@
 #include "Features/Overlay/NotesSurface.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Features/Overlay/ToolbarView.h"
 #include "Features/Todo/TodoStore.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Views/Editor/RichTextEditor.h"
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void pagesAreBuiltWithTheirCloseActions_data();
     void pagesAreBuiltWithTheirCloseActions();
     void toastsShowOnlyOnTheNotesPage();
+    void autosaveNoticeShowsOnceAfterTypingStarts();
+    void toolbarDrivesTheNotesPage();
     void copyButtonCopiesTheDraft();
 
 private:
@@ -111,9 +114,9 @@ void OverlayViewTest::ctrlReturnSavesAndShowsSavedToast() {
     QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(m_store->notes().size(), 1);
     QCOMPARE(editorText(), QStringLiteral("quick")); // no line added
-    QVERIFY(m_view->toastLayer()->toastLabel(ToastModel::Toast::saved)->isVisible());
+    QVERIFY(m_view->toastLayer()->toastWidget(ToastModel::Toast::saved)->isVisible());
     m_env->clock().advance(ToastModel::savedDurationMs);
-    QVERIFY(!m_view->toastLayer()->toastLabel(ToastModel::Toast::saved)->isVisible());
+    QVERIFY(!m_view->toastLayer()->toastWidget(ToastModel::Toast::saved)->isVisible());
 }
 
 void OverlayViewTest::returnIsANewLineWithoutSelection() {
@@ -193,9 +196,41 @@ void OverlayViewTest::copyButtonCopiesTheDraft() {
     copy->click();
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("with trailing space ![image](/tmp/a.png) "));
-    QVERIFY(view.toastLayer()->toastLabel(ToastModel::Toast::copied)->isVisible());
+    QVERIFY(view.toastLayer()->toastWidget(ToastModel::Toast::copied)->isVisible());
     m_env->clock().advance(ToastModel::copiedByButtonDurationMs);
-    QVERIFY(!view.toastLayer()->toastLabel(ToastModel::Toast::copied)->isVisible());
+    QVERIFY(!view.toastLayer()->toastWidget(ToastModel::Toast::copied)->isVisible());
+}
+
+void OverlayViewTest::autosaveNoticeShowsOnceAfterTypingStarts() {
+    OverlayView& view = show();
+    QWidget* notice = view.toastLayer()->toastWidget(ToastModel::Toast::autosaveNotice);
+    QTest::keyClicks(editor(), QStringLiteral("a"));
+    QVERIFY(!notice->isVisible()); // the first change only starts tracking
+    QTest::keyClicks(editor(), QStringLiteral("b"));
+    QVERIFY(notice->isVisible());
+    m_env->clock().advance(ToastModel::autosaveNoticeDurationMs);
+    QVERIFY(!notice->isVisible());
+    QTest::keyClicks(editor(), QStringLiteral("c"));
+    QVERIFY(!notice->isVisible());
+}
+
+void OverlayViewTest::toolbarDrivesTheNotesPage() {
+    OverlayView& view = show();
+    auto* toolbar = view.findChild<ToolbarView*>();
+    QVERIFY(toolbar);
+    Q_EMIT toolbar->openNotesRequested();
+    QVERIFY(view.controller().showExplorer());
+    Q_EMIT toolbar->openNotesRequested();
+    QVERIFY(!view.controller().showExplorer());
+    Q_EMIT toolbar->searchRequested();
+    QVERIFY(view.controller().showExplorer());
+    m_store->setCurrentDraft(QStringLiteral("typed"));
+    Q_EMIT toolbar->newNoteRequested();
+    QVERIFY(!view.controller().showExplorer());
+    QCOMPARE(m_store->currentDraft(), QString());
+    QCOMPARE(m_store->notes().size(), 1); // the typed words were committed first
+    Q_EMIT toolbar->settingsRequested();
+    QCOMPARE(view.controller().mode(), OverlayMode::settings);
 }
 
 QTEST_MAIN(OverlayViewTest)
