@@ -129,6 +129,8 @@ void OverlayController::startNewNote() {
 void OverlayController::openNote(const Note& note) {
     m_draft.openNote(note);
     setShowExplorer(false);
+    // The list that had the keyboard may be gone (the explorer closes); typing goes on in the editor.
+    m_panel.requestFocus();
 }
 
 bool OverlayController::save() {

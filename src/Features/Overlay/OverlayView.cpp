@@ -125,11 +125,12 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
 void OverlayView::fade(bool in) {
     if (m_fade)
         m_fade->stop();
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_content->graphicsEffect());
+    // The glass fades with the page on it.
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_glass->graphicsEffect());
     if (!effect) {
-        effect = new QGraphicsOpacityEffect(m_content);
+        effect = new QGraphicsOpacityEffect(m_glass);
         effect->setOpacity(in ? 0.0 : 1.0);
-        m_content->setGraphicsEffect(effect);
+        m_glass->setGraphicsEffect(effect);
     }
     m_fade = new QPropertyAnimation(effect, "opacity", this);
     m_fade->setDuration(in ? fadeInMs : fadeOutMs);
@@ -137,8 +138,8 @@ void OverlayView::fade(bool in) {
     m_fade->setEndValue(in ? 1.0 : 0.0);
     if (in) {
         // The effect renders the page off screen; drop it once the page is fully shown.
-        connect(m_fade, &QPropertyAnimation::finished, m_content,
-                [content = m_content] { content->setGraphicsEffect(nullptr); });
+        connect(m_fade, &QPropertyAnimation::finished, m_glass,
+                [glass = m_glass] { glass->setGraphicsEffect(nullptr); });
     }
     m_fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
