@@ -1,8 +1,8 @@
 // Load, commit and tag extraction of the note store at 1,000, 10,000 and 100,000 notes.
 //
 // Goals: a commit (an autosave that rewrites "notes.json" and its mirror) at 10,000 notes within one
-// frame (16 ms); loading 100,000 notes under 1 s. The files go to a fresh temporary HOME on the
-// disk that holds the system's temporary folder (set TMPDIR to measure another disk).
+// frame (16 ms) of the main thread; loading 100,000 notes under 1 s. The files go to a fresh temporary HOME
+// on the disk that holds the system's temporary folder (set TMPDIR to measure another disk).
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
@@ -124,7 +124,8 @@ void BM_Load(benchmark::State& state) {
     setCounters(state, fixture);
 }
 
-// The autosave of the draft into the note being edited: the steady state while typing.
+// The autosave of the draft into the note being edited, as the main thread sees it: the steady state
+// while typing. The files are written on the store's writer thread.
 void BM_Commit(benchmark::State& state) {
     Fixture fixture(int(state.range(0)));
     NoteStore store(fixture.dependencies());
@@ -136,10 +137,27 @@ void BM_Commit(benchmark::State& state) {
         const QString text = base + QStringLiteral("\nmore typing ") + QString::number(++round);
         benchmark::DoNotOptimize(store.autosaveToNotes(active, text));
     }
+    store.waitUntilWritten();
     setCounters(state, fixture);
 }
 
-// The first write after a load, which encodes every note.
+// The same autosave until "notes.json" and its mirror are both on disk.
+void BM_CommitUntilWritten(benchmark::State& state) {
+    Fixture fixture(int(state.range(0)));
+    NoteStore store(fixture.dependencies());
+    store.emptyRecycleBin();
+    store.waitUntilWritten();
+    const QUuid active = store.notes().at(store.notes().size() / 2).id;
+    const QString base = store.notes().at(store.notes().size() / 2).text;
+    int round = 0;
+    for (auto _ : state) {
+        store.autosaveToNotes(active, base + QStringLiteral("\nmore typing ") + QString::number(++round));
+        store.waitUntilWritten();
+    }
+    setCounters(state, fixture);
+}
+
+// The first autosave after a load until it is on disk: the writer encodes every note once.
 void BM_FirstCommitAfterLoad(benchmark::State& state) {
     Fixture fixture(int(state.range(0)));
     int round = 0;
@@ -149,6 +167,7 @@ void BM_FirstCommitAfterLoad(benchmark::State& state) {
         const QUuid active = store->notes().constFirst().id;
         state.ResumeTiming();
         store->autosaveToNotes(active, QStringLiteral("Changed title\nround ") + QString::number(++round));
+        store->waitUntilWritten();
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
@@ -171,7 +190,13 @@ void BM_ExtractTags(benchmark::State& state) {
 
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstCommitAfterLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitUntilWritten)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCommitAfterLoad)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractTags)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include "App/AppSettings.h"
 #include "Features/Notes/FolderCopy.h"
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesWriter.h"
 #include "Features/Notes/TagExtractor.h"
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
@@ -110,14 +111,8 @@ struct NoteStore::Private {
         note.tags = TagExtractor::extractTags(cleanedText);
     }
 
-    // Every change of the list goes through here: the note's cached encoding is dropped, the file
-    // and its mirror are written, and the change is announced.
-    void commitChangeAt(qsizetype index) {
-        if (index >= 0 && index < encoded.size())
-            encoded[index].clear();
-        commit();
-    }
-
+    // Every change of the list goes through here: the file and its mirror are written, and the
+    // change is announced.
     void commit() {
         persist();
         Q_EMIT q->notesChanged();
@@ -126,18 +121,12 @@ struct NoteStore::Private {
 
     void persist() {
         prepareStorage(notesDirectoryPath);
-        encoded.resize(notes.size());
-        for (qsizetype i = 0; i < notes.size(); ++i) {
-            if (encoded.at(i).isEmpty())
-                encoded[i] = NotesFile::encodeNote(notes.at(i));
-        }
-        file.write(NotesFile::join(encoded), *clock);
+        file.write(notes, *clock);
     }
 
     void load() {
         prepareStorage(notesDirectoryPath);
         file.load(&notes);
-        encoded.clear();
     }
 
     void switchToFolder(const QString& folder) {
@@ -155,9 +144,6 @@ struct NoteStore::Private {
     FileManager* fileManager;
 
     QList<Note> notes;
-    // Each note's bytes in "notes.json", parallel to notes; an empty entry is encoded at the next
-    // write. Keeps a commit to one changed note from re-encoding every other note.
-    QList<QByteArray> encoded;
     QString currentDraft;
     QString notesDirectoryPath;
     NotesFile file;
@@ -166,11 +152,17 @@ struct NoteStore::Private {
 NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), d(std::make_unique<Private>(this, dependencies)) {
     d->load();
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &NoteStore::waitUntilWritten);
     if (d->defaults->containsStored(QString::fromLatin1(SettingsKey::currentDraft)))
         d->currentDraft = d->defaults->stringValue(SettingsKey::currentDraft);
 }
 
 NoteStore::~NoteStore() = default;
+
+void NoteStore::waitUntilWritten() {
+    d->file.waitUntilWritten();
+}
 
 NoteStore& NoteStore::shared() {
     if (g_sharedOverride)
@@ -228,7 +220,7 @@ std::optional<QUuid> NoteStore::save(const QString& text) {
     if (cleaned.isEmpty())
         return std::nullopt;
     d->notes.append(d->makeNote(cleaned));
-    d->commitChangeAt(d->notes.size() - 1);
+    d->commit();
     return d->notes.constLast().id;
 }
 
@@ -242,7 +234,7 @@ bool NoteStore::update(const QUuid& id, const QString& text) {
     if (d->notes.at(index).text == cleaned)
         return true;
     d->setText(index, cleaned);
-    d->commitChangeAt(index);
+    d->commit();
     return true;
 }
 
@@ -253,7 +245,7 @@ std::optional<QUuid> NoteStore::autosaveToNotes(const std::optional<QUuid>& acti
         if (index < 0 || d->notes.at(index).text == cleaned)
             return activeId;
         d->setText(index, cleaned);
-        d->commitChangeAt(index);
+        d->commit();
         return activeId;
     }
 
@@ -274,13 +266,13 @@ std::optional<QUuid> NoteStore::autosaveToNotes(const std::optional<QUuid>& acti
                 return candidate.id;
             d->setText(i, cleaned);
             d->notes[i].deletedAt.reset();
-            d->commitChangeAt(i);
+            d->commit();
             return d->notes.at(i).id;
         }
     }
 
     d->notes.append(d->makeNote(cleaned));
-    d->commitChangeAt(d->notes.size() - 1);
+    d->commit();
     return d->notes.constLast().id;
 }
 
@@ -291,7 +283,7 @@ void NoteStore::togglePin(const QUuid& id) {
     Note& note = d->notes[index];
     note.pinned = !note.pinned;
     note.updatedAt = d->clock->now();
-    d->commitChangeAt(index);
+    d->commit();
 }
 
 void NoteStore::softDelete(const QUuid& id) {
@@ -301,7 +293,7 @@ void NoteStore::softDelete(const QUuid& id) {
     Note& note = d->notes[index];
     note.deletedAt = d->clock->now();
     note.updatedAt = note.deletedAt;
-    d->commitChangeAt(index);
+    d->commit();
 }
 
 void NoteStore::restore(const QUuid& id) {
@@ -311,17 +303,11 @@ void NoteStore::restore(const QUuid& id) {
     Note& note = d->notes[index];
     note.deletedAt.reset();
     note.updatedAt = d->clock->now();
-    d->commitChangeAt(index);
+    d->commit();
 }
 
 void NoteStore::emptyRecycleBin() {
-    d->encoded.resize(d->notes.size());
-    for (qsizetype i = d->notes.size() - 1; i >= 0; --i) {
-        if (!d->notes.at(i).isLive()) {
-            d->notes.removeAt(i);
-            d->encoded.removeAt(i);
-        }
-    }
+    d->notes.removeIf([](const Note& note) { return !note.isLive(); });
     d->commit();
 }
 
@@ -410,10 +396,13 @@ void NoteStore::exportNotes(std::function<void(bool)> completion) {
                 return;
             }
             const QString notesFolder = self->d->notesDirectoryPath;
+            const std::shared_ptr<NotesWriter> writer = self->d->file.writer();
             const QString backup =
                 QDir(*picked).filePath(kBackupPrefix + self->d->clock->now().toLocalDateTime().toString(
                                                            QStringLiteral("yyyy-MM-dd-HHmmss")));
-            (void)QtConcurrent::run([completion, notesFolder, backup] {
+            (void)QtConcurrent::run([completion, notesFolder, backup, writer] {
+                // The backup copies "notes.json" from disk, so it waits for the changes made so far.
+                writer->waitUntilWritten();
                 QDir().mkpath(backup);
                 prepareStorage(notesFolder);
                 const bool copied = FolderCopy::copyContents(notesFolder, backup);

@@ -82,6 +82,11 @@ public:
     void changeNotesFolder(std::function<void(bool)> completion);
     // Asks for a folder and copies the notes folder into a "Brimwell-Backup-<date>" folder there.
     void exportNotes(std::function<void(bool)> completion);
+    // Every change is written to disk on a thread of the store's own, in order, moments after the
+    // operation returns. This blocks until all of them are on disk; it runs before the application
+    // quits.
+    void waitUntilWritten();
+
     // Creates the notes folder when missing and shows it selected in the file manager.
     void openNotesFolderInFinder();
 

@@ -1,5 +1,6 @@
 #include "Features/Notes/NotesFile.h"
 
+#include "Features/Notes/NotesWriter.h"
 #include "Platform/Clock.h"
 
 #include <QDir>
@@ -142,7 +143,8 @@ bool readOptionalTimestamp(const QJsonObject& object, const QString& key, std::o
 } // namespace
 
 NotesFile::NotesFile(QString folderPath, QString mirrorPath)
-    : m_file(QDir(folderPath).filePath(fileName())), m_mirrorPath(std::move(mirrorPath)) {}
+    : m_file(QDir(folderPath).filePath(fileName())), m_mirrorPath(std::move(mirrorPath)),
+      m_writer(std::make_shared<NotesWriter>()) {}
 
 void NotesFile::setFolder(const QString& folderPath) {
     m_file.setPath(QDir(folderPath).filePath(fileName()));
@@ -177,11 +179,19 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     return LoadResult::Unusable;
 }
 
-bool NotesFile::write(const QByteArray& bytes, const Clock& clock) {
-    if (!m_file.write(bytes, clock))
-        return false;
-    JsonFile::writeAtomically(m_mirrorPath, bytes);
-    return true;
+void NotesFile::write(const QList<Note>& notes, const Clock& clock) {
+    if (m_file.hasUndecodableContent()) {
+        m_writer->waitUntilWritten();
+        const QByteArray bytes = encode(notes);
+        if (m_file.write(bytes, clock))
+            JsonFile::writeAtomically(m_mirrorPath, bytes);
+        return;
+    }
+    m_writer->write(m_file.path(), m_mirrorPath, notes);
+}
+
+void NotesFile::waitUntilWritten() {
+    m_writer->waitUntilWritten();
 }
 
 NotesFile::Decoded NotesFile::decode(QByteArray bytes) {

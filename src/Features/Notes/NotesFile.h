@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class Clock;
+class NotesWriter;
 
 // "notes.json": the whole note list as one compact JSON array, one object per note in list order,
 // with the keys "id", "text", "createdAt", "updatedAt", "pinned", "deletedAt" and "tags". Absent
@@ -37,9 +40,13 @@ public:
     // Reads the file. A file that did not decode in the current form (unreadable, undecodable or
     // partly in the older form) is kept aside, with the date in its name, before the next write.
     LoadResult load(QList<Note>* notes);
-    // Writes the bytes atomically to the notes file and then to the mirror. A failure is logged; a
-    // failed notes file skips the mirror. Returns whether the notes file was written.
-    bool write(const QByteArray& bytes, const Clock& clock);
+    // Writes the notes atomically to the notes file and then to the mirror, on the writer's thread.
+    // A failure is logged there; a failed notes file skips the mirror. The first write after a load
+    // that kept the original aside runs at once, so nothing replaces that file before it is kept.
+    void write(const QList<Note>& notes, const Clock& clock);
+    // Blocks until every write asked for so far is on disk.
+    void waitUntilWritten();
+    std::shared_ptr<NotesWriter> writer() const { return m_writer; }
 
     // The codec. A note decodes when "id", "text" and "createdAt" are present and valid and every
     // other known key that is present (and not null) holds a value of the right type; a note that
@@ -59,4 +66,5 @@ public:
 private:
     JsonFile m_file;
     QString m_mirrorPath;
+    std::shared_ptr<NotesWriter> m_writer;
 };

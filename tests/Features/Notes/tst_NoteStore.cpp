@@ -6,6 +6,7 @@
 #include "Platform/AppPaths.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,10 +18,6 @@ QString notesFilePath() {
 
 QString mirrorPath() {
     return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("notes.json"));
-}
-
-QList<Note> notesOnDisk() {
-    return NotesFile::decode(readFile(notesFilePath())).notes;
 }
 
 const QString kNotesUpdated = QString::fromLatin1(NotificationName::notesUpdated);
@@ -71,6 +68,7 @@ private Q_SLOTS:
     void unknownIdsChangeNothing() {
         m_store->save(QStringLiteral("one"));
         m_env->takePosted();
+        m_store->waitUntilWritten();
         const QByteArray before = readFile(notesFilePath());
         const QUuid unknown = QUuid::createUuid();
         QVERIFY(!m_store->update(unknown, QStringLiteral("x")));
@@ -79,6 +77,7 @@ private Q_SLOTS:
         m_store->softDelete(unknown);
         m_store->restore(unknown);
         QVERIFY(m_env->takePosted().isEmpty());
+        m_store->waitUntilWritten();
         QCOMPARE(readFile(notesFilePath()), before);
         QCOMPARE(m_store->indexOf(unknown), -1);
         QVERIFY(!m_store->note(unknown));
@@ -102,12 +101,14 @@ private Q_SLOTS:
         const auto id = m_store->save(QStringLiteral("same #tag"));
         m_env->takePosted();
         QSignalSpy changed(m_store.get(), &NoteStore::notesChanged);
+        m_store->waitUntilWritten();
         const QByteArray before = readFile(notesFilePath());
         m_env->clock().advanceSeconds(10);
         QVERIFY(m_store->update(*id, QStringLiteral("  same #tag\n")));
         QVERIFY(m_env->takePosted().isEmpty());
         QCOMPARE(changed.size(), 0);
         QVERIFY(!m_store->note(*id)->updatedAt);
+        m_store->waitUntilWritten();
         QCOMPARE(readFile(notesFilePath()), before);
     }
 
@@ -288,6 +289,54 @@ private Q_SLOTS:
         QCOMPARE(notesOnDisk(), m_store->notes());
     }
 
+    // Whatever the mix of changes, the file ends up holding exactly the list, byte for byte, though
+    // the writer re-encodes only the notes that changed.
+    void fileAlwaysMatchesTheList() {
+        QRandomGenerator random(99);
+        const QStringList texts = {"a", "b #x", "c\nd", "a/b", "e \"q\" #y", "😀 #z"};
+        for (int round = 0; round < 400; ++round) {
+            m_env->clock().advanceSeconds(random.bounded(400));
+            const QList<Note>& notes = m_store->notes();
+            const auto anyId = [&]() -> QUuid {
+                return notes.isEmpty() ? QUuid::createUuid() : notes.at(random.bounded(notes.size())).id;
+            };
+            const QString text = texts.at(random.bounded(texts.size())) + QString::number(random.bounded(3));
+            switch (random.bounded(8)) {
+            case 0:
+                m_store->save(text);
+                break;
+            case 1:
+                m_store->update(anyId(), text);
+                break;
+            case 2:
+                m_store->autosaveToNotes(std::nullopt, text);
+                break;
+            case 3:
+                m_store->autosaveToNotes(anyId(), text);
+                break;
+            case 4:
+                m_store->togglePin(anyId());
+                break;
+            case 5:
+                m_store->softDelete(anyId());
+                break;
+            case 6:
+                m_store->restore(anyId());
+                break;
+            case 7:
+                if (random.bounded(4) == 0)
+                    m_store->emptyRecycleBin();
+                break;
+            }
+            if (random.bounded(3) == 0) {
+                m_store->waitUntilWritten();
+                QCOMPARE(readFile(notesFilePath()), NotesFile::encode(m_store->notes()));
+                QCOMPARE(readFile(mirrorPath()), NotesFile::encode(m_store->notes()));
+            }
+        }
+        QVERIFY(m_store->notes().size() > 5);
+    }
+
     void notesSurviveARestart() {
         const auto id = m_store->save(QStringLiteral("keep me https://x.org/p #k"));
         m_store->togglePin(*id);
@@ -360,11 +409,13 @@ private Q_SLOTS:
         QCOMPARE(store.notesDirectoryPath(), chosen);
         QVERIFY(QFileInfo(chosen + QStringLiteral("/Attachments")).isDir());
         store.save(QStringLiteral("there"));
+        store.waitUntilWritten();
         QVERIFY(QFile::exists(chosen + QStringLiteral("/notes.json")));
     }
 
     void aFailedWriteKeepsTheChangeInMemory() {
         const auto id = m_store->save(QStringLiteral("first"));
+        m_store->waitUntilWritten();
         const QByteArray written = readFile(notesFilePath());
         // A folder in the file's place makes every write fail, whoever runs the test.
         QVERIFY(QFile::remove(notesFilePath()));
@@ -374,6 +425,7 @@ private Q_SLOTS:
         QVERIFY(m_store->update(*id, QStringLiteral("second")));
         QCOMPARE(m_store->note(*id)->text, QStringLiteral("second"));
         QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
+        m_store->waitUntilWritten();
         QVERIFY(QFileInfo(notesFilePath()).isDir());
         QVERIFY(!QFile::exists(mirrorPath())); // the mirror follows only a written file
         QVERIFY(!written.isEmpty());
@@ -386,6 +438,11 @@ private Q_SLOTS:
     }
 
 private:
+    QList<Note> notesOnDisk() {
+        m_store->waitUntilWritten();
+        return NotesFile::decode(readFile(notesFilePath())).notes;
+    }
+
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<NoteStore> m_store;
 };

@@ -76,6 +76,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(oldFolder + QStringLiteral("/readme.txt"), "mine"));
         QVERIFY(writeFile(oldFolder + QStringLiteral("/.hidden"), "secret"));
         const QList<Note> before = m_store->notes();
+        m_store->waitUntilWritten();
         const QByteArray oldBytes = readFile(oldFolder + QStringLiteral("/notes.json"));
         m_env->takePosted();
 
@@ -87,6 +88,7 @@ private Q_SLOTS:
         m_store->changeNotesFolder(probe.callback());
         QVERIFY(probe.results.isEmpty()); // nothing happens before the next turn of the event loop
         QTRY_COMPARE(probe.results, QList<bool>{true});
+        m_store->waitUntilWritten();
 
         const QString target = picked + QStringLiteral("/BrimwellNotes");
         QCOMPARE(m_env->folderPicker().requests.size(), 1);
@@ -110,6 +112,7 @@ private Q_SLOTS:
 
         // Changes go to the new folder, and a restart uses it.
         m_store->save(QStringLiteral("third"));
+        m_store->waitUntilWritten();
         QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, m_store->notes());
         QCOMPARE(readFile(oldFolder + QStringLiteral("/notes.json")), oldBytes);
         const QList<Note> after = m_store->notes();
@@ -124,6 +127,7 @@ private Q_SLOTS:
 
     void changeCarriesEditsMadeWhileCopying() {
         m_store->save(QStringLiteral("before"));
+        m_store->waitUntilWritten();
         InterleavingPicker picker;
         picker.answer = m_env->path(QStringLiteral("picked"));
         QVERIFY(QDir().mkpath(picker.answer));
@@ -136,6 +140,7 @@ private Q_SLOTS:
         store.changeNotesFolder(probe.callback());
         QTRY_COMPARE(probe.results, QList<bool>{true});
         QCOMPARE(store.notes().size(), 2);
+        store.waitUntilWritten();
         const QString target = picker.answer + QStringLiteral("/BrimwellNotes");
         QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, store.notes());
         QCOMPARE(readFile(mirrorPath()), readFile(target + QStringLiteral("/notes.json")));
@@ -153,6 +158,7 @@ private Q_SLOTS:
         CompletionProbe probe;
         m_store->changeNotesFolder(probe.callback());
         QTRY_COMPARE(probe.results, QList<bool>{true});
+        m_store->waitUntilWritten();
 
         QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, m_store->notes());
         const QStringList keptNotes = entriesOf(target, QStringLiteral("notes.json.previous-*"));
@@ -185,6 +191,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(base, m_env->path(QStringLiteral("alias"))));
         NoteStore store;
         store.save(QStringLiteral("note"));
+        store.waitUntilWritten();
         const QByteArray bytes = readFile(current + QStringLiteral("/notes.json"));
 
         picked.replace(QStringLiteral("@"), base);

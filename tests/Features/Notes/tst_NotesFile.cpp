@@ -250,6 +250,7 @@ private Q_SLOTS:
         QVERIFY(keptAsideFiles().isEmpty());
 
         QVERIFY(store.save(QStringLiteral("new note")));
+        store.waitUntilWritten();
         QCOMPARE(NotesFile::decode(readFile(notesFilePath())).notes, store.notes());
         QCOMPARE(readFile(mirrorPath()), readFile(notesFilePath()));
         const QStringList kept = keptAsideFiles();
@@ -259,6 +260,7 @@ private Q_SLOTS:
 
         // Only the first write after the load sets anything aside.
         QVERIFY(store.save(QStringLiteral("another")));
+        store.waitUntilWritten();
         QCOMPARE(keptAsideFiles().size(), keptAside ? 1 : 0);
     }
 
@@ -272,6 +274,7 @@ private Q_SLOTS:
         const QStringList kept =
             QDir(notesFolder()).entryList({QStringLiteral("notes.json.unreadable-*")}, QDir::Dirs);
         QCOMPARE(kept.size(), 1);
+        store.waitUntilWritten();
         QCOMPARE(readFile(QDir(notesFolder()).filePath(kept.first() + QStringLiteral("/inside.txt"))),
                  QByteArray("keep"));
         QCOMPARE(NotesFile::decode(readFile(notesFilePath())).notes, store.notes());
@@ -282,6 +285,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(notesFilePath(), original));
         NoteStore store;
         store.emptyRecycleBin(); // nothing binned: writes the same list
+        store.waitUntilWritten();
         QCOMPARE(readFile(notesFilePath()), original);
         QCOMPARE(readFile(mirrorPath()), original);
     }
@@ -293,6 +297,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(notesFilePath()));
         QVERIFY(!QFile::exists(mirrorPath()));
         store.emptyRecycleBin();
+        store.waitUntilWritten();
         QCOMPARE(readFile(notesFilePath()), QByteArray("[]"));
         QCOMPARE(readFile(mirrorPath()), QByteArray("[]"));
     }
