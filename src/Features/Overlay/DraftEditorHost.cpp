@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NoteTypography.h"
 #include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/OverlaySymbols.h"
 #include "Views/Editor/RichTextEditor.h"
 
 #include <QApplication>
@@ -46,9 +47,11 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, bool darkScheme, QWidge
     m_copyButton = new QToolButton(this);
     m_copyButton->setAccessibleName(QStringLiteral("Copy note"));
     m_copyButton->setToolTip(QStringLiteral("Copy note"));
-    m_copyButton->setIcon(QIcon(QStringLiteral(":/symbols/square.on.square.svg")));
-    if (m_copyButton->icon().isNull())
-        m_copyButton->setText(QStringLiteral("⧉"));
+    const QColor symbolColor =
+        darkScheme ? QColor(255, 255, 255, qRound(0.7 * 255)) : QColor(60, 60, 67, 153);
+    m_copyButton->setIcon(QIcon(
+        OverlaySymbols::pixmap(QStringLiteral("square.on.square"), 12, symbolColor, devicePixelRatioF())));
+    m_copyButton->setIconSize(QSize(12, 12));
     m_copyButton->setAutoRaise(true);
     m_copyButton->setCursor(Qt::PointingHandCursor);
     m_copyButton->setFocusPolicy(Qt::NoFocus);

@@ -1,16 +1,18 @@
 #include "Features/Overlay/ToastLayer.h"
 
 #include "Features/Overlay/AutosaveToastView.h"
+#include "Features/Overlay/OverlaySymbols.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 namespace {
 
 struct ToastLook {
-    QString symbol; // drawn in its colour before the text
+    QString symbol; // the shipped symbol, drawn in its colour before the text
     QColor symbolColor;
     QString text;
 };
@@ -18,16 +20,19 @@ struct ToastLook {
 ToastLook lookOf(ToastModel::Toast toast) {
     switch (toast) {
     case ToastModel::Toast::saved:
-        return {QStringLiteral("✔"), QColor(52, 199, 89), QStringLiteral("Saved")};
+        return {QStringLiteral("checkmark.circle.fill"), QColor(52, 199, 89), QStringLiteral("Saved")};
     case ToastModel::Toast::copied:
-        return {QStringLiteral("⧉"), QColor(0, 122, 255), QStringLiteral("Copied")};
+        return {QStringLiteral("square.on.square.fill"), QColor(0, 122, 255), QStringLiteral("Copied")};
     case ToastModel::Toast::deleted:
-        return {QStringLiteral("🗑"), QColor(255, 59, 48), QStringLiteral("Deleted")};
+        return {QStringLiteral("trash.fill"), QColor(255, 59, 48), QStringLiteral("Deleted")};
     case ToastModel::Toast::pinned:
-        return {QStringLiteral("📌"), QColor(255, 204, 0), QStringLiteral("Pinned")};
+        return {QStringLiteral("pin.fill"), QColor(255, 204, 0), QStringLiteral("Pinned")};
     }
     return {};
 }
+
+constexpr int symbolSize = 12;
+constexpr char symbolProperty[] = "toastSymbol";
 
 constexpr std::array allToasts = {ToastModel::Toast::saved, ToastModel::Toast::copied,
                                   ToastModel::Toast::autosaveNotice, ToastModel::Toast::deleted,
@@ -48,9 +53,10 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
         }
         const ToastLook look = lookOf(toast);
         auto* label = new QLabel(this);
-        label->setTextFormat(Qt::RichText);
-        label->setText(QStringLiteral("<span style=\"color:%1\">%2</span>&nbsp;&nbsp;%3")
-                           .arg(look.symbolColor.name(), look.symbol, look.text.toHtmlEscaped()));
+        label->setTextFormat(Qt::PlainText);
+        label->setText(look.text);
+        label->setProperty(symbolProperty, OverlaySymbols::pixmap(look.symbol, symbolSize, look.symbolColor,
+                                                                  label->devicePixelRatioF()));
         QFont font = label->font();
         font.setPixelSize(12);
         font.setWeight(QFont::DemiBold);
@@ -58,7 +64,8 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, textColor);
         label->setPalette(palette);
-        label->setContentsMargins(10, 6, 10, 6);
+        // Room on the left for the symbol, which the capsule's painting draws.
+        label->setContentsMargins(10 + symbolSize + 6, 6, 10, 6);
         label->setAccessibleName(look.text);
         label->installEventFilter(this);
         label->setVisible(m_model.isVisible(toast));
@@ -117,6 +124,9 @@ bool ToastLayer::eventFilter(QObject* watched, QEvent* event) {
         painter.fillPath(shape, m_darkScheme ? QColor(40, 40, 44, 215) : QColor(245, 245, 247, 225));
         painter.setPen(QPen(m_darkScheme ? QColor(255, 255, 255, 38) : QColor(0, 0, 0, 26), 1));
         painter.drawPath(shape);
+        const QPixmap symbol = label->property(symbolProperty).value<QPixmap>();
+        if (!symbol.isNull())
+            painter.drawPixmap(QPointF(10, (label->height() - symbolSize) / 2.0), symbol);
     }
     return QWidget::eventFilter(watched, event);
 }
