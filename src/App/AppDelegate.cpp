@@ -8,6 +8,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/WindowSystem.h"
+#include "Services/Hotkey/HotkeyManager.h"
 #include "Services/Menu/StatusBarController.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowController.h"
@@ -25,6 +26,22 @@ Q_LOGGING_CATEGORY(lcApp, "com.brimwell.app.App")
 namespace {
 AppDelegate* g_current = nullptr;
 const QString urlScheme = QStringLiteral("brimwell");
+
+OverlayMode overlayModeFor(HotkeyManager::Page page) {
+    switch (page) {
+    case HotkeyManager::Page::notes:
+        return OverlayMode::notes;
+    case HotkeyManager::Page::clipboardHistory:
+        return OverlayMode::clipboardHistory;
+    case HotkeyManager::Page::todo:
+        return OverlayMode::todo;
+    case HotkeyManager::Page::voice:
+        return OverlayMode::voice;
+    case HotkeyManager::Page::screenshots:
+        return OverlayMode::screenshots;
+    }
+    return OverlayMode::notes;
+}
 } // namespace
 
 AppDelegate::AppDelegate(const Dependencies& dependencies, QObject* parent)
@@ -33,7 +50,9 @@ AppDelegate::AppDelegate(const Dependencies& dependencies, QObject* parent)
       m_statusBarController(std::make_unique<StatusBarController>()),
       m_instanceGuard(dependencies.lockPath.isEmpty() ? InstanceGuard::defaultLockPath()
                                                       : dependencies.lockPath,
-                      dependencies.isRunningInstance) {
+                      dependencies.isRunningInstance),
+      m_configureGlobalShortcuts(dependencies.configureGlobalShortcuts),
+      m_handOverTimeoutMs(dependencies.handOverTimeoutMs) {
     Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
     m_welcomeTimer = clock.createTimer();
     connect(m_welcomeTimer.get(), &Timer::timeout, this, &AppDelegate::showWelcome);
@@ -55,10 +74,6 @@ AppDelegate* AppDelegate::current() {
     return g_current;
 }
 
-void AppDelegate::setGlobalShortcutsConfigurator(std::function<void()> configure) {
-    m_configureGlobalShortcuts = std::move(configure);
-}
-
 AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStringList& arguments,
                                                                      const QProcessEnvironment& environment) {
     // No main window: closing the last window must not end the process.
@@ -68,7 +83,7 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
     const QString serverName = InstanceRelay::serverNameFor(m_instanceGuard.lockPath());
     switch (m_instanceGuard.acquire()) {
     case InstanceGuard::Outcome::heldByInstance: {
-        const bool delivered = InstanceRelay::send(serverName, arguments, secondLaunchTimeoutMs);
+        const bool delivered = InstanceRelay::send(serverName, arguments, m_handOverTimeoutMs);
         if (delivered)
             qCInfo(lcApp) << "Brimwell is already running (process" << m_instanceGuard.holderPid().value_or(0)
                           << "); handed over to it";
@@ -85,8 +100,7 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
     connect(m_relay.get(), &InstanceRelay::argumentsReceived, this, &AppDelegate::handleArguments);
     m_relay->listen();
 
-    if (m_configureGlobalShortcuts)
-        m_configureGlobalShortcuts();
+    configureGlobalShortcuts();
     m_statusBarController->setup();
 
     if (isWelcomeDue(arguments, environment))
@@ -105,6 +119,27 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
     if (!urls.isEmpty())
         openUrls(urls);
     return LaunchResult::running;
+}
+
+void AppDelegate::configureGlobalShortcuts() {
+    if (m_configureGlobalShortcuts) {
+        m_configureGlobalShortcuts();
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    HotkeyManager::Shell shell;
+    shell.isOverlayVisible = [] { return OverlayPresenter::shared().isOverlayVisible(); };
+    shell.showOverlay = [](HotkeyManager::Page page) {
+        OverlayPresenter::shared().show({overlayModeFor(page), OverlayMode::notes, false});
+    };
+    shell.hideOverlay = [] { OverlayWindowController::shared().hide(); };
+    shell.dismissWelcomeIfNeeded = [self] {
+        if (self)
+            self->dismissWelcomeIfNeeded();
+    };
+    HotkeyManager& hotkeys = HotkeyManager::shared();
+    hotkeys.setShell(std::move(shell));
+    hotkeys.configure();
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -195,7 +230,6 @@ void AppDelegate::showWelcome() {
     m_welcomeWindow = window;
 
     window->show();
-    window->raise();
     m_windowSystem.activate(window);
     window->okayButton()->setFocus();
 
@@ -207,7 +241,7 @@ void AppDelegate::showWelcome() {
         },
         Qt::QueuedConnection);
 
-    m_onboardingLocalMonitor = std::make_unique<LocalKeyMonitor>([self](QKeyEvent* event) {
+    m_onboardingLocalMonitor = std::make_unique<LocalKeyMonitor>([self](QWidget*, QKeyEvent* event) {
         const Qt::KeyboardModifiers modifiers = event->modifiers();
         if (!self || !(modifiers & Qt::ControlModifier) || !(modifiers & Qt::AltModifier) ||
             event->key() != Qt::Key_N)

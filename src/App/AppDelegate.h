@@ -29,6 +29,9 @@ struct AppDelegateDependencies {
     WindowSystem* windowSystem = nullptr; // null: WindowSystem::shared()
     QString lockPath;                     // empty: InstanceGuard::defaultLockPath()
     InstanceGuard::InstanceProbe isRunningInstance;
+    // Sets up the global shortcuts; null: the shared HotkeyManager, wired to this delegate.
+    std::function<void()> configureGlobalShortcuts;
+    int handOverTimeoutMs = 3000; // how long a second launch waits for the running instance
 };
 
 // The application's start-up and its answers to the desktop: registers the defaults, keeps one
@@ -50,9 +53,6 @@ public:
 
     // The application's delegate, for the global shortcuts that close the welcome window first.
     static AppDelegate* current();
-
-    // Runs once the global shortcuts are to be configured; the shortcut service installs it.
-    void setGlobalShortcutsConfigurator(std::function<void()> configure);
 
     // arguments: the command line without the program name.
     LaunchResult applicationDidFinishLaunching(const QStringList& arguments,
@@ -81,12 +81,12 @@ public:
 
     static constexpr int welcomeDelayMs = 500;
     static constexpr int overlayDelayMs = 350;
-    static constexpr int secondLaunchTimeoutMs = 3000;
 
 Q_SIGNALS:
     void overlayNewNoteOpened();
 
 private:
+    void configureGlobalShortcuts();
     void bringToFront();
     void observeScreenChanges();
     void recenterWelcome();
@@ -97,6 +97,7 @@ private:
     InstanceGuard m_instanceGuard;
     std::unique_ptr<InstanceRelay> m_relay;
     std::function<void()> m_configureGlobalShortcuts;
+    int m_handOverTimeoutMs = 3000;
     QPointer<WelcomeWindow> m_welcomeWindow;
     std::unique_ptr<LocalKeyMonitor> m_onboardingLocalMonitor;
     std::unique_ptr<Timer> m_welcomeTimer;

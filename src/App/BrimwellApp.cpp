@@ -20,19 +20,18 @@
 
 namespace {
 
-// The focused widget records key chords itself (the shortcut recorder), or a menu is open.
-bool keysBelongToFocusedWidget(QObject* receiver) {
+// The widget records key chords itself (the shortcut recorder), or a menu is open.
+bool keysBelongToReceiver(QWidget* receiver) {
     if (QApplication::activePopupWidget() || qobject_cast<QMenu*>(receiver))
         return true;
-    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+    for (QWidget* widget = receiver; widget; widget = widget->parentWidget()) {
         if (qobject_cast<QKeySequenceEdit*>(widget))
             return true;
     }
     return false;
 }
 
-template <typename Member> bool sendToFocusedTextView(Member member) {
-    QWidget* focus = QApplication::focusWidget();
+template <typename Member> bool sendToTextView(QWidget* focus, Member member) {
     if (auto* text = qobject_cast<QTextEdit*>(focus)) {
         (text->*member.text)();
         return true;
@@ -102,10 +101,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
         AppDelegate::LaunchResult::handedOver)
         return 0;
 
-    m_keyRouter = std::make_unique<LocalKeyMonitor>([this](QKeyEvent* event) { return routeKey(event); });
-    m_keyRouter->setClaimedKeys([](QKeyEvent* event) {
-        return !keysBelongToFocusedWidget(nullptr) && commandForKey(event->keyCombination()).has_value();
-    });
+    installKeyRouter();
 
     TerminationSignals signals;
     connect(&signals, &TerminationSignals::received, qApp, [] { QCoreApplication::quit(); });
@@ -118,26 +114,37 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     return exitCode;
 }
 
-bool BrimwellApp::routeKey(QKeyEvent* event) {
-    if (keysBelongToFocusedWidget(nullptr))
+void BrimwellApp::installKeyRouter() {
+    m_keyRouter = std::make_unique<LocalKeyMonitor>(
+        [this](QWidget* receiver, QKeyEvent* event) { return routeKey(receiver, event); });
+    m_keyRouter->setClaimedKeys([](QKeyEvent* event) {
+        return !keysBelongToReceiver(QApplication::focusWidget()) &&
+               commandForKey(event->keyCombination()).has_value();
+    });
+}
+
+bool BrimwellApp::routeKey(QWidget* receiver, QKeyEvent* event) {
+    if (keysBelongToReceiver(receiver))
         return false;
     const std::optional<Command> command = commandForKey(event->keyCombination());
     if (!command)
         return false;
-    perform(*command);
+    perform(*command, receiver);
     return true;
 }
 
-void BrimwellApp::perform(Command command) {
+void BrimwellApp::perform(Command command, QWidget* receiver) {
     OverlayPresenter& presenter = OverlayPresenter::shared();
     NotificationCenter& center = NotificationCenter::shared();
     const bool shown = presenter.isOverlayVisible();
     switch (command) {
     case Command::undo:
-        sendToFocusedTextView(EditAction{&QTextEdit::undo, &QPlainTextEdit::undo, &QLineEdit::undo});
+        sendToTextView(receiver ? receiver : QApplication::focusWidget(),
+                       EditAction{&QTextEdit::undo, &QPlainTextEdit::undo, &QLineEdit::undo});
         return;
     case Command::redo:
-        sendToFocusedTextView(EditAction{&QTextEdit::redo, &QPlainTextEdit::redo, &QLineEdit::redo});
+        sendToTextView(receiver ? receiver : QApplication::focusWidget(),
+                       EditAction{&QTextEdit::redo, &QPlainTextEdit::redo, &QLineEdit::redo});
         return;
     case Command::settings:
         if (shown)

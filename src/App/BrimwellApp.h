@@ -12,6 +12,7 @@
 class AppDelegate;
 class LocalKeyMonitor;
 class QKeyEvent;
+class QWidget;
 
 // The application: it owns the delegate and the menu commands. Linux desktops show no menu bar
 // for a tray utility, so the commands act through their keys alone, routed by one application-wide
@@ -49,9 +50,12 @@ public:
     // Starts up and runs the event loop; the exit code of the process.
     int run(const QStringList& arguments, const QProcessEnvironment& environment);
 
+    // From now on the command keys of every window are routed here first.
+    void installKeyRouter();
     // Routes a key; true when it was one of the commands (the key is then used up).
-    bool routeKey(QKeyEvent* event);
-    void perform(Command command);
+    bool routeKey(QWidget* receiver, QKeyEvent* event);
+    // receiver: the widget that has the keyboard, for Undo and Redo.
+    void perform(Command command, QWidget* receiver = nullptr);
 
 private:
     std::unique_ptr<AppDelegate> m_delegate;

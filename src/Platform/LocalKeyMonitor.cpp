@@ -31,6 +31,6 @@ bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() == QEvent::KeyPress)
-        return m_handler && m_handler(static_cast<QKeyEvent*>(event));
+        return m_handler && m_handler(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
     return false;
 }

@@ -5,14 +5,15 @@
 #include <functional>
 
 class QKeyEvent;
+class QWidget;
 
 // Sees every key press sent to Brimwell's own windows before the focused widget (and before any
-// shortcut) does. The handler returns true to swallow the key. It works from construction until
-// destruction, so the monitor's owner decides how long it lasts.
+// shortcut) does. The handler gets the widget the key is for and returns true to swallow the key. It works
+// from construction until destruction, so the monitor's owner decides how long it lasts.
 class LocalKeyMonitor : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<bool(QKeyEvent* event)>;
+    using Handler = std::function<bool(QWidget* receiver, QKeyEvent* event)>;
 
     explicit LocalKeyMonitor(Handler handler, QObject* parent = nullptr);
     ~LocalKeyMonitor() override;

@@ -79,6 +79,10 @@ OverlayWindowController::OverlayWindowController(const Dependencies& dependencie
                                : 0.0;
     connect(&m_defaults, &Defaults::changed, this, &OverlayWindowController::userDefaultsChanged);
     connect(&m_windowSystem, &WindowSystem::mousePressed, this, &OverlayWindowController::handleMousePress);
+    // The panel's pages hook into the application object; they must go while it is whole.
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                [this] { delete m_panel.data(); });
 }
 
 OverlayWindowController::~OverlayWindowController() {

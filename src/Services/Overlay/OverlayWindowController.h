@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Overlay/GlassBackgroundView.h"
+#include "Features/Overlay/OverlayPanel.h"
 #include "Services/Overlay/KeyPanel.h"
 
 #include <QList>
@@ -36,7 +37,7 @@ struct OverlayWindowControllerDependencies {
 // is shown, a click elsewhere on the desktop hides it unless the toolbar is locked; whenever it
 // loses activation the unsaved draft is stored. It also keeps the glass of the current page in
 // step with "appearanceMode" and "glassOpacity".
-class OverlayWindowController : public QObject {
+class OverlayWindowController : public QObject, public OverlayPanel {
     Q_OBJECT
     Q_PROPERTY(bool overlayVisible READ isOverlayVisible NOTIFY overlayVisibleChanged)
 
@@ -51,11 +52,11 @@ public:
 
     void show(std::unique_ptr<QWidget> rootView);
     // Stores the frame and hides the panel. It does not store the draft; callers that need it do so.
-    void hide();
-    void requestFocus();
+    void hide() override;
+    void requestFocus() override;
     void focusEditor();
     bool isOverlayVisible() const;
-    void enableWindowInteraction();
+    void enableWindowInteraction() override;
 
     void installOutsideClickMonitor();
     void removeOutsideClickMonitor();
@@ -83,7 +84,7 @@ public:
 
     // How many times the panel has been shown, so that work scheduled by one showing can tell
     // whether the panel was shown again since.
-    int showCount() const { return m_showCount; }
+    int showCount() const override { return m_showCount; }
 
     KeyPanel* panel() const { return m_panel; }
     QWidget* rootView() const;

@@ -1,0 +1,81 @@
+#include "TestEnvironment.h"
+
+#include "App/AppSettings.h"
+#include "Platform/SoundPlayer.h"
+#include "Services/Audio/Sound.h"
+
+#include <QTest>
+
+namespace {
+
+class FakeSoundPlayer final : public SoundPlayer {
+public:
+    bool hasSound(const QString& name) const override { return available.contains(name); }
+    void play(const QString& name, double volume) override { played.append({name, volume}); }
+
+    QStringList available;
+    QList<std::pair<QString, double>> played;
+};
+
+} // namespace
+
+class SoundTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_player = std::make_unique<FakeSoundPlayer>();
+        SoundPlayer::setShared(m_player.get());
+    }
+    void cleanup() {
+        SoundPlayer::setShared(nullptr);
+        m_player.reset();
+        m_env.reset();
+    }
+
+    void playsTheFirstShippedSound_data() {
+        QTest::addColumn<QStringList>("available");
+        QTest::addColumn<QString>("played");
+        QTest::newRow("all") << QStringList{"Submarine", "Tink", "Pop"} << QStringLiteral("Submarine");
+        QTest::newRow("no Submarine") << QStringList{"Tink", "Pop"} << QStringLiteral("Tink");
+        QTest::newRow("only Pop") << QStringList{"Pop"} << QStringLiteral("Pop");
+        QTest::newRow("none") << QStringList{} << QString();
+    }
+    void playsTheFirstShippedSound() {
+        QFETCH(QStringList, available);
+        QFETCH(QString, played);
+        m_player->available = available;
+        Sound::playSuccess(); // no value stored at all: enabled
+        if (played.isEmpty()) {
+            QVERIFY(m_player->played.isEmpty());
+            return;
+        }
+        QCOMPARE(m_player->played.size(), 1);
+        QCOMPARE(m_player->played[0].first, played);
+        QCOMPARE(m_player->played[0].second, 0.32);
+    }
+
+    void feedbackSettingSilencesIt() {
+        m_player->available = Sound::candidateNames();
+        m_env->defaults().setValue(SettingsKey::feedbackEnabled, false);
+        Sound::playSuccess();
+        QVERIFY(m_player->played.isEmpty());
+        m_env->defaults().setValue(SettingsKey::feedbackEnabled, true);
+        Sound::playSuccess();
+        QCOMPARE(m_player->played.size(), 1);
+    }
+
+    void theSoundsShipWithTheApplication() {
+        SoundPlayer::setShared(nullptr);
+        for (const QString& name : Sound::candidateNames())
+            QVERIFY2(SoundPlayer::shared().hasSound(name), qPrintable(name));
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<FakeSoundPlayer> m_player;
+};
+
+QTEST_GUILESS_MAIN(SoundTest)
+#include "tst_Sound.moc"
