@@ -41,9 +41,14 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
         if (key == QLatin1String(SettingsKey::editingNoteId))
             Q_EMIT editingNoteIdChanged();
     });
-    if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-                &DraftController::finishPendingWork);
+    if (QCoreApplication::instance()) {
+        // The commit made on the way out is written by the store's writer; wait for it, since the
+        // store's own wait may already have run.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            finishPendingWork();
+            m_store.waitUntilWritten();
+        });
+    }
 
     // A draft restored from the settings may hold words typed just before the last process ended,
     // never committed: commit it like any edit (a new note started at launch commits it at once).
