@@ -2,3 +2,18 @@
 # and XKB (detectable auto-repeat, keymap change notices).
 pkg_check_modules(BRIMWELL_XCB REQUIRED IMPORTED_TARGET xcb xcb-keysyms xcb-xkb)
 target_link_libraries(brimwell_core PUBLIC PkgConfig::BRIMWELL_XCB)
+
+# Stand-in for another program holding a shortcut, for the end-to-end tests.
+if(BRIMWELL_BUILD_TESTS)
+    add_executable(brimwell-grab-key ${CMAKE_SOURCE_DIR}/tests/e2e/tools/grab_key.cpp)
+    target_link_libraries(brimwell-grab-key PRIVATE PkgConfig::BRIMWELL_XCB)
+    set_target_properties(brimwell-grab-key PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
+
+# Measures key press to overlay mapped or unmapped; run through bench/bench_hotkey_latency.sh.
+if(BRIMWELL_BUILD_BENCHMARKS)
+    pkg_check_modules(BRIMWELL_XCB_INPUT REQUIRED IMPORTED_TARGET xcb-xinput)
+    add_executable(brimwell-hotkey-latency ${CMAKE_SOURCE_DIR}/bench/hotkey_latency.cpp)
+    target_link_libraries(brimwell-hotkey-latency PRIVATE PkgConfig::BRIMWELL_XCB PkgConfig::BRIMWELL_XCB_INPUT)
+    set_target_properties(brimwell-hotkey-latency PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()
