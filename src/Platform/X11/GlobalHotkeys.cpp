@@ -414,6 +414,8 @@ void GlobalHotkeys::handleKey(bool press, quint8 keyCode, quint16 state, quint32
         m_lastPressTime.remove(keyCode);
     }
     const HotkeyEvent event = describe(press, keyCode, state, autoRepeat);
+    if (autoRepeat)
+        qCDebug(lcGlobalHotkeys) << "key" << keyCode << "repeats";
 
     if (press && !autoRepeat) {
         const quint16 chordState = state & ~(XCB_MOD_MASK_LOCK | m_numLockMask);
@@ -427,8 +429,12 @@ void GlobalHotkeys::handleKey(bool press, quint8 keyCode, quint16 state, quint32
                 }
             }
         }
-        for (const QString& name : std::as_const(matched))
+        for (const QString& name : std::as_const(matched)) {
+            qCDebug(lcGlobalHotkeys).nospace().noquote()
+                << "grabbed " << name << " pressed (NumLock " << (event.numLock ? "on" : "off")
+                << ", Caps Lock " << (event.capsLock ? "on" : "off") << ")";
             Q_EMIT activated(name);
+        }
     }
     Q_EMIT keyEvent(event);
 }
