@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Holding Ctrl+Alt+V (real key grab, server auto-repeat) gives exactly one push-to-talk press and
+# one release: with the overlay hidden the press opens it, with the overlay shown it posts
+# voiceRecordingStart; the release posts voiceRecordingStop, also when Alt is let go first.
+source "$(dirname "$0")/lib.sh"
+
+export QT_LOGGING_RULES="brimwell.hotkeys.debug=true"
+e2e_setup
+e2e_set_setting hasSeenWelcome true
+e2e_start_brimwell
+log="$E2E_TMP/logs/brimwell.log"
+e2e_wait_for_window '^Brimwell$' 10 >/dev/null || e2e_fail "the overlay never opened at launch"
+xdotool key Escape
+e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Escape did not hide the overlay"
+
+count() { grep -c "$1" "$log"; }
+expect_count() {
+  e2e_wait_until 3 sh -c "[ \$(grep -c '$1' '$log') -eq $2 ]" ||
+    e2e_fail "expected $2 x '$1', found $(count "$1")"
+}
+
+# Hidden overlay: the press opens it; held for a second so the key repeats.
+xdotool keydown ctrl+alt+v
+e2e_wait_for_window '^Brimwell$' 5 >/dev/null || e2e_fail "holding Ctrl+Alt+V did not open the overlay"
+sleep 1
+xdotool keyup v
+sleep 0.1
+xdotool keyup alt ctrl
+expect_count 'push-to-talk press' 1
+expect_count 'push-to-talk release' 1
+[ "$(count 'repeats')" -gt 0 ] || e2e_fail "the held key never repeated, so the test proves nothing"
+expect_count 'posting voiceRecordingStop' 1
+[ "$(count 'posting voiceRecordingStart')" -eq 0 ] || e2e_fail "a hidden overlay must be opened, not told"
+
+# Shown overlay: the press posts voiceRecordingStart; letting go of Alt first releases.
+xdotool keydown ctrl+alt+v
+sleep 0.8
+xdotool keyup alt
+sleep 0.2
+xdotool keyup v
+sleep 0.1
+xdotool keyup ctrl
+expect_count 'push-to-talk press' 2
+expect_count 'push-to-talk release' 2
+expect_count 'posting voiceRecordingStart' 1
+expect_count 'posting voiceRecordingStop' 2
+
+# After the releases the other shortcuts still answer.
+xdotool key ctrl+alt+n
+e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Ctrl+Alt+N did not hide the overlay after push-to-talk"
+e2e_pass
