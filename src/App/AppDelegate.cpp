@@ -14,6 +14,7 @@
 #include "Services/Overlay/OverlayWindowController.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -161,6 +162,14 @@ void AppDelegate::autoPresentOverlayAfterLaunch() {
         return;
     m_didAutoPresentOverlay = true;
     m_overlayTimer->start(overlayDelayMs);
+    // The wait is idle time: load the fonts and make the panel now, so the overlay appears at once.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            QFontMetrics(QApplication::font()).height();
+            OverlayWindowController::shared().preparePanel();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::openOverlayNewNote() {

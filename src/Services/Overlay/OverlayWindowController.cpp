@@ -123,6 +123,11 @@ void OverlayWindowController::createPanel() {
     });
 }
 
+void OverlayWindowController::preparePanel() {
+    if (!m_panel)
+        createPanel();
+}
+
 void OverlayWindowController::show(std::unique_ptr<QWidget> rootView) {
     if (!m_panel)
         createPanel();

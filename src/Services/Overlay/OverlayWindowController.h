@@ -51,6 +51,8 @@ public:
     static void setShared(OverlayWindowController* controller); // nullptr drops the override
 
     void show(std::unique_ptr<QWidget> rootView);
+    // Creates the panel ahead of its first show, while the process has nothing else to do.
+    void preparePanel();
     // Stores the frame and hides the panel. It does not store the draft; callers that need it do so.
     void hide() override;
     void requestFocus() override;
