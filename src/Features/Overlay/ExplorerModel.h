@@ -2,6 +2,7 @@
 
 #include "Features/Notes/Note.h"
 #include "Features/Overlay/NoteListKeyTarget.h"
+#include "Features/Overlay/TagFilter.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class NoteStore;
-class TagFilter;
 
 // The notes explorer's list: every live note narrowed by the shared tag filter and the search
 // text, pinned notes first, then by date in the chosen order. It also keeps the explorer's

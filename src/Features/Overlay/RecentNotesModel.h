@@ -2,6 +2,7 @@
 
 #include "Features/Notes/Note.h"
 #include "Features/Overlay/NoteListKeyTarget.h"
+#include "Features/Overlay/TagFilter.h"
 
 #include <QList>
 #include <QObject>
@@ -11,7 +12,6 @@
 class Clock;
 class Defaults;
 class NoteStore;
-class TagFilter;
 
 // The recent-notes list under the editor: the five live notes edited or created last, narrowed by
 // the shared tag filter, with a keyboard selection and the pointer highlight. The overlay's key

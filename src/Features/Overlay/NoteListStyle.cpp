@@ -1,0 +1,80 @@
+#include "Features/Overlay/NoteListStyle.h"
+
+#include "App/AppSettings.h"
+#include "Platform/Defaults.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+namespace NoteListStyle {
+
+bool isDark() {
+    const QString mode = Defaults::shared().stringValue(SettingsKey::appearanceMode);
+    if (mode == u"light")
+        return false;
+    if (mode == u"system")
+        return QApplication::palette().color(QPalette::Window).lightness() < 128;
+    return true;
+}
+
+QColor primaryColor(bool dark) {
+    return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor secondaryColor(bool dark) {
+    QColor color = primaryColor(dark);
+    color.setAlphaF(dark ? 0.7f : 0.6f);
+    return color;
+}
+
+QColor mint(bool dark) {
+    return dark ? QColor(0x63, 0xE6, 0xE2) : QColor(0x00, 0xC7, 0xBE);
+}
+
+QColor yellow(bool dark) {
+    return dark ? QColor(0xFF, 0xD6, 0x0A) : QColor(0xFF, 0xCC, 0x00);
+}
+
+QColor red(bool dark) {
+    return dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xFF, 0x3B, 0x30);
+}
+
+QFont font(qreal pixelSize, QFont::Weight weight, bool monospaced) {
+    QFont result = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
+    result.setPixelSize(qMax(1, qRound(pixelSize)));
+    result.setWeight(weight);
+    return result;
+}
+
+void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, const QColor& color) {
+    const QString path = QStringLiteral(":/symbols/%1.svg").arg(name);
+    if (!QFile::exists(path))
+        return;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize size = rect.size().toSize().expandedTo(QSize(1, 1));
+    QPixmap pixmap = QIcon(path).pixmap(size, ratio);
+    {
+        QPainter tint(&pixmap);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pixmap.rect(), color);
+    }
+    const QSizeF drawn = pixmap.deviceIndependentSize();
+    painter->drawPixmap(
+        QPointF(rect.center().x() - drawn.width() / 2, rect.center().y() - drawn.height() / 2), pixmap);
+}
+
+void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark) {
+    QColor fill(255, 255, 255);
+    // Materials lighten in both schemes; a dark scheme needs a little more to read as glass.
+    fill.setAlphaF(float(fillOpacity * (dark ? 0.5 : 1.0)));
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter->fillPath(path, fill);
+}
+
+} // namespace NoteListStyle

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// Colours, fonts and symbols shared by the two note lists, their rows and the tag pills.
+namespace NoteListStyle {
+
+// Whether the overlay draws dark now: the "appearanceMode" setting, or the desktop's scheme when
+// it is "system". Unknown or missing values draw dark.
+bool isDark();
+
+// Black in light, white in dark: note text and titles.
+QColor primaryColor(bool dark);
+// Black at 0.6 in light, white at 0.7 in dark: dates, hints, the filter label.
+QColor secondaryColor(bool dark);
+QColor mint(bool dark);
+QColor yellow(bool dark);
+QColor red(bool dark);
+
+// The system font at a pixel size and weight, optionally in its monospaced design.
+QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal, bool monospaced = false);
+
+// Draws the named symbol (":/symbols/<name>.svg") tinted with one colour, centred in rect.
+// Draws nothing when the symbol is not shipped.
+void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, const QColor& color);
+
+// Fills rect with a translucent card fill: the closest widgets come to the glass materials.
+void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark);
+
+} // namespace NoteListStyle

@@ -1,0 +1,180 @@
+#include "Features/Overlay/RecentNoteRow.h"
+
+#include "Features/Overlay/NoteListStyle.h"
+#include "Features/Overlay/RecentNoteCard.h"
+#include "Features/Overlay/RecentNotesModel.h"
+#include "Platform/Clock.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qreal labelPadding = 12;
+constexpr qreal labelSpacing = 6;
+constexpr qreal symbolSize = 12;
+constexpr int springBackMs = 250;
+
+QFont labelFont() {
+    return NoteListStyle::font(11, QFont::DemiBold);
+}
+} // namespace
+
+RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, QWidget* parent)
+    : QWidget(parent), m_noteId(note.id), m_model(model), m_card(new RecentNoteCard(note, this)) {
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(m_card, &RecentNoteCard::tagTapped, this, [this](const QString& tag) {
+        if (m_model)
+            m_model->filterByTag(tag);
+    });
+}
+
+RecentNoteRow::~RecentNoteRow() = default;
+
+void RecentNoteRow::setLook(bool edited, bool selected, bool hovered) {
+    m_card->setLook(edited, selected, hovered);
+}
+
+double RecentNoteRow::pinLabelOpacity() const {
+    const double threshold = m_gesture.rules().threshold;
+    return m_offset < 0 ? std::min(-m_offset / threshold, 1.0) : 0.0;
+}
+
+double RecentNoteRow::deleteLabelOpacity() const {
+    const double threshold = m_gesture.rules().threshold;
+    return m_offset > 0 ? std::min(m_offset / threshold, 1.0) : 0.0;
+}
+
+QSize RecentNoteRow::sizeHint() const {
+    return m_card->sizeHint();
+}
+
+QSize RecentNoteRow::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void RecentNoteRow::resizeEvent(QResizeEvent*) {
+    placeCard();
+}
+
+void RecentNoteRow::placeCard() {
+    m_card->setGeometry(qRound(m_offset), 0, width(), height());
+}
+
+void RecentNoteRow::setOffset(double offset) {
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    placeCard();
+    update();
+}
+
+void RecentNoteRow::paintEvent(QPaintEvent*) {
+    const double pin = pinLabelOpacity();
+    const double remove = deleteLabelOpacity();
+    if (pin <= 0 && remove <= 0)
+        return;
+    const bool dark = NoteListStyle::isDark();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(labelFont());
+    QColor text = dark ? QColor(255, 255, 255, 204) : NoteListStyle::secondaryColor(false);
+    const QFontMetricsF metrics(labelFont());
+    const QRectF area = QRectF(rect()).adjusted(labelPadding, 0, -labelPadding, 0);
+    if (pin > 0) {
+        painter.setOpacity(pin);
+        const QRectF symbol(area.left(), area.center().y() - symbolSize / 2, symbolSize, symbolSize);
+        NoteListStyle::paintSymbol(&painter, symbol, QStringLiteral("pin.fill"), NoteListStyle::yellow(dark));
+        painter.setPen(text);
+        painter.drawText(QRectF(symbol.right() + labelSpacing, area.top(), area.width(), area.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pin"));
+    }
+    if (remove > 0) {
+        painter.setOpacity(remove);
+        const QRectF symbol(area.right() - symbolSize, area.center().y() - symbolSize / 2, symbolSize,
+                            symbolSize);
+        NoteListStyle::paintSymbol(&painter, symbol, QStringLiteral("trash.fill"), NoteListStyle::red(dark));
+        painter.setPen(text);
+        const qreal width = metrics.horizontalAdvance(QStringLiteral("Delete"));
+        painter.drawText(QRectF(symbol.left() - labelSpacing - width, area.top(), width, area.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Delete"));
+    }
+}
+
+void RecentNoteRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    if (m_springBack)
+        m_springBack->stop();
+    m_pressPosition = event->globalPosition();
+    m_gesture.press(Clock::shared().now());
+    event->accept();
+}
+
+void RecentNoteRow::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_gesture.isPressed())
+        return QWidget::mouseMoveEvent(event);
+    m_gesture.move(event->globalPosition() - m_pressPosition, Clock::shared().now());
+    setOffset(m_gesture.offset());
+    event->accept();
+}
+
+void RecentNoteRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_gesture.isPressed())
+        return QWidget::mouseReleaseEvent(event);
+    event->accept();
+    const SwipeGesture::Release release =
+        m_gesture.release(event->globalPosition() - m_pressPosition, Clock::shared().now());
+    springBack();
+    // The model may rebuild the list on this; this row then goes away after the event.
+    const QPointer<RecentNotesModel> model = m_model;
+    if (!model)
+        return;
+    switch (release.outcome) {
+    case SwipeGesture::Outcome::Tap:
+        model->tapNote(m_noteId);
+        break;
+    case SwipeGesture::Outcome::Right:
+        model->deleteNote(m_noteId);
+        break;
+    case SwipeGesture::Outcome::Left:
+        model->pinNote(m_noteId);
+        break;
+    case SwipeGesture::Outcome::None:
+        break;
+    }
+}
+
+void RecentNoteRow::springBack() {
+    if (m_offset == 0.0)
+        return;
+    if (!m_springBack) {
+        m_springBack = new QVariantAnimation(this);
+        m_springBack->setDuration(springBackMs);
+        m_springBack->setEasingCurve(QEasingCurve::OutBack);
+        connect(m_springBack, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { setOffset(value.toDouble()); });
+    }
+    m_springBack->stop();
+    m_springBack->setStartValue(m_offset);
+    m_springBack->setEndValue(0.0);
+    m_springBack->start();
+}
+
+void RecentNoteRow::enterEvent(QEnterEvent* event) {
+    if (m_model)
+        m_model->setPointerInside(m_noteId, true);
+    QWidget::enterEvent(event);
+}
+
+void RecentNoteRow::leaveEvent(QEvent* event) {
+    if (m_model)
+        m_model->setPointerInside(m_noteId, false);
+    QWidget::leaveEvent(event);
+}

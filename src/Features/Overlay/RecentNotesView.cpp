@@ -1,0 +1,153 @@
+#include "Features/Overlay/RecentNotesView.h"
+
+#include "Features/Overlay/NoteListStyle.h"
+#include "Features/Overlay/RecentNoteRow.h"
+#include "Features/Overlay/RecentNotesModel.h"
+#include "Features/Overlay/TagFilter.h"
+#include "Features/Overlay/TagFilterBar.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QString colourStyle(QColor colour) {
+    return QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb));
+}
+} // namespace
+
+RecentNotesView::RecentNotesView(RecentNotesModel* model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_filterBar(new TagFilterBar(model->tagFilter(), this)),
+      m_scrollArea(new QScrollArea(this)), m_content(new QWidget), m_rowsLayout(new QVBoxLayout(m_content)),
+      m_empty(new QWidget(m_content)), m_emptyTitle(new QLabel(m_empty)), m_emptyHint(new QLabel(m_empty)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_filterBar);
+
+    m_scrollArea->setFixedHeight(listHeight);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_content->setAutoFillBackground(false);
+    m_rowsLayout->setContentsMargins(12, 2, 12, 0);
+    m_rowsLayout->setSpacing(4);
+
+    auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->setContentsMargins(12, 20, 12, 20);
+    emptyLayout->setSpacing(8);
+    for (QLabel* label : {m_emptyTitle, m_emptyHint}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        emptyLayout->addWidget(label);
+    }
+    m_emptyTitle->setFont(NoteListStyle::font(13));
+    m_emptyHint->setFont(NoteListStyle::font(11, QFont::Medium));
+    m_rowsLayout->addWidget(m_empty);
+    m_rowsLayout->addStretch(1);
+    m_scrollArea->setWidget(m_content);
+    layout->addWidget(m_scrollArea);
+
+    connect(model, &RecentNotesModel::notesChanged, this, &RecentNotesView::scheduleRebuild);
+    connect(model, &RecentNotesModel::selectedNoteIdChanged, this, [this](const QUuid& id) {
+        refreshLooks();
+        if (!id.isNull())
+            scrollToRow(id, false);
+    });
+    connect(model, &RecentNotesModel::hoverNoteIdChanged, this, &RecentNotesView::refreshLooks);
+    connect(model, &RecentNotesModel::editingNoteIdChanged, this, [this](const QUuid& id) {
+        refreshLooks();
+        if (!id.isNull())
+            scrollToRow(id, true);
+    });
+    connect(model, &RecentNotesModel::revealRequested, this,
+            [this](const QUuid& id) { scrollToRow(id, false); });
+    rebuild();
+}
+
+RecentNoteRow* RecentNotesView::row(const QUuid& id) const {
+    for (RecentNoteRow* row : m_rows) {
+        if (row->noteId() == id)
+            return row;
+    }
+    return nullptr;
+}
+
+QStringList RecentNotesView::emptyMessage() const {
+    if (m_empty->isHidden())
+        return {};
+    QStringList lines{m_emptyTitle->text()};
+    if (!m_emptyHint->isHidden())
+        lines.append(m_emptyHint->text());
+    return lines;
+}
+
+void RecentNotesView::scheduleRebuild() {
+    // Rows report swipes from their own mouse handlers; the list is rebuilt after those return.
+    if (m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    QTimer::singleShot(0, this, &RecentNotesView::rebuild);
+}
+
+void RecentNotesView::rebuild() {
+    m_rebuildScheduled = false;
+    if (!m_model)
+        return;
+    for (RecentNoteRow* row : std::as_const(m_rows)) {
+        m_rowsLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+
+    const QList<Note> notes = m_model->visibleNotes();
+    const bool dark = NoteListStyle::isDark();
+    const bool filtered = m_model->tagFilter() && m_model->tagFilter()->isActive();
+    m_empty->setVisible(notes.isEmpty());
+    m_emptyTitle->setText(filtered ? QStringLiteral("No recent notes match this tag")
+                                   : QStringLiteral("Your recent notes appear here"));
+    m_emptyHint->setText(QStringLiteral("Press Ctrl+N for new note"));
+    m_emptyHint->setVisible(!filtered);
+    QColor title = NoteListStyle::primaryColor(dark);
+    title.setAlphaF(0.6f);
+    m_emptyTitle->setStyleSheet(colourStyle(title));
+    QColor hint = NoteListStyle::primaryColor(dark);
+    hint.setAlphaF(0.6f * 0.7f);
+    m_emptyHint->setStyleSheet(colourStyle(hint));
+
+    int position = m_rowsLayout->indexOf(m_empty) + 1;
+    for (const Note& note : notes) {
+        auto* row = new RecentNoteRow(note, m_model, m_content);
+        m_rowsLayout->insertWidget(position++, row);
+        m_rows.append(row);
+    }
+    refreshLooks();
+}
+
+void RecentNotesView::refreshLooks() {
+    if (!m_model)
+        return;
+    const QUuid edited = m_model->editingNoteId();
+    const QUuid selected = m_model->selectedNoteId();
+    const QUuid hovered = m_model->hoverNoteId();
+    for (RecentNoteRow* row : std::as_const(m_rows)) {
+        const QUuid id = row->noteId();
+        row->setLook(id == edited, id == selected, id == hovered);
+    }
+}
+
+void RecentNotesView::scrollToRow(const QUuid& id, bool toTop) {
+    RecentNoteRow* target = row(id);
+    if (!target)
+        return;
+    m_content->layout()->activate();
+    QScrollBar* bar = m_scrollArea->verticalScrollBar();
+    const int viewport = m_scrollArea->viewport()->height();
+    const int value = toTop ? target->y() : target->y() + target->height() / 2 - viewport / 2;
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
+}

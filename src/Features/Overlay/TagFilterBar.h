@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class TagFilter;
+class TagPillView;
+
+// "Filtering by tag: #tag  Clear" above a note list while the shared tag filter is active; hidden
+// otherwise. "Clear" clears the filter for both lists.
+class TagFilterBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TagFilterBar(TagFilter* filter, QWidget* parent = nullptr);
+
+    QPushButton* clearButton() const { return m_clear; }
+    TagPillView* pill() const { return m_pill; }
+
+private:
+    void refresh();
+
+    QPointer<TagFilter> m_filter;
+    QLabel* m_label;
+    TagPillView* m_pill = nullptr;
+    QPushButton* m_clear;
+};
