@@ -51,18 +51,22 @@ QFont font(qreal pixelSize, QFont::Weight weight, bool monospaced) {
     return result;
 }
 
-void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, const QColor& color) {
+QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal devicePixelRatio) {
     const QString path = QStringLiteral(":/symbols/%1.svg").arg(name);
     if (!QFile::exists(path))
-        return;
+        return {};
+    QPixmap pixmap = QIcon(path).pixmap(size.expandedTo(QSize(1, 1)), devicePixelRatio);
+    QPainter tint(&pixmap);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(pixmap.rect(), color);
+    return pixmap;
+}
+
+void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, const QColor& color) {
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const QSize size = rect.size().toSize().expandedTo(QSize(1, 1));
-    QPixmap pixmap = QIcon(path).pixmap(size, ratio);
-    {
-        QPainter tint(&pixmap);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), color);
-    }
+    const QPixmap pixmap = symbolPixmap(name, rect.size().toSize(), color, ratio);
+    if (pixmap.isNull())
+        return;
     const QSizeF drawn = pixmap.deviceIndependentSize();
     painter->drawPixmap(
         QPointF(rect.center().x() - drawn.width() / 2, rect.center().y() - drawn.height() / 2), pixmap);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 
@@ -29,6 +30,9 @@ QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal, bool monospace
 // Draws the named symbol (":/symbols/<name>.svg") tinted with one colour, centred in rect.
 // Draws nothing when the symbol is not shipped.
 void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, const QColor& color);
+
+// The named symbol as a tinted pixmap of the given size (null when the symbol is not shipped).
+QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal devicePixelRatio = 1.0);
 
 // Fills rect with a translucent card fill: the closest widgets come to the glass materials.
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark);

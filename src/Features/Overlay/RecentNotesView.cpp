@@ -4,7 +4,6 @@
 #include "Features/Overlay/RecentNoteRow.h"
 #include "Features/Overlay/RecentNotesModel.h"
 #include "Features/Overlay/TagFilter.h"
-#include "Features/Overlay/TagFilterBar.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -19,13 +18,12 @@ QString colourStyle(QColor colour) {
 } // namespace
 
 RecentNotesView::RecentNotesView(RecentNotesModel* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_filterBar(new TagFilterBar(model->tagFilter(), this)),
-      m_scrollArea(new QScrollArea(this)), m_content(new QWidget), m_rowsLayout(new QVBoxLayout(m_content)),
-      m_empty(new QWidget(m_content)), m_emptyTitle(new QLabel(m_empty)), m_emptyHint(new QLabel(m_empty)) {
+    : QWidget(parent), m_model(model), m_scrollArea(new QScrollArea(this)), m_content(new QWidget),
+      m_rowsLayout(new QVBoxLayout(m_content)), m_empty(new QWidget(m_content)),
+      m_emptyTitle(new QLabel(m_empty)), m_emptyHint(new QLabel(m_empty)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_filterBar);
 
     m_scrollArea->setFixedHeight(listHeight);
     m_scrollArea->setWidgetResizable(true);

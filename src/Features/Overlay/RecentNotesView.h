@@ -10,11 +10,10 @@ class QScrollArea;
 class QVBoxLayout;
 class RecentNoteRow;
 class RecentNotesModel;
-class TagFilterBar;
 
-// The recent notes under the editor: the tag-filter bar while a filter is active, then a list area
-// 140 px high with one row per visible note, or a short message when there is none. Rows are
-// rebuilt from the model whenever the notes or the filter change.
+// The recent notes under the editor: a list area 140 px high with one row per visible note, or a
+// short message when there is none. Rows are rebuilt from the model whenever the notes or the
+// filter change. (The tag-filter bar above it is a TagFilterBar of its own.)
 class RecentNotesView : public QWidget {
     Q_OBJECT
 
@@ -24,7 +23,6 @@ public:
     explicit RecentNotesView(RecentNotesModel* model, QWidget* parent = nullptr);
 
     RecentNotesModel* model() const { return m_model; }
-    TagFilterBar* filterBar() const { return m_filterBar; }
     QScrollArea* scrollArea() const { return m_scrollArea; }
     QList<RecentNoteRow*> rows() const { return m_rows; }
     RecentNoteRow* row(const QUuid& id) const;
@@ -38,7 +36,6 @@ private:
     void scrollToRow(const QUuid& id, bool toTop);
 
     QPointer<RecentNotesModel> m_model;
-    TagFilterBar* m_filterBar;
     QScrollArea* m_scrollArea;
     QWidget* m_content;
     QVBoxLayout* m_rowsLayout;

@@ -7,7 +7,6 @@
 #include "Features/Overlay/RecentNotesModel.h"
 #include "Features/Overlay/RecentNotesView.h"
 #include "Features/Overlay/TagFilter.h"
-#include "Features/Overlay/TagFilterBar.h"
 #include "Features/Overlay/TagPillView.h"
 
 #include <QApplication>
@@ -161,7 +160,6 @@ private Q_SLOTS:
         QCOMPARE(m_view->emptyMessage(), QStringList());
         m_filter->setTag(QStringLiteral("nothing"));
         QTRY_COMPARE(m_view->emptyMessage(), QStringList{"No recent notes match this tag"});
-        QVERIFY(!m_view->filterBar()->isHidden());
     }
 
     void showsFiveRowsAndATagPillFilters() {
