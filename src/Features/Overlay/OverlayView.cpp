@@ -5,6 +5,7 @@
 #include "Features/Overlay/DraftController.h"
 #include "Features/Overlay/DraggableHeader.h"
 #include "Features/Overlay/GlassBackgroundView.h"
+#include "Features/Overlay/NoteBrowsing.h"
 #include "Features/Overlay/NotesSurface.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
@@ -50,6 +51,7 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     header->setFixedHeight(18);
     header->setContentsMargins(4, 0, 4, 0);
     m_notesSurface->setHeader(header);
+    NoteBrowsing::install(*m_notesSurface, *m_controller);
     m_pages->addWidget(m_notesSurface);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,160 @@
+#include "FakeOverlayPanel.h"
+#include "TestEnvironment.h"
+
+#include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/DraftEditorHost.h"
+#include "Features/Overlay/ExplorerModel.h"
+#include "Features/Overlay/NotesExplorerView.h"
+#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/OverlayView.h"
+#include "Features/Overlay/RecentNoteRow.h"
+#include "Features/Overlay/RecentNotesModel.h"
+#include "Features/Overlay/RecentNotesView.h"
+#include "Features/Overlay/TagFilterBar.h"
+#include "Features/Overlay/ToastLayer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+// The note lists inside a real overlay: what typing, the list keys, clicks and the explorer do
+// together with the draft.
+class NoteBrowsingTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<NoteStore> m_store;
+    std::unique_ptr<DraftController> m_draft;
+    std::unique_ptr<OverlayView> m_view;
+    FakeOverlayPanel m_panel;
+
+    OverlayView& show(const OverlayStart& start = {}) {
+        m_view = std::make_unique<OverlayView>(start, OverlayView::Dependencies{&m_panel, m_draft.get()});
+        m_view->resize(520, 640);
+        m_view->show();
+        m_view->activateWindow();
+        if (auto* edit = editor())
+            edit->setFocus();
+        QCoreApplication::processEvents();
+        return *m_view;
+    }
+    QTextEdit* editor() const {
+        return qobject_cast<QTextEdit*>(m_view->notesSurface()->editorHost()->editorWidget());
+    }
+    RecentNotesView* recentView() const { return m_view->findChild<RecentNotesView*>(); }
+    RecentNotesModel* recent() const { return recentView()->model(); }
+    QStringList recentTexts() const {
+        QStringList texts;
+        for (const Note& note : recent()->visibleNotes())
+            texts.append(note.text);
+        return texts;
+    }
+    void typeNote(const QString& text) {
+        QTest::keyClicks(editor(), text);
+        QTest::keyClick(editor(), Qt::Key_Return, Qt::ControlModifier);
+        m_view->controller().startNewNote();
+        m_env->clock().advanceSeconds(1);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
+        m_draft =
+            std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+        m_panel = FakeOverlayPanel();
+    }
+    void cleanup() {
+        m_view.reset();
+        m_draft.reset();
+        m_store.reset();
+        m_env.reset();
+    }
+
+    void typedNotesAppearNewestFirst() {
+        show();
+        QVERIFY(recentView());
+        QCOMPARE(recentView()->height(), RecentNotesView::listHeight);
+        QTest::keyClicks(editor(), QStringLiteral("first thought"));
+        m_env->clock().advanceSeconds(2.0); // the automatic commit
+        QTRY_COMPARE(recentView()->rows().size(), 1);
+        m_view->controller().startNewNote();
+        m_env->clock().advanceSeconds(1);
+        typeNote(QStringLiteral("second thought"));
+        QCOMPARE(recentTexts(), (QStringList{"second thought", "first thought"}));
+    }
+
+    void ctrlDownThenCtrlBackspaceBinsTheTopNote() {
+        show();
+        typeNote(QStringLiteral("older"));
+        typeNote(QStringLiteral("newer"));
+        QTest::keyClick(editor(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(recent()->selectedNoteId(), m_store->notes().last().id);
+        QTest::keyClick(editor(), Qt::Key_Backspace, Qt::ControlModifier);
+        QVERIFY(m_store->notes().last().deletedAt.has_value());
+        QVERIFY(m_view->toastLayer()->toastLabel(ToastModel::Toast::deleted)->isVisible());
+        QTRY_COMPARE(recent()->selectedNoteId(), m_store->notes().first().id);
+        QCOMPARE(recentTexts(), QStringList{"older"});
+
+        // Return opens the selected note; the editor then holds its text.
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QCOMPARE(m_store->currentDraft(), QStringLiteral("older"));
+        QCOMPARE(m_draft->editingNoteId(), m_store->notes().first().id);
+    }
+
+    void openingANoteKeepsTheTypedTextFirst() {
+        show();
+        typeNote(QStringLiteral("stored note"));
+        const QUuid stored = m_store->notes().first().id;
+        QTest::keyClicks(editor(), QStringLiteral("typed but not committed"));
+        QTRY_COMPARE(recentView()->rows().size(), 1);
+        recent()->tapNote(stored);
+        QCOMPARE(m_store->currentDraft(), QStringLiteral("stored note"));
+        QCOMPARE(m_store->notes().size(), 2);
+        QCOMPARE(m_store->notes().last().text, QStringLiteral("typed but not committed"));
+    }
+
+    void explorerOpensNotesAndSharesTheTagFilter() {
+        show();
+        typeNote(QStringLiteral("plan #work"));
+        typeNote(QStringLiteral("walk #home"));
+        m_view->controller().openExplorer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* explorer = m_view->findChild<NotesExplorerView*>();
+        QVERIFY(explorer);
+        QCOMPARE(explorer->model()->rowCount(), 2);
+        QTRY_VERIFY(explorer->searchField()->hasFocus());
+
+        explorer->model()->filterByTag(QStringLiteral("work"));
+        QCOMPARE(explorer->model()->rowCount(), 1);
+        QTest::keyClick(explorer->searchField(), Qt::Key_Down, Qt::ControlModifier);
+        QVERIFY(explorer->model()->hasSelection());
+        QTest::keyClick(explorer->searchField(), Qt::Key_Return);
+        QVERIFY(!m_view->controller().showExplorer());
+        QCOMPARE(m_store->currentDraft(), QStringLiteral("plan #work"));
+
+        // The filter set in the explorer narrows the recent notes too, until "Clear".
+        QCOMPARE(recentTexts(), QStringList{"plan #work"});
+        auto* bar = m_view->notesSurface()->findChild<TagFilterBar*>();
+        QVERIFY(bar && !bar->isHidden());
+        bar->clearButton()->click();
+        QCOMPARE(recentTexts().size(), 2);
+    }
+
+    void recentKeysWaitWhileTheExplorerIsShown() {
+        show();
+        typeNote(QStringLiteral("only"));
+        m_view->controller().openExplorer();
+        recent()->selectNextNote(1);
+        QVERIFY(recent()->selectedNoteId().isNull());
+    }
+};
+
+QTEST_MAIN(NoteBrowsingTest)
+#include "tst_NoteBrowsing.moc"
