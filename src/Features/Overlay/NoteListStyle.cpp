@@ -1,25 +1,25 @@
 #include "Features/Overlay/NoteListStyle.h"
 
-#include "App/AppSettings.h"
-#include "Platform/Defaults.h"
+#include "App/AppResources.h"
+#include "Features/Overlay/AppearanceMode.h"
+#include "Features/Overlay/SymbolPixmap.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontDatabase>
-#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 
+#include <algorithm>
+
+static void registerNoteListSymbols() {
+    Q_INIT_RESOURCE(note_list_symbols);
+}
+
 namespace NoteListStyle {
 
 bool isDark() {
-    const QString mode = Defaults::shared().stringValue(SettingsKey::appearanceMode);
-    if (mode == u"light")
-        return false;
-    if (mode == u"system")
-        return QApplication::palette().color(QPalette::Window).lightness() < 128;
-    return true;
+    return AppearanceModes::isEffectivelyDark(AppearanceModes::stored());
 }
 
 QColor primaryColor(bool dark) {
@@ -52,14 +52,13 @@ QFont font(qreal pixelSize, QFont::Weight weight, bool monospaced) {
 }
 
 QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal devicePixelRatio) {
-    const QString path = QStringLiteral(":/symbols/%1.svg").arg(name);
-    if (!QFile::exists(path))
-        return {};
-    QPixmap pixmap = QIcon(path).pixmap(size.expandedTo(QSize(1, 1)), devicePixelRatio);
-    QPainter tint(&pixmap);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(pixmap.rect(), color);
-    return pixmap;
+    static const bool registered = [] {
+        registerNoteListSymbols();
+        AppResources::ensureLoaded();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return SymbolPixmap::tinted(name, std::max(size.width(), size.height()), color, devicePixelRatio);
 }
 
 void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, const QColor& color) {

@@ -53,6 +53,8 @@ RecentNoteCard::RecentNoteCard(const Note& note, QWidget* parent)
     m_date->setFont(NoteListStyle::font(11, QFont::Normal, true));
     m_date->setFixedWidth(dateWidth);
     m_date->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // Like the box it sits in, a long date wraps rather than being cut.
+    m_date->setWordWrap(true);
     top->addWidget(m_date, 0, Qt::AlignTop);
     column->addLayout(top);
 

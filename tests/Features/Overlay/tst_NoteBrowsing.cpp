@@ -1,4 +1,5 @@
 #include "FakeOverlayPanel.h"
+#include "FakeWindowSystem.h"
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
@@ -14,6 +15,8 @@
 #include "Features/Overlay/RecentNotesView.h"
 #include "Features/Overlay/TagFilterBar.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Features/Todo/TodoStore.h"
+#include "Services/Overlay/OverlayWindowController.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,9 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<DraftController> m_draft;
+    std::unique_ptr<TodoStore> m_todos;
+    FakeWindowSystem m_windowSystem;
+    std::unique_ptr<OverlayWindowController> m_window;
     std::unique_ptr<OverlayView> m_view;
     FakeOverlayPanel m_panel;
 
@@ -68,10 +74,21 @@ private Q_SLOTS:
         m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
         m_draft =
             std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+        m_todos = std::make_unique<TodoStore>();
+        TodoStore::setShared(m_todos.get());
+        OverlayWindowControllerDependencies window;
+        window.windowSystem = &m_windowSystem;
+        window.storeDraft = [] {};
+        m_window = std::make_unique<OverlayWindowController>(window);
+        OverlayWindowController::setShared(m_window.get());
         m_panel = FakeOverlayPanel();
     }
     void cleanup() {
         m_view.reset();
+        TodoStore::setShared(nullptr);
+        m_todos.reset();
+        OverlayWindowController::setShared(nullptr);
+        m_window.reset();
         m_draft.reset();
         m_store.reset();
         m_env.reset();
