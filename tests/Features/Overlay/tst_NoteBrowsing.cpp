@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(recent()->selectedNoteId(), m_store->notes().last().id);
         QTest::keyClick(editor(), Qt::Key_Backspace, Qt::ControlModifier);
         QVERIFY(m_store->notes().last().deletedAt.has_value());
-        QVERIFY(m_view->toastLayer()->toastLabel(ToastModel::Toast::deleted)->isVisible());
+        QVERIFY(m_view->toastLayer()->toastWidget(ToastModel::Toast::deleted)->isVisible());
         QTRY_COMPARE(recent()->selectedNoteId(), m_store->notes().first().id);
         QCOMPARE(recentTexts(), QStringList{"older"});
 
