@@ -2,7 +2,7 @@
 
 #include "App/AppResources.h"
 #include "Features/Overlay/AppearanceMode.h"
-#include "Features/Overlay/SymbolPixmap.h"
+#include "Features/Overlay/OverlaySymbols.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -58,7 +58,8 @@ QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal
         return true;
     }();
     Q_UNUSED(registered);
-    return SymbolPixmap::tinted(name, std::max(size.width(), size.height()), color, devicePixelRatio);
+    // The overlay ships the pin and the bin for its toasts; the lists use the same drawings.
+    return OverlaySymbols::pixmap(name, std::max(size.width(), size.height()), color, devicePixelRatio);
 }
 
 void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, const QColor& color) {
