@@ -250,6 +250,11 @@ e2e_active_window() {
   xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'
 }
 
+# True when the window manager reports the window as the one with the keyboard.
+e2e_window_has_keyboard() {
+  [ "$(printf '0x%x' $(($(e2e_active_window))))" = "$(printf '0x%x' "$1")" ]
+}
+
 # Waits until the process has exited; returns 1 when it still runs after SECONDS.
 e2e_wait_for_exit() {
   local pid="$1" timeout="${2:-10}"

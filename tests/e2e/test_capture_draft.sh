@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The capture road: Ctrl+Alt+N summons the overlay, a typed line with a hashtag becomes a note in
+# The capture road: in the overlay opened at launch, a typed line with a hashtag becomes a note in
 # notes.json and its mirror 2 s after the last keystroke; Ctrl+Return saves at once; Escape hides the
 # panel and stores the draft; words stored but not yet committed when the process dies are kept as
 # a note by the next launch.
@@ -23,20 +23,11 @@ e2e_setup
 e2e_set_setting hasSeenWelcome true
 e2e_start_brimwell
 
-panel_has_keyboard() {
-  [ "$(printf '0x%x' $(($(e2e_active_window))))" = "$(printf '0x%x' "$1")" ]
-}
-
-# The launch opens the overlay on a new note; Ctrl+Alt+N hides it and summons it again, with the
-# keyboard in its editor.
-e2e_wait_for_window '^Brimwell$' 10 >/dev/null || e2e_fail "the overlay did not open at launch"
-sleep 0.3
-xdotool key ctrl+alt+n
-e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Ctrl+Alt+N did not hide the panel"
-xdotool key ctrl+alt+n
-panel=$(e2e_wait_for_window '^Brimwell$' 5) || e2e_fail "Ctrl+Alt+N did not show the panel"
-e2e_wait_until 5 panel_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
-sleep 0.3
+# The launch opens the overlay on a new note with the keyboard in its editor. (Toggling it with
+# Ctrl+Alt+N is covered by the global-shortcut scenarios.)
+panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open at launch"
+e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
+sleep 0.5
 
 xdotool type --delay 30 "buy oat milk #errand"
 sleep 1.0

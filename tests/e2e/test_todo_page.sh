@@ -10,9 +10,11 @@ e2e_set_setting hasSeenWelcome true
 e2e_start_brimwell
 
 panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay panel never mapped"
+e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
 sleep 0.5
 xdotool key ctrl+alt+t
-sleep 0.6
+# The page hands the keyboard to its input field after its own short delays.
+sleep 1.0
 
 xdotool type --delay 20 "  buy milk  "
 xdotool key Return

@@ -10,25 +10,6 @@ constexpr Qt::KeyboardModifiers kChordModifiers =
     Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
 constexpr Qt::KeyboardModifiers kRequiredModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-bool isModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Control:
-    case Qt::Key_Shift:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 ShortcutRecorder::ShortcutRecorder(const QString& name, QWidget* parent, ShortcutStore* store,
@@ -63,7 +44,7 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     event->accept();
     int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & kChordModifiers;
-    if (isModifierKey(key))
+    if (ShortcutStore::isModifierKey(key))
         return;
     if (!modifiers) {
         if (key == Qt::Key_Escape) {

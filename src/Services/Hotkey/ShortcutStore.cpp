@@ -47,25 +47,6 @@ const Slot* slotForKey(const QString& key) {
 constexpr Qt::KeyboardModifiers kChordModifiers =
     Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
 
-bool isModifierKey(Qt::Key key) {
-    switch (key) {
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Shift:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        return false;
-    }
-}
 } // namespace
 
 ShortcutStore::ShortcutStore() : ShortcutStore(Dependencies{}) {}
@@ -136,7 +117,27 @@ std::optional<QKeyCombination> ShortcutStore::fromText(const QString& text) {
     if (sequence.count() != 1)
         return std::nullopt;
     const QKeyCombination chord = sequence[0];
-    if (isModifierKey(chord.key()) || (chord.keyboardModifiers() & ~kChordModifiers))
+    if (ShortcutStore::isModifierKey(chord.key()) || (chord.keyboardModifiers() & ~kChordModifiers))
         return std::nullopt;
     return chord;
+}
+
+bool ShortcutStore::isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Shift:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -22,6 +22,8 @@ public:
     explicit ShortcutStore(Dependencies dependencies, QObject* parent = nullptr);
 
     static ShortcutStore& shared();
+    // Keys that only modify others (Ctrl, Shift, lock keys...): never the key of a shortcut.
+    static bool isModifierKey(int key);
     static void setShared(ShortcutStore* store); // nullptr drops the override
 
     // A name's shortcut, or none when nothing usable is stored (an unreadable value is logged).

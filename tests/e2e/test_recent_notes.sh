@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Notes typed in the overlay land in the recent list under the editor: Ctrl+Down selects the
+# newest one and Ctrl+Backspace moves it to the recycle bin ("deletedAt" in notes.json), leaving
+# the older note live.
+source "$(dirname "$0")/lib.sh"
+
+notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
+# The JSON object of the note with this exact text.
+note_object() { grep -o "{[^{}]*\"text\":\"$1\"[^{}]*}" "$(notes_file)"; }
+
+e2e_setup
+e2e_set_setting hasSeenWelcome true
+e2e_start_brimwell
+
+panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open at launch"
+e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
+sleep 0.5
+
+xdotool type --delay 30 "older note"
+xdotool key ctrl+Return
+e2e_wait_until 5 grep -qF '"text":"older note"' "$(notes_file)" || e2e_fail "the first note was not saved"
+xdotool key ctrl+n
+sleep 0.3
+xdotool type --delay 30 "newer note"
+xdotool key ctrl+Return
+e2e_wait_until 5 grep -qF '"text":"newer note"' "$(notes_file)" || e2e_fail "the second note was not saved"
+xdotool key ctrl+n
+sleep 0.3
+
+xdotool key ctrl+Down
+sleep 0.3
+xdotool key ctrl+BackSpace
+e2e_wait_until 5 sh -c "grep -o '{[^{}]*\"text\":\"newer note\"[^{}]*}' '$(notes_file)' | grep -q deletedAt" ||
+  e2e_fail "Ctrl+Down, Ctrl+Backspace did not bin the newest note: $(cat "$(notes_file)")"
+note_object "older note" | grep -q deletedAt && e2e_fail "the older note was binned too: $(cat "$(notes_file)")"
+e2e_pass
