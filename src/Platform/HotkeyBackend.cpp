@@ -12,24 +12,6 @@ HotkeyBackend* g_sharedOverride = nullptr;
 constexpr Qt::KeyboardModifiers kEventModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::GroupSwitchModifier;
 
-Qt::KeyboardModifiers modifierOfKey(int key) {
-    switch (key) {
-    case Qt::Key_Shift:
-        return Qt::ShiftModifier;
-    case Qt::Key_Control:
-        return Qt::ControlModifier;
-    case Qt::Key_Alt:
-        return Qt::AltModifier;
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-        return Qt::MetaModifier;
-    case Qt::Key_AltGr:
-        return Qt::GroupSwitchModifier;
-    default:
-        return {};
-    }
-}
 } // namespace
 
 HotkeyBackend& HotkeyBackend::shared() {
@@ -69,4 +51,23 @@ std::optional<HotkeyEvent> HotkeyBackend::fromQtKeyEvent(const QKeyEvent& event)
     result.keyModifier = modifierOfKey(event.key());
     result.autoRepeat = event.isAutoRepeat();
     return result;
+}
+
+Qt::KeyboardModifiers HotkeyBackend::modifierOfKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+        return Qt::MetaModifier;
+    case Qt::Key_AltGr:
+        return Qt::GroupSwitchModifier;
+    default:
+        return {};
+    }
 }

@@ -60,6 +60,8 @@ protected:
     // The description of a Qt key event from Qt's own key and modifiers, for platforms whose
     // native key codes are unknown: the Qt key stands in for the key code.
     static std::optional<HotkeyEvent> fromQtKeyEvent(const QKeyEvent& event);
+    // The modifier a modifier key sets while held (none for other keys).
+    static Qt::KeyboardModifiers modifierOfKey(int key);
 
 private:
     int m_pauseCount = 0;

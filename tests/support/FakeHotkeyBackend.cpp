@@ -1,22 +1,4 @@
 #include "FakeHotkeyBackend.h"
-
-namespace {
-Qt::KeyboardModifiers modifierOf(Qt::Key key) {
-    switch (key) {
-    case Qt::Key_Shift:
-        return Qt::ShiftModifier;
-    case Qt::Key_Control:
-        return Qt::ControlModifier;
-    case Qt::Key_Alt:
-        return Qt::AltModifier;
-    case Qt::Key_Meta:
-        return Qt::MetaModifier;
-    default:
-        return {};
-    }
-}
-} // namespace
-
 bool FakeHotkeyBackend::grab(const QString& name, QKeyCombination chord) {
     ++grabCalls;
     grabbed.remove(name);
@@ -70,7 +52,7 @@ void FakeHotkeyBackend::press(Qt::Key key, Qt::KeyboardModifiers modifiers, bool
     event.modifiers = modifiers;
     event.capsLock = capsLock;
     event.numLock = numLock;
-    event.keyModifier = modifierOf(key);
+    event.keyModifier = modifierOfKey(key);
     event.autoRepeat = repeat;
     Q_EMIT keyEvent(event);
 }
@@ -81,6 +63,6 @@ void FakeHotkeyBackend::releaseKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     event.kind = HotkeyEvent::Kind::release;
     event.keyCode = quint32(key);
     event.modifiers = modifiers;
-    event.keyModifier = modifierOf(key);
+    event.keyModifier = modifierOfKey(key);
     Q_EMIT keyEvent(event);
 }
