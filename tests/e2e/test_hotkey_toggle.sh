@@ -24,17 +24,9 @@ toggle_twice() {
     e2e_fail "the presses were not seen with $2: $(grep 'newNote pressed' "$(log)" | tail -n 2)"
 }
 
-# Known fault, not yet understood: the first Ctrl+Alt+N after launch occasionally leaves the panel
-# shown. Bring the panel to a settled shown state first; the toggles below count every press.
-xdotool key ctrl+alt+n
-if ! e2e_wait_for_no_window '^Brimwell$' 2; then
-  e2e_log "known fault: the first press after launch did not hide the panel"
-  xdotool key ctrl+alt+n
-  e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Ctrl+Alt+N never hid the overlay"
-fi
-xdotool key ctrl+alt+n
-e2e_wait_for_window '^Brimwell$' 5 >/dev/null || e2e_fail "Ctrl+Alt+N did not show the overlay again"
-
+# The first press after launch is the first one from the XTEST keyboard: the server switches the
+# keymap while the chord is being typed, and the grabs are remade right then. It must still toggle.
+toggle_twice "first presses after launch" "NumLock off, Caps Lock off"
 toggle_twice "no locks" "NumLock off, Caps Lock off"
 xdotool key Num_Lock
 toggle_twice "NumLock on" "NumLock on, Caps Lock off"

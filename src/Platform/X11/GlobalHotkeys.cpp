@@ -352,13 +352,28 @@ void GlobalHotkeys::scheduleRegrab() {
 }
 
 void GlobalHotkeys::regrabAll() {
-    for (auto it = m_registrations.begin(); it != m_registrations.end(); ++it)
-        ungrabRegistration(it.key(), it.value());
-    loadKeyboard();
-    if (!isPaused()) {
-        for (auto it = m_registrations.begin(); it != m_registrations.end(); ++it)
-            grabRegistration(it.key(), it.value());
+    // The server sends a keymap change whenever input switches to another keyboard, the first
+    // XTEST press included, so this runs in the middle of a chord being typed. Make the new grabs
+    // before lifting the old ones: a press that arrives meanwhile must still find its grab.
+    qCDebug(lcGlobalHotkeys) << "keymap changed; grabbing the shortcuts again";
+    QList<Grab> before;
+    for (auto it = m_registrations.begin(); it != m_registrations.end(); ++it) {
+        before += it->grabs;
+        it->grabs.clear();
     }
+    loadKeyboard();
+    QList<Grab> after;
+    if (!isPaused()) {
+        for (auto it = m_registrations.begin(); it != m_registrations.end(); ++it) {
+            grabRegistration(it.key(), it.value());
+            after += it->grabs;
+        }
+    }
+    for (const Grab& grab : std::as_const(before)) {
+        if (!after.contains(grab))
+            xcb_ungrab_key(m_connection, grab.keyCode, grab.root, grab.modifiers);
+    }
+    xcb_flush(m_connection);
     Q_EMIT keyboardChanged();
 }
 
