@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Holding Ctrl+Alt+V (real key grab, server auto-repeat) gives exactly one push-to-talk press and
 # one release: with the overlay hidden the press opens it, with the overlay shown it posts
-# voiceRecordingStart; the release posts voiceRecordingStop, also when Alt is let go first.
+# voiceRecordingStart; the release posts voiceRecordingStop, also when Alt is let go first, and
+# brings back the notes page with the keyboard in its editor.
 source "$(dirname "$0")/lib.sh"
 
 export QT_LOGGING_RULES="brimwell.hotkeys.debug=true"
@@ -44,6 +45,13 @@ expect_count 'push-to-talk press' 2
 expect_count 'push-to-talk release' 2
 expect_count 'posting voiceRecordingStart' 1
 expect_count 'posting voiceRecordingStop' 2
+
+# Typing goes on in the note: the draft is stored 0.5 s after the last key.
+panel=$(e2e_wait_for_window '^Brimwell$' 5) || e2e_fail "the overlay went away"
+e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel lost the keyboard"
+xdotool type --delay 30 "after dictation"
+e2e_wait_until 5 grep -qF 'after dictation' "$(e2e_settings_file)" ||
+  e2e_fail "typing after the release did not reach the draft: $(cat "$(e2e_settings_file)")"
 
 # After the releases the other shortcuts still answer.
 xdotool key ctrl+alt+n

@@ -267,6 +267,23 @@ void OverlayController::observeNotifications() {
     m_center.observe(QString::fromLatin1(overlayShowCopiedToast), this, onNotesPage([this] {
                          m_toasts.show(ToastModel::Toast::copied, ToastModel::copiedByNotificationDurationMs);
                      }));
+    m_center.observe(QString::fromLatin1(voiceRecordingStart), this, [this] { handleVoiceRecordingStart(); });
+    m_center.observe(QString::fromLatin1(voiceRecordingStop), this, [this] { handleVoiceRecordingStop(); });
+}
+
+void OverlayController::handleVoiceRecordingStart() {
+    // From any page; the page to go back to stays the one left last through a switch.
+    setMode(OverlayMode::voice);
+}
+
+void OverlayController::handleVoiceRecordingStop() {
+    // This version has no speech recogniser, so every recording ends with an empty transcript:
+    // nothing is added to the draft and the notes page comes back. The keyboard goes to the editor
+    // again, since the page that had it is gone.
+    if (m_mode == OverlayMode::notes)
+        return;
+    setMode(OverlayMode::notes);
+    requestFocusSoon(false);
 }
 
 void OverlayController::togglePage(OverlayMode page) {

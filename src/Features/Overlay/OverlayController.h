@@ -113,6 +113,8 @@ private:
     void setShowExplorer(bool shown);
     void renewExplorer();
     void togglePage(OverlayMode page);
+    void handleVoiceRecordingStart();
+    void handleVoiceRecordingStop();
     void requestFocusSoon(bool enableInteraction);
     void finishDismiss();
 

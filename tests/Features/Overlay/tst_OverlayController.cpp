@@ -43,6 +43,8 @@ private Q_SLOTS:
     void pageNotifications_data();
     void pageNotifications();
     void notesOnlyNotificationsAreDroppedElsewhere();
+    void pushToTalkShowsTheVoicePageUntilReleased_data();
+    void pushToTalkShowsTheVoicePageUntilReleased();
     void toolbarLockTogglesOnEveryPage();
     void newNoteNotificationKeepsTypedTextAndForgetsDraft();
     void settingsCommitsPendingTypingAndClosesExplorer();
@@ -222,6 +224,50 @@ void OverlayControllerTest::notesOnlyNotificationsAreDroppedElsewhere() {
     QVERIFY(overlay->showExplorer());
     m_env->center().post(QString::fromLatin1(overlayNavigateDown)); // the explorer is shown
     QCOMPARE(recent.calls.size(), 1);
+}
+
+void OverlayControllerTest::pushToTalkShowsTheVoicePageUntilReleased_data() {
+    QTest::addColumn<OverlayMode>("start");
+    QTest::addColumn<QStringList>("posts");
+    QTest::addColumn<OverlayMode>("mode");
+    QTest::addColumn<OverlayMode>("previousMode");
+    QTest::addColumn<int>("focusRequests");
+    using M = OverlayMode;
+    const QString start = QString::fromLatin1(NotificationName::voiceRecordingStart);
+    const QString stop = QString::fromLatin1(NotificationName::voiceRecordingStop);
+    QTest::newRow("press on notes") << M::notes << QStringList{start} << M::voice << M::notes << 0;
+    QTest::newRow("press on the voice page") << M::voice << QStringList{start} << M::voice << M::notes << 0;
+    QTest::newRow("press and release on notes")
+        << M::notes << QStringList{start, stop} << M::notes << M::notes << 1;
+    QTest::newRow("release ends on notes, not on the page left")
+        << M::todo << QStringList{start, stop} << M::notes << M::notes << 1;
+    QTest::newRow("opened on the voice page, then released")
+        << M::voice << QStringList{stop} << M::notes << M::notes << 1;
+    QTest::newRow("a lost press ended on the settings page")
+        << M::settings << QStringList{stop} << M::notes << M::notes << 1;
+    QTest::newRow("release on notes changes nothing")
+        << M::notes << QStringList{stop} << M::notes << M::notes << 0;
+    QTest::newRow("two presses") << M::screenshots << QStringList{start, stop, start, stop} << M::notes
+                                 << M::notes << 2;
+}
+
+void OverlayControllerTest::pushToTalkShowsTheVoicePageUntilReleased() {
+    QFETCH(OverlayMode, start);
+    QFETCH(QStringList, posts);
+    QFETCH(OverlayMode, mode);
+    QFETCH(OverlayMode, previousMode);
+    QFETCH(int, focusRequests);
+    m_store->setCurrentDraft(QStringLiteral("typed before"));
+    auto overlay = makeOverlay({start});
+    const int focusBefore = m_panel.focusRequests;
+    for (const QString& name : posts) {
+        m_env->center().post(name);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(overlay->mode(), mode);
+    QCOMPARE(overlay->previousMode(), previousMode);
+    QCOMPARE(m_panel.focusRequests - focusBefore, focusRequests);
+    QCOMPARE(m_store->currentDraft(), QStringLiteral("typed before"));
 }
 
 void OverlayControllerTest::toolbarLockTogglesOnEveryPage() {
