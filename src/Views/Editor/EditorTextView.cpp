@@ -2,6 +2,7 @@
 
 #include "Views/Editor/MarkdownPictureCodec.h"
 
+#include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -15,6 +16,12 @@ bool holdsLocalFiles(const QMimeData* source) {
     return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
+// Pictures and files dropped on the editor go to text recognition, which the overlay around the
+// editor handles.
+bool isLeftToTheOverlay(const QMimeData* source) {
+    return source && (source->hasImage() || holdsLocalFiles(source));
+}
+
 } // namespace
 
 EditorTextView::EditorTextView(QWidget* parent) : QTextEdit(parent) {
@@ -23,10 +30,31 @@ EditorTextView::EditorTextView(QWidget* parent) : QTextEdit(parent) {
 }
 
 bool EditorTextView::canInsertFromMimeData(const QMimeData* source) const {
-    // Pictures and files go to text recognition, which the overlay around the editor handles.
-    if (source->hasImage() || holdsLocalFiles(source))
-        return false;
     return source->hasText();
+}
+
+void EditorTextView::dragEnterEvent(QDragEnterEvent* event) {
+    if (isLeftToTheOverlay(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void EditorTextView::dragMoveEvent(QDragMoveEvent* event) {
+    if (isLeftToTheOverlay(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::dragMoveEvent(event);
+}
+
+void EditorTextView::dropEvent(QDropEvent* event) {
+    if (isLeftToTheOverlay(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::dropEvent(event);
 }
 
 void EditorTextView::insertFromMimeData(const QMimeData* source) {

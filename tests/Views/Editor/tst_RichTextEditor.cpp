@@ -53,7 +53,8 @@ private Q_SLOTS:
 
     void typingAndDeletingLeavesTheTextAsItWas_data() {
         QTest::addColumn<QString>("text");
-        QTest::newRow("spec example") << QStringLiteral("first line\n![any alt](PICTURE)\nlast line");
+        QTest::newRow("picture between two lines")
+            << QStringLiteral("first line\n![any alt](PICTURE)\nlast line");
         QTest::newRow("trailing space and line") << QStringLiteral("hello \n");
         QTest::newRow("inline picture") << QStringLiteral("a ![](PICTURE) b\n\n\nc");
         QTest::newRow("markup") << QStringLiteral("<b>not bold</b>\n<script>x</script>");
@@ -206,6 +207,39 @@ private Q_SLOTS:
         enter.setAccepted(false);
         QCoreApplication::sendEvent(viewport, &enter);
         QCOMPARE(enter.isAccepted(), accepted);
+    }
+
+    void pasteTakesTheTextOnly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain text") << QStringLiteral("pasted words") << QString() << false
+                                    << QStringLiteral("pasted words");
+        QTest::newRow("text offered with a picture")
+            << QStringLiteral("cells as text") << QString() << true << QStringLiteral("cells as text");
+        QTest::newRow("markup is pasted as its text")
+            << QStringLiteral("<b>bold</b>") << QStringLiteral("<b>bold</b>") << false
+            << QStringLiteral("<b>bold</b>");
+        QTest::newRow("markup without text") << QString() << QStringLiteral("<i>x</i>") << false << QString();
+        QTest::newRow("a picture alone") << QString() << QString() << true << QString();
+    }
+    void pasteTakesTheTextOnly() {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QFETCH(bool, picture);
+        QFETCH(QString, expected);
+        auto* data = new QMimeData;
+        if (!text.isEmpty())
+            data->setText(text);
+        if (!html.isEmpty())
+            data->setHtml(html);
+        if (picture)
+            data->setImageData(QImage(m_picture));
+        QGuiApplication::clipboard()->setMimeData(data);
+        QTest::keyClick(m_editor->textView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_editor->text(), expected);
+        QCOMPARE(pictureCount(m_editor->textView()), 0);
     }
 
     void editingBeganOncePerFocus() {
