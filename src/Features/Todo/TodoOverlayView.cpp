@@ -2,25 +2,30 @@
 
 #include "App/AppSettings.h"
 #include "Features/Overlay/DraggableHeader.h"
+#include "Features/Todo/TodoInputBox.h"
 #include "Features/Todo/TodoRow.h"
 #include "Features/Todo/TodoRowList.h"
 #include "Features/Todo/TodoStore.h"
+#include "Features/Todo/TodoTabBar.h"
 #include "Platform/Defaults.h"
 #include "Services/Overlay/OverlayWindowController.h"
+#include "Views/Animation/ScrollAnimator.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -82,6 +87,8 @@ TodoOverlayView::TodoOverlayView(std::function<void()> onClose, TodoPageModel::D
     buildUi();
 
     connect(m_model, &TodoPageModel::itemsChanged, this, &TodoOverlayView::refreshLists);
+    // The day labels are worked out from the time of the last change; midnight changes them too.
+    connect(m_model, &TodoPageModel::dayChanged, this, &TodoOverlayView::refreshLists);
     connect(m_model, &TodoPageModel::selectedTabChanged, this, &TodoOverlayView::refreshTab);
     connect(m_model, &TodoPageModel::inputFocusedChanged, this, &TodoOverlayView::syncInputFocus);
     connect(m_model, &TodoPageModel::newItemTextChanged, this, [this] {
@@ -134,6 +141,11 @@ void TodoOverlayView::buildUi() {
     m_stack->addWidget(buildTodosContent());
     m_stack->addWidget(buildDoneContent());
     layout->addWidget(m_stack, 1);
+    m_contentFade = new QVariantAnimation(this);
+    m_contentFade->setDuration(tabFadeMs);
+    m_contentFade->setEasingCurve(QEasingCurve::OutCubic);
+    m_contentFade->setStartValue(0.0);
+    m_contentFade->setEndValue(1.0);
 
     m_hint = new QLabel(this);
     m_hint->setAlignment(Qt::AlignCenter);
@@ -169,28 +181,10 @@ QWidget* TodoOverlayView::buildHeader() {
     titleRow->addWidget(m_closeButton);
     column->addLayout(titleRow);
 
-    m_tabBar = new QWidget(header);
-    m_tabBar->setObjectName(QStringLiteral("todoTabBar"));
-    m_tabBar->setAttribute(Qt::WA_StyledBackground);
-    m_tabBar->setFixedHeight(36);
-    auto* tabs = new QHBoxLayout(m_tabBar);
-    tabs->setContentsMargins(0, 0, 0, 0);
-    tabs->setSpacing(0);
-    m_todosTab = new QPushButton(QStringLiteral("To-Dos"), m_tabBar);
-    m_doneTab = new QPushButton(QStringLiteral("Done"), m_tabBar);
-    for (QPushButton* tab : {m_todosTab, m_doneTab}) {
-        tab->setFlat(true);
-        tab->setFocusPolicy(Qt::NoFocus);
-        tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        QFont tabFont = tab->font();
-        tabFont.setPixelSize(13);
-        tabFont.setWeight(QFont::Medium);
-        tab->setFont(tabFont);
-        tabs->addWidget(tab, 1);
-    }
-    connect(m_todosTab, &QPushButton::clicked, this,
-            [this] { m_model->selectTab(TodoPageModel::Tab::Todos); });
-    connect(m_doneTab, &QPushButton::clicked, this, [this] { m_model->selectTab(TodoPageModel::Tab::Done); });
+    m_tabBar = new TodoTabBar(header);
+    connect(m_tabBar, &TodoTabBar::tabClicked, this, [this](int index) {
+        m_model->selectTab(index == 0 ? TodoPageModel::Tab::Todos : TodoPageModel::Tab::Done);
+    });
     column->addWidget(m_tabBar);
     return header;
 }
@@ -203,17 +197,16 @@ QWidget* TodoOverlayView::buildTodosContent() {
 
     auto* inputRow = new QHBoxLayout();
     inputRow->setContentsMargins(16, 12, 16, 8);
-    m_input = new QLineEdit(content);
-    m_input->setObjectName(QStringLiteral("todoInput"));
+    m_inputBox = new TodoInputBox(content);
+    m_input = m_inputBox->field();
     m_input->setPlaceholderText(QStringLiteral("Add a task…"));
-    m_input->setAttribute(Qt::WA_MacShowFocusRect, false);
     QFont inputFont = m_input->font();
     inputFont.setPixelSize(15);
     m_input->setFont(inputFont);
     m_input->installEventFilter(this);
     connect(m_input, &QLineEdit::textEdited, m_model, &TodoPageModel::setNewItemText);
     connect(m_input, &QLineEdit::returnPressed, m_model, &TodoPageModel::createNewItem);
-    inputRow->addWidget(m_input);
+    inputRow->addWidget(m_inputBox);
     column->addLayout(inputRow);
 
     m_openScroll = new QScrollArea(content);
@@ -235,6 +228,7 @@ QWidget* TodoOverlayView::buildDoneContent() {
     m_doneScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_doneList = new TodoRowList(true, m_doneScroll);
     m_doneScroll->setWidget(m_doneList);
+    m_doneScroller = new ScrollAnimator(m_doneScroll->verticalScrollBar(), this);
     m_doneList->setAutoFillBackground(false);
     connectList(m_doneList);
     return m_doneScroll;
@@ -278,12 +272,42 @@ void TodoOverlayView::refreshLists() {
 
 void TodoOverlayView::refreshTab() {
     const bool todos = m_model->selectedTab() == TodoPageModel::Tab::Todos;
+    const bool changed = m_stack->currentIndex() != (todos ? 0 : 1);
     m_stack->setCurrentIndex(todos ? 0 : 1);
-    restyle();
+    // Only a change the user can see is animated; a page that is built or hidden just shows it.
+    m_tabBar->setCurrentIndex(todos ? 0 : 1, isVisible());
+    if (changed && isVisible())
+        fadeInContent();
     refreshLists();
 }
 
+void TodoOverlayView::fadeInContent() {
+    QWidget* page = m_stack->currentWidget();
+    auto* effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(0.0);
+    page->setGraphicsEffect(effect);
+    m_contentFade->stop();
+    m_contentFade->disconnect(this);
+    const QPointer<QWidget> target(page);
+    connect(m_contentFade, &QVariantAnimation::valueChanged, this, [effect, target](const QVariant& value) {
+        if (target && target->graphicsEffect() == effect)
+            effect->setOpacity(value.toDouble());
+    });
+    // The effect draws the page through an image; it goes as soon as the page is fully in.
+    const auto finish = [target] {
+        if (target)
+            target->setGraphicsEffect(nullptr);
+    };
+    connect(m_contentFade, &QVariantAnimation::finished, this, finish);
+    for (int i = 0; i < m_stack->count(); ++i) {
+        if (m_stack->widget(i) != page)
+            m_stack->widget(i)->setGraphicsEffect(nullptr);
+    }
+    m_contentFade->start();
+}
+
 void TodoOverlayView::syncInputFocus() {
+    m_inputBox->setFocusedLook(m_model->isInputFocused());
     if (m_model->isInputFocused()) {
         if (m_stack->currentIndex() == 0)
             m_input->setFocus(Qt::OtherFocusReason);
@@ -296,8 +320,10 @@ void TodoOverlayView::scrollToItem(const QUuid& id) {
     TodoRow* row = m_doneList->row(id);
     if (!row)
         return;
-    const int margin = std::max(0, (m_doneScroll->viewport()->height() - row->height()) / 2);
-    m_doneScroll->ensureWidgetVisible(row, 0, margin);
+    m_doneList->layout()->activate();
+    const int centre = row->geometry().center().y();
+    m_doneScroller->scrollTo(centre - m_doneScroll->viewport()->height() / 2, doneScrollMs,
+                             QEasingCurve::OutCubic);
 }
 
 void TodoOverlayView::showEvent(QShowEvent* event) {
@@ -356,7 +382,6 @@ void TodoOverlayView::applyAppearance() {
 }
 
 void TodoOverlayView::restyle() {
-    const bool todos = m_model->selectedTab() == TodoPageModel::Tab::Todos;
     const QColor secondaryColor = secondary(m_dark);
 
     QPalette titlePalette = m_title->palette();
@@ -366,30 +391,11 @@ void TodoOverlayView::restyle() {
     closeColor.setAlphaF(0.6);
     m_closeButton->setIcon(closeIcon(closeColor, devicePixelRatioF()));
 
-    m_tabBar->setStyleSheet(QStringLiteral("#todoTabBar { background: %1; border-radius: 8px; }")
-                                .arg(rgba(secondaryColor, 0.08)));
-    const auto tabStyle = [&](bool selected) {
-        return QStringLiteral("QPushButton { border: none; border-radius: 6px; color: %1; background: %2; }")
-            .arg(selected ? rgba(m_accent) : rgba(m_primaryText, 0.6),
-                 selected ? rgba(m_accent, 0.15) : QStringLiteral("transparent"));
-    };
-    m_todosTab->setStyleSheet(tabStyle(todos));
-    m_doneTab->setStyleSheet(tabStyle(!todos));
+    m_tabBar->setColors(m_primaryText, secondaryColor, m_accent);
 
     m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(m_primaryText, m_dark ? 0.2 : 0.15)));
 
-    m_input->setStyleSheet(
-        QStringLiteral("#todoInput { color: %1; background: %2; border: 1.5px solid transparent;"
-                       " border-radius: 10px; padding: 12px 16px; }"
-                       "#todoInput:focus { background: %3; border-color: %4; }")
-            .arg(rgba(m_primaryText), rgba(secondaryColor, 0.06), rgba(secondaryColor, 0.12),
-                 rgba(m_accent, 0.4)));
-
-    QPalette inputPalette = m_input->palette();
-    QColor placeholder = m_primaryText;
-    placeholder.setAlphaF(0.4);
-    inputPalette.setColor(QPalette::PlaceholderText, placeholder);
-    m_input->setPalette(inputPalette);
+    m_inputBox->setColors(m_primaryText, secondaryColor, m_accent);
 
     QPalette hintPalette = m_hint->palette();
     QColor hintColor = m_primaryText;

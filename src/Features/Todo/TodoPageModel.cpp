@@ -3,14 +3,22 @@
 #include "Features/Todo/TodoStore.h"
 #include "Platform/Clock.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+#include <limits>
+
 TodoPageModel::TodoPageModel(QObject* parent) : TodoPageModel(Dependencies{}, parent) {}
 
 TodoPageModel::TodoPageModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_store(dependencies.store ? *dependencies.store : TodoStore::shared()),
       m_clock(dependencies.clock ? *dependencies.clock : Clock::shared()),
-      m_focusInputTimer(m_clock.createTimer()) {
+      m_focusInputTimer(m_clock.createTimer()), m_dayTimer(m_clock.createTimer()),
+      m_today(m_clock.now().toLocalDateTime().date()) {
     connect(&m_store, &TodoStore::itemsChanged, this, &TodoPageModel::itemsChanged);
     connect(m_focusInputTimer.get(), &Timer::timeout, this, [this] { setInputFocused(true); });
+    connect(m_dayTimer.get(), &Timer::timeout, this, &TodoPageModel::dayTimerFired);
+    armDayTimer();
 }
 
 TodoPageModel::~TodoPageModel() = default;
@@ -233,6 +241,24 @@ void TodoPageModel::setFocusedItemId(const QUuid& id) {
 
 void TodoPageModel::focusInputLater(int delayMs) {
     m_focusInputTimer->start(delayMs);
+}
+
+void TodoPageModel::armDayTimer() {
+    // The next local midnight, found through the calendar so a day of 23 or 25 hours ends when
+    // the clock on the wall says it does.
+    const QDateTime now = m_clock.now().toLocalDateTime();
+    const QDateTime midnight = now.date().addDays(1).startOfDay();
+    const qint64 ms = std::clamp<qint64>(now.msecsTo(midnight), 1, std::numeric_limits<int>::max());
+    m_dayTimer->start(int(ms));
+}
+
+void TodoPageModel::dayTimerFired() {
+    const QDate today = m_clock.now().toLocalDateTime().date();
+    if (today != m_today) {
+        m_today = today;
+        Q_EMIT dayChanged();
+    }
+    armDayTimer();
 }
 
 int TodoPageModel::indexIn(const QList<TodoItem>& items, const QUuid& id) const {

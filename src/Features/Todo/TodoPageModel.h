@@ -2,6 +2,7 @@
 
 #include "Features/Todo/TodoItem.h"
 
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -91,10 +92,14 @@ Q_SIGNALS:
     // On the Done tab the focused task's row should be scrolled to the centre.
     void scrollToItemRequested(const QUuid& id);
     void closeRequested();
+    // The local day turned: the Done tab's "Today" and "Yesterday" now name other days.
+    void dayChanged();
 
 private:
     void setFocusedItemId(const QUuid& id);
     void focusInputLater(int delayMs);
+    void armDayTimer();
+    void dayTimerFired();
     int indexIn(const QList<TodoItem>& items, const QUuid& id) const;
 
     TodoStore& m_store;
@@ -105,4 +110,6 @@ private:
     QUuid m_focusedItemId;
     QUuid m_hoverItemId;
     std::unique_ptr<Timer> m_focusInputTimer;
+    std::unique_ptr<Timer> m_dayTimer;
+    QDate m_today;
 };

@@ -19,6 +19,7 @@ constexpr int tickSize = 22;
 constexpr double tickSymbolSize = 18.0;
 constexpr int popDurationMs = 300;
 constexpr double poppedScale = 1.2;
+constexpr double hoveredScale = 1.01;
 
 bool isDarkText(const QColor& primaryText) {
     return primaryText.lightnessF() > 0.5;
@@ -89,6 +90,7 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, QWidget* parent)
     m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_hoverLevel = value.toDouble();
+        placeContent();
         update();
     });
 
@@ -128,6 +130,10 @@ void TodoRow::setHovered(bool hovered) {
     m_hoverAnimation->setStartValue(m_hoverLevel);
     m_hoverAnimation->setEndValue(hovered ? 1.0 : 0.0);
     m_hoverAnimation->start();
+}
+
+double TodoRow::hoverScale() const {
+    return 1.0 + (hoveredScale - 1.0) * m_hoverLevel;
 }
 
 void TodoRow::setColors(const QColor& primaryText, const QColor& accent) {
@@ -214,9 +220,14 @@ void TodoRow::paintEvent(QPaintEvent*) {
 
     if (m_hoverLevel > 0.0) {
         const QRectF area = QRectF(rect()).translated(m_offset, 0);
+        painter.save();
+        painter.translate(area.center());
+        painter.scale(hoverScale(), hoverScale());
+        painter.translate(-area.center());
         painter.fillRect(area, withAlpha(secondary(dark), 0.08 * m_hoverLevel));
         painter.setPen(QPen(withAlpha(m_accent, 0.2 * m_hoverLevel), 1.0));
         painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.restore();
     }
 
     const QRectF tick = tickRect();
@@ -224,11 +235,12 @@ void TodoRow::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     if (ticked) {
         painter.setBrush(withAlpha(green(dark), 0.2));
-        painter.drawEllipse(tick);
+        const qreal grow = tick.width() * (hoverScale() - 1.0) / 2;
+        painter.drawEllipse(tick.adjusted(-grow, -grow, grow, grow));
     }
 
     painter.translate(tick.center());
-    painter.scale(m_tickScale, m_tickScale);
+    painter.scale(m_tickScale * hoverScale(), m_tickScale * hoverScale());
     const double radius = tickSymbolSize / 2.0 - 1.0;
     if (ticked) {
         QPainterPath circle;
@@ -251,7 +263,14 @@ void TodoRow::paintEvent(QPaintEvent*) {
 }
 
 void TodoRow::resizeEvent(QResizeEvent*) {
-    m_content->setGeometry(qRound(m_offset), 0, width(), height());
+    placeContent();
+}
+
+void TodoRow::placeContent() {
+    // The hover growth is applied across only: a hundredth of a row's height is not a pixel, and
+    // the text would shimmer if it were laid out again vertically on every frame.
+    const qreal grow = width() * (hoverScale() - 1.0) / 2;
+    m_content->setGeometry(QRectF(m_offset - grow, 0, width() + 2 * grow, height()).toRect());
 }
 
 void TodoRow::mousePressEvent(QMouseEvent* event) {
@@ -341,7 +360,7 @@ void TodoRow::setOffset(double offset) {
     if (offset == m_offset)
         return;
     m_offset = offset;
-    m_content->move(qRound(m_offset), 0);
+    placeContent();
     update();
 }
 

@@ -33,6 +33,9 @@ public:
 
     void setHovered(bool hovered);
     bool isHovered() const { return m_hovered; }
+    // From 0 to 1 while the hover look eases in (0.15 s) and back; the row grows to 1.01 with it.
+    double hoverLevel() const { return m_hoverLevel; }
+    double hoverScale() const;
     void setColors(const QColor& primaryText, const QColor& accent);
     void setReorderable(bool reorderable) { m_reorderable = reorderable; }
 
@@ -84,6 +87,7 @@ private:
     void clickTick();
     void updateTickScale();
     void finishGesture();
+    void placeContent();
 
     TodoItem m_item;
     bool m_inDoneTab = false;

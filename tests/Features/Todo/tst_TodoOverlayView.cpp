@@ -1,18 +1,24 @@
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
+#include "Features/Todo/TodoInputBox.h"
 #include "Features/Todo/TodoOverlayView.h"
 #include "Features/Todo/TodoRow.h"
 #include "Features/Todo/TodoRowList.h"
 #include "Features/Todo/TodoStore.h"
+#include "Features/Todo/TodoTabBar.h"
+#include "Views/Animation/ScrollAnimator.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 namespace {
@@ -239,6 +245,85 @@ private Q_SLOTS:
         QCOMPARE(headings.size(), 2);
         QCOMPARE(headings.first(), QStringLiteral("Yesterday"));
         QCOMPARE(texts({m_view->doneList()->rows().first()->item()}), QStringList{"today"});
+    }
+
+    void tabsAndInputEaseIntoTheirLooks() {
+        m_store->moveToDone(m_store->add(QStringLiteral("finished")));
+        open();
+        TodoInputBox* box = m_view->inputBox();
+        TodoTabBar* tabs = m_view->tabBar();
+        QVERIFY(box->hasFocusedLook());
+        QTRY_COMPARE(box->focusLevel(), 1.0);
+        QVERIFY(qAbs(box->ringColor().alphaF() - 0.4) < 0.01);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->doneLevel(), 0.0);
+
+        tabs->doneButton()->click();
+        QCOMPARE(m_view->model().selectedTab(), TodoPageModel::Tab::Done);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(!box->hasFocusedLook()); // the field loses the focus at once, its look eases out
+        QVERIFY(tabs->doneLevel() < 1.0);
+        QVERIFY(m_view->tabContent()->currentWidget()->graphicsEffect()); // the Done list fades in
+        QTRY_COMPARE(tabs->doneLevel(), 1.0);
+        QTRY_VERIFY(!m_view->tabContent()->currentWidget()->graphicsEffect());
+        QTRY_COMPARE(box->focusLevel(), 0.0);
+        QCOMPARE(box->ringColor().alphaF(), 0.0f);
+        QVERIFY(qAbs(tabs->titleColor(1).alphaF() - 1.0) < 0.01); // the accent
+        QVERIFY(qAbs(tabs->titleColor(0).alphaF() - 0.6) < 0.01); // the text at 0.6
+        QVERIFY(tabs->titleColor(0).rgb() != tabs->titleColor(1).rgb());
+
+        // Choosing the tab already shown changes nothing, not even for a moment.
+        tabs->doneButton()->click();
+        QCOMPARE(tabs->doneLevel(), 1.0);
+        QVERIFY(!m_view->tabContent()->currentWidget()->graphicsEffect());
+
+        tabs->todosButton()->click();
+        m_env->clock().advanceSeconds(0.1);
+        QVERIFY(box->hasFocusedLook());
+        QTRY_COMPARE(tabs->doneLevel(), 0.0);
+        QTRY_COMPARE(box->focusLevel(), 1.0);
+    }
+
+    void theDoneListGlidesToTheFocusedTask() {
+        for (int i = 0; i < 30; ++i) {
+            m_env->clock().advanceSeconds(1.0);
+            m_store->moveToDone(m_store->add(QStringLiteral("done %1").arg(i)));
+        }
+        open();
+        m_view->model().selectTab(TodoPageModel::Tab::Done);
+        auto* scroll = qobject_cast<QScrollArea*>(m_view->doneList()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+
+        QTest::keyClick(m_view.get(), Qt::Key_Up); // no task focused: the last done task
+        const QUuid last = m_store->done().last().id;
+        QCOMPARE(m_view->model().focusedItemId(), last);
+        QVERIFY(m_view->doneScroller()->isRunning());
+        QVERIFY(scroll->verticalScrollBar()->value() < m_view->doneScroller()->targetValue());
+        QTRY_VERIFY(!m_view->doneScroller()->isRunning());
+        const QRect row = m_view->doneList()->row(last)->geometry();
+        const int centre = row.center().y() - scroll->verticalScrollBar()->value();
+        QVERIFY(qAbs(centre - scroll->viewport()->height() / 2) <= 1 ||
+                scroll->verticalScrollBar()->value() == scroll->verticalScrollBar()->maximum());
+    }
+
+    void doneHeadingsFollowTheDayWhileShown() {
+        const Timestamp evening =
+            Timestamp::fromDateTime(QDateTime(QDate(2026, 5, 12), QTime(23, 0), Qt::LocalTime)); // a Tuesday
+        m_env->clock().setNow(evening);
+        m_store->moveToDone(m_store->add(QStringLiteral("late task")));
+        open();
+        m_view->model().selectTab(TodoPageModel::Tab::Done);
+        QCOMPARE(m_view->doneList()->headings(), QStringList()); // "Today" has no heading
+
+        // Nothing changes in the list at midnight, yet the group is now yesterday's.
+        m_env->clock().advanceSeconds(3600.0);
+        QCOMPARE(m_view->doneList()->headings(), QStringList{QStringLiteral("Yesterday")});
+        m_env->clock().advanceSeconds(86400.0);
+        const QString older = QLocale().toString(QDate(2026, 5, 12), QStringLiteral("dddd, MMM d"));
+        QCOMPARE(m_view->doneList()->headings(), QStringList{older});
+        QCOMPARE(m_view->doneList()->rows().size(), 1);
     }
 
     void appearanceFollowsTheSetting() {

@@ -3,10 +3,25 @@
 #include "Features/Todo/TodoPageModel.h"
 #include "Features/Todo/TodoStore.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <ctime>
+
 using Tab = TodoPageModel::Tab;
+
+namespace {
+
+void setTimeZone(const QByteArray& zone) {
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(TodoPageModel::Tab)
 
@@ -64,6 +79,7 @@ private Q_SLOTS:
         m_page.reset();
         m_store.reset();
         m_env.reset();
+        setTimeZone(QByteArray());
     }
 
     void appearingFocusesTheInputShortlyAfter() {
@@ -294,6 +310,41 @@ private Q_SLOTS:
         QVERIFY(m_page->handleKey(Qt::Key_Escape, Qt::NoModifier));
         QCOMPARE(close.size(), 1);
         QVERIFY(!m_page->handleKey(Qt::Key_A, Qt::NoModifier));
+    }
+
+    void theDayTurnsAtLocalMidnight_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now"); // local wall-clock time
+        QTest::addColumn<qint64>("untilMidnightMs");
+
+        const auto at = [](int y, int m, int d, int h, int min, int s = 0) {
+            return QDateTime(QDate(y, m, d), QTime(h, min, s));
+        };
+        QTest::newRow("an evening") << QByteArray("UTC") << at(2026, 5, 10, 23, 0) << qint64(3600000);
+        QTest::newRow("new year's eve") << QByteArray("UTC") << at(2025, 12, 31, 23, 59, 30) << qint64(30000);
+        QTest::newRow("the 23 h day of the spring change")
+            << QByteArray("Europe/Berlin") << at(2026, 3, 29, 0, 30) << qint64(22.5 * 3600000);
+        QTest::newRow("the 25 h day of the autumn change")
+            << QByteArray("Europe/Berlin") << at(2026, 10, 25, 0, 30) << qint64(24.5 * 3600000);
+    }
+    void theDayTurnsAtLocalMidnight() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(qint64, untilMidnightMs);
+        setTimeZone(zone);
+        m_env->clock().setNow(Timestamp::fromDateTime(QDateTime(now.date(), now.time(), Qt::LocalTime)));
+        m_page = std::make_unique<TodoPageModel>(TodoPageModel::Dependencies{m_store.get(), nullptr});
+        QSignalSpy day(m_page.get(), &TodoPageModel::dayChanged);
+
+        m_env->clock().advance(untilMidnightMs - 1);
+        QCOMPARE(day.size(), 0);
+        m_env->clock().advance(1);
+        QCOMPARE(day.size(), 1);
+        // And again a day later, with nothing else happening in between.
+        m_env->clock().advance(24 * 3600000 - 1);
+        QCOMPARE(day.size(), 1);
+        m_env->clock().advance(1);
+        QCOMPARE(day.size(), 2);
     }
 };
 

@@ -172,6 +172,27 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(m_row->tickScale(), 1.0);
     }
+
+    void hoverEasesInTheHighlightAndTheGrowth() {
+        makeRow(task(QStringLiteral("hover me")), false);
+        const QWidget* content = m_row->findChild<QLabel*>()->parentWidget(); // what moves and grows
+        QVERIFY(content && content != m_row.get());
+        const int restWidth = content->width();
+
+        m_row->setHovered(true);
+        QVERIFY(m_row->isHovered());
+        QVERIFY(m_row->hoverLevel() < 1.0); // it eases in, not at once
+        QTRY_COMPARE(m_row->hoverLevel(), 1.0);
+        QVERIFY(qFuzzyCompare(m_row->hoverScale(), 1.01));
+        // 1 % wider, about the row's centre.
+        QVERIFY(qAbs(content->width() - restWidth * 1.01) <= 1.0);
+        QVERIFY(qAbs(content->geometry().center().x() - m_row->rect().center().x()) <= 1);
+
+        m_row->setHovered(false);
+        QTRY_COMPARE(m_row->hoverLevel(), 0.0);
+        QCOMPARE(m_row->hoverScale(), 1.0);
+        QCOMPARE(content->width(), restWidth);
+    }
 };
 
 QTEST_MAIN(TodoRowTest)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QPushButton;
+class QVariantAnimation;
+
+// The to-do page's two tabs, "To-Dos" and "Done", of equal width on a faint rounded bar. The
+// chosen tab's title is in the accent on a pale accent fill; choosing the other tab cross-fades
+// both over 0.15 s.
+class TodoTabBar : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int switchMs = 150;
+
+    explicit TodoTabBar(QWidget* parent = nullptr);
+
+    QPushButton* todosButton() const { return m_todos; }
+    QPushButton* doneButton() const { return m_done; }
+
+    // Which tab is chosen: 0 for "To-Dos", 1 for "Done".
+    void setCurrentIndex(int index, bool animate = true);
+    int currentIndex() const { return m_index; }
+    // From 0 ("To-Dos" fully chosen) to 1 ("Done" fully chosen), eased.
+    double doneLevel() const { return m_level; }
+
+    void setColors(const QColor& text, const QColor& secondary, const QColor& accent);
+    // A tab's title colour at the current point of the fade.
+    QColor titleColor(int index) const;
+
+Q_SIGNALS:
+    void tabClicked(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double chosen(int index) const;
+    void applyTitleColors();
+
+    QPushButton* m_todos;
+    QPushButton* m_done;
+    QVariantAnimation* m_fade;
+    int m_index = 0;
+    double m_level = 0.0;
+    QColor m_text = Qt::white;
+    QColor m_secondary;
+    QColor m_accent;
+};
