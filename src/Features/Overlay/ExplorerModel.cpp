@@ -4,6 +4,7 @@
 #include "Features/Overlay/NoteDateText.h"
 #include "Features/Overlay/TagFilter.h"
 
+#include <QScopeGuard>
 #include <QStringView>
 #include <QTimer>
 
@@ -217,6 +218,8 @@ void ExplorerModel::deleteSelectedNote() {
 }
 
 void ExplorerModel::reselectAfterDeletion(int index) {
+    m_reselecting = true;
+    const auto done = qScopeGuard([this] { m_reselecting = false; });
     const int count = rowCount();
     if (count == 0)
         setSelectedNoteId({});

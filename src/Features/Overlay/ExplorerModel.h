@@ -75,6 +75,9 @@ public:
 
     QUuid selectedNoteId() const { return m_selectedNoteId; }
     QUuid hoverNoteId() const { return m_hoverNoteId; }
+    // True while the selection moves to a neighbour of a note just deleted from the keyboard; that
+    // move is not animated.
+    bool isReselecting() const { return m_reselecting; }
 
     // Back to a fresh explorer: no search, newest first, no selection, no highlight. The tag
     // filter is the overlay's and stays.
@@ -133,4 +136,5 @@ private:
     bool m_sortDescending = true;
     QUuid m_selectedNoteId;
     QUuid m_hoverNoteId;
+    bool m_reselecting = false;
 };

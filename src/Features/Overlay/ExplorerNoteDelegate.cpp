@@ -20,6 +20,10 @@ constexpr qreal bodyLineSpacing = 3;
 constexpr qreal labelPadding = 12;
 constexpr qreal labelSpacing = 6;
 constexpr qreal labelSymbolSize = 12;
+constexpr qreal liftGrowth = 0.01;
+constexpr qreal shadowBlur = 10;
+constexpr qreal shadowOpacity = 0.18;
+constexpr QPointF shadowOffset(0, 4);
 
 QFont titleFont() {
     return NoteListStyle::font(15, QFont::DemiBold);
@@ -51,8 +55,10 @@ int bodyLineCount(const QString& body, qreal width) {
 }
 } // namespace
 
-ExplorerNoteDelegate::ExplorerNoteDelegate(OffsetSource offsets, double threshold, QObject* parent)
-    : QStyledItemDelegate(parent), m_offsets(std::move(offsets)), m_threshold(threshold) {}
+ExplorerNoteDelegate::ExplorerNoteDelegate(OffsetSource offsets, LiftSource lifts, double threshold,
+                                           QObject* parent)
+    : QStyledItemDelegate(parent), m_offsets(std::move(offsets)), m_lifts(std::move(lifts)),
+      m_threshold(threshold) {}
 
 ExplorerNoteDelegate::Geometry ExplorerNoteDelegate::geometry(const QRect& rect, const QModelIndex& index,
                                                               double offset) const {
@@ -111,6 +117,15 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                     offset, dark);
 
     const QRectF card = shape.card.adjusted(0.6, 0.6, -0.6, -0.6);
+    const double lift = m_lifts ? m_lifts(id) : 0.0;
+    if (lift > 0.0) {
+        const qreal scale = 1.0 + liftGrowth * lift;
+        painter->translate(card.center());
+        painter->scale(scale, scale);
+        painter->translate(-card.center());
+        NoteListStyle::paintShadow(painter, card, cornerRadius, shadowBlur * lift, shadowOpacity * lift,
+                                   shadowOffset);
+    }
     NoteListStyle::paintCard(painter, card, cornerRadius, active ? 0.25 : 0.14, dark);
     if (active) {
         QColor border = NoteListStyle::mint(dark);

@@ -10,7 +10,8 @@
 // Paints the notes explorer's cards straight from the model, so only the rows on screen cost
 // anything: the title line with the pin mark and date, a two-line preview, the tag pills, the
 // highlight of the selected or pointed-at card, and, under a card being swiped, the "Pin" and
-// "Delete" labels.
+// "Delete" labels. A lifted card (selected or under the pointer) grows by a hundredth over a
+// soft shadow.
 class ExplorerNoteDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -19,8 +20,13 @@ public:
 
     // How far the card of a note is pushed sideways right now (0 for all but the swiped one).
     using OffsetSource = std::function<double(const QUuid&)>;
+    // How far the card of a note is lifted, from 0 (at rest) to 1.
+    using LiftSource = std::function<double(const QUuid&)>;
 
-    ExplorerNoteDelegate(OffsetSource offsets, double threshold, QObject* parent = nullptr);
+    // How far outside its row a lifted card's shadow and growth can reach.
+    static constexpr int liftReach = 16;
+
+    ExplorerNoteDelegate(OffsetSource offsets, LiftSource lifts, double threshold, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -41,5 +47,6 @@ private:
     void paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const;
 
     OffsetSource m_offsets;
+    LiftSource m_lifts;
     double m_threshold;
 };

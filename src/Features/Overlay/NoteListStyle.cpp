@@ -11,6 +11,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 
 static void registerNoteListSymbols() {
     Q_INIT_RESOURCE(note_list_symbols);
@@ -79,6 +80,35 @@ void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOp
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     painter->fillPath(path, fill);
+}
+
+void paintShadow(QPainter* painter, const QRectF& card, qreal radius, qreal blur, qreal opacity,
+                 QPointF offset) {
+    if (opacity <= 0.0 || card.isEmpty())
+        return;
+    blur = std::max<qreal>(0.0, blur);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    const qreal reach = blur + std::abs(offset.x()) + std::abs(offset.y()) + 2;
+    QPainterPath around;
+    around.addRect(card.adjusted(-reach, -reach, reach, reach));
+    QPainterPath cardPath;
+    cardPath.addRoundedRect(card, radius, radius);
+    painter->setClipPath(around.subtracted(cardPath), Qt::IntersectClip);
+    // Stacked shapes, each a little larger, build the fall-off of a blur without an offscreen image.
+    const int layers = std::clamp(int(std::ceil(blur)), 1, 12);
+    QColor colour(0, 0, 0);
+    colour.setAlphaF(float(std::min(1.0, opacity / layers)));
+    const QRectF shifted = card.translated(offset);
+    for (int i = 0; i < layers; ++i) {
+        const qreal spread = blur * ((i + 0.5) / layers - 0.5);
+        QPainterPath layer;
+        layer.addRoundedRect(shifted.adjusted(-spread, -spread, spread, spread),
+                             std::max<qreal>(0, radius + spread), std::max<qreal>(0, radius + spread));
+        painter->fillPath(layer, colour);
+    }
+    painter->restore();
 }
 
 } // namespace NoteListStyle

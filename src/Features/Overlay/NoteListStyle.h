@@ -37,4 +37,10 @@ QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal
 // Fills rect with a translucent card fill: the closest widgets come to the glass materials.
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark);
 
+// The soft black shadow of a lifted card: the card's rounded shape moved by offset and blurred over
+// blur pixels, at the given opacity. Only what lies outside the card is drawn, so a translucent
+// card is not darkened by its own shadow.
+void paintShadow(QPainter* painter, const QRectF& card, qreal radius, qreal blur, qreal opacity,
+                 QPointF offset);
+
 } // namespace NoteListStyle

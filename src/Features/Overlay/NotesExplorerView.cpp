@@ -6,6 +6,8 @@
 #include "Features/Overlay/TagFilter.h"
 #include "Features/Overlay/TagFilterBar.h"
 #include "Platform/Clock.h"
+#include "Views/Animation/LiftAnimator.h"
+#include "Views/Animation/ScrollAnimator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -36,9 +39,12 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore* store, QWidge
       m_sort(new QToolButton(this)), m_stack(new QStackedWidget(this)), m_list(new QListView(m_stack)),
       m_delegate(
           new ExplorerNoteDelegate([this](const QUuid& id) { return id == m_swipedId ? m_offset : 0.0; },
+                                   [this](const QUuid& id) { return m_lift->level(id); },
                                    SwipeGesture::explorerRow().threshold, this)),
       m_empty(new QWidget(m_stack)), m_emptySymbol(new QLabel(m_empty)), m_emptyTitle(new QLabel(m_empty)),
-      m_emptySubtitle(new QLabel(m_empty)) {
+      m_emptySubtitle(new QLabel(m_empty)), m_lift(new LiftAnimator(liftMs, this)),
+      m_scroller(new ScrollAnimator(m_list->verticalScrollBar(), this)),
+      m_sortTurn(new QVariantAnimation(this)) {
     const bool dark = NoteListStyle::isDark();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,10 +121,23 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore* store, QWidge
     connect(m_model, &ExplorerModel::sortDescendingChanged, this, &NotesExplorerView::refreshSortButton);
     connect(m_model, &QAbstractItemModel::modelReset, this, &NotesExplorerView::refreshEmptyState);
     connect(m_model, &ExplorerModel::selectedNoteIdChanged, this, [this](const QUuid& id) {
-        const int row = m_model->rowOf(id);
-        if (row >= 0)
-            m_list->scrollTo(m_model->index(row), QAbstractItemView::PositionAtCenter);
+        refreshLift();
+        scrollToSelection(id);
     });
+    connect(m_model, &ExplorerModel::hoverNoteIdChanged, this, &NotesExplorerView::refreshLift);
+    connect(m_lift, &LiftAnimator::levelChanged, this, [this](const QUuid& id) {
+        const int row = m_model->rowOf(id);
+        if (row < 0)
+            return;
+        // The shadow and the growth reach past the row, into its neighbours.
+        const int reach = ExplorerNoteDelegate::liftReach;
+        m_list->viewport()->update(
+            m_list->visualRect(m_model->index(row)).adjusted(-reach, -reach, reach, reach));
+    });
+    m_sortTurn->setDuration(sortTurnMs);
+    m_sortTurn->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_sortTurn, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { paintSortArrow(value.toDouble()); });
     refreshSortButton();
     refreshEmptyState();
 }
@@ -170,17 +189,73 @@ void NotesExplorerView::refreshEmptyState() {
 }
 
 void NotesExplorerView::refreshSortButton() {
-    const bool dark = NoteListStyle::isDark();
-    QPixmap icon = NoteListStyle::symbolPixmap(QStringLiteral("arrow.up.arrow.down.circle.fill"),
-                                               QSize(16, 16), NoteListStyle::mint(dark), devicePixelRatioF());
-    if (icon.isNull()) {
-        m_sort->setText(m_model->sortDescending() ? QStringLiteral("↓") : QStringLiteral("↑"));
+    // Half a turn while the order is oldest first; the turn itself takes a moment.
+    const double target = m_model->sortDescending() ? 0.0 : 180.0;
+    if (!isVisible()) {
+        m_sortTurn->stop();
+        paintSortArrow(target);
         return;
     }
-    // Half a turn while the order is oldest first.
-    if (!m_model->sortDescending())
-        icon = icon.transformed(QTransform().rotate(180), Qt::SmoothTransformation);
+    m_sortTurn->stop();
+    m_sortTurn->setStartValue(m_sortAngle);
+    m_sortTurn->setEndValue(target);
+    m_sortTurn->start();
+}
+
+void NotesExplorerView::paintSortArrow(double angle) {
+    m_sortAngle = angle;
+    const bool dark = NoteListStyle::isDark();
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(16, 16);
+    // Two colours: the arrows in mint, the disc around them in the secondary colour. The symbol's
+    // arrows are cut out of its disc, so the disc is drawn over a mint one.
+    const QPixmap disc = NoteListStyle::symbolPixmap(QStringLiteral("arrow.up.arrow.down.circle.fill"), size,
+                                                     NoteListStyle::secondaryColor(dark), ratio);
+    if (disc.isNull()) {
+        m_sort->setText(angle < 90.0 ? QStringLiteral("↓") : QStringLiteral("↑"));
+        return;
+    }
+    QPixmap icon(size * ratio);
+    icon.setDevicePixelRatio(ratio);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    painter.translate(centre);
+    painter.rotate(angle);
+    painter.translate(-centre);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(NoteListStyle::mint(dark));
+    painter.drawEllipse(QRectF(1.5, 1.5, size.width() - 3.0, size.height() - 3.0));
+    painter.drawPixmap(QPointF(0, 0), disc);
+    painter.end();
     m_sort->setIcon(QIcon(icon));
+}
+
+void NotesExplorerView::refreshLift() {
+    QList<QUuid> active;
+    for (const QUuid& id : {m_model->selectedNoteId(), m_model->hoverNoteId()}) {
+        if (!id.isNull())
+            active.append(id);
+    }
+    // A click and the reselection after a deletion change the look at once; the pointer and the
+    // keys ease it.
+    m_lift->setLiftedOnly(active, !m_clicking && !m_model->isReselecting());
+}
+
+void NotesExplorerView::scrollToSelection(const QUuid& id) {
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return;
+    // Let the view work out where the card would be centred, then glide there from here.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    m_scroller->stop();
+    const int from = bar->value();
+    m_list->scrollTo(m_model->index(row), QAbstractItemView::PositionAtCenter);
+    const int to = bar->value();
+    bar->setValue(from);
+    m_scroller->scrollTo(to, selectionScrollMs, QEasingCurve::OutCubic);
 }
 
 void NotesExplorerView::setOffset(double offset) {
@@ -279,10 +354,16 @@ bool NotesExplorerView::handleMouse(QEvent* event) {
             const QString tag =
                 index.isValid() ? m_delegate->tagAt(m_list->visualRect(index), index, m_pressViewportPosition)
                                 : QString();
-            if (!tag.isEmpty())
+            if (!tag.isEmpty()) {
                 m_model->filterByTag(tag);
-            else
+            } else {
+                // Opening the note may close the explorer before this returns.
+                const QPointer<NotesExplorerView> self(this);
+                m_clicking = true;
                 m_model->clickNote(id);
+                if (self)
+                    m_clicking = false;
+            }
         } else if (release.outcome == SwipeGesture::Outcome::Right) {
             m_model->deleteNote(id);
         } else if (release.outcome == SwipeGesture::Outcome::Left) {

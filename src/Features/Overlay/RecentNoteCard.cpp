@@ -1,6 +1,6 @@
 #include "Features/Overlay/RecentNoteCard.h"
 
-#include "Features/Notes/NoteViewerModel.h"
+#include "Features/Notes/NoteViewerView.h"
 #include "Features/Overlay/NoteDateText.h"
 #include "Features/Overlay/NoteListStyle.h"
 #include "Features/Overlay/TagPillsView.h"
@@ -10,45 +10,31 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 constexpr int padding = 10;
 constexpr qreal cornerRadius = 10;
 constexpr int dateWidth = 72;
 constexpr int maxVisibleTags = 3;
-constexpr qreal baseFontSize = 13;
-
-QString colourStyle(QColor colour) {
-    return QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb));
-}
 } // namespace
 
 RecentNoteCard::RecentNoteCard(const Note& note, QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(this)), m_preview(new QLabel(this)),
-      m_date(new QLabel(noteDateText(note), this)), m_tags(new TagPillsView(maxVisibleTags, this)) {
+    : QWidget(parent),
+      m_viewer(new NoteViewerView(note.text, baseFontSize,
+                                  NoteListStyle::primaryColor(NoteListStyle::isDark()), true, this)),
+      m_date(new QLabel(noteDateText(note), this)), m_tags(new TagPillsView(maxVisibleTags, this)),
+      m_dateFade(new QVariantAnimation(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(6);
 
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(2);
-    m_title->setText(NoteViewerModel::title(note.text));
-    m_title->setFont(NoteListStyle::font(baseFontSize, QFont::DemiBold));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    text->addWidget(m_title);
-    const QString preview = NoteViewerModel::preview(note.text);
-    m_preview->setText(preview);
-    m_preview->setFont(NoteListStyle::font(baseFontSize - 1));
-    m_preview->setTextFormat(Qt::PlainText);
-    m_preview->setWordWrap(true);
-    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_preview->setMaximumHeight(m_preview->fontMetrics().lineSpacing() * 2);
-    m_preview->setVisible(!preview.isEmpty());
-    text->addWidget(m_preview);
-    top->addLayout(text, 1);
+    top->setSpacing(0);
+    // The text takes the row's width before the date does.
+    m_viewer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_viewer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    top->addWidget(m_viewer, 1);
     top->addSpacing(8);
     m_date->setFont(NoteListStyle::font(11, QFont::Normal, true));
     m_date->setFixedWidth(dateWidth);
@@ -61,16 +47,30 @@ RecentNoteCard::RecentNoteCard(const Note& note, QWidget* parent)
     m_tags->setTags(note.tags);
     connect(m_tags, &TagPillsView::tagTapped, this, &RecentNoteCard::tagTapped);
     column->addWidget(m_tags);
+
+    m_dateFade->setDuration(dateFadeMs);
+    m_dateFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_dateFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_dateLevel = value.toDouble();
+        applyDateColour();
+    });
     applyColours();
 }
 
 void RecentNoteCard::setLook(bool edited, bool selected, bool hovered) {
     if (edited == m_edited && selected == m_selected && hovered == m_hovered)
         return;
+    const bool wasHighlighted = isHighlighted();
     m_edited = edited;
     m_selected = selected;
     m_hovered = hovered;
     applyColours();
+    if (isHighlighted() != wasHighlighted) {
+        m_dateFade->stop();
+        m_dateFade->setStartValue(m_dateLevel);
+        m_dateFade->setEndValue(isHighlighted() ? 1.0 : 0.0);
+        m_dateFade->start();
+    }
     update();
 }
 
@@ -78,12 +78,18 @@ void RecentNoteCard::applyColours() {
     const bool dark = NoteListStyle::isDark();
     QColor text = NoteListStyle::primaryColor(dark);
     text.setAlphaF(m_edited ? 1.0f : 0.77f);
-    m_title->setStyleSheet(colourStyle(text));
-    m_preview->setStyleSheet(colourStyle(text));
+    if (m_viewer->textColor() != text)
+        m_viewer->setTextColor(text);
+    applyDateColour();
+}
+
+void RecentNoteCard::applyDateColour() {
     // The date keeps its place while invisible, so rows do not reflow when it appears.
-    QColor date = NoteListStyle::primaryColor(dark);
-    date.setAlphaF(isHighlighted() ? 0.6f * 0.85f : 0.0f);
-    m_date->setStyleSheet(colourStyle(date));
+    QColor date = NoteListStyle::primaryColor(NoteListStyle::isDark());
+    date.setAlphaF(float(0.6 * 0.85 * m_dateLevel));
+    QPalette palette = m_date->palette();
+    palette.setColor(QPalette::WindowText, date);
+    m_date->setPalette(palette);
 }
 
 void RecentNoteCard::paintEvent(QPaintEvent*) {

@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
+class NoteViewerView;
 class QLabel;
+class QVariantAnimation;
 class TagPillsView;
 
 // The card of one recent note: its title and a two-line preview, the date (shown only while the
@@ -14,13 +16,19 @@ class RecentNoteCard : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr qreal baseFontSize = 13;
+    static constexpr int dateFadeMs = 150;
+
     explicit RecentNoteCard(const Note& note, QWidget* parent = nullptr);
 
     void setLook(bool edited, bool selected, bool hovered);
     bool isEdited() const { return m_edited; }
     bool isHighlighted() const { return m_selected || m_hovered; }
 
+    NoteViewerView* viewer() const { return m_viewer; }
     QLabel* dateLabel() const { return m_date; }
+    // How much of the date shows, from 0 to 1; it fades in and out with the highlight.
+    double dateLevel() const { return m_dateLevel; }
     TagPillsView* tagPills() const { return m_tags; }
 
 Q_SIGNALS:
@@ -31,11 +39,13 @@ protected:
 
 private:
     void applyColours();
+    void applyDateColour();
 
-    QLabel* m_title;
-    QLabel* m_preview;
+    NoteViewerView* m_viewer;
     QLabel* m_date;
     TagPillsView* m_tags;
+    QVariantAnimation* m_dateFade;
+    double m_dateLevel = 0.0;
     bool m_edited = false;
     bool m_selected = false;
     bool m_hovered = false;

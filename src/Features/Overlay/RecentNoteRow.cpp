@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -19,6 +20,8 @@ constexpr qreal labelPadding = 12;
 constexpr qreal labelSpacing = 6;
 constexpr qreal symbolSize = 12;
 constexpr int springBackMs = 250;
+constexpr qreal liftRise = 2;
+constexpr qreal liftGrowth = 0.01;
 
 QFont labelFont() {
     return NoteListStyle::font(11, QFont::DemiBold);
@@ -52,19 +55,51 @@ double RecentNoteRow::deleteLabelOpacity() const {
 }
 
 QSize RecentNoteRow::sizeHint() const {
-    return m_card->sizeHint();
+    const int cardWidth =
+        width() > 2 * sideHeadroom ? width() - 2 * sideHeadroom : m_card->sizeHint().width();
+    return {cardWidth + 2 * sideHeadroom, heightForWidth(cardWidth + 2 * sideHeadroom)};
 }
 
 QSize RecentNoteRow::minimumSizeHint() const {
     return {0, sizeHint().height()};
 }
 
-void RecentNoteRow::resizeEvent(QResizeEvent*) {
+int RecentNoteRow::heightForWidth(int width) const {
+    const int cardWidth = std::max(1, width - 2 * sideHeadroom);
+    const int card =
+        m_card->hasHeightForWidth() ? m_card->heightForWidth(cardWidth) : m_card->sizeHint().height();
+    return card + topHeadroom;
+}
+
+void RecentNoteRow::resizeEvent(QResizeEvent* event) {
+    placeCard();
+    // A new width can wrap the preview onto another line: the list asks for the height again.
+    if (event->size().width() != event->oldSize().width())
+        updateGeometry();
+}
+
+QRect RecentNoteRow::restCardRect() const {
+    return QRect(sideHeadroom, topHeadroom, std::max(0, width() - 2 * sideHeadroom),
+                 std::max(0, height() - topHeadroom));
+}
+
+QRectF RecentNoteRow::cardRect() const {
+    const QRectF rest = QRectF(restCardRect()).translated(m_offset, -liftRise * m_lift);
+    const qreal grow = rest.width() * liftGrowth * m_lift / 2;
+    return rest.adjusted(-grow, 0, grow, 0);
+}
+
+void RecentNoteRow::setLift(double level) {
+    if (level == m_lift)
+        return;
+    m_lift = level;
     placeCard();
 }
 
 void RecentNoteRow::placeCard() {
-    m_card->setGeometry(qRound(m_offset), 0, width(), height());
+    // The growth is only sideways: a hundredth of a row's height is not a pixel, and re-laying out
+    // the text vertically on every frame would make it shimmer.
+    m_card->setGeometry(cardRect().toRect());
 }
 
 void RecentNoteRow::setOffset(double offset) {
@@ -86,7 +121,7 @@ void RecentNoteRow::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont());
     QColor text = dark ? QColor(255, 255, 255, 204) : NoteListStyle::secondaryColor(false);
     const QFontMetricsF metrics(labelFont());
-    const QRectF area = QRectF(rect()).adjusted(labelPadding, 0, -labelPadding, 0);
+    const QRectF area = QRectF(restCardRect()).adjusted(labelPadding, 0, -labelPadding, 0);
     if (pin > 0) {
         painter.setOpacity(pin);
         const QRectF symbol(area.left(), area.center().y() - symbolSize / 2, symbolSize, symbolSize);

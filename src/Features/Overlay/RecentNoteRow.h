@@ -15,11 +15,17 @@ class RecentNotesModel;
 // One row of the recent-notes list: the note's card, which follows a sideways drag. Released more
 // than 48 px to the right the note goes to the recycle bin, to the left its pin is toggled; the
 // "Pin" and "Delete" labels under the card fade in with the drag. A press that moves less than
-// 3 px is a click, which opens the note. The actions themselves are the model's.
+// 3 px is a click, which opens the note. The actions themselves are the model's. Under the pointer
+// the card lifts: it rises 2 px and grows by a hundredth, and the list draws its shadow.
 class RecentNoteRow : public QWidget {
     Q_OBJECT
 
 public:
+    // Room around the card at rest, so a lifted card is not cut off by the row's edges.
+    static constexpr int sideHeadroom = 3;
+    static constexpr int topHeadroom = 2;
+    static constexpr int liftMs = 120;
+
     RecentNoteRow(const Note& note, RecentNotesModel* model, QWidget* parent = nullptr);
     ~RecentNoteRow() override;
 
@@ -32,8 +38,17 @@ public:
     double pinLabelOpacity() const;
     double deleteLabelOpacity() const;
 
+    // From 0 (at rest) to 1 (fully lifted); the list eases it while the pointer comes and goes.
+    void setLift(double level);
+    double lift() const { return m_lift; }
+    // Where the card sits at rest and where it is drawn now, in the row's coordinates.
+    QRect restCardRect() const;
+    QRectF cardRect() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The row's height at a width: the card's text wraps. sizeHint() uses it for the current width.
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,5 +70,6 @@ private:
     SwipeGesture m_gesture{SwipeGesture::recentNoteRow()};
     QPointF m_pressPosition;
     double m_offset = 0.0;
+    double m_lift = 0.0;
     QVariantAnimation* m_springBack = nullptr;
 };

@@ -4,14 +4,26 @@
 #include "Features/Overlay/RecentNoteRow.h"
 #include "Features/Overlay/RecentNotesModel.h"
 #include "Features/Overlay/TagFilter.h"
+#include "Views/Animation/LiftAnimator.h"
+#include "Views/Animation/ScrollAnimator.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+constexpr int listPaddingX = 12;
+constexpr int listPaddingTop = 2;
+constexpr int rowSpacing = 4;
+constexpr qreal cardRadius = 10;
+constexpr qreal shadowBlur = 10;
+constexpr qreal shadowOpacity = 0.18;
+constexpr QPointF shadowOffset(0, 4);
+
 QString colourStyle(QColor colour) {
     return QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb));
 }
@@ -20,7 +32,9 @@ QString colourStyle(QColor colour) {
 RecentNotesView::RecentNotesView(RecentNotesModel* model, QWidget* parent)
     : QWidget(parent), m_model(model), m_scrollArea(new QScrollArea(this)), m_content(new QWidget),
       m_rowsLayout(new QVBoxLayout(m_content)), m_empty(new QWidget(m_content)),
-      m_emptyTitle(new QLabel(m_empty)), m_emptyHint(new QLabel(m_empty)) {
+      m_emptyTitle(new QLabel(m_empty)), m_emptyHint(new QLabel(m_empty)),
+      m_lift(new LiftAnimator(RecentNoteRow::liftMs, this)),
+      m_scroller(new ScrollAnimator(m_scrollArea->verticalScrollBar(), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -32,11 +46,17 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, QWidget* parent)
     m_scrollArea->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_content->setAutoFillBackground(false);
-    m_rowsLayout->setContentsMargins(12, 2, 12, 0);
-    m_rowsLayout->setSpacing(4);
+    // The rows keep some room around their cards for the lift; the cards stand where the list's
+    // padding and spacing put them.
+    m_rowsLayout->setContentsMargins(listPaddingX - RecentNoteRow::sideHeadroom,
+                                     listPaddingTop - RecentNoteRow::topHeadroom,
+                                     listPaddingX - RecentNoteRow::sideHeadroom, 0);
+    m_rowsLayout->setSpacing(rowSpacing - RecentNoteRow::topHeadroom);
+    m_content->installEventFilter(this);
 
     auto* emptyLayout = new QVBoxLayout(m_empty);
-    emptyLayout->setContentsMargins(12, 20, 12, 20);
+    emptyLayout->setContentsMargins(12 + RecentNoteRow::sideHeadroom, 20 + RecentNoteRow::topHeadroom,
+                                    12 + RecentNoteRow::sideHeadroom, 20);
     emptyLayout->setSpacing(8);
     for (QLabel* label : {m_emptyTitle, m_emptyHint}) {
         label->setAlignment(Qt::AlignCenter);
@@ -54,16 +74,22 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, QWidget* parent)
     connect(model, &RecentNotesModel::selectedNoteIdChanged, this, [this](const QUuid& id) {
         refreshLooks();
         if (!id.isNull())
-            scrollToRow(id, false);
+            scrollToRow(id, Placement::Centre, centreScrollMs, QEasingCurve::OutCubic);
     });
-    connect(model, &RecentNotesModel::hoverNoteIdChanged, this, &RecentNotesView::refreshLooks);
+    connect(model, &RecentNotesModel::hoverNoteIdChanged, this, [this](const QUuid& id) {
+        refreshLooks();
+        m_lift->setLiftedOnly(id.isNull() ? QList<QUuid>() : QList<QUuid>{id});
+    });
     connect(model, &RecentNotesModel::editingNoteIdChanged, this, [this](const QUuid& id) {
         refreshLooks();
+        // A stiff, barely bouncing spring: it settles like a quick ease-out.
         if (!id.isNull())
-            scrollToRow(id, true);
+            scrollToRow(id, Placement::Top, topScrollMs, QEasingCurve::OutCubic);
     });
-    connect(model, &RecentNotesModel::revealRequested, this,
-            [this](const QUuid& id) { scrollToRow(id, false); });
+    connect(model, &RecentNotesModel::revealRequested, this, [this](const QUuid& id) {
+        scrollToRow(id, Placement::Centre, revealScrollMs, QEasingCurve::InOutCubic);
+    });
+    connect(m_lift, &LiftAnimator::levelChanged, this, &RecentNotesView::liftChanged);
     rebuild();
 }
 
@@ -121,6 +147,7 @@ void RecentNotesView::rebuild() {
     int position = m_rowsLayout->indexOf(m_empty) + 1;
     for (const Note& note : notes) {
         auto* row = new RecentNoteRow(note, m_model, m_content);
+        row->setLift(m_lift->level(note.id));
         m_rowsLayout->insertWidget(position++, row);
         m_rows.append(row);
     }
@@ -139,13 +166,43 @@ void RecentNotesView::refreshLooks() {
     }
 }
 
-void RecentNotesView::scrollToRow(const QUuid& id, bool toTop) {
+void RecentNotesView::scrollToRow(const QUuid& id, Placement placement, int durationMs,
+                                  QEasingCurve::Type easing) {
     RecentNoteRow* target = row(id);
     if (!target)
         return;
     m_content->layout()->activate();
-    QScrollBar* bar = m_scrollArea->verticalScrollBar();
+    const QRect card = target->restCardRect().translated(target->pos());
     const int viewport = m_scrollArea->viewport()->height();
-    const int value = toTop ? target->y() : target->y() + target->height() / 2 - viewport / 2;
-    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
+    const int value = placement == Placement::Top ? card.top() : card.center().y() - viewport / 2;
+    m_scroller->scrollTo(value, durationMs, easing);
+}
+
+void RecentNotesView::liftChanged(const QUuid& id, double level) {
+    RecentNoteRow* target = row(id);
+    if (!target)
+        return;
+    const QRect before = target->cardRect().translated(target->pos()).toAlignedRect();
+    target->setLift(level);
+    const QRect after = target->cardRect().translated(target->pos()).toAlignedRect();
+    const int reach = int(shadowBlur + shadowOffset.y()) + 2;
+    m_content->update(before.united(after).adjusted(-reach, -reach, reach, reach));
+}
+
+bool RecentNotesView::eventFilter(QObject* watched, QEvent* event) {
+    // The shadows go on the list itself, under the rows, so they can fall outside a row's bounds.
+    if (watched == m_content && event->type() == QEvent::Paint)
+        paintShadows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RecentNotesView::paintShadows() {
+    QPainter painter(m_content);
+    for (RecentNoteRow* row : std::as_const(m_rows)) {
+        const double level = row->lift();
+        if (level <= 0.0 || row->isHidden())
+            continue;
+        NoteListStyle::paintShadow(&painter, row->cardRect().translated(row->pos()), cardRadius,
+                                   shadowBlur * level, shadowOpacity * level, shadowOffset);
+    }
 }

@@ -1,24 +1,31 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QList>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
+class LiftAnimator;
 class QLabel;
 class QScrollArea;
+class ScrollAnimator;
 class QVBoxLayout;
 class RecentNoteRow;
 class RecentNotesModel;
 
 // The recent notes under the editor: a list area 140 px high with one row per visible note, or a
 // short message when there is none. Rows are rebuilt from the model whenever the notes or the
-// filter change. (The tag-filter bar above it is a TagFilterBar of its own.)
+// filter change. (The tag-filter bar above it is a TagFilterBar of its own.) The row under the
+// pointer lifts with a shadow, and the list glides to the rows it is asked to show.
 class RecentNotesView : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int listHeight = 140;
+    static constexpr int centreScrollMs = 200; // to a selected row
+    static constexpr int revealScrollMs = 280; // to a clicked row
+    static constexpr int topScrollMs = 350;    // to the note just loaded in the editor
 
     explicit RecentNotesView(RecentNotesModel* model, QWidget* parent = nullptr);
 
@@ -28,12 +35,21 @@ public:
     RecentNoteRow* row(const QUuid& id) const;
     // The message lines shown while the list is empty (none while it has rows).
     QStringList emptyMessage() const;
+    LiftAnimator* lift() const { return m_lift; }
+    ScrollAnimator* scroller() const { return m_scroller; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Placement { Centre, Top };
+
     void scheduleRebuild();
     void rebuild();
     void refreshLooks();
-    void scrollToRow(const QUuid& id, bool toTop);
+    void scrollToRow(const QUuid& id, Placement placement, int durationMs, QEasingCurve::Type easing);
+    void liftChanged(const QUuid& id, double level);
+    void paintShadows();
 
     QPointer<RecentNotesModel> m_model;
     QScrollArea* m_scrollArea;
@@ -43,5 +59,7 @@ private:
     QLabel* m_emptyTitle;
     QLabel* m_emptyHint;
     QList<RecentNoteRow*> m_rows;
+    LiftAnimator* m_lift;
+    ScrollAnimator* m_scroller;
     bool m_rebuildScheduled = false;
 };

@@ -6,6 +6,8 @@
 #include "Features/Overlay/TagFilter.h"
 #include "Features/Overlay/TagFilterBar.h"
 #include "Features/Overlay/TagPillsView.h"
+#include "Views/Animation/LiftAnimator.h"
+#include "Views/Animation/ScrollAnimator.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -134,6 +136,59 @@ private Q_SLOTS:
         QCOMPARE(m_view->model()->selectedNoteId(), id);
     }
 
+    void pointerAndKeysEaseTheLiftAClickSetsItAtOnce() {
+        const QUuid first = add(QStringLiteral("first"));
+        const QUuid second = add(QStringLiteral("second"));
+        show();
+        LiftAnimator* lift = m_view->lift();
+        // The pointer over a card, with nothing selected.
+        send(QEvent::MouseMove, QRectF(rowRect(first)).center());
+        QVERIFY(lift->isLifted(first));
+        QVERIFY(lift->level(first) < 1.0);
+        QTRY_COMPARE(lift->level(first), 1.0);
+
+        // Ctrl+Down moves the selection to the top card and takes the pointer's highlight away.
+        m_view->model()->selectNextNote(1);
+        QCOMPARE(m_view->model()->selectedNoteId(), second);
+        QVERIFY(lift->isLifted(second) && !lift->isLifted(first));
+        QVERIFY(lift->level(second) < 1.0);
+        QTRY_COMPARE(lift->level(second), 1.0);
+        QTRY_COMPARE(lift->level(first), 0.0);
+
+        // A click changes the look at once.
+        drag(first, {{2, 2}});
+        QCOMPARE(m_view->model()->selectedNoteId(), first);
+        QCOMPARE(lift->level(first), 1.0);
+        QCOMPARE(lift->level(second), 0.0);
+    }
+
+    void theReselectionAfterADeletionIsNotAnimated() {
+        add(QStringLiteral("a"));
+        add(QStringLiteral("b"));
+        add(QStringLiteral("c"));
+        show();
+        m_view->model()->selectNextNote(1);
+        const QUuid top = m_view->model()->selectedNoteId();
+        QTRY_COMPARE(m_view->lift()->level(top), 1.0);
+        m_view->model()->deleteSelectedNote();
+        QTRY_VERIFY(!m_view->model()->selectedNoteId().isNull() && m_view->model()->selectedNoteId() != top);
+        QCOMPARE(m_view->lift()->level(m_view->model()->selectedNoteId()), 1.0);
+    }
+
+    void theListGlidesToTheSelectedCard() {
+        for (int i = 0; i < 40; ++i)
+            add(QStringLiteral("note %1\nsecond line").arg(i));
+        show();
+        QScrollBar* bar = m_view->listView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        for (int i = 0; i < 20; ++i)
+            m_view->model()->selectNextNote(1);
+        QVERIFY(m_view->scroller()->isRunning());
+        QTRY_VERIFY(!m_view->scroller()->isRunning());
+        const QRect card = rowRect(m_view->model()->selectedNoteId());
+        QVERIFY(qAbs(card.center().y() - m_view->listView()->viewport()->height() / 2) <= card.height() / 2);
+    }
+
     void aTagPillOnACardFilters() {
         add(QStringLiteral("tagged #work"));
         add(QStringLiteral("plain"));
@@ -163,8 +218,11 @@ private Q_SLOTS:
         m_view->searchField()->clear();
         QCOMPARE(m_view->model()->index(0).data(ExplorerModel::TitleRole).toString(),
                  QStringLiteral("banana bread"));
+        QCOMPARE(m_view->sortArrowAngle(), 0.0);
         m_view->sortButton()->click();
         QVERIFY(!m_view->model()->sortDescending());
+        QVERIFY(m_view->sortArrowAngle() < 180.0); // the arrow turns over a moment
+        QTRY_COMPARE(m_view->sortArrowAngle(), 180.0);
         QCOMPARE(m_view->model()->index(0).data(ExplorerModel::TitleRole).toString(),
                  QStringLiteral("apple pie"));
         QCOMPARE(m_view->sortButton()->toolTip(), QStringLiteral("Sort by time"));

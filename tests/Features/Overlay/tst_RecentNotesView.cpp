@@ -1,17 +1,23 @@
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
+#include "Features/Notes/ElidedTextLabel.h"
 #include "Features/Notes/NoteStore.h"
+#include "Features/Notes/NoteViewerView.h"
 #include "Features/Overlay/RecentNoteCard.h"
 #include "Features/Overlay/RecentNoteRow.h"
 #include "Features/Overlay/RecentNotesModel.h"
 #include "Features/Overlay/RecentNotesView.h"
 #include "Features/Overlay/TagFilter.h"
 #include "Features/Overlay/TagPillView.h"
+#include "Views/Animation/LiftAnimator.h"
+#include "Views/Animation/ScrollAnimator.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -114,7 +120,7 @@ private Q_SLOTS:
         send(row, QEvent::MouseButtonPress, start, Qt::LeftButton);
         send(row, QEvent::MouseMove, start + QPointF(-24, 2), Qt::LeftButton);
         QCOMPARE(row->offset(), -24.0);
-        QCOMPARE(row->card()->x(), -24);
+        QCOMPARE(row->card()->x(), row->restCardRect().x() - 24);
         QCOMPARE(row->pinLabelOpacity(), 0.5);
         QCOMPARE(row->deleteLabelOpacity(), 0.0);
         send(row, QEvent::MouseMove, start + QPointF(-70, 0), Qt::LeftButton);
@@ -173,6 +179,74 @@ private Q_SLOTS:
         pill->click();
         QCOMPARE(m_filter->tag(), QStringLiteral("t0"));
         QTRY_COMPARE(m_view->rows().size(), 3);
+    }
+
+    void theCardShowsTheNoteThroughTheCompactViewer() {
+        const QUuid id = add(QStringLiteral("Shopping\nmilk\neggs"));
+        const QUuid edited = add(QStringLiteral("Edited one"));
+        m_env->defaults().setValue(SettingsKey::editingNoteId,
+                                   edited.toString(QUuid::WithoutBraces).toUpper());
+        NoteViewerView* viewer = rowOf(id)->card()->viewer();
+        QVERIFY(viewer->isCompact());
+        QCOMPARE(viewer->baseFontSize(), 13.0);
+        QCOMPARE(viewer->titleLabel()->text(), QStringLiteral("Shopping"));
+        QCOMPARE(viewer->titleLabel()->font().pixelSize(), 15); // the viewer's title is 2 larger
+        QCOMPARE(viewer->previewLabel()->text(), QStringLiteral("milk eggs"));
+        QVERIFY(qAbs(viewer->textColor().alphaF() - 0.77) < 0.01);
+        QTRY_VERIFY(qAbs(rowOf(edited)->card()->viewer()->textColor().alphaF() - 1.0) < 0.01);
+    }
+
+    void theDateFadesInWithTheHighlight() {
+        const QUuid id = add(QStringLiteral("dated"));
+        RecentNoteCard* card = rowOf(id)->card();
+        QCOMPARE(card->dateLevel(), 0.0);
+        QVERIFY(card->dateLabel()->width() > 0); // invisible, but keeping its place
+        m_model->setPointerInside(id, true);
+        QVERIFY(card->isHighlighted());
+        QVERIFY(card->dateLevel() < 1.0);
+        QTRY_COMPARE(card->dateLevel(), 1.0);
+        m_model->setPointerInside(id, false);
+        QTRY_COMPARE(card->dateLevel(), 0.0);
+    }
+
+    void theRowUnderThePointerLifts() {
+        const QUuid id = add(QStringLiteral("lift me"));
+        const QUuid other = add(QStringLiteral("stay down"));
+        RecentNoteRow* row = rowOf(id);
+        const QRectF rest = row->cardRect();
+        QCOMPARE(rest, QRectF(row->restCardRect()));
+
+        m_model->setPointerInside(id, true);
+        QVERIFY(m_view->lift()->isLifted(id));
+        QVERIFY(row->lift() < 1.0); // eased, not at once
+        QTRY_COMPARE(row->lift(), 1.0);
+        const QRectF lifted = row->cardRect();
+        QCOMPARE(lifted.top(), rest.top() - 2);                      // 2 px up
+        QVERIFY(qFuzzyCompare(lifted.width(), rest.width() * 1.01)); // a hundredth wider
+        QCOMPARE(lifted.center().x(), rest.center().x());
+        QCOMPARE(rowOf(other)->lift(), 0.0);
+
+        // A rebuilt list keeps the lifted look of the row.
+        m_store->togglePin(other);
+        QTRY_VERIFY(m_view->row(id) && m_view->row(id) != row);
+        QCOMPARE(m_view->row(id)->lift(), 1.0);
+
+        m_model->setPointerInside(id, false);
+        QTRY_COMPARE(m_view->row(id)->lift(), 0.0);
+        QCOMPARE(m_view->row(id)->cardRect(), QRectF(m_view->row(id)->restCardRect()));
+    }
+
+    void keysGlideTheListToTheSelection() {
+        for (int i = 0; i < 5; ++i)
+            add(QStringLiteral("note %1\nwith a second line").arg(i));
+        QTRY_COMPARE(m_view->rows().size(), 5);
+        QScrollBar* bar = m_view->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        for (int i = 0; i < 5; ++i)
+            m_model->selectNextNote(1);
+        QVERIFY(m_view->scroller()->isRunning());
+        QTRY_VERIFY(!m_view->scroller()->isRunning());
+        QCOMPARE(bar->value(), bar->maximum()); // the last row, centred as far as the list goes
     }
 };
 
