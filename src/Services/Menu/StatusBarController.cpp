@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcStatusBar, "com.brimwell.app.StatusBar")
 
 namespace {
@@ -95,6 +97,16 @@ void StatusBarController::buildMenu() {
         }
         }
     }
+    connect(menu.get(), &QMenu::aboutToHide, this, [this] {
+        // After the chosen item has run, which may belong to this very menu.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (std::exchange(m_rebuildWhenClosed, false))
+                    buildMenu();
+            },
+            Qt::QueuedConnection);
+    });
     m_trayIcon->setContextMenu(menu.get());
     // The old menu may be the one whose item is being handled right now.
     if (m_menu)
@@ -121,5 +133,11 @@ void StatusBarController::quit() {
 }
 
 void StatusBarController::notesUpdated() {
+    // Replacing the menu while it is open would close it under the user's pointer (a draft commits
+    // by itself moments after typing): it is rebuilt once it closes.
+    if (m_menu && m_menu->isVisible()) {
+        m_rebuildWhenClosed = true;
+        return;
+    }
     buildMenu();
 }

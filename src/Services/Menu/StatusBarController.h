@@ -11,8 +11,9 @@ class QMenu;
 class QSystemTrayIcon;
 
 // Brimwell's tray icon and its menu. The menu is rebuilt whole whenever the note store announces
-// a change, so its recent notes are those of the last announcement. Left and right click both
-// open it. Without a tray host Brimwell says so in the log and keeps working.
+// a change (or, when the menu is open just then, as soon as it closes), so its recent notes are
+// those of the last announcement. Left and right click both open it. Without a tray host Brimwell
+// says so in the log and keeps working.
 class StatusBarController : public QObject {
     Q_OBJECT
 public:
@@ -37,4 +38,5 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QList<StatusMenuEntry> m_entries;
     bool m_observing = false;
+    bool m_rebuildWhenClosed = false;
 };
