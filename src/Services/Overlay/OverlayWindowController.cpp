@@ -133,6 +133,12 @@ void OverlayWindowController::show(std::unique_ptr<QWidget> rootView) {
         createPanel();
     m_panel->setRootView(std::move(rootView));
     ++m_showCount;
+    // A move or resize that has not settled yet is the frame the user gave last; the placement
+    // below reads the saved one.
+    if (m_frameSave->isActive()) {
+        m_frameSave->stop();
+        saveFrame();
+    }
 
     refreshAppearance();
     showOverlay(screenForCurrentMouse());

@@ -182,6 +182,26 @@ private Q_SLOTS:
         QCOMPARE(m_controller->panel()->geometry(), moved);
     }
 
+    void aShowRightAfterAMoveKeepsTheMovedFrame() {
+        m_controller->show(pageWithEditor());
+        const QRect moved(60, 40, 470, 600);
+        m_controller->panel()->setGeometry(moved);
+        QCoreApplication::processEvents();
+        // The move has not settled into the settings yet when the panel is shown again.
+        m_controller->show(pageWithEditor());
+        QCOMPARE(m_controller->panel()->geometry(), moved);
+        QCOMPARE(m_env->defaults().stringValue(SettingsKey::overlayFrame),
+                 QStringLiteral("{{60, 40}, {470, 600}}"));
+
+        // A settled move is saved on its own.
+        const QRect settled(80, 50, 480, 610);
+        m_controller->panel()->setGeometry(settled);
+        QCoreApplication::processEvents();
+        m_env->clock().advance(1000);
+        QCOMPARE(m_env->defaults().stringValue(SettingsKey::overlayFrame),
+                 QStringLiteral("{{80, 50}, {480, 610}}"));
+    }
+
     void aLowSavedFrameIsDiscarded() {
         m_env->defaults().setValue(SettingsKey::overlayFrame, QStringLiteral("{{40, 30}, {460, 519}}"));
         m_controller->show(pageWithEditor());
