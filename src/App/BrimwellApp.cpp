@@ -105,11 +105,10 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
 
     TerminationSignals signals;
     connect(&signals, &TerminationSignals::received, qApp, [] { QCoreApplication::quit(); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        NoteStore::shared().autosaveDraft();
-        m_delegate->applicationWillTerminate();
-    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { NoteStore::shared().autosaveDraft(); });
     const int exitCode = QApplication::exec();
+    // Only now, with the last commit on disk: a launch that took the lock earlier would read a
+    // notes file missing it, and its next write would drop that note.
     m_delegate->applicationWillTerminate();
     return exitCode;
 }

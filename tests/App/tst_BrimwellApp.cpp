@@ -1,10 +1,13 @@
 #include "OverlayTestRig.h"
 
+#include "App/AppDelegate.h"
 #include "App/AppSettings.h"
 #include "App/BrimwellApp.h"
 
+#include <QFile>
 #include <QKeySequenceEdit>
 #include <QTest>
+#include <QTimer>
 
 using Command = BrimwellApp::Command;
 Q_DECLARE_METATYPE(std::optional<BrimwellApp::Command>)
@@ -163,6 +166,31 @@ private Q_SLOTS:
         QTest::keyClick(recorder, Qt::Key_L, Qt::ControlModifier);
         QCOMPARE(m_env->takePosted(), QStringList());
         QCOMPARE(recorder->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    }
+
+    void quittingCommitsTheDraftBeforeTheLockGoes() {
+        QString lockPath;
+        bool lockHeldWhileFinishing = false;
+        QObject probe;
+        QTimer::singleShot(0, &probe, [&] {
+            lockPath = m_app->delegate().instanceGuard().lockPath();
+            QVERIFY(QFile::exists(lockPath));
+            m_rig->store->setCurrentDraft(QStringLiteral("typed just before quitting"));
+            // Runs after every handler Brimwell connected at start-up.
+            connect(qApp, &QCoreApplication::aboutToQuit, &probe,
+                    [&] { lockHeldWhileFinishing = QFile::exists(lockPath); });
+            QCoreApplication::quit();
+        });
+        QCOMPARE(m_app->run({}, QProcessEnvironment()), 0);
+
+        QVERIFY(lockHeldWhileFinishing);
+        QVERIFY(!QFile::exists(lockPath));
+        QCOMPARE(m_rig->store->notes().size(), 1);
+        QCOMPARE(m_rig->store->notes().first().text, QStringLiteral("typed just before quitting"));
+        QVERIFY(readFile(m_rig->store->notesDirectoryPath() + QStringLiteral("/notes.json"))
+                    .contains("typed just before quitting"));
+        QCOMPARE(m_env->reopenDefaults()->stringValue(SettingsKey::currentDraft),
+                 QStringLiteral("typed just before quitting"));
     }
 
 private:
