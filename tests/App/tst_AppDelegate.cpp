@@ -4,7 +4,9 @@
 #include "App/AppSettings.h"
 #include "App/WelcomeWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -202,6 +204,26 @@ private Q_SLOTS:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(window.pos(),
                  QPoint(area.x() + (area.width() - 480) / 2, area.y() + (area.height() - 400) / 2));
+    }
+
+    void theWelcomeWindowNamesTheCaptureShortcut() {
+        launch();
+        m_env->clock().advance(AppDelegate::welcomeDelayMs);
+        WelcomeWindow* welcome = m_delegate->welcomeWindow();
+        QStringList texts;
+        for (const QLabel* label : welcome->findChildren<QLabel*>())
+            texts.append(label->text());
+        QCOMPARE(texts, (QStringList{QStringLiteral("Welcome to Brimwell"),
+                                     QStringLiteral("Press Ctrl+Alt+N anytime to capture a thought. Your "
+                                                    "overlay appears instantly wherever you are.")}));
+        QCOMPARE(welcome->okayButton()->text(), QStringLiteral("Okay"));
+        QCOMPARE(welcome->showAtLaunchBox()->text(), QStringLiteral("Show this window at launch"));
+
+        // The keyboard starts on "Okay", so Return closes the window.
+        QTRY_COMPARE(QApplication::focusWidget(), welcome->okayButton());
+        QTest::keyClick(welcome->okayButton(), Qt::Key_Return);
+        QVERIFY(!m_delegate->welcomeWindow());
+        QTRY_COMPARE(m_rig->starts.size(), 1);
     }
 
     void theCheckboxOnlyStoresTheChoice() {
