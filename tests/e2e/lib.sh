@@ -255,6 +255,21 @@ e2e_window_has_keyboard() {
   [ "$(printf '0x%x' $(($(e2e_active_window))))" = "$(printf '0x%x' "$1")" ]
 }
 
+# Brimwell's icon window as embedded by the tray host (named "Brimwell", inside trayer's panel);
+# prints nothing while there is none.
+e2e_tray_icon() {
+  local host
+  for host in $(xdotool search --class trayer 2>/dev/null); do
+    xwininfo -id "$host" -tree 2>/dev/null | awk '/"Brimwell": \(/ { print $1; exit }'
+  done | head -n 1
+}
+
+e2e_tray_icon_is_viewable() {
+  local icon
+  icon="$(e2e_tray_icon)"
+  [ -n "$icon" ] && e2e_window_is_viewable "$icon"
+}
+
 # Waits until the process has exited; returns 1 when it still runs after SECONDS.
 e2e_wait_for_exit() {
   local pid="$1" timeout="${2:-10}"

@@ -9,24 +9,11 @@ notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
 mirror_file() { echo "$HOME/Documents/Brimwell/notes.json"; }
 note_count() { grep -o '"id"' "$(notes_file)" 2>/dev/null | wc -l; }
 
-# The icon window that trayer embedded for Brimwell (named "Brimwell", inside trayer's panel).
-tray_icon() {
-  local host
-  for host in $(xdotool search --class trayer 2>/dev/null); do
-    xwininfo -id "$host" -tree 2>/dev/null | awk '/"Brimwell": \(/ { print $1; exit }'
-  done | head -n 1
-}
-icon_is_viewable() {
-  local icon
-  icon="$(tray_icon)"
-  [ -n "$icon" ] && e2e_window_is_viewable "$icon"
-}
-
 # Brimwell's open popup menu: a mapped window of Brimwell's that bypasses the window manager and is
 # not the tray icon.
 open_menu() {
   local id icon
-  icon="$(tray_icon)"
+  icon="$(e2e_tray_icon)"
   for id in $(xdotool search --onlyvisible --class Brimwell 2>/dev/null); do
     [ -n "$icon" ] && [ "$((id))" -eq "$((icon))" ] && continue
     if xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' &&
@@ -42,7 +29,7 @@ open_menu() {
 # embedded goes nowhere); prints the menu's window id.
 open_tray_menu() {
   local icon attempt
-  icon="$(tray_icon)"
+  icon="$(e2e_tray_icon)"
   xdotool mousemove --window "$icon" 8 8
   for attempt in 1 2 3; do
     open_menu >/dev/null && break
@@ -63,7 +50,7 @@ start_on_a_new_note() {
   e2e_start_brimwell
   panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open at launch"
   e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
-  e2e_wait_until 10 icon_is_viewable || e2e_fail "Brimwell's icon never appeared in the tray"
+  e2e_wait_until 10 e2e_tray_icon_is_viewable || e2e_fail "Brimwell's icon never appeared in the tray"
   e2e_wait_until 5 test -s "$(e2e_lock_file)" || e2e_fail "no instance.lock"
   [ "$(cat "$(e2e_lock_file)")" = "$BRIMWELL_PID" ] ||
     e2e_fail "instance.lock holds '$(cat "$(e2e_lock_file)")', not $BRIMWELL_PID"
