@@ -126,10 +126,12 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         NoteListStyle::paintShadow(painter, card, cornerRadius, shadowBlur * lift, shadowOpacity * lift,
                                    shadowOffset);
     }
-    NoteListStyle::paintCard(painter, card, cornerRadius, active ? 0.25 : 0.14, dark);
-    if (active) {
+    // The highlight eases with the lift; without a lift source it follows the active state.
+    const double highlight = m_lifts ? lift : (active ? 1.0 : 0.0);
+    NoteListStyle::paintCard(painter, card, cornerRadius, 0.14 + (0.25 - 0.14) * highlight, dark);
+    if (highlight > 0.0) {
         QColor border = NoteListStyle::mint(dark);
-        border.setAlphaF(0.6f);
+        border.setAlphaF(float(0.6 * highlight));
         QPainterPath path;
         path.addRoundedRect(card, cornerRadius, cornerRadius);
         painter->setPen(QPen(border, 1.2));

@@ -53,6 +53,7 @@ RecentNoteCard::RecentNoteCard(const Note& note, QWidget* parent)
     connect(m_dateFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_dateLevel = value.toDouble();
         applyDateColour();
+        update(); // the fill and the border ease with the date
     });
     applyColours();
 }
@@ -97,12 +98,15 @@ void RecentNoteCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
-    NoteListStyle::paintCard(&painter, card, cornerRadius, isHighlighted() ? 0.25 : 0.12, dark);
+    // The highlight eases in and out with the date.
+    const double highlight = m_dateLevel;
+    NoteListStyle::paintCard(&painter, card, cornerRadius, 0.12 + (0.25 - 0.12) * highlight, dark);
     if (m_edited)
         NoteListStyle::paintCard(&painter, card, cornerRadius, 0.08, dark);
-    if (m_edited || isHighlighted()) {
+    const double borderLevel = m_edited ? 1.0 : highlight;
+    if (borderLevel > 0.0) {
         QColor border = NoteListStyle::mint(dark);
-        border.setAlphaF(0.6f);
+        border.setAlphaF(float(0.6 * borderLevel));
         QPainterPath path;
         path.addRoundedRect(card, cornerRadius, cornerRadius);
         painter.setPen(QPen(border, 1.2));

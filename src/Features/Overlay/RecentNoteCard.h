@@ -27,7 +27,8 @@ public:
 
     NoteViewerView* viewer() const { return m_viewer; }
     QLabel* dateLabel() const { return m_date; }
-    // How much of the date shows, from 0 to 1; it fades in and out with the highlight.
+    // How much of the date and of the highlighted fill and border show, from 0 to 1; they fade in
+    // and out together.
     double dateLevel() const { return m_dateLevel; }
     TagPillsView* tagPills() const { return m_tags; }
 
