@@ -35,8 +35,9 @@ QString colourStyle(QColor colour) {
 
 NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore* store, QWidget* parent)
     : QWidget(parent), m_filter(filter), m_model(new ExplorerModel(filter, store, this)),
-      m_filterBar(new TagFilterBar(filter, this)), m_search(new QLineEdit(this)),
-      m_sort(new QToolButton(this)), m_stack(new QStackedWidget(this)), m_list(new QListView(m_stack)),
+      m_filterBar(new TagFilterBar(filter, TagFilterBar::Place::Explorer, this)),
+      m_search(new QLineEdit(this)), m_sort(new QToolButton(this)), m_stack(new QStackedWidget(this)),
+      m_list(new QListView(m_stack)),
       m_delegate(
           new ExplorerNoteDelegate([this](const QUuid& id) { return id == m_swipedId ? m_offset : 0.0; },
                                    [this](const QUuid& id) { return m_lift->level(id); },
@@ -273,7 +274,10 @@ void NotesExplorerView::springBack() {
     if (!m_springBack) {
         m_springBack = new QVariantAnimation(this);
         m_springBack->setDuration(springBackMs);
-        m_springBack->setEasingCurve(QEasingCurve::OutBack);
+        // A well-damped spring: it barely passes its rest place before settling.
+        QEasingCurve spring(QEasingCurve::OutBack);
+        spring.setOvershoot(0.4);
+        m_springBack->setEasingCurve(spring);
         connect(m_springBack, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant& value) { setOffset(value.toDouble()); });
         connect(m_springBack, &QVariantAnimation::finished, this, [this] {

@@ -192,7 +192,10 @@ void RecentNoteRow::springBack() {
     if (!m_springBack) {
         m_springBack = new QVariantAnimation(this);
         m_springBack->setDuration(springBackMs);
-        m_springBack->setEasingCurve(QEasingCurve::OutBack);
+        // A well-damped spring: it barely passes its rest place before settling.
+        QEasingCurve spring(QEasingCurve::OutBack);
+        spring.setOvershoot(0.4);
+        m_springBack->setEasingCurve(spring);
         connect(m_springBack, &QVariantAnimation::valueChanged, this,
                 [this](const QVariant& value) { setOffset(value.toDouble()); });
     }

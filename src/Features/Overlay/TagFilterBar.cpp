@@ -9,10 +9,14 @@
 #include <QPushButton>
 
 TagFilterBar::TagFilterBar(TagFilter* filter, QWidget* parent)
-    : QWidget(parent), m_filter(filter), m_label(new QLabel(QStringLiteral("Filtering by tag:"), this)),
+    : TagFilterBar(filter, Place::RecentNotes, parent) {}
+
+TagFilterBar::TagFilterBar(TagFilter* filter, Place place, QWidget* parent)
+    : QWidget(parent), m_filter(filter), m_place(place),
+      m_label(new QLabel(QStringLiteral("Filtering by tag:"), this)),
       m_clear(new QPushButton(QStringLiteral("Clear"), this)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 0, 12, 4);
+    layout->setContentsMargins(12, 0, 12, place == Place::RecentNotes ? 4 : 0);
     layout->setSpacing(6);
     layout->addStretch(1);
     m_label->setFont(NoteListStyle::font(11, QFont::Medium));
@@ -37,8 +41,12 @@ void TagFilterBar::refresh() {
     if (!active)
         return;
     const bool dark = NoteListStyle::isDark();
-    m_label->setStyleSheet(
-        QStringLiteral("color: %1").arg(NoteListStyle::secondaryColor(dark).name(QColor::HexArgb)));
+    QColor label = NoteListStyle::secondaryColor(dark);
+    if (m_place == Place::RecentNotes) {
+        label = NoteListStyle::primaryColor(dark);
+        label.setAlphaF(0.7f);
+    }
+    m_label->setStyleSheet(QStringLiteral("color: %1").arg(label.name(QColor::HexArgb)));
     m_clear->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
             .arg(NoteListStyle::mint(dark).name()));

@@ -14,7 +14,12 @@ class TagFilterBar : public QWidget {
     Q_OBJECT
 
 public:
+    // Under the editor the bar keeps a little room below it and its label is the text colour at
+    // 0.7; in the explorer the label takes the explorer's secondary colour.
+    enum class Place { RecentNotes, Explorer };
+
     explicit TagFilterBar(TagFilter* filter, QWidget* parent = nullptr);
+    TagFilterBar(TagFilter* filter, Place place, QWidget* parent = nullptr);
 
     QPushButton* clearButton() const { return m_clear; }
     TagPillView* pill() const { return m_pill; }
@@ -23,6 +28,7 @@ private:
     void refresh();
 
     QPointer<TagFilter> m_filter;
+    Place m_place = Place::RecentNotes;
     QLabel* m_label;
     TagPillView* m_pill = nullptr;
     QPushButton* m_clear;
