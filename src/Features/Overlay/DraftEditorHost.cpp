@@ -31,10 +31,11 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, bool darkScheme, QWidge
     m_editor->setObjectName(QStringLiteral("richTextEditor"));
     m_editor->setTextColor(textColor);
     m_editor->setFontSize(NoteTypography::baseFontSize);
-    m_editor->setPlaceholderText(placeholderText);
     QFont font = this->font();
     font.setPixelSize(qRound(NoteTypography::baseFontSize));
 
+    // The hint is this card's own label, not the text view's placeholder, which would draw a second
+    // copy a few pixels off.
     m_placeholder = new QLabel(placeholderText, this);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     QColor placeholderColor = textColor;

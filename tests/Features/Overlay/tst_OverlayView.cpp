@@ -31,6 +31,7 @@ private Q_SLOTS:
     void cleanup();
 
     void typingFillsTheDraftAndCommits();
+    void placeholderShowsOnceWhileTheDraftIsEmpty();
     void ctrlReturnSavesAndShowsSavedToast();
     void returnIsANewLineWithoutSelection();
     void escapeFadesStoresAndHides();
@@ -106,6 +107,25 @@ void OverlayViewTest::typingFillsTheDraftAndCommits() {
     m_env->clock().advanceSeconds(2.0);
     QCOMPARE(m_store->notes().size(), 1);
     QCOMPARE(m_store->notes().first().tags, QStringList{QStringLiteral("errand")});
+}
+
+void OverlayViewTest::placeholderShowsOnceWhileTheDraftIsEmpty() {
+    show();
+    const QString hint = QStringLiteral("Type your thought…");
+    auto visibleHints = [&] {
+        int count = 0;
+        for (QLabel* label : m_view->findChildren<QLabel*>())
+            count += label->isVisible() && label->text() == hint;
+        return count;
+    };
+    // The host draws the hint; the text view must not draw a second one under it.
+    QCOMPARE(visibleHints(), 1);
+    for (QTextEdit* view : m_view->findChildren<QTextEdit*>())
+        QVERIFY(view->placeholderText().isEmpty());
+    QTest::keyClicks(editor(), QStringLiteral("a"));
+    QCOMPARE(visibleHints(), 0);
+    QTest::keyClick(editor(), Qt::Key_Backspace);
+    QCOMPARE(visibleHints(), 1);
 }
 
 void OverlayViewTest::ctrlReturnSavesAndShowsSavedToast() {
