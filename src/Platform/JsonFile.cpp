@@ -1,6 +1,7 @@
 #include "Platform/JsonFile.h"
 
 #include "Platform/Clock.h"
+#include "Platform/HugePages.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcStorage, "com.brimwell.app.Storage")
@@ -21,7 +23,7 @@ void JsonFile::setPath(const QString& path) {
     m_keepAsideBeforeWrite = false;
 }
 
-JsonFile::ReadStatus JsonFile::read(QByteArray* bytes) {
+JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) {
     QFile file(m_path);
     if (!file.exists())
         return ReadStatus::Missing;
@@ -30,7 +32,20 @@ JsonFile::ReadStatus JsonFile::read(QByteArray* bytes) {
         m_keepAsideBeforeWrite = true;
         return ReadStatus::Unreadable;
     }
-    *bytes = file.readAll();
+    const qsizetype expected = qsizetype(file.size());
+    if (spareCapacity <= 0 && expected < qsizetype(HugePages::minimumSize)) {
+        *bytes = file.readAll();
+        return ReadStatus::Read;
+    }
+    QByteArray data;
+    data.reserve(expected + std::max<qsizetype>(spareCapacity, 0));
+    HugePages::request(data.constData(), size_t(data.capacity()));
+    data.resize(expected);
+    const qint64 got = file.read(data.data(), expected);
+    data.resize(std::max<qint64>(got, 0));
+    // Whatever was appended since the size was taken.
+    data.append(file.readAll());
+    *bytes = std::move(data);
     return ReadStatus::Read;
 }
 

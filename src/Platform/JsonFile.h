@@ -29,8 +29,9 @@ public:
     void setPath(const QString& path);
 
     // Reads the whole file. A file that exists but cannot be opened counts as undecodable: it will
-    // be kept aside before the next write instead of being overwritten.
-    ReadStatus read(QByteArray* bytes);
+    // be kept aside before the next write instead of being overwritten. spareCapacity: room left
+    // free after the bytes, for a parser that reads a little past the end without a copy.
+    ReadStatus read(QByteArray* bytes, qsizetype spareCapacity = 0);
 
     // The caller could not decode what read() returned; keep it aside before the next write.
     void markUndecodable();

@@ -2,12 +2,16 @@
 
 #include "Features/Notes/NotesWriter.h"
 #include "Platform/Clock.h"
+#include "Platform/HugePages.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <simdjson.h>
+
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -29,22 +33,79 @@ QString toQString(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// Present and not null.
-bool lookUp(const object& fields, std::string_view key, element* value) {
-    return !fields.at_key(key).get(*value) && !value->is_null();
+// JsonFile::parseUuid() without the detour through QString. An id is 36 characters, each a hex
+// digit or a dash: only 36 bytes of ASCII can be one, and a byte beyond ASCII fails QUuid's parse
+// just as its character would.
+std::optional<QUuid> parseUuid(std::string_view text) {
+    static constexpr std::string_view nil = "00000000-0000-0000-0000-000000000000";
+    if (text.size() != nil.size())
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(QLatin1StringView(text.data(), qsizetype(text.size())));
+    if (id.isNull() && text != nil)
+        return std::nullopt;
+    return id;
 }
 
-std::optional<Note> legacyNote(const object& fields) {
-    element value;
+// The values of the known keys, each the first of its name as at_key() would find it, read in
+// one pass over the object.
+struct Fields {
+    std::optional<element> id, text, createdAt, updatedAt, pinned, deletedAt, tags;
+
+    explicit Fields(const object& fields) {
+        for (const simdjson::dom::key_value_pair field : fields) {
+            if (std::optional<element>* slot = slotFor(field.key); slot && !*slot)
+                *slot = field.value;
+        }
+    }
+
+    std::optional<element>* slotFor(std::string_view key) {
+        switch (key.size()) {
+        case 2:
+            return key == "id" ? &id : nullptr;
+        case 4:
+            return key == "text" ? &text : key == "tags" ? &tags : nullptr;
+        case 6:
+            return key == "pinned" ? &pinned : nullptr;
+        case 9:
+            return key == "createdAt"   ? &createdAt
+                   : key == "updatedAt" ? &updatedAt
+                   : key == "deletedAt" ? &deletedAt
+                                        : nullptr;
+        default:
+            return nullptr;
+        }
+    }
+};
+
+// Present and not null.
+bool isPresent(const std::optional<element>& value) {
+    return value && !value->is_null();
+}
+
+// Tags repeat across notes: one shared string per distinct tag saves an allocation per use.
+class TagNames {
+public:
+    QString operator()(std::string_view name) {
+        auto found = m_names.find(name);
+        if (found == m_names.end())
+            found = m_names.emplace(name, toQString(name)).first;
+        return found->second;
+    }
+
+private:
+    // The views point into the parser's string buffer, which outlives this table.
+    std::unordered_map<std::string_view, QString> m_names;
+};
+
+std::optional<Note> legacyNote(const Fields& fields) {
     std::string_view id;
     std::string_view text;
     double createdAt = 0;
-    if (fields.at_key("id").get(value) || value.get_string().get(id) || fields.at_key("text").get(value) ||
-        value.get_string().get(text) || fields.at_key("createdAt").get(value) ||
-        value.get_double().get(createdAt))
+    if (!fields.id || fields.id->get_string().get(id) || !fields.text ||
+        fields.text->get_string().get(text) || !fields.createdAt ||
+        fields.createdAt->get_double().get(createdAt))
         return std::nullopt;
-    // Ids are few and short: the shared parser keeps one rule for what an id looks like.
-    const auto uuid = JsonFile::parseUuid(QJsonValue(toQString(id)));
+    const auto uuid = parseUuid(id);
     if (!uuid)
         return std::nullopt;
     Note note;
@@ -54,47 +115,64 @@ std::optional<Note> legacyNote(const object& fields) {
     return note;
 }
 
-bool optionalTimestamp(const object& fields, std::string_view key, std::optional<Timestamp>* out) {
-    element value;
-    if (!lookUp(fields, key, &value))
+bool optionalTimestamp(const std::optional<element>& value, std::optional<Timestamp>* out) {
+    if (!isPresent(value))
         return true;
     double seconds = 0;
-    if (value.get_double().get(seconds))
+    if (value->get_double().get(seconds))
         return false;
     *out = Timestamp(seconds);
     return true;
 }
 
-std::optional<Note> note(const object& fields, Note note) {
-    if (!optionalTimestamp(fields, "updatedAt", &note.updatedAt) ||
-        !optionalTimestamp(fields, "deletedAt", &note.deletedAt))
-        return std::nullopt;
-    element value;
-    if (lookUp(fields, "pinned", &value) && value.get_bool().get(note.pinned))
-        return std::nullopt;
-    if (lookUp(fields, "tags", &value)) {
+// Adds the optional values to a note read in the older form; false when one of them is of the
+// wrong type, and the note then stays in the older form.
+bool addOptionals(const Fields& fields, TagNames& tagNames, Note* note) {
+    if (!optionalTimestamp(fields.updatedAt, &note->updatedAt) ||
+        !optionalTimestamp(fields.deletedAt, &note->deletedAt))
+        return false;
+    if (isPresent(fields.pinned) && fields.pinned->get_bool().get(note->pinned))
+        return false;
+    if (isPresent(fields.tags)) {
         simdjson::dom::array tags;
-        if (value.get_array().get(tags))
-            return std::nullopt;
+        if (fields.tags->get_array().get(tags))
+            return false;
+        note->tags.reserve(qsizetype(tags.size()));
         for (element tag : tags) {
             std::string_view name;
             if (tag.get_string().get(name))
-                return std::nullopt;
-            note.tags.append(toQString(name));
+                return false;
+            note->tags.append(tagNames(name));
         }
     }
-    return note;
+    return true;
 }
 
 } // namespace fast
 
+// Makes room in the parser for capacity bytes of JSON. Its work space is several times the file's
+// size and is written once: for a large file it asks for huge pages, which spare most of the page
+// faults (the document's part is otherwise only allocated by the parse itself).
+bool prepareParser(simdjson::dom::parser& parser, size_t capacity) {
+    if (parser.allocate(capacity) || parser.doc.allocate(capacity))
+        return false;
+    if (capacity >= HugePages::minimumSize) {
+        HugePages::request(parser.doc.tape.get(), (capacity + 3) * sizeof(uint64_t));
+        HugePages::request(parser.doc.string_buf.get(), 5 * capacity / 3);
+        HugePages::request(parser.implementation->structural_indexes.get(), capacity * sizeof(uint32_t));
+    }
+    return true;
+}
+
 // Nothing when simdjson cannot parse the bytes at all.
 std::optional<NotesFile::Decoded> decodeWithSimdjson(QByteArray& bytes) {
     // simdjson reads a little past the end; growing the buffer in place spares it a copy of a file
-    // that may be tens of megabytes.
+    // that may be tens of megabytes (load() reads the file with that room already).
     if (bytes.capacity() - bytes.size() < qsizetype(simdjson::SIMDJSON_PADDING))
         bytes.reserve(bytes.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     simdjson::dom::parser parser;
+    if (!prepareParser(parser, size_t(bytes.size())))
+        return std::nullopt;
     simdjson::dom::element root;
     if (parser.parse(bytes.constData(), size_t(bytes.size()), false).get(root))
         return std::nullopt;
@@ -104,19 +182,22 @@ std::optional<NotesFile::Decoded> decodeWithSimdjson(QByteArray& bytes) {
         return result;
     QList<Note> notes;
     notes.reserve(qsizetype(array.size()));
+    fast::TagNames tagNames;
     bool sawLegacy = false;
     for (simdjson::dom::element element : array) {
-        simdjson::dom::object fields;
-        if (element.get_object().get(fields))
+        simdjson::dom::object object;
+        if (element.get_object().get(object))
             return result;
-        std::optional<Note> legacy = fast::legacyNote(fields);
-        if (!legacy)
+        const fast::Fields fields(object);
+        std::optional<Note> note = fast::legacyNote(fields);
+        if (!note)
             return result;
-        if (std::optional<Note> note = fast::note(fields, *legacy)) {
-            notes.append(std::move(*note));
+        Note full = *note;
+        if (fast::addOptionals(fields, tagNames, &full)) {
+            notes.append(std::move(full));
         } else {
             sawLegacy = true;
-            notes.append(std::move(*legacy));
+            notes.append(std::move(*note));
         }
     }
     result.form = sawLegacy ? NotesFile::Form::Legacy : NotesFile::Form::Current;
@@ -152,7 +233,7 @@ void NotesFile::setFolder(const QString& folderPath) {
 
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     QByteArray bytes;
-    switch (m_file.read(&bytes)) {
+    switch (m_file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING))) {
     case JsonFile::ReadStatus::Missing:
         return LoadResult::Missing;
     case JsonFile::ReadStatus::Unreadable:

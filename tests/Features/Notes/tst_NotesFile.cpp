@@ -87,21 +87,15 @@ private Q_SLOTS:
         const QStringList names = QDir(QFileInfo(QFINDTESTDATA("fixtures/current.json")).absolutePath())
                                       .entryList({QStringLiteral("*.json")}, QDir::Files);
         QVERIFY(names.size() > 10);
-        const QList<QByteArray> values = {"null",
-                                          "true",
-                                          "false",
-                                          "0",
-                                          "-0",
-                                          "1.5e3",
-                                          "\"x\"",
-                                          "[]",
-                                          "{}",
-                                          "[\"a\",\"b\"]",
-                                          "[1]",
-                                          "\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\"",
-                                          "123456789012345678901234567890",
-                                          "\"\\ud83d\\ude00\"",
-                                          "\"\\ud800\""};
+        const QList<QByteArray> values = {
+            "null", "true", "false", "0", "-0", "1.5e3", "\"x\"", "[]", "{}", "[\"a\",\"b\"]", "[1]",
+            "\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\"", "123456789012345678901234567890",
+            "\"\\ud83d\\ude00\"", "\"\\ud800\"",
+            // Ids that are almost ids: the nil id, 36 bytes but 35
+            // characters, 36 characters but 37 bytes, braces.
+            "\"00000000-0000-0000-0000-000000000000\"", "\"E621E1F8-C36C-495A-93FC-0C247A3E6E\xc3\xa9\"",
+            "\"E621E1F8-C36C-495A-93FC-0C247A3E6E5\xc3\xa9\"", "\"{E621E1F8-C36C-495A-93FC-0C247A3E6E}\"",
+            "\"E621E1F8_C36C-495A-93FC-0C247A3E6E5F\""};
         const QList<QByteArray> keys = {"id",     "text",      "createdAt", "updatedAt",
                                         "pinned", "deletedAt", "tags",      "x"};
         QList<QByteArray> inputs;
@@ -288,6 +282,37 @@ private Q_SLOTS:
         store.waitUntilWritten();
         QCOMPARE(readFile(notesFilePath()), original);
         QCOMPARE(readFile(mirrorPath()), original);
+    }
+
+    // A file of several megabytes takes the path for large files (read with room for the parser,
+    // work space on huge pages where the kernel has them) and must read the same.
+    void storeLoadsALargeFileWhole() {
+        QList<Note> notes;
+        QRandomGenerator random(5);
+        for (int i = 0; i < 16000; ++i) {
+            Note note;
+            note.id = QUuid::createUuid();
+            note.text = QStringLiteral("Note %1 \u00e9 \U0001F600 https://example.com/%2\n")
+                            .arg(i)
+                            .arg(random.generate()) +
+                        QString(300, QChar(u'a' + i % 26));
+            note.createdAt = Timestamp(700000000.0 + i);
+            if (i % 3 == 0)
+                note.updatedAt = Timestamp(700000000.5 + i);
+            note.pinned = i % 7 == 0;
+            if (i % 11 == 0)
+                note.deletedAt = Timestamp(700000001.25 + i);
+            if (i % 2 == 0)
+                note.tags = {QStringLiteral("work"), QStringLiteral("tag%1").arg(i % 5)};
+            notes.append(note);
+        }
+        const QByteArray bytes = NotesFile::encode(notes);
+        QVERIFY(bytes.size() > 5'000'000);
+        QVERIFY(writeFile(notesFilePath(), bytes));
+        NoteStore store;
+        QCOMPARE(store.notes().size(), notes.size());
+        QVERIFY(store.notes() == notes);
+        QVERIFY(keptAsideFiles().isEmpty());
     }
 
     void missingFileGivesAnEmptyListAndTheFirstChangeCreatesBothFiles() {
