@@ -220,10 +220,12 @@ private Q_SLOTS:
         QVERIFY(m_view->lift()->isLifted(id));
         QVERIFY(row->lift() < 1.0); // eased, not at once
         QTRY_COMPARE(row->lift(), 1.0);
+        // Measured against the row as it is now: the list may have laid out again meanwhile.
         const QRectF lifted = row->cardRect();
-        QCOMPARE(lifted.top(), rest.top() - 2);                      // 2 px up
-        QVERIFY(qFuzzyCompare(lifted.width(), rest.width() * 1.01)); // a hundredth wider
-        QCOMPARE(lifted.center().x(), rest.center().x());
+        const QRectF restNow = row->restCardRect();
+        QCOMPARE(lifted.top(), restNow.top() - 2);                      // 2 px up
+        QVERIFY(qFuzzyCompare(lifted.width(), restNow.width() * 1.01)); // a hundredth wider
+        QCOMPARE(lifted.center().x(), restNow.center().x());
         QCOMPARE(rowOf(other)->lift(), 0.0);
 
         // A rebuilt list keeps the lifted look of the row.
