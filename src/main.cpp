@@ -1,16 +1,19 @@
 #include "App/AppResources.h"
 #include "App/BrimwellApp.h"
+#include "App/LaunchTimeline.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
 
 int main(int argc, char* argv[]) {
+    LaunchTimeline::start();
     // Global shortcuts and window states are X11 facilities: under Wayland, run on XWayland.
     if (qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland" &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    LaunchTimeline::mark("application object made");
     QApplication::setOrganizationName(QStringLiteral("Brimwell"));
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
     QApplication::setDesktopFileName(QStringLiteral("brimwell"));

@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.h"
 #include "App/InstanceRelay.h"
+#include "App/LaunchTimeline.h"
 #include "App/WelcomeWindow.h"
 #include "Features/Notes/NoteStore.h"
 #include "Platform/Clock.h"
@@ -101,13 +102,23 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
     connect(m_relay.get(), &InstanceRelay::argumentsReceived, this, &AppDelegate::handleArguments);
     m_relay->listen();
 
-    configureGlobalShortcuts();
-    m_statusBarController->setup();
-
+    // The first window is due a fixed time after this point: start that wait now and do the rest
+    // of the start-up inside it. The wait is idle time otherwise.
     if (isWelcomeDue(arguments, environment))
         m_welcomeTimer->start(welcomeDelayMs);
     else
         autoPresentOverlayAfterLaunch();
+    LaunchTimeline::mark("launch delay started");
+
+    configureGlobalShortcuts();
+    // The tray icon comes after the overlay's own preparations, on a later turn of the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_statusBarController->setup();
+            LaunchTimeline::mark("tray icon set up");
+        },
+        Qt::QueuedConnection);
 
     observeScreenChanges();
 
@@ -162,12 +173,18 @@ void AppDelegate::autoPresentOverlayAfterLaunch() {
         return;
     m_didAutoPresentOverlay = true;
     m_overlayTimer->start(overlayDelayMs);
-    // The wait is idle time: load the fonts and make the panel now, so the overlay appears at once.
+    // The wait is idle time: load the fonts and the notes and make the panel now, so the overlay
+    // appears at once.
     QMetaObject::invokeMethod(
         this,
         [] {
             QFontMetrics(QApplication::font()).height();
+            QFont title = QApplication::font();
+            title.setWeight(QFont::DemiBold);
+            QFontMetrics(title).height();
+            NoteStore::shared();
             OverlayWindowController::shared().preparePanel();
+            LaunchTimeline::mark("overlay prepared");
         },
         Qt::QueuedConnection);
 }
@@ -177,9 +194,11 @@ void AppDelegate::openOverlayNewNote() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            LaunchTimeline::mark("showing the overlay");
             OverlayPresenter& presenter = OverlayPresenter::shared();
             presenter.showNewNote();
             presenter.requestFocus();
+            LaunchTimeline::mark("overlay shown");
             Q_EMIT overlayNewNoteOpened();
         },
         Qt::QueuedConnection);

@@ -25,13 +25,16 @@ QString menuText(QString title) {
 
 } // namespace
 
-StatusBarController::StatusBarController(QObject* parent)
-    : QObject(parent), m_trayIcon(std::make_unique<QSystemTrayIcon>()) {}
+// The tray icon is made in setup(): making one asks the session bus for a tray host, which is
+// start-up work that need not come before the first window.
+StatusBarController::StatusBarController(QObject* parent) : QObject(parent) {}
 
 StatusBarController::~StatusBarController() = default;
 
 void StatusBarController::setup() {
     AppResources::ensureLoaded();
+    if (!m_trayIcon)
+        m_trayIcon = std::make_unique<QSystemTrayIcon>();
     m_trayIcon->setIcon(AppResources::symbol(QStringLiteral("note.text")));
     m_trayIcon->setToolTip(QStringLiteral("Brimwell"));
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
@@ -107,7 +110,8 @@ void StatusBarController::buildMenu() {
             },
             Qt::QueuedConnection);
     });
-    m_trayIcon->setContextMenu(menu.get());
+    if (m_trayIcon)
+        m_trayIcon->setContextMenu(menu.get());
     // The old menu may be the one whose item is being handled right now.
     if (m_menu)
         m_menu.release()->deleteLater();

@@ -23,6 +23,7 @@ public:
     void setup();
     void buildMenu();
 
+    // Null until setup().
     QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
     QMenu* menu() const { return m_menu.get(); }
     const QList<StatusMenuEntry>& entries() const { return m_entries; }
