@@ -1,6 +1,4 @@
-#include "FakeOverlayPanel.h"
-#include "FakeWindowSystem.h"
-#include "TestEnvironment.h"
+#include "OverlayViewFixture.h"
 
 #include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
@@ -26,31 +24,16 @@
 
 // The note lists inside a real overlay: what typing, the list keys, clicks and the explorer do
 // together with the draft.
-class NoteBrowsingTest : public QObject {
+class NoteBrowsingTest : public QObject, protected OverlayViewFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<NoteStore> m_store;
-    std::unique_ptr<DraftController> m_draft;
-    std::unique_ptr<TodoStore> m_todos;
-    FakeWindowSystem m_windowSystem;
-    std::unique_ptr<OverlayWindowController> m_window;
-    std::unique_ptr<OverlayView> m_view;
-    FakeOverlayPanel m_panel;
-
     OverlayView& show(const OverlayStart& start = {}) {
-        m_view = std::make_unique<OverlayView>(start, OverlayView::Dependencies{&m_panel, m_draft.get()});
-        m_view->resize(520, 640);
-        m_view->show();
-        m_view->activateWindow();
+        makeView(start);
         if (auto* edit = editor())
             edit->setFocus();
         QCoreApplication::processEvents();
         return *m_view;
-    }
-    QTextEdit* editor() const {
-        return qobject_cast<QTextEdit*>(m_view->notesSurface()->editorHost()->editorWidget());
     }
     RecentNotesView* recentView() const { return m_view->findChild<RecentNotesView*>(); }
     RecentNotesModel* recent() const { return recentView()->model(); }
@@ -68,31 +51,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
-        m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
-        m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-        m_draft =
-            std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
-        m_todos = std::make_unique<TodoStore>();
-        TodoStore::setShared(m_todos.get());
-        OverlayWindowControllerDependencies window;
-        window.windowSystem = &m_windowSystem;
-        window.storeDraft = [] {};
-        m_window = std::make_unique<OverlayWindowController>(window);
-        OverlayWindowController::setShared(m_window.get());
-        m_panel = FakeOverlayPanel();
-    }
-    void cleanup() {
-        m_view.reset();
-        TodoStore::setShared(nullptr);
-        m_todos.reset();
-        OverlayWindowController::setShared(nullptr);
-        m_window.reset();
-        m_draft.reset();
-        m_store.reset();
-        m_env.reset();
-    }
+    void init() { setUpOverlay(); }
+    void cleanup() { tearDownOverlay(); }
 
     void typedNotesAppearNewestFirst() {
         show();

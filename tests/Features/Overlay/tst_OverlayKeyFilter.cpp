@@ -1,6 +1,4 @@
-#include "FakeOverlayPanel.h"
-#include "FakeWindowSystem.h"
-#include "TestEnvironment.h"
+#include "OverlayViewFixture.h"
 
 #include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
@@ -69,7 +67,7 @@ Q_DECLARE_METATYPE(Outcome)
 // Every key of the overlay, typed for real into the overlay's window, on every page: the keys of
 // the notes page, the page keys, the application's commands and Escape, each doing what it does on
 // that page and nothing elsewhere.
-class OverlayKeyFilterTest : public QObject {
+class OverlayKeyFilterTest : public QObject, protected OverlayViewFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -83,49 +81,18 @@ private Q_SLOTS:
 private:
     OverlayView& show(const OverlayStart& start);
     QWidget* keyTarget() const;
-
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<NoteStore> m_store;
-    std::unique_ptr<DraftController> m_draft;
-    std::unique_ptr<TodoStore> m_todos;
-    FakeWindowSystem m_windowSystem;
-    std::unique_ptr<OverlayWindowController> m_window;
-    std::unique_ptr<OverlayView> m_view;
-    FakeOverlayPanel m_panel;
 };
 
 void OverlayKeyFilterTest::init() {
-    m_env = std::make_unique<TestEnvironment>();
-    m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
-    m_todos = std::make_unique<TodoStore>();
-    TodoStore::setShared(m_todos.get());
-    OverlayWindowControllerDependencies window;
-    window.windowSystem = &m_windowSystem;
-    window.storeDraft = [] {};
-    m_window = std::make_unique<OverlayWindowController>(window);
-    OverlayWindowController::setShared(m_window.get());
-    m_panel = FakeOverlayPanel();
+    setUpOverlay();
 }
 
 void OverlayKeyFilterTest::cleanup() {
-    m_view.reset();
-    TodoStore::setShared(nullptr);
-    m_todos.reset();
-    OverlayWindowController::setShared(nullptr);
-    m_window.reset();
-    m_draft.reset();
-    m_store.reset();
-    m_env.reset();
+    tearDownOverlay();
 }
 
 OverlayView& OverlayKeyFilterTest::show(const OverlayStart& start) {
-    m_view = std::make_unique<OverlayView>(start, OverlayView::Dependencies{&m_panel, m_draft.get()});
-    m_view->resize(520, 640);
-    m_view->show();
-    m_view->activateWindow();
+    makeView(start);
     if (start.mode == OverlayMode::notes && !start.showExplorer)
         m_view->notesSurface()->editorHost()->editorWidget()->setFocus();
     QCoreApplication::processEvents();
