@@ -15,4 +15,10 @@ inline QColor withAlpha(QColor color, qreal alpha) {
     return color;
 }
 
+// The colour with its own opacity multiplied by factor.
+inline QColor scaledAlpha(QColor color, qreal factor) {
+    color.setAlphaF(float(color.alphaF() * factor));
+    return color;
+}
+
 } // namespace OverlayPalette

@@ -1,5 +1,7 @@
 #include "Features/Todo/TodoInputBox.h"
 
+#include "Features/Overlay/OverlayPalette.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -13,10 +15,6 @@ constexpr double restFill = 0.06;
 constexpr double focusedFill = 0.12;
 constexpr double focusedRing = 0.4;
 
-QColor withAlpha(QColor color, double factor) {
-    color.setAlphaF(float(color.alphaF() * factor));
-    return color;
-}
 } // namespace
 
 TodoInputBox::TodoInputBox(QWidget* parent)
@@ -54,18 +52,18 @@ void TodoInputBox::setColors(const QColor& text, const QColor& secondary, const 
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, withAlpha(text, 0.4));
+    palette.setColor(QPalette::PlaceholderText, OverlayPalette::scaledAlpha(text, 0.4));
     m_field->setPalette(palette);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     update();
 }
 
 QColor TodoInputBox::fillColor() const {
-    return withAlpha(m_secondary, restFill + (focusedFill - restFill) * m_level);
+    return OverlayPalette::scaledAlpha(m_secondary, restFill + (focusedFill - restFill) * m_level);
 }
 
 QColor TodoInputBox::ringColor() const {
-    return withAlpha(m_accent, focusedRing * m_level);
+    return OverlayPalette::scaledAlpha(m_accent, focusedRing * m_level);
 }
 
 void TodoInputBox::paintEvent(QPaintEvent*) {

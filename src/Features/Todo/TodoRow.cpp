@@ -1,5 +1,6 @@
 #include "Features/Todo/TodoRow.h"
 
+#include "Features/Overlay/OverlayPalette.h"
 #include "Platform/Clock.h"
 
 #include <QApplication>
@@ -23,11 +24,6 @@ constexpr double hoveredScale = 1.01;
 
 bool isDarkText(const QColor& primaryText) {
     return primaryText.lightnessF() > 0.5;
-}
-
-QColor withAlpha(QColor color, double factor) {
-    color.setAlphaF(color.alphaF() * factor);
-    return color;
 }
 
 QColor green(bool dark) {
@@ -145,14 +141,15 @@ void TodoRow::setColors(const QColor& primaryText, const QColor& accent) {
 
 void TodoRow::applyTextStyle() {
     QPalette labelPalette = m_label->palette();
-    labelPalette.setColor(QPalette::WindowText, withAlpha(m_primaryText, m_inDoneTab ? 0.4 : 0.85));
+    labelPalette.setColor(QPalette::WindowText,
+                          OverlayPalette::scaledAlpha(m_primaryText, m_inDoneTab ? 0.4 : 0.85));
     m_label->setPalette(labelPalette);
     QFont font = m_label->font();
     font.setStrikeOut(m_inDoneTab);
     m_label->setFont(font);
 
     QPalette editorPalette = m_editor->palette();
-    editorPalette.setColor(QPalette::Text, withAlpha(m_primaryText, 0.85));
+    editorPalette.setColor(QPalette::Text, OverlayPalette::scaledAlpha(m_primaryText, 0.85));
     editorPalette.setColor(QPalette::Base, Qt::transparent);
     m_editor->setPalette(editorPalette);
 }
@@ -224,8 +221,8 @@ void TodoRow::paintEvent(QPaintEvent*) {
         painter.translate(area.center());
         painter.scale(hoverScale(), hoverScale());
         painter.translate(-area.center());
-        painter.fillRect(area, withAlpha(secondary(dark), 0.08 * m_hoverLevel));
-        painter.setPen(QPen(withAlpha(m_accent, 0.2 * m_hoverLevel), 1.0));
+        painter.fillRect(area, OverlayPalette::scaledAlpha(secondary(dark), 0.08 * m_hoverLevel));
+        painter.setPen(QPen(OverlayPalette::scaledAlpha(m_accent, 0.2 * m_hoverLevel), 1.0));
         painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
         painter.restore();
     }
@@ -234,7 +231,7 @@ void TodoRow::paintEvent(QPaintEvent*) {
     const bool ticked = isTicked();
     painter.setPen(Qt::NoPen);
     if (ticked) {
-        painter.setBrush(withAlpha(green(dark), 0.2));
+        painter.setBrush(OverlayPalette::scaledAlpha(green(dark), 0.2));
         const qreal grow = tick.width() * (hoverScale() - 1.0) / 2;
         painter.drawEllipse(tick.adjusted(-grow, -grow, grow, grow));
     }
@@ -257,7 +254,7 @@ void TodoRow::paintEvent(QPaintEvent*) {
         painter.drawPath(circle.subtracted(stroker.createStroke(check)));
     } else {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withAlpha(secondary(dark), 0.5), 1.6));
+        painter.setPen(QPen(OverlayPalette::scaledAlpha(secondary(dark), 0.5), 1.6));
         painter.drawEllipse(QPointF(0, 0), radius, radius);
     }
 }

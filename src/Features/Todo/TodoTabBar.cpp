@@ -1,5 +1,7 @@
 #include "Features/Todo/TodoTabBar.h"
 
+#include "Features/Overlay/OverlayPalette.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,11 +12,6 @@ namespace {
 constexpr int barHeight = 36;
 constexpr qreal barRadius = 8;
 constexpr qreal tabRadius = 6;
-
-QColor withAlpha(QColor color, double factor) {
-    color.setAlphaF(float(color.alphaF() * factor));
-    return color;
-}
 
 QColor mix(const QColor& from, const QColor& to, double t) {
     const auto blend = [t](float a, float b) { return a + (b - a) * float(t); };
@@ -85,7 +82,7 @@ double TodoTabBar::chosen(int index) const {
 }
 
 QColor TodoTabBar::titleColor(int index) const {
-    return mix(withAlpha(m_text, 0.6), m_accent, chosen(index));
+    return mix(OverlayPalette::scaledAlpha(m_text, 0.6), m_accent, chosen(index));
 }
 
 void TodoTabBar::applyTitleColors() {
@@ -102,13 +99,13 @@ void TodoTabBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(rect()), barRadius, barRadius);
-    painter.fillPath(bar, withAlpha(m_secondary, 0.08));
+    painter.fillPath(bar, OverlayPalette::scaledAlpha(m_secondary, 0.08));
     for (int index : {0, 1}) {
         const double amount = chosen(index);
         if (amount <= 0.0)
             continue;
         QPainterPath tab;
         tab.addRoundedRect(QRectF((index == 0 ? m_todos : m_done)->geometry()), tabRadius, tabRadius);
-        painter.fillPath(tab, withAlpha(m_accent, 0.15 * amount));
+        painter.fillPath(tab, OverlayPalette::scaledAlpha(m_accent, 0.15 * amount));
     }
 }
