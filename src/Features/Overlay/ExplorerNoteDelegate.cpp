@@ -20,10 +20,6 @@ constexpr qreal bodyLineSpacing = 3;
 constexpr qreal labelPadding = 12;
 constexpr qreal labelSpacing = 6;
 constexpr qreal labelSymbolSize = 12;
-constexpr qreal liftGrowth = 0.01;
-constexpr qreal shadowBlur = 10;
-constexpr qreal shadowOpacity = 0.18;
-constexpr QPointF shadowOffset(0, 4);
 
 QFont titleFont() {
     return NoteListStyle::font(15, QFont::DemiBold);
@@ -119,12 +115,12 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QRectF card = shape.card.adjusted(0.6, 0.6, -0.6, -0.6);
     const double lift = m_lifts ? m_lifts(id) : 0.0;
     if (lift > 0.0) {
-        const qreal scale = 1.0 + liftGrowth * lift;
+        const qreal scale = 1.0 + NoteListStyle::liftGrowth * lift;
         painter->translate(card.center());
         painter->scale(scale, scale);
         painter->translate(-card.center());
-        NoteListStyle::paintShadow(painter, card, cornerRadius, shadowBlur * lift, shadowOpacity * lift,
-                                   shadowOffset);
+        NoteListStyle::paintShadow(painter, card, cornerRadius, NoteListStyle::liftShadowBlur * lift,
+                                   NoteListStyle::liftShadowOpacity * lift, NoteListStyle::liftShadowOffset);
     }
     // The highlight eases with the lift; without a lift source it follows the active state.
     const double highlight = m_lifts ? lift : (active ? 1.0 : 0.0);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
@@ -36,6 +37,13 @@ QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal
 
 // Fills rect with a translucent card fill: the closest widgets come to the glass materials.
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark);
+
+// A card under the pointer or the selection lifts: it grows by a hundredth and casts a soft black
+// shadow.
+constexpr qreal liftGrowth = 0.01;
+constexpr qreal liftShadowBlur = 10;
+constexpr qreal liftShadowOpacity = 0.18;
+constexpr QPointF liftShadowOffset(0, 4);
 
 // The soft black shadow of a lifted card: the card's rounded shape moved by offset and blurred over
 // blur pixels, at the given opacity. Only what lies outside the card is drawn, so a translucent

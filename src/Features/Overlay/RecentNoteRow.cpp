@@ -21,7 +21,6 @@ constexpr qreal labelSpacing = 6;
 constexpr qreal symbolSize = 12;
 constexpr int springBackMs = 250;
 constexpr qreal liftRise = 2;
-constexpr qreal liftGrowth = 0.01;
 
 QFont labelFont() {
     return NoteListStyle::font(11, QFont::DemiBold);
@@ -85,7 +84,7 @@ QRect RecentNoteRow::restCardRect() const {
 
 QRectF RecentNoteRow::cardRect() const {
     const QRectF rest = QRectF(restCardRect()).translated(m_offset, -liftRise * m_lift);
-    const qreal grow = rest.width() * liftGrowth * m_lift / 2;
+    const qreal grow = rest.width() * NoteListStyle::liftGrowth * m_lift / 2;
     return rest.adjusted(-grow, 0, grow, 0);
 }
 

@@ -20,9 +20,6 @@ constexpr int listPaddingX = 12;
 constexpr int listPaddingTop = 2;
 constexpr int rowSpacing = 4;
 constexpr qreal cardRadius = 10;
-constexpr qreal shadowBlur = 10;
-constexpr qreal shadowOpacity = 0.18;
-constexpr QPointF shadowOffset(0, 4);
 
 QString colourStyle(QColor colour) {
     return QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb));
@@ -185,7 +182,7 @@ void RecentNotesView::liftChanged(const QUuid& id, double level) {
     const QRect before = target->cardRect().translated(target->pos()).toAlignedRect();
     target->setLift(level);
     const QRect after = target->cardRect().translated(target->pos()).toAlignedRect();
-    const int reach = int(shadowBlur + shadowOffset.y()) + 2;
+    const int reach = int(NoteListStyle::liftShadowBlur + NoteListStyle::liftShadowOffset.y()) + 2;
     m_content->update(before.united(after).adjusted(-reach, -reach, reach, reach));
 }
 
@@ -203,6 +200,7 @@ void RecentNotesView::paintShadows() {
         if (level <= 0.0 || row->isHidden())
             continue;
         NoteListStyle::paintShadow(&painter, row->cardRect().translated(row->pos()), cardRadius,
-                                   shadowBlur * level, shadowOpacity * level, shadowOffset);
+                                   NoteListStyle::liftShadowBlur * level,
+                                   NoteListStyle::liftShadowOpacity * level, NoteListStyle::liftShadowOffset);
     }
 }
