@@ -4,6 +4,7 @@
 #include "Platform/Defaults.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -91,4 +92,11 @@ WelcomeWindow::WelcomeWindow(std::function<void()> onOkay, QWidget* parent)
     column->addStretch(1);
 
     m_okay->setFocus();
+}
+
+void WelcomeWindow::closeEvent(QCloseEvent* event) {
+    // The action hides and releases the window itself; a plain close would leave the welcome unseen.
+    event->ignore();
+    if (m_onOkay)
+        m_onOkay();
 }

@@ -9,7 +9,7 @@ class QPushButton;
 
 // The first-run panel: welcomes the user and names the capture shortcut. Its "Okay" button runs the
 // action it is given; its checkbox stores "showWelcomeAtLaunch" (read as true while it has no value
-// at all) and nothing more.
+// at all) and nothing more. Closing it from the window manager (Alt+F4) counts as "Okay".
 class WelcomeWindow : public KeyPanel {
     Q_OBJECT
 public:
@@ -20,6 +20,9 @@ public:
 
     QPushButton* okayButton() const { return m_okay; }
     QCheckBox* showAtLaunchBox() const { return m_showAtLaunch; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::function<void()> m_onOkay;

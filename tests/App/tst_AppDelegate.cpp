@@ -107,6 +107,7 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Alt+N") << 1;
         QTest::newRow("Ctrl+Alt+Shift+N") << 2;
         QTest::newRow("a global shortcut") << 3;
+        QTest::newRow("closed by the window manager") << 4;
     }
     void closingTheWelcomeWindowMarksItSeenAndOpensANewNote() {
         QFETCH(int, how);
@@ -132,6 +133,9 @@ private Q_SLOTS:
             break;
         case 3:
             AppDelegate::current()->dismissWelcomeIfNeeded();
+            break;
+        case 4:
+            welcome->close();
             break;
         }
         QVERIFY(!m_delegate->welcomeWindow());
