@@ -8,6 +8,7 @@
 #include "Platform/Clock.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Style/ThinScrollBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +94,7 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore* store, QWidge
     m_list->setBatchSize(200);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThinScrollBar::apply(m_list);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -6,6 +6,7 @@
 #include "Features/Overlay/TagFilter.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Style/ThinScrollBar.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -40,6 +41,7 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, QWidget* parent)
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThinScrollBar::apply(m_scrollArea);
     m_scrollArea->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_content->setAutoFillBackground(false);

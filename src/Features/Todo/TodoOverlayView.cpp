@@ -10,6 +10,7 @@
 #include "Platform/Defaults.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Style/ThinScrollBar.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -71,6 +72,7 @@ void makeTransparentScroll(QScrollArea* scroll) {
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThinScrollBar::apply(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 }

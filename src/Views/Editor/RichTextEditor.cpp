@@ -2,6 +2,7 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Views/Editor/EditorTextView.h"
+#include "Views/Style/ThinScrollBar.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -37,6 +38,7 @@ RichTextEditor::RichTextEditor(QWidget* parent) : QWidget(parent), m_view(new Ed
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ThinScrollBar::apply(m_view);
     m_view->setLineWrapMode(QTextEdit::WidgetWidth);
     m_view->viewport()->setAutoFillBackground(false);
     m_view->setAutoFillBackground(false);
