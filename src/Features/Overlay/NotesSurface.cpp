@@ -5,6 +5,7 @@
 #include "Features/Overlay/NoteListKeyTarget.h"
 #include "Features/Overlay/OverlayController.h"
 #include "Features/Overlay/ToolbarView.h"
+#include "Views/Animation/WidgetTransition.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,6 +20,9 @@ constexpr int footerIndex = 4;
 // Positions in the editor page's column.
 constexpr int tagBarIndex = 1;
 constexpr int recentIndex = 2;
+// The explorer comes from and goes to the left edge, the editor page the right one.
+const WidgetTransition::Look explorerLook{0.0, 1.0, QPointF(-1.0, 0.0)};
+const WidgetTransition::Look editorPageLook{0.0, 1.0, QPointF(1.0, 0.0)};
 } // namespace
 
 NotesSurface::NotesSurface(OverlayController& controller, bool darkScheme, QWidget* parent)
@@ -59,6 +63,7 @@ NotesSurface::NotesSurface(OverlayController& controller, bool darkScheme, QWidg
     explorerLayout->setContentsMargins(0, 0, 0, 0);
     m_mainArea->addWidget(m_explorerHost);
     m_layout->addWidget(m_mainArea, 1);
+    m_transition = new WidgetTransition(this);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -128,7 +133,17 @@ void NotesSurface::replaceSlot(QPointer<QWidget>& slot, QWidget* widget, QVBoxLa
 void NotesSurface::showExplorer(bool shown) {
     if (shown && !m_explorer)
         rebuildExplorer();
-    m_mainArea->setCurrentWidget(shown ? m_explorerHost : m_editorPage);
+    QWidget* incoming = shown ? m_explorerHost : m_editorPage;
+    QWidget* outgoing = shown ? m_editorPage : m_explorerHost;
+    const bool changing = m_mainArea->currentWidget() != incoming;
+    // The switch itself is immediate; only its painting eases.
+    if (changing)
+        m_transition->leave(outgoing, shown ? editorPageLook : explorerLook, explorerSlideMs,
+                            QEasingCurve::InOutQuad);
+    m_mainArea->setCurrentWidget(incoming);
+    if (changing)
+        m_transition->enter(incoming, shown ? explorerLook : editorPageLook, explorerSlideMs,
+                            QEasingCurve::InOutQuad);
     if (!shown && m_explorer) {
         m_controller.setExplorer(nullptr);
         m_explorer->deleteLater();

@@ -10,6 +10,7 @@ class NoteListKeyTarget;
 class OverlayController;
 class QStackedWidget;
 class QVBoxLayout;
+class WidgetTransition;
 
 // The notes page: the drag strip, the toolbar, then either the editor page (the editor card, the
 // tag-filter bar and the recent notes) or the notes explorer, a divider and the footer. It only
@@ -18,6 +19,8 @@ class NotesSurface : public QWidget {
     Q_OBJECT
 public:
     static constexpr int recentNotesHeight = 140;
+    // The explorer and the editor page take each other's place with an ease-in-out slide.
+    static constexpr int explorerSlideMs = 220;
 
     // Builds a fresh explorer, each time the explorer is opened or renewed.
     struct Explorer {
@@ -29,6 +32,10 @@ public:
     NotesSurface(OverlayController& controller, bool darkScheme, QWidget* parent = nullptr);
 
     DraftEditorHost* editorHost() const { return m_editorHost; }
+    // The editor page and the host of the explorer, one of which the main area shows.
+    QWidget* editorPage() const { return m_editorPage; }
+    QWidget* explorerHost() const { return m_explorerHost; }
+    WidgetTransition* transition() const { return m_transition; }
 
     // The slots of the note lists; the surface takes ownership of the widgets.
     void setRecentNotes(QWidget* list, NoteListKeyTarget* keys);
@@ -51,6 +58,7 @@ private:
     QWidget* m_editorPage = nullptr;
     DraftEditorHost* m_editorHost = nullptr;
     QWidget* m_explorerHost = nullptr;
+    WidgetTransition* m_transition = nullptr;
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_toolbar;
     QPointer<QWidget> m_footer;

@@ -13,6 +13,7 @@
 #include "Features/Todo/TodoOverlayView.h"
 #include "Platform/Defaults.h"
 #include "Services/Audio/Sound.h"
+#include "Views/Animation/WidgetTransition.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -20,6 +21,34 @@
 #include <QPropertyAnimation>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+// How each page looks as it comes in and goes: the notes page grows out of a slight zoom and shrinks
+// away, the settings and dictation pages only fade, the others fade from a slight shrink.
+WidgetTransition::Look enteringLook(OverlayMode mode) {
+    switch (mode) {
+    case OverlayMode::notes:
+        return {0.0, 1.03, {}};
+    case OverlayMode::settings:
+    case OverlayMode::voice:
+        return {0.0, 1.0, {}};
+    case OverlayMode::shortcuts:
+    case OverlayMode::clipboardHistory:
+    case OverlayMode::todo:
+    case OverlayMode::screenshots:
+        break;
+    }
+    return {0.0, 0.97, {}};
+}
+
+WidgetTransition::Look leavingLook(OverlayMode mode) {
+    if (mode == OverlayMode::notes)
+        return {0.0, 0.96, {}};
+    return enteringLook(mode);
+}
+
+} // namespace
 
 OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
     : QWidget(parent) {
@@ -53,6 +82,7 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     m_notesSurface->setHeader(header);
     NoteBrowsing::install(*m_notesSurface, *m_controller);
     m_pages->addWidget(m_notesSurface);
+    m_pageTransition = new WidgetTransition(m_content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
@@ -86,9 +116,17 @@ void OverlayView::resizeEvent(QResizeEvent* event) {
 }
 
 void OverlayView::showPage(OverlayMode mode) {
+    // The page going is painted fading away over the one coming, which is in place at once.
+    QWidget* outgoing = m_pages->currentWidget();
+    const OverlayMode outgoingMode = m_shownMode;
+    m_shownMode = mode;
+    const bool animate = outgoing && outgoing->isVisible() && outgoingMode != mode;
+    if (animate)
+        m_pageTransition->leave(outgoing, leavingLook(outgoingMode), pageChangeMs, QEasingCurve::OutCubic);
     // Every page but notes is built new each time it is entered.
     if (m_otherPage) {
         m_pages->removeWidget(m_otherPage);
+        m_otherPage->hide();
         m_otherPage->deleteLater();
     }
     if (mode == OverlayMode::notes) {
@@ -100,6 +138,9 @@ void OverlayView::showPage(OverlayMode mode) {
     }
     // Toasts belong to the notes page.
     m_toastLayer->setVisible(mode == OverlayMode::notes);
+    if (animate)
+        m_pageTransition->enter(m_pages->currentWidget(), enteringLook(mode), pageChangeMs,
+                                QEasingCurve::OutCubic);
 }
 
 QWidget* OverlayView::buildPage(OverlayMode mode) {
@@ -127,6 +168,9 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
 void OverlayView::fade(bool in) {
     if (m_fade)
         m_fade->stop();
+    // The panel fades as one; page and explorer changes in flight end now.
+    for (WidgetTransition* transition : m_glass->findChildren<WidgetTransition*>())
+        transition->finish();
     // The glass fades with the page on it.
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_glass->graphicsEffect());
     if (!effect) {

@@ -13,6 +13,7 @@ class QPropertyAnimation;
 class QStackedLayout;
 class GlassBackgroundView;
 class ToastLayer;
+class WidgetTransition;
 
 // The root of the overlay panel, built afresh for every show: it shows one page at a time as its
 // OverlayController says, the toasts over the notes page, and fades in on appearing and out on
@@ -22,6 +23,8 @@ class OverlayView : public QWidget {
 public:
     static constexpr int fadeInMs = 140;
     static constexpr int fadeOutMs = 120;
+    // A page change eases out this fast; the switch itself is immediate.
+    static constexpr int pageChangeMs = 80;
     static constexpr double glassCornerRadius = 16.0;
 
     struct Dependencies {
@@ -37,6 +40,7 @@ public:
     // The widget of the page shown.
     QWidget* currentPage() const;
     ToastLayer* toastLayer() const { return m_toastLayer; }
+    WidgetTransition* pageTransition() const { return m_pageTransition; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -54,6 +58,8 @@ private:
     QStackedLayout* m_pages = nullptr;
     NotesSurface* m_notesSurface = nullptr;
     QPointer<QWidget> m_otherPage;
+    WidgetTransition* m_pageTransition = nullptr;
+    OverlayMode m_shownMode = OverlayMode::notes;
     ToastLayer* m_toastLayer = nullptr;
     QPointer<QPropertyAnimation> m_fade;
     bool m_appeared = false;

@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/AutosaveToastView.h"
 #include "Features/Overlay/OverlaySymbols.h"
+#include "Views/Animation/WidgetTransition.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -38,11 +39,19 @@ constexpr std::array allToasts = {ToastModel::Toast::saved, ToastModel::Toast::c
                                   ToastModel::Toast::autosaveNotice, ToastModel::Toast::deleted,
                                   ToastModel::Toast::pinned};
 
+// "Saved" slides in from the right edge, the others rise from the bottom; all fade as they move.
+WidgetTransition::Look lookFrom(ToastModel::Toast toast) {
+    if (toast == ToastModel::Toast::saved)
+        return {0.0, 1.0, QPointF(1.0, 0.0)};
+    return {0.0, 1.0, QPointF(0.0, 1.0)};
+}
+
 } // namespace
 
 ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
     : QWidget(parent), m_model(model), m_darkScheme(darkScheme) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_transition = new WidgetTransition(this);
     const QColor textColor = darkScheme ? QColor(255, 255, 255, qRound(0.9 * 255)) : QColor(0, 0, 0, 230);
     for (ToastModel::Toast toast : allToasts) {
         if (toast == ToastModel::Toast::autosaveNotice) {
@@ -73,12 +82,20 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
     }
     connect(&m_model, &ToastModel::visibilityChanged, this, [this](ToastModel::Toast toast, bool visible) {
         QWidget* widget = toastWidget(toast);
+        const bool notice = toast == ToastModel::Toast::autosaveNotice;
+        const int durationMs = notice ? noticeAnimationMs : toastAnimationMs;
+        const QEasingCurve curve = notice ? QEasingCurve::InOutQuad : QEasingCurve::OutCubic;
+        // The toast's state changes at once; a leaving toast fades from a snapshot of it.
+        if (!visible)
+            m_transition->leave(widget, lookFrom(toast), durationMs, curve);
         widget->setVisible(visible);
         if (visible)
             widget->raise();
         // The notice draws above every toast.
         toastWidget(ToastModel::Toast::autosaveNotice)->raise();
         layoutToasts();
+        if (visible)
+            m_transition->enter(widget, lookFrom(toast), durationMs, curve);
     });
 }
 

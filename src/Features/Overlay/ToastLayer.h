@@ -7,6 +7,7 @@
 #include <array>
 
 class QLabel;
+class WidgetTransition;
 
 // Draws the toasts of a ToastModel over the notes page: "Saved" in the bottom-right corner inset by
 // 10, "Copied", "Deleted" and "Pinned" inset by 12 from the side and 8 from the bottom, the autosave
@@ -14,10 +15,15 @@ class QLabel;
 class ToastLayer : public QWidget {
     Q_OBJECT
 public:
+    // Toasts come and go with an ease-out of this length, the notice with an ease-in-out.
+    static constexpr int toastAnimationMs = 150;
+    static constexpr int noticeAnimationMs = 200;
+
     ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent);
 
     // The widget drawn for a toast.
     QWidget* toastWidget(ToastModel::Toast toast) const;
+    WidgetTransition* transition() const { return m_transition; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -29,4 +35,5 @@ private:
     ToastModel& m_model;
     bool m_darkScheme;
     std::array<QWidget*, 5> m_toasts{};
+    WidgetTransition* m_transition = nullptr;
 };

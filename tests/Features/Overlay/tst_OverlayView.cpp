@@ -4,12 +4,15 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
 #include "Features/Overlay/DraftEditorHost.h"
+#include "Features/Overlay/GlassBackgroundView.h"
 #include "Features/Overlay/NotesSurface.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Overlay/ToolbarView.h"
 #include "Features/Todo/TodoStore.h"
 #include "Services/Overlay/OverlayWindowController.h"
+#include "Views/Animation/TransitionEffect.h"
+#include "Views/Animation/WidgetTransition.h"
 #include "Views/Editor/RichTextEditor.h"
 
 #include <QApplication>
@@ -40,9 +43,17 @@ private Q_SLOTS:
     void autosaveNoticeShowsOnceAfterTypingStarts();
     void toolbarDrivesTheNotesPage();
     void copyButtonCopiesTheDraft();
+    void pageChangeIsImmediateAndEases();
+    void pageChangeDuringAChangeEndsOnTheLastPage();
+    void explorerSwitchIsImmediateAndSlides();
+    void toastsFadeInAndOutOverTheirTimeOnScreen();
 
 private:
     OverlayView& show(const OverlayStart& start = {});
+    // Shown, with its appearing fade over, so changes animate.
+    OverlayView& showSettled();
+    // Snapshots of pages and toasts on their way out.
+    QList<QLabel*> snapshots() const;
     QString editorText() const { return m_view->notesSurface()->editorHost()->editor()->text(); }
 };
 
@@ -213,6 +224,131 @@ void OverlayViewTest::toolbarDrivesTheNotesPage() {
     QCOMPARE(m_store->notes().size(), 1); // the typed words were committed first
     Q_EMIT toolbar->settingsRequested();
     QCOMPARE(view.controller().mode(), OverlayMode::settings);
+}
+
+OverlayView& OverlayViewTest::showSettled() {
+    OverlayView& view = show();
+    auto* glass = view.findChild<GlassBackgroundView*>();
+    if (glass)
+        QTest::qWaitFor([glass] { return !glass->graphicsEffect(); });
+    return view;
+}
+
+QList<QLabel*> OverlayViewTest::snapshots() const {
+    QList<QLabel*> found;
+    for (QLabel* label : m_view->findChildren<QLabel*>()) {
+        if (label->graphicsEffect() && qobject_cast<TransitionEffect*>(label->graphicsEffect()))
+            found.append(label);
+    }
+    return found;
+}
+
+void OverlayViewTest::pageChangeIsImmediateAndEases() {
+    OverlayView& view = showSettled();
+    NotesSurface* notes = view.notesSurface();
+    const QRect rest = notes->geometry();
+    view.controller().switchTo(OverlayMode::todo);
+    QWidget* todo = view.currentPage();
+    QVERIFY(todo != notes);
+    QVERIFY(todo->isVisible());
+    QVERIFY(!notes->isVisible());
+    QVERIFY(view.pageTransition()->isRunning());
+    auto* effect = qobject_cast<TransitionEffect*>(todo->graphicsEffect());
+    QVERIFY(effect);
+    QVERIFY(effect->opacity() < 1.0);
+    QCOMPARE(snapshots().size(), 1); // the notes page fading away
+    QTRY_VERIFY(!view.pageTransition()->isRunning());
+    QCOMPARE(todo->graphicsEffect(), nullptr);
+    QCOMPARE(todo->geometry(), rest);
+    QTRY_VERIFY(snapshots().isEmpty());
+
+    view.controller().switchToNotes();
+    QCOMPARE(view.currentPage(), notes);
+    QVERIFY(notes->isVisible());
+    QVERIFY(notes->graphicsEffect());
+    QTRY_VERIFY(!view.pageTransition()->isRunning());
+    QCOMPARE(notes->graphicsEffect(), nullptr);
+    QCOMPARE(notes->geometry(), rest);
+}
+
+void OverlayViewTest::pageChangeDuringAChangeEndsOnTheLastPage() {
+    OverlayView& view = showSettled();
+    NotesSurface* notes = view.notesSurface();
+    view.controller().switchTo(OverlayMode::todo);
+    view.controller().switchToNotes();
+    view.controller().switchTo(OverlayMode::shortcuts);
+    view.controller().switchToNotes();
+    QCOMPARE(view.controller().mode(), OverlayMode::notes);
+    QCOMPARE(view.currentPage(), notes);
+    // Keys reach the editor at once.
+    editor()->setFocus();
+    QTest::keyClicks(editor(), QStringLiteral("quick"));
+    QCOMPARE(editorText(), QStringLiteral("quick"));
+    QTRY_VERIFY(!view.pageTransition()->isRunning());
+    QTRY_VERIFY(snapshots().isEmpty());
+    QCOMPARE(notes->graphicsEffect(), nullptr);
+    QVERIFY(notes->isVisible());
+
+    // Dismissing ends a change in flight; the panel fades as one.
+    view.controller().switchTo(OverlayMode::todo);
+    QVERIFY(view.pageTransition()->isRunning());
+    view.controller().dismissAnimated();
+    QVERIFY(!view.pageTransition()->isRunning());
+    QCOMPARE(view.currentPage()->graphicsEffect(), nullptr);
+}
+
+void OverlayViewTest::explorerSwitchIsImmediateAndSlides() {
+    OverlayView& view = showSettled();
+    NotesSurface* surface = view.notesSurface();
+    WidgetTransition* transition = surface->transition();
+    // At rest, each fills the main area.
+    QWidget* mainArea = surface->editorPage()->parentWidget();
+
+    view.controller().toggleExplorer();
+    QVERIFY(view.controller().showExplorer());
+    QVERIFY(surface->explorerHost()->isVisible());
+    QVERIFY(!surface->editorPage()->isVisible());
+    QVERIFY(transition->isRunning());
+    QVERIFY(qobject_cast<TransitionEffect*>(surface->explorerHost()->graphicsEffect()));
+    QTRY_VERIFY(!transition->isRunning());
+    QCOMPARE(surface->explorerHost()->graphicsEffect(), nullptr);
+    QCOMPARE(surface->explorerHost()->geometry(), mainArea->rect());
+
+    // Open and closed again before the slide ends: the editor page, at rest.
+    view.controller().toggleExplorer();
+    view.controller().toggleExplorer();
+    view.controller().toggleExplorer();
+    QVERIFY(!view.controller().showExplorer());
+    QVERIFY(surface->editorPage()->isVisible());
+    QVERIFY(!surface->explorerHost()->isVisible());
+    QTRY_VERIFY(!transition->isRunning());
+    QTRY_VERIFY(snapshots().isEmpty());
+    QCOMPARE(surface->editorPage()->graphicsEffect(), nullptr);
+    QCOMPARE(surface->editorPage()->geometry(), mainArea->rect());
+}
+
+void OverlayViewTest::toastsFadeInAndOutOverTheirTimeOnScreen() {
+    OverlayView& view = showSettled();
+    ToastLayer* layer = view.toastLayer();
+    QWidget* deleted = layer->toastWidget(ToastModel::Toast::deleted);
+    view.controller().toasts().show(ToastModel::Toast::deleted, ToastModel::deletedDurationMs);
+    QVERIFY(deleted->isVisible());
+    auto* effect = qobject_cast<TransitionEffect*>(deleted->graphicsEffect());
+    QVERIFY(effect);
+    QVERIFY(effect->opacity() < 1.0);
+    QTRY_VERIFY(!layer->transition()->isRunning());
+    QCOMPARE(deleted->graphicsEffect(), nullptr);
+    QVERIFY(deleted->isVisible()); // it stays for its time on screen
+
+    m_env->clock().advance(ToastModel::deletedDurationMs - 1);
+    QVERIFY(deleted->isVisible());
+    m_env->clock().advance(1);
+    QVERIFY(!deleted->isVisible());
+    QVERIFY(layer->transition()->isRunning());
+    QCOMPARE(snapshots().size(), 1); // its picture fades away
+    QCOMPARE(snapshots().constFirst()->geometry(), deleted->geometry());
+    QTRY_VERIFY(!layer->transition()->isRunning());
+    QTRY_VERIFY(snapshots().isEmpty());
 }
 
 QTEST_MAIN(OverlayViewTest)
