@@ -1,6 +1,7 @@
 #include "Views/Animation/WidgetTransition.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -40,7 +41,13 @@ void WidgetTransition::leave(QWidget* widget, const Look& to, int durationMs, QE
     auto* snapshot = new QLabel(widget->parentWidget());
     snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
     snapshot->setFocusPolicy(Qt::NoFocus);
-    snapshot->setPixmap(widget->grab());
+    // Only what the widget and its children paint: the background behind it shows through.
+    const qreal ratio = widget->devicePixelRatioF();
+    QPixmap picture(widget->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    snapshot->setPixmap(picture);
     snapshot->setGeometry(widget->geometry());
     Running running;
     running.widget = widget;

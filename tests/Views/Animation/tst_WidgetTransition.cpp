@@ -135,6 +135,21 @@ void WidgetTransitionTest::leavingWidgetFadesFromASnapshot() {
     QTRY_VERIFY(!transition.isRunning());
     QTRY_VERIFY(scene.snapshots().isEmpty());
     QVERIFY(!scene.isRed(QPoint(150, 100)));
+
+    // A widget that paints no background of its own leaves a see-through picture, so the panel's
+    // glass shows behind it and not a box of the window colour.
+    auto* clear = new QWidget(&scene.window);
+    clear->setGeometry(0, 0, 60, 60);
+    auto* dot = new QWidget(clear);
+    dot->setGeometry(0, 0, 10, 10);
+    dot->setAutoFillBackground(true);
+    dot->setPalette(scene.square->palette());
+    clear->show();
+    transition.leave(clear, fade, durationMs, QEasingCurve::OutCubic);
+    QCOMPARE(scene.snapshots().size(), 1);
+    const QImage picture = scene.snapshots().constFirst()->pixmap().toImage();
+    QCOMPARE(picture.pixelColor(picture.width() - 1, picture.height() - 1).alpha(), 0);
+    QVERIFY(picture.pixelColor(2, 2).red() > 200);
 }
 
 void WidgetTransitionTest::aNewTransitionTakesOverTheRunningOne() {
