@@ -121,6 +121,8 @@ void OverlayView::showPage(OverlayMode mode) {
     const OverlayMode outgoingMode = m_shownMode;
     m_shownMode = mode;
     const bool animate = outgoing && outgoing->isVisible() && outgoingMode != mode;
+    // The explorer's slide ends first: the notes page is drawn as a whole, and effects do not nest.
+    m_notesSurface->transition()->finish();
     if (animate)
         m_pageTransition->leave(outgoing, leavingLook(outgoingMode), pageChangeMs, QEasingCurve::OutCubic);
     // Every page but notes is built new each time it is entered.

@@ -106,7 +106,7 @@ void WidgetTransition::end(QVariantAnimation* animation) {
 void WidgetTransition::stop(const QWidget* widget) {
     std::vector<QVariantAnimation*> ending;
     for (const Running& running : m_running) {
-        if (running.widget == widget || !running.widget)
+        if (running.widget == widget)
             ending.push_back(running.animation);
     }
     for (QVariantAnimation* animation : ending)

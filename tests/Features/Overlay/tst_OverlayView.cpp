@@ -325,6 +325,14 @@ void OverlayViewTest::explorerSwitchIsImmediateAndSlides() {
     QTRY_VERIFY(snapshots().isEmpty());
     QCOMPARE(surface->editorPage()->graphicsEffect(), nullptr);
     QCOMPARE(surface->editorPage()->geometry(), mainArea->rect());
+
+    // Leaving the notes page mid-slide ends the slide: the page goes as a whole.
+    view.controller().toggleExplorer();
+    QVERIFY(transition->isRunning());
+    view.controller().switchTo(OverlayMode::todo);
+    QVERIFY(!transition->isRunning());
+    QCOMPARE(surface->explorerHost()->graphicsEffect(), nullptr);
+    QTRY_VERIFY(!view.pageTransition()->isRunning());
 }
 
 void OverlayViewTest::toastsFadeInAndOutOverTheirTimeOnScreen() {
