@@ -154,8 +154,13 @@ void NotesSurface::showExplorer(bool shown) {
 void NotesSurface::rebuildExplorer() {
     if (!m_controller.showExplorer())
         return;
+    // A renewed explorer takes the old one's place with the same slide; while the explorer as a
+    // whole is sliding in, the new one simply goes in its place.
+    const bool renewing = m_explorer != nullptr;
     if (m_explorer) {
+        m_transition->leave(m_explorer, explorerLook, explorerSlideMs, QEasingCurve::InOutQuad);
         m_controller.setExplorer(nullptr);
+        m_explorer->hide();
         m_explorer->deleteLater();
     }
     if (!m_explorerFactory)
@@ -163,6 +168,10 @@ void NotesSurface::rebuildExplorer() {
     const Explorer explorer = m_explorerFactory(m_explorerHost);
     m_explorer = explorer.widget;
     m_controller.setExplorer(explorer.keys);
-    if (explorer.widget)
+    if (explorer.widget) {
         m_explorerHost->layout()->addWidget(explorer.widget);
+        explorer.widget->show();
+        if (renewing)
+            m_transition->enter(explorer.widget, explorerLook, explorerSlideMs, QEasingCurve::InOutQuad);
+    }
 }

@@ -326,6 +326,20 @@ void OverlayViewTest::explorerSwitchIsImmediateAndSlides() {
     QCOMPARE(surface->editorPage()->graphicsEffect(), nullptr);
     QCOMPARE(surface->editorPage()->geometry(), mainArea->rect());
 
+    // A renewed explorer slides in over the old one going the same way.
+    view.controller().toggleExplorer();
+    QTRY_VERIFY(!transition->isRunning());
+    view.controller().openExplorer();
+    QVERIFY(view.controller().showExplorer());
+    QVERIFY(transition->isRunning());
+    QCOMPARE(snapshots().size(), 1);
+    QTRY_VERIFY(!transition->isRunning());
+    QTRY_VERIFY(snapshots().isEmpty());
+    for (QWidget* child : surface->explorerHost()->findChildren<QWidget*>())
+        QVERIFY(!qobject_cast<TransitionEffect*>(child->graphicsEffect()));
+    view.controller().toggleExplorer();
+    QTRY_VERIFY(!transition->isRunning());
+
     // Leaving the notes page mid-slide ends the slide: the page goes as a whole.
     view.controller().toggleExplorer();
     QVERIFY(transition->isRunning());
