@@ -5,6 +5,7 @@
 #   e2e_set_setting hasSeenWelcome true
 #   e2e_start_brimwell             # starts $BRIMWELL_BIN; its pid is in $BRIMWELL_PID
 #   win=$(e2e_wait_for_window "Brimwell") || e2e_fail "overlay never mapped"
+#                                  # (or e2e_start_on_new_note: started, panel mapped with the keyboard)
 #   ...
 #   e2e_pass
 #
@@ -194,6 +195,14 @@ e2e_setting() {
 e2e_start_brimwell() {
   e2e_spawn brimwell "$BRIMWELL_BIN" "$@"
   BRIMWELL_PID="$E2E_LAST_PID"
+}
+
+# Starts Brimwell and waits until the overlay it opens at launch is mapped with the keyboard in its
+# editor; the panel's window id is in $E2E_PANEL. Usage: e2e_start_on_new_note [ARGS...]
+e2e_start_on_new_note() {
+  e2e_start_brimwell "$@"
+  E2E_PANEL=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open at launch"
+  e2e_wait_until 5 e2e_window_has_keyboard "$E2E_PANEL" || e2e_fail "the panel does not have the keyboard"
 }
 
 # Runs Brimwell in the foreground (a second launch); prints nothing, returns its exit status.

@@ -21,12 +21,9 @@ wait_within() {
 
 e2e_setup
 e2e_set_setting hasSeenWelcome true
-e2e_start_brimwell
-
 # The launch opens the overlay on a new note with the keyboard in its editor. (Toggling it with
 # Ctrl+Alt+N is covered by the global-shortcut scenarios.)
-panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open at launch"
-e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
+e2e_start_on_new_note
 sleep 0.5
 
 xdotool type --delay 30 "buy oat milk #errand"

@@ -10,10 +10,7 @@ note_object() { grep -o "{[^{}]*\"text\":\"$1\"[^{}]*}" "$(notes_file)"; }
 
 e2e_setup
 e2e_set_setting hasSeenWelcome true
-e2e_start_brimwell
-
-panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open at launch"
-e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
+e2e_start_on_new_note
 sleep 0.5
 
 xdotool type --delay 30 "older note"

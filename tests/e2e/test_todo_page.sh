@@ -7,10 +7,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup
 todos="$HOME/Documents/Brimwell/todos.json"
 e2e_set_setting hasSeenWelcome true
-e2e_start_brimwell
-
-panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay panel never mapped"
-e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
+e2e_start_on_new_note
 sleep 0.5
 xdotool key ctrl+alt+t
 # The page hands the keyboard to its input field after its own short delays.

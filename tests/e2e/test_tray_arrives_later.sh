@@ -5,10 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 E2E_TRAY=0 e2e_setup
 e2e_set_setting hasSeenWelcome true
-e2e_start_brimwell
-
-panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open without a tray"
-e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
+e2e_start_on_new_note
 e2e_wait_until 5 grep -q 'No system tray is running' "$E2E_TMP/logs/brimwell.log" ||
   e2e_fail "Brimwell did not say that there is no tray"
 xdotool type --delay 20 "no tray needed"

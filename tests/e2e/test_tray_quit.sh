@@ -47,9 +47,7 @@ choose_quit() {
 }
 
 start_on_a_new_note() {
-  e2e_start_brimwell
-  panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open at launch"
-  e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does not have the keyboard"
+  e2e_start_on_new_note
   e2e_wait_until 10 e2e_tray_icon_is_viewable || e2e_fail "Brimwell's icon never appeared in the tray"
   e2e_wait_until 5 test -s "$(e2e_lock_file)" || e2e_fail "no instance.lock"
   [ "$(cat "$(e2e_lock_file)")" = "$BRIMWELL_PID" ] ||

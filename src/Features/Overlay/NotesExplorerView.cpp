@@ -8,6 +8,7 @@
 #include "Platform/Clock.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Animation/SpringBackAnimation.h"
 #include "Views/Style/ThinScrollBar.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int springBackMs = 250;
 
 QString colourStyle(QColor colour) {
     return QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb));
@@ -274,14 +274,7 @@ void NotesExplorerView::springBack() {
         return;
     }
     if (!m_springBack) {
-        m_springBack = new QVariantAnimation(this);
-        m_springBack->setDuration(springBackMs);
-        // A well-damped spring: it barely passes its rest place before settling.
-        QEasingCurve spring(QEasingCurve::OutBack);
-        spring.setOvershoot(0.4);
-        m_springBack->setEasingCurve(spring);
-        connect(m_springBack, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& value) { setOffset(value.toDouble()); });
+        m_springBack = SpringBackAnimation::create(this, [this](double offset) { setOffset(offset); });
         connect(m_springBack, &QVariantAnimation::finished, this, [this] {
             if (!m_gesture.isPressed())
                 m_swipedId = QUuid();
@@ -289,7 +282,6 @@ void NotesExplorerView::springBack() {
     }
     m_springBack->stop();
     m_springBack->setStartValue(m_offset);
-    m_springBack->setEndValue(0.0);
     m_springBack->start();
 }
 

@@ -4,6 +4,7 @@
 #include "Features/Overlay/RecentNoteCard.h"
 #include "Features/Overlay/RecentNotesModel.h"
 #include "Platform/Clock.h"
+#include "Views/Animation/SpringBackAnimation.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -19,7 +20,6 @@ namespace {
 constexpr qreal labelPadding = 12;
 constexpr qreal labelSpacing = 6;
 constexpr qreal symbolSize = 12;
-constexpr int springBackMs = 250;
 constexpr qreal liftRise = 2;
 
 QFont labelFont() {
@@ -189,18 +189,10 @@ void RecentNoteRow::springBack() {
     if (m_offset == 0.0)
         return;
     if (!m_springBack) {
-        m_springBack = new QVariantAnimation(this);
-        m_springBack->setDuration(springBackMs);
-        // A well-damped spring: it barely passes its rest place before settling.
-        QEasingCurve spring(QEasingCurve::OutBack);
-        spring.setOvershoot(0.4);
-        m_springBack->setEasingCurve(spring);
-        connect(m_springBack, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& value) { setOffset(value.toDouble()); });
+        m_springBack = SpringBackAnimation::create(this, [this](double offset) { setOffset(offset); });
     }
     m_springBack->stop();
     m_springBack->setStartValue(m_offset);
-    m_springBack->setEndValue(0.0);
     m_springBack->start();
 }
 
