@@ -204,7 +204,8 @@ void ClipboardHistoryOverlayView::restyle() {
                                                          OverlayPalette::scaledAlpha(primary, 0.3), ratio));
     m_emptyTitle->setStyleSheet(colourStyle(OverlayPalette::scaledAlpha(primary, 0.7)));
     m_emptySubtitle->setStyleSheet(colourStyle(OverlayPalette::scaledAlpha(primary, 0.5)));
-    const QColor hint = OverlayPalette::scaledAlpha(primary, 0.45);
+    // A little stronger than the 45 % a blurred material allows: the glass here may not blur.
+    const QColor hint = OverlayPalette::scaledAlpha(primary, 0.6);
     for (const auto& [symbol, text] : std::as_const(m_hints)) {
         symbol->setPixmap(
             NoteListStyle::symbolPixmap(symbol->property("symbol").toString(), QSize(11, 11), hint, ratio));

@@ -167,6 +167,13 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         NoteListStyle::paintShadow(painter, card, cornerRadius, NoteListStyle::liftShadowBlur,
                                    NoteListStyle::liftShadowOpacity, NoteListStyle::liftShadowOffset);
     }
+    // Most desktops do not blur behind the panel: an opaque-enough base keeps the window behind
+    // from showing through the text, and the material's fill goes over it.
+    {
+        QPainterPath base;
+        base.addRoundedRect(card, cornerRadius, cornerRadius);
+        painter->fillPath(base, dark ? QColor(28, 28, 30, 190) : QColor(248, 248, 250, 200));
+    }
     NoteListStyle::paintCard(painter, card, cornerRadius, lit ? 0.25 : 0.12, dark);
     if (lit) {
         NoteListStyle::paintCard(painter, card, cornerRadius, 0.08, dark);
