@@ -4,9 +4,13 @@
 #include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Pasteboard.h"
 #include "Platform/TerminationSignals.h"
+#include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowPanel.h"
 
@@ -92,14 +96,21 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
     OverlayPresenter::shared().setRootViewFactory(
-        [](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
+        [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
             const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
-            return std::make_unique<OverlayView>(start,
-                                                 OverlayView::Dependencies{&OverlayWindowPanel::shared()});
+            OverlayView::Dependencies dependencies{&OverlayWindowPanel::shared()};
+            dependencies.clipboard = m_clipboard.get();
+            dependencies.pasteboard = m_pasteboard.get();
+            return std::make_unique<OverlayView>(start, dependencies);
         });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
         AppDelegate::LaunchResult::handedOver)
         return 0;
+    // The delegate has only scheduled the overlay; the capture starts before it shows, and the
+    // text on the clipboard now is the baseline that is never captured.
+    m_pasteboard = std::make_unique<QtPasteboard>();
+    m_clipboard = std::make_unique<ClipboardManager>(*m_pasteboard, Defaults::shared(), Clock::shared(),
+                                                     ClipboardManager::defaultFilePath());
 
     installKeyRouter();
 

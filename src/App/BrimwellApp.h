@@ -10,7 +10,9 @@
 #include <optional>
 
 class AppDelegate;
+class ClipboardManager;
 class LocalKeyMonitor;
+class Pasteboard;
 class QKeyEvent;
 class QWidget;
 
@@ -60,4 +62,7 @@ public:
 private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<LocalKeyMonitor> m_keyRouter;
+    // Clipboard capture runs from launch for the life of the process.
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<ClipboardManager> m_clipboard;
 };

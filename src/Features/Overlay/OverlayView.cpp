@@ -1,7 +1,9 @@
 #include "Features/Overlay/OverlayView.h"
 
 #include "App/AppSettings.h"
+#include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/AppearanceMode.h"
+#include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 #include "Features/Overlay/DraftController.h"
 #include "Features/Overlay/DraggableHeader.h"
 #include "Features/Overlay/GlassBackgroundView.h"
@@ -11,6 +13,7 @@
 #include "Features/Overlay/PlaceholderPage.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Todo/TodoOverlayView.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Services/Audio/Sound.h"
 #include "Views/Animation/WidgetTransition.h"
@@ -51,7 +54,7 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 } // namespace
 
 OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_clipboard(dependencies.clipboard), m_pasteboard(dependencies.pasteboard) {
     Q_ASSERT(dependencies.panel);
     OverlayController::Dependencies controllerDependencies;
     controllerDependencies.panel = dependencies.panel;
@@ -154,6 +157,9 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     case OverlayMode::shortcuts:
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:
+        if (m_clipboard && m_pasteboard)
+            return new ClipboardHistoryOverlayView(
+                {*m_clipboard, *m_pasteboard, NoteStore::shared(), Clock::shared()}, dismiss, m_content);
         return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);
     case OverlayMode::todo:
         return new TodoOverlayView(dismiss, m_content);

@@ -5,9 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
+class ClipboardManager;
 class NotesSurface;
 class OverlayKeyFilter;
 class OverlayPanel;
+class Pasteboard;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class QStackedLayout;
@@ -30,6 +32,9 @@ public:
     struct Dependencies {
         OverlayPanel* panel = nullptr;    // required
         DraftController* draft = nullptr; // null: DraftController::shared()
+        // The clipboard history page needs both; without them it shows a placeholder.
+        ClipboardManager* clipboard = nullptr;
+        Pasteboard* pasteboard = nullptr;
     };
 
     OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
@@ -52,6 +57,8 @@ private:
     void fade(bool in);
 
     OverlayController* m_controller = nullptr;
+    ClipboardManager* m_clipboard = nullptr;
+    Pasteboard* m_pasteboard = nullptr;
     OverlayKeyFilter* m_keyFilter = nullptr;
     GlassBackgroundView* m_glass = nullptr;
     QWidget* m_content = nullptr;
