@@ -9,10 +9,13 @@
 #include "Features/Overlay/NotesSurface.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
+#include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Todo/TodoOverlayView.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Services/Audio/Sound.h"
+#include "Services/Overlay/GlassOpacity.h"
 #include "Views/Animation/WidgetTransition.h"
 
 #include <QGraphicsOpacityEffect>
@@ -51,7 +54,7 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 } // namespace
 
 OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_panel(dependencies.panel) {
     Q_ASSERT(dependencies.panel);
     OverlayController::Dependencies controllerDependencies;
     controllerDependencies.panel = dependencies.panel;
@@ -68,8 +71,8 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
     setPalette(palette);
 
-    m_glass = new GlassBackgroundView(
-        glassCornerRadius, Defaults::shared().doubleValue(SettingsKey::glassOpacity), appearance, this);
+    m_glass = new GlassBackgroundView(glassCornerRadius, GlassOpacity::stored(Defaults::shared()), appearance,
+                                      this);
     m_content = new QWidget(m_glass);
     auto* glassLayout = new QVBoxLayout(m_glass);
     glassLayout->setContentsMargins(0, 0, 0, 0);
@@ -132,6 +135,10 @@ void OverlayView::showPage(OverlayMode mode) {
         m_otherPage->deleteLater();
     }
     if (mode == OverlayMode::notes) {
+        // The glass of a page that drew its own is gone: this one is kept in step again, with the
+        // settings as they are now.
+        m_glass->setParameters(glassCornerRadius, GlassOpacity::stored(Defaults::shared()),
+                               AppearanceModes::stored());
         m_pages->setCurrentWidget(m_notesSurface);
     } else {
         m_otherPage = buildPage(mode);
@@ -150,7 +157,9 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     const auto dismiss = [this] { m_controller->dismissAnimated(); };
     switch (mode) {
     case OverlayMode::settings:
-        return new PlaceholderPage(QStringLiteral("Settings"), backToNotes, m_content);
+        return new SettingsOverlayView(
+            {{Defaults::shared(), m_controller->draft().store(), Clock::shared(), {}}, m_panel}, backToNotes,
+            m_content);
     case OverlayMode::shortcuts:
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:

@@ -51,6 +51,7 @@ private:
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
 
+    OverlayPanel* m_panel = nullptr;
     OverlayController* m_controller = nullptr;
     OverlayKeyFilter* m_keyFilter = nullptr;
     GlassBackgroundView* m_glass = nullptr;
