@@ -64,13 +64,6 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     setAttribute(Qt::WA_TranslucentBackground);
 
     const AppearanceMode appearance = AppearanceModes::stored();
-    const bool dark = AppearanceModes::isEffectivelyDark(appearance);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
-    palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
-    setPalette(palette);
-
     m_glass = new GlassBackgroundView(glassCornerRadius, GlassOpacity::stored(Defaults::shared()), appearance,
                                       this);
     m_content = new QWidget(m_glass);
@@ -78,19 +71,11 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     glassLayout->setContentsMargins(0, 0, 0, 0);
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
-    m_notesSurface = new NotesSurface(*m_controller, dark, m_content);
-    auto* header = new DraggableHeader;
-    header->setFixedHeight(18);
-    header->setContentsMargins(4, 0, 4, 0);
-    m_notesSurface->setHeader(header);
-    NoteBrowsing::install(*m_notesSurface, *m_controller);
-    m_pages->addWidget(m_notesSurface);
+    buildNotesSurface(AppearanceModes::isEffectivelyDark(appearance));
     m_pageTransition = new WidgetTransition(m_content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
-
-    m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
 
     connect(&m_controller->draft(), &DraftController::saved, this, [] { Sound::playSuccess(); });
     connect(m_controller, &OverlayController::modeChanged, this, &OverlayView::showPage);
@@ -99,6 +84,36 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
 }
 
 OverlayView::~OverlayView() = default;
+
+void OverlayView::buildNotesSurface(bool dark) {
+    m_notesDark = dark;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
+    setPalette(palette);
+
+    // The new surface registers its note lists with the controller before the old one goes.
+    NotesSurface* old = m_notesSurface;
+    m_notesSurface = new NotesSurface(*m_controller, dark, m_content);
+    auto* header = new DraggableHeader;
+    header->setFixedHeight(18);
+    header->setContentsMargins(4, 0, 4, 0);
+    m_notesSurface->setHeader(header);
+    NoteBrowsing::install(*m_notesSurface, *m_controller);
+    m_pages->insertWidget(0, m_notesSurface);
+
+    delete m_toastLayer;
+    m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
+    m_toastLayer->setGeometry(rect());
+    m_toastLayer->setVisible(m_shownMode == OverlayMode::notes);
+    m_toastLayer->raise();
+    if (old) {
+        m_pages->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
 
 QWidget* OverlayView::currentPage() const {
     return m_pages->currentWidget();
@@ -135,6 +150,10 @@ void OverlayView::showPage(OverlayMode mode) {
         m_otherPage->deleteLater();
     }
     if (mode == OverlayMode::notes) {
+        // The settings page may have changed the scheme: the notes page is drawn anew in it.
+        if (const bool dark = AppearanceModes::isEffectivelyDark(AppearanceModes::stored());
+            dark != m_notesDark)
+            buildNotesSurface(dark);
         // The glass of a page that drew its own is gone: this one is kept in step again, with the
         // settings as they are now.
         m_glass->setParameters(glassCornerRadius, GlassOpacity::stored(Defaults::shared()),
