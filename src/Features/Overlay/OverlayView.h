@@ -52,10 +52,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildNotesSurface(bool dark);
     void showPage(OverlayMode mode);
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
 
+    OverlayPanel* m_panel = nullptr;
     OverlayController* m_controller = nullptr;
     ClipboardManager* m_clipboard = nullptr;
     Pasteboard* m_pasteboard = nullptr;
@@ -64,6 +66,7 @@ private:
     QWidget* m_content = nullptr;
     QStackedLayout* m_pages = nullptr;
     NotesSurface* m_notesSurface = nullptr;
+    bool m_notesDark = true;
     QPointer<QWidget> m_otherPage;
     WidgetTransition* m_pageTransition = nullptr;
     OverlayMode m_shownMode = OverlayMode::notes;

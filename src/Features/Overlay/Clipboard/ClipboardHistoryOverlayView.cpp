@@ -24,6 +24,8 @@
 
 static void registerClipboardSymbols() {
     Q_INIT_RESOURCE(clipboard_symbols);
+    // The close symbol comes with the settings page's symbols.
+    Q_INIT_RESOURCE(settings_symbols);
 }
 
 namespace {
