@@ -139,22 +139,33 @@ void BM_OpenPage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPage)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// CPU time of the whole process while the event loop idles for the given seconds, per 30 s.
+double idleCpuPer30s(int seconds) {
+    timespec start{}, end{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    const double cpuMs = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+    return cpuMs * 30000.0 / double(wall.elapsed());
+}
+
+// The poll's own cost is the difference between the two.
+void BM_IdleWithoutPoll(benchmark::State& state) {
+    for (auto _ : state)
+        state.counters["cpu_ms_per_30s"] = idleCpuPer30s(int(state.range(0)));
+}
+BENCHMARK(BM_IdleWithoutPoll)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_IdlePoll(benchmark::State& state) {
     World world(0);
     QtPasteboard pasteboard;
     ClipboardManager manager(pasteboard, *world.defaults, world.clock, QString());
-    for (auto _ : state) {
-        timespec start{}, end{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-        QElapsedTimer wall;
-        wall.start();
-        QEventLoop loop;
-        QTimer::singleShot(int(state.range(0)) * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-        const double cpuMs = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
-        state.counters["cpu_ms_per_30s"] = cpuMs * 30000.0 / double(wall.elapsed());
-    }
+    for (auto _ : state)
+        state.counters["cpu_ms_per_30s"] = idleCpuPer30s(int(state.range(0)));
 }
 BENCHMARK(BM_IdlePoll)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
 
