@@ -9,6 +9,7 @@
 #include "Platform/TerminationSignals.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowPanel.h"
+#include "Views/Editor/CaretBlink.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -102,6 +103,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
         return 0;
 
     installKeyRouter();
+    CaretBlink caretBlink;
 
     TerminationSignals signals;
     connect(&signals, &TerminationSignals::received, qApp, [] { QCoreApplication::quit(); });
