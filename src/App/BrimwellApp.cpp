@@ -13,6 +13,7 @@
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowPanel.h"
+#include "Views/Editor/CaretBlink.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,6 +114,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
                                                      ClipboardManager::defaultFilePath());
 
     installKeyRouter();
+    CaretBlink caretBlink;
 
     TerminationSignals signals;
     connect(&signals, &TerminationSignals::received, qApp, [] { QCoreApplication::quit(); });
