@@ -4,11 +4,18 @@
 #include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/FolderPicker.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/TerminationSignals.h"
 #include "Services/Overlay/OverlayPresenter.h"
+#include "Services/Overlay/OverlayWindowController.h"
 #include "Services/Overlay/OverlayWindowPanel.h"
+#include "Services/Screenshot/ClipboardPictures.h"
+#include "Services/Screenshot/ScreenshotManager.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 namespace {
@@ -91,11 +99,23 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
+    m_clipboardPictures = std::make_unique<ClipboardPictures>();
+    m_screenshots = std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
+        Defaults::shared(), Clock::shared(), *m_clipboardPictures, FolderPicker::shared(),
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        [] { OverlayWindowController::shared().removeOutsideClickMonitor(); },
+        [] { OverlayWindowController::shared().installOutsideClickMonitor(); }});
     OverlayPresenter::shared().setRootViewFactory(
-        [](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
+        [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
             const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
-            return std::make_unique<OverlayView>(start,
-                                                 OverlayView::Dependencies{&OverlayWindowPanel::shared()});
+            OverlayView::Dependencies dependencies{&OverlayWindowPanel::shared()};
+            dependencies.screenshotsPage = [this](std::function<void()> onClose,
+                                                  QWidget* parent) -> QWidget* {
+                return new ScreenshotHistoryView(
+                    {*m_screenshots, Clock::shared(), NotificationCenter::shared(), Defaults::shared()},
+                    std::move(onClose), parent);
+            };
+            return std::make_unique<OverlayView>(start, dependencies);
         });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
         AppDelegate::LaunchResult::handedOver)

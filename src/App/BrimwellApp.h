@@ -10,6 +10,8 @@
 #include <optional>
 
 class AppDelegate;
+class ClipboardPictures;
+class ScreenshotManager;
 class LocalKeyMonitor;
 class QKeyEvent;
 class QWidget;
@@ -60,4 +62,6 @@ public:
 private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<LocalKeyMonitor> m_keyRouter;
+    std::unique_ptr<ClipboardPictures> m_clipboardPictures;
+    std::unique_ptr<ScreenshotManager> m_screenshots;
 };

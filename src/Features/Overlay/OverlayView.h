@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class NotesSurface;
 class OverlayKeyFilter;
@@ -30,6 +31,8 @@ public:
     struct Dependencies {
         OverlayPanel* panel = nullptr;    // required
         DraftController* draft = nullptr; // null: DraftController::shared()
+        // The screenshot history page: built by the app, which owns what the page shows.
+        std::function<QWidget*(std::function<void()> onClose, QWidget* parent)> screenshotsPage = {};
     };
 
     OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
@@ -63,4 +66,5 @@ private:
     ToastLayer* m_toastLayer = nullptr;
     QPointer<QPropertyAnimation> m_fade;
     bool m_appeared = false;
+    std::function<QWidget*(std::function<void()>, QWidget*)> m_screenshotsPage;
 };
