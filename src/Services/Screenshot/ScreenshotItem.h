@@ -19,5 +19,5 @@ struct ScreenshotItem {
     bool isPinned = false;
 
     // Large enough for a grid card on a screen scaled twice.
-    static constexpr QSize thumbnailBounds{640, 400};
+    static constexpr QSize thumbnailBounds{480, 300};
 };

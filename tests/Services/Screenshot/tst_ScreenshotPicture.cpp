@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "Services/Screenshot/ScreenshotItem.h"
 #include "Services/Screenshot/ScreenshotPicture.h"
 
 #include <QBuffer>
@@ -89,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(result.outcome, ScreenshotPicture::Outcome::Ok);
         QCOMPARE(result.pixelSize, QSize(7680, 4320));
         // Kept small: a thumbnail within its bounds, the picture as PNG.
-        QVERIFY(result.thumbnail.width() <= 640 && result.thumbnail.height() <= 400);
+        QVERIFY(result.thumbnail.width() <= ScreenshotItem::thumbnailBounds.width());
+        QVERIFY(result.thumbnail.height() <= ScreenshotItem::thumbnailBounds.height());
         QVERIFY(result.png.size() < 2 * 1024 * 1024);
     }
 

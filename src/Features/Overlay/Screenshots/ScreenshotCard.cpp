@@ -68,7 +68,7 @@ void ScreenshotCard::refresh() {
     m_pinned = item->isPinned;
     m_time = m_model.timeText(*item);
     if (m_picture.isNull())
-        m_picture = QPixmap::fromImage(item->thumbnail);
+        m_picture = item->thumbnail;
     update();
 }
 
@@ -180,7 +180,7 @@ void ScreenshotCard::paintThumbnail(QPainter& painter, const QRectF& frameArea) 
         QSizeF fitted = QSizeF(m_picture.size()).scaled(frame.size(), Qt::KeepAspectRatio);
         QRectF target(QPointF(), fitted);
         target.moveCenter(frame.center());
-        painter.drawPixmap(target, m_picture, QRectF(m_picture.rect()));
+        painter.drawImage(target, m_picture, QRectF(m_picture.rect()));
     }
     painter.setClipping(false);
 
@@ -259,8 +259,8 @@ void ScreenshotCard::dragOut() {
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     if (!m_picture.isNull()) {
-        const QPixmap preview = m_picture.scaled(QSize(160, 100) * devicePixelRatioF(), Qt::KeepAspectRatio,
-                                                 Qt::SmoothTransformation);
+        const QPixmap preview = QPixmap::fromImage(m_picture.scaled(
+            QSize(160, 100) * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         drag->setPixmap(preview);
         drag->setHotSpot(QPoint(preview.width() / 2, preview.height() / 2) / devicePixelRatioF());
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
+#include <QImage>
 #include <QPointF>
 #include <QPointer>
 #include <QUuid>
@@ -57,7 +57,7 @@ private:
     int m_index = 0;
     bool m_dark = true;
     bool m_pinned = false;
-    QPixmap m_picture;
+    QImage m_picture; // shared with the item, never copied
     QString m_time;
     bool m_pressed = false;
     QPointF m_pressPosition;

@@ -227,6 +227,8 @@ QWidget* ScreenshotHistoryView::buildGrid() {
     m_grid->setColumnMinimumWidth(1, 10);
     m_grid->setAlignment(Qt::AlignTop);
     m_scroll->setWidget(m_gridContent);
+    // setWidget() makes the content paint its own background; the glass must show through.
+    m_gridContent->setAutoFillBackground(false);
     return m_scroll;
 }
 

@@ -115,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(cards.at(2)->y() > cards.at(0)->y());
         QCOMPARE(cards.at(0)->width(), cards.at(1)->width());
         // Thumbnails are small copies, never the full 1920 x 1080 picture.
-        QVERIFY(manager->screenshots().first().thumbnail.width() <= 640);
+        QVERIFY(manager->screenshots().first().thumbnail.width() <= ScreenshotItem::thumbnailBounds.width());
     }
 
     void clickingACardCopiesAndCloses() {
