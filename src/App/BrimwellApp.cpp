@@ -10,11 +10,11 @@
 #include "Platform/FolderPicker.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Pasteboard.h"
 #include "Platform/TerminationSignals.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Services/Overlay/OverlayWindowPanel.h"
-#include "Services/Screenshot/ClipboardPictures.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 
 #include <QApplication>
@@ -99,11 +99,16 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
-    m_clipboardPictures = std::make_unique<ClipboardPictures>();
+    m_pasteboard = std::make_unique<QtPasteboard>();
     m_screenshots = std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
-        Defaults::shared(), Clock::shared(), *m_clipboardPictures, FolderPicker::shared(),
+        Defaults::shared(), Clock::shared(), *m_pasteboard, FolderPicker::shared(),
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-        [] { OverlayWindowController::shared().removeOutsideClickMonitor(); },
+        [] {
+            // The dialog stays above the overlay, and clicks in it do not hide the overlay.
+            if (auto* dialogs = dynamic_cast<DialogFolderPicker*>(&FolderPicker::shared()))
+                dialogs->setTransientParent(OverlayWindowController::shared().panel());
+            OverlayWindowController::shared().removeOutsideClickMonitor();
+        },
         [] { OverlayWindowController::shared().installOutsideClickMonitor(); }});
     OverlayPresenter::shared().setRootViewFactory(
         [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {

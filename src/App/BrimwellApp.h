@@ -10,7 +10,7 @@
 #include <optional>
 
 class AppDelegate;
-class ClipboardPictures;
+class Pasteboard;
 class ScreenshotManager;
 class LocalKeyMonitor;
 class QKeyEvent;
@@ -62,6 +62,6 @@ public:
 private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<LocalKeyMonitor> m_keyRouter;
-    std::unique_ptr<ClipboardPictures> m_clipboardPictures;
+    std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<ScreenshotManager> m_screenshots;
 };

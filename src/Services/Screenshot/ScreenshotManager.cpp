@@ -4,11 +4,12 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FolderPicker.h"
+#include "Platform/Pasteboard.h"
 #include "Services/Screenshot/DesktopScreenshots.h"
 #include "Services/Screenshot/ScreenshotHistory.h"
-#include "Services/Screenshot/ScreenshotPasteboard.h"
 
 #include <QDir>
+#include <QMimeData>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -195,17 +196,24 @@ void ScreenshotManager::checkPasteboard() {
     // Our own copy back is known by the change it made, not by timing.
     if (m_ownChangeCount && *m_ownChangeCount == count)
         return;
-    const QByteArray data = m_deps.pasteboard.pictureData();
-    if (data.isEmpty())
-        return;
     const Timestamp seenAt = m_deps.clock.now();
-    ScreenshotPicture::Limits limits = m_deps.limits;
-    limits.minimumSideExclusive = minimumPictureSide;
-    decode([data, limits] { return ScreenshotPicture::fromBytes(data, limits); },
-           [this, seenAt](const ScreenshotPicture::Result& result) {
-               if (result.outcome == ScreenshotPicture::Outcome::Ok)
-                   addScreenshot(result, seenAt);
-           });
+    const quint64 generation = m_generation;
+    // The pasteboard reads another program's picture off this thread and gives up on a slow owner.
+    ++m_pendingWork;
+    m_deps.pasteboard.read(
+        Pasteboard::Content::Image, this, [this, seenAt, generation](const PasteboardSnapshot& snapshot) {
+            --m_pendingWork;
+            if (!snapshot.answered || snapshot.image.isNull() || generation != m_generation)
+                return;
+            ScreenshotPicture::Limits limits = m_deps.limits;
+            limits.minimumSideExclusive = minimumPictureSide;
+            const QImage image = snapshot.image;
+            decode([image, limits] { return ScreenshotPicture::fromImage(image, limits); },
+                   [this, seenAt](const ScreenshotPicture::Result& result) {
+                       if (result.outcome == ScreenshotPicture::Outcome::Ok)
+                           addScreenshot(result, seenAt);
+                   });
+        });
 }
 
 void ScreenshotManager::checkDesktop() {
@@ -274,14 +282,14 @@ void ScreenshotManager::tryFile(const QString& name, const QString& path) {
 
 void ScreenshotManager::decode(std::function<ScreenshotPicture::Result()> work,
                                std::function<void(const ScreenshotPicture::Result&)> done) {
-    ++m_pendingDecodes;
+    ++m_pendingWork;
     const quint64 generation = m_generation;
     m_workers.start([this, work = std::move(work), done = std::move(done), generation]() mutable {
         ScreenshotPicture::Result result = work();
         QMetaObject::invokeMethod(
             this,
             [this, done = std::move(done), result = std::move(result), generation] {
-                --m_pendingDecodes;
+                --m_pendingWork;
                 // Work started before the last switch-off is dropped.
                 if (generation != m_generation || !m_enabled)
                     return;
@@ -325,7 +333,10 @@ void ScreenshotManager::copyToClipboard(const QUuid& id) {
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
-    m_ownChangeCount = m_deps.pasteboard.writePicture(m_items.at(index).png);
+    // The PNG as it is: no decoding, and every Linux program that takes pictures reads PNG.
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), m_items.at(index).png);
+    m_ownChangeCount = m_deps.pasteboard.setMimeData(data);
 }
 
 void ScreenshotManager::deleteScreenshot(const QUuid& id) {

@@ -18,7 +18,7 @@ class Clock;
 class Defaults;
 class FolderPicker;
 class QTemporaryDir;
-class ScreenshotPasteboard;
+class Pasteboard;
 class Timer;
 
 // Collects new screenshots while screenshot history is on: pictures larger than 100 x 100 pixels
@@ -45,7 +45,7 @@ public:
     struct Dependencies {
         Defaults& defaults;
         Clock& clock;
-        ScreenshotPasteboard& pasteboard;
+        Pasteboard& pasteboard;
         FolderPicker& folderPicker;
         QString desktopFolder; // QStandardPaths::DesktopLocation in the app
         // Around the Desktop access dialog: the overlay stops hiding on outside clicks meanwhile.
@@ -89,8 +89,8 @@ public:
     // Written once per item; empty when it cannot be written.
     QString temporaryFile(const QUuid& id);
 
-    // Decoding jobs not finished yet (tests wait for 0).
-    int pendingDecodes() const { return m_pendingDecodes; }
+    // Pasteboard reads and decoding jobs not finished yet (tests wait for 0).
+    int pendingWork() const { return m_pendingWork; }
 
 Q_SIGNALS:
     void screenshotsChanged();
@@ -136,7 +136,7 @@ private:
     QHash<QString, FileAttempt> m_pendingFiles;
     // Bumped by disable(), so that results of work started before are dropped.
     quint64 m_generation = 0;
-    int m_pendingDecodes = 0;
+    int m_pendingWork = 0;
     QThreadPool m_workers;
     std::unique_ptr<QTemporaryDir> m_dragFolder;
     QHash<QUuid, QString> m_dragFiles;

@@ -1,13 +1,14 @@
+#include "FakePasteboard.h"
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
 #include "Services/Screenshot/ScreenshotManager.h"
-#include "Services/Screenshot/ScreenshotPasteboard.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,29 +16,16 @@
 
 namespace {
 
-class FakePictureBoard final : public ScreenshotPasteboard {
-public:
-    int changeCount() const override { return count; }
-    QByteArray pictureData() const override {
-        ++reads;
-        return picture;
-    }
-    int writePicture(const QByteArray& png) override {
-        picture = png;
-        written.append(png);
-        return ++count;
-    }
-    // Another program copies something.
-    void copy(const QByteArray& bytes) {
-        picture = bytes;
-        ++count;
-    }
+// Another program copies a PNG picture.
+void copyPng(FakePasteboard& board, const QByteArray& png) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), png);
+    board.copyMimeData(data);
+}
 
-    int count = 7;
-    QByteArray picture;
-    QList<QByteArray> written;
-    mutable int reads = 0;
-};
+QColor colourOf(const QByteArray& png) {
+    return QImage::fromData(png).pixelColor(0, 0);
+}
 
 QByteArray png(int width, int height, QColor color = Qt::darkCyan) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -66,7 +54,7 @@ class tst_ScreenshotManager : public QObject {
 
 private:
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<FakePictureBoard> board;
+    std::unique_ptr<FakePasteboard> board;
     std::unique_ptr<ScreenshotManager> manager;
     int opened = 0;
     int closed = 0;
@@ -90,7 +78,7 @@ private:
     void tick(int times = 1) {
         for (int i = 0; i < times; ++i) {
             env->clock().advance(ScreenshotManager::desktopPollMs);
-            QTRY_COMPARE(manager->pendingDecodes(), 0);
+            QTRY_COMPARE(manager->pendingWork(), 0);
         }
     }
 
@@ -103,7 +91,7 @@ private Q_SLOTS:
         env = std::make_unique<TestEnvironment>();
         // File times are real; the clock starts at the real now so the 5 s rule can be checked.
         env->clock().setNow(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()));
-        board = std::make_unique<FakePictureBoard>();
+        board = std::make_unique<FakePasteboard>();
         opened = closed = 0;
     }
     void cleanup() {
@@ -117,9 +105,9 @@ private Q_SLOTS:
         makeManager();
         QVERIFY(manager->isEnabled());
         QVERIFY(!manager->hasPermission());
-        board->copy(png(300, 200));
+        copyPng(*board, png(300, 200));
         tick(2);
-        QCOMPARE(board->reads, 0);
+        QCOMPARE(board->readCount(), 0);
         manager->activate();
         QVERIFY(manager->hasPermission());
         tick();
@@ -149,13 +137,13 @@ private Q_SLOTS:
         QFETCH(int, height);
         QFETCH(bool, captured);
         startEnabled();
-        board->copy(png(width, height));
+        copyPng(*board, png(width, height));
         tick();
         QCOMPARE(manager->screenshots().size(), captured ? 1 : 0);
         if (captured) {
             const ScreenshotItem& item = manager->screenshots().first();
             QCOMPARE(item.pixelSize, QSize(width, height));
-            QCOMPARE(item.png, board->picture);
+            QCOMPARE(QImage::fromData(item.png).size(), QSize(width, height));
             QVERIFY(item.thumbnail.width() <= ScreenshotItem::thumbnailBounds.width());
             QVERIFY(item.thumbnail.height() <= ScreenshotItem::thumbnailBounds.height());
         }
@@ -163,38 +151,47 @@ private Q_SLOTS:
 
     void pasteboardTextIsIgnored() {
         startEnabled();
-        board->copy(QByteArray());
+        board->copyNothing();
         tick();
-        board->copy("not a picture");
+        board->copyText(QStringLiteral("not a picture"));
+        tick();
+        QCOMPARE(manager->screenshots().size(), 0);
+    }
+
+    void slowPasteboardOwnerIsSkipped() {
+        startEnabled();
+        board->answering = false;
+        copyPng(*board, png(300, 300));
         tick();
         QCOMPARE(manager->screenshots().size(), 0);
     }
 
     void newestCaptureFirst() {
         startEnabled();
-        board->copy(png(200, 200, Qt::red));
+        copyPng(*board, png(200, 200, Qt::red));
         tick();
-        board->copy(png(200, 200, Qt::blue));
+        copyPng(*board, png(200, 200, Qt::blue));
         tick();
         QCOMPARE(manager->screenshots().size(), 2);
-        QCOMPARE(manager->screenshots().at(0).png, png(200, 200, Qt::blue));
+        QCOMPARE(colourOf(manager->screenshots().at(0).png), QColor(Qt::blue));
         QVERIFY(manager->screenshots().at(0).timestamp > manager->screenshots().at(1).timestamp);
     }
 
     // The copy back is known by the exact change it made, however late the next poll comes.
     void copyBackIsNotCapturedAgain() {
         startEnabled();
-        board->copy(png(400, 300));
+        copyPng(*board, png(400, 300));
         tick();
         QCOMPARE(manager->screenshots().size(), 1);
         const QUuid id = manager->screenshots().first().id;
         manager->copyToClipboard(id);
-        QCOMPARE(board->written, QList<QByteArray>{png(400, 300)});
+        QCOMPARE(board->writeCount(), 1);
+        QCOMPARE(board->mimeData()->data(QStringLiteral("image/png")), manager->screenshots().first().png);
         env->clock().advance(5000); // a menu held the polls up: far beyond half a second
-        QTRY_COMPARE(manager->pendingDecodes(), 0);
+        QTRY_COMPARE(manager->pendingWork(), 0);
         QCOMPARE(manager->screenshots().size(), 1);
         // The next copy of another program is captured again.
-        board->copy(png(400, 300));
+        copyPng(*board, png(400, 300));
         tick();
         QCOMPARE(manager->screenshots().size(), 2);
     }
@@ -333,13 +330,13 @@ private Q_SLOTS:
 
     void disableKeepsTheListAndEnableStartsAfresh() {
         startEnabled();
-        board->copy(png(300, 300));
+        copyPng(*board, png(300, 300));
         tick();
         manager->disable();
         QVERIFY(!manager->hasPermission());
         QVERIFY(!env->defaults().boolValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), true));
         QCOMPARE(manager->screenshots().size(), 1);
-        board->copy(png(300, 300, Qt::green));
+        copyPng(*board, png(300, 300, Qt::green));
         writeDesktopFile(QStringLiteral("Screenshot off.png"), png(320, 200));
         tick(2);
         QCOMPARE(manager->screenshots().size(), 1);
@@ -347,7 +344,7 @@ private Q_SLOTS:
         tick(2);
         // Fresh baselines: what arrived while off is not taken.
         QCOMPARE(manager->screenshots().size(), 1);
-        board->copy(png(300, 300, Qt::gray));
+        copyPng(*board, png(300, 300, Qt::gray));
         tick();
         QCOMPARE(manager->screenshots().size(), 2);
     }
@@ -355,7 +352,7 @@ private Q_SLOTS:
     void lowerMaximumTrimsAtOnce() {
         startEnabled();
         for (int i = 0; i < 5; ++i) {
-            board->copy(png(200, 200, QColor(i * 40, 0, 0)));
+            copyPng(*board, png(200, 200, QColor(i * 40, 0, 0)));
             tick();
         }
         manager->togglePin(manager->screenshots().last().id);
@@ -365,7 +362,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(manager->screenshots().size(), 2);
         QVERIFY(manager->screenshots().at(0).isPinned);
-        QCOMPARE(manager->screenshots().at(1).png, png(200, 200, QColor(160, 0, 0)));
+        QCOMPARE(colourOf(manager->screenshots().at(1).png), QColor(160, 0, 0));
         manager->setMaxCount(30);
         QCOMPARE(manager->screenshots().size(), 2);
     }
@@ -373,7 +370,7 @@ private Q_SLOTS:
     void pinAndDelete() {
         startEnabled();
         for (int i = 0; i < 3; ++i) {
-            board->copy(png(200, 200, QColor(0, i * 60, 0)));
+            copyPng(*board, png(200, 200, QColor(0, i * 60, 0)));
             tick();
         }
         const QUuid oldest = manager->screenshots().last().id;
@@ -391,13 +388,14 @@ private Q_SLOTS:
 
     void temporaryFileHoldsThePicture() {
         startEnabled();
-        board->copy(png(222, 111));
+        copyPng(*board, png(222, 111));
         tick();
         const QUuid id = manager->screenshots().first().id;
         const QString path = manager->temporaryFile(id);
         QVERIFY(path.endsWith(QLatin1String(".png")));
         QVERIFY(QFileInfo(path).fileName().startsWith(QLatin1String("Screenshot ")));
-        QCOMPARE(readFile(path), png(222, 111));
+        QCOMPARE(readFile(path), manager->screenshots().first().png);
+        QCOMPARE(QImage(path).size(), QSize(222, 111));
         QCOMPARE(manager->temporaryFile(id), path);
         QVERIFY(manager->temporaryFile(QUuid::createUuid()).isEmpty());
     }

@@ -4,6 +4,7 @@
 #include "Platform/Clock.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/Screenshot/ScreenshotManager.h"
+#include "Views/Gestures/PressHoldSwipe.h"
 
 #include <QMimeData>
 #include <QSet>
@@ -57,23 +58,23 @@ void ScreenshotPageModel::setHoveredIndex(int index) {
 }
 
 double ScreenshotPageModel::offset(const QUuid& id) const {
-    const auto found = m_cards.constFind(id);
-    return found == m_cards.cend() ? 0.0 : (*found)->gesture.offset();
+    const PressHoldSwipe* gesture = findCard(id);
+    return gesture ? gesture->offset() : 0.0;
 }
 
 bool ScreenshotPageModel::isExpanded(const QUuid& id) const {
-    const auto found = m_cards.constFind(id);
-    return found != m_cards.cend() && (*found)->gesture.isExpanded();
+    const PressHoldSwipe* gesture = findCard(id);
+    return gesture && gesture->isExpanded();
 }
 
 double ScreenshotPageModel::deleteRevealOpacity(const QUuid& id) const {
-    const double pushed = offset(id);
-    return pushed > 0.0 ? std::min(pushed / swipeThreshold, 1.0) : 0.0;
+    const PressHoldSwipe* gesture = findCard(id);
+    return gesture ? gesture->rightRevealOpacity() : 0.0;
 }
 
 double ScreenshotPageModel::pinRevealOpacity(const QUuid& id) const {
-    const double pushed = offset(id);
-    return pushed < 0.0 ? std::min(-pushed / swipeThreshold, 1.0) : 0.0;
+    const PressHoldSwipe* gesture = findCard(id);
+    return gesture ? gesture->leftRevealOpacity() : 0.0;
 }
 
 std::optional<QUuid> ScreenshotPageModel::previewId() const {
@@ -84,78 +85,73 @@ std::optional<QUuid> ScreenshotPageModel::previewId() const {
     return std::nullopt;
 }
 
-ScreenshotPageModel::Card& ScreenshotPageModel::card(const QUuid& id) {
-    auto found = m_cards.find(id);
-    if (found == m_cards.end()) {
-        auto state = std::make_shared<Card>();
-        state->holdTimer = m_deps.clock.createTimer();
-        connect(state->holdTimer.get(), &Timer::timeout, this, [this, id] {
-            const auto held = m_cards.constFind(id);
-            if (held == m_cards.cend() || !(*held)->gesture.holdElapsed())
-                return;
-            Q_EMIT cardChanged(id);
-            Q_EMIT previewChanged(true);
-        });
-        found = m_cards.insert(id, state);
-    }
-    return **found;
+PressHoldSwipe* ScreenshotPageModel::findCard(const QUuid& id) const {
+    return m_cards.value(id).get();
 }
 
-void ScreenshotPageModel::applyStep(const QUuid& id, Card& state, const SwipeGesture::Step& step) {
-    if (step.stopHoldTimer)
-        state.holdTimer->stop();
-    if (step.startHoldTimer)
-        state.holdTimer->start(qRound(state.gesture.rules().holdDuration * 1000.0));
-    if (step.collapse) {
-        Q_EMIT previewChanged(false); // a move closes the preview at once
-    }
-    Q_EMIT cardChanged(id);
+PressHoldSwipe& ScreenshotPageModel::card(const QUuid& id) {
+    if (PressHoldSwipe* existing = findCard(id))
+        return *existing;
+    auto gesture = std::make_shared<PressHoldSwipe>(m_deps.clock, SwipeGesture::screenshotCard());
+    connect(gesture.get(), &PressHoldSwipe::offsetChanged, this, [this, id] { Q_EMIT cardChanged(id); });
+    // Only the hold opens the preview (with the spring); what closes it says how itself.
+    connect(gesture.get(), &PressHoldSwipe::expandedChanged, this, [this, id](bool expanded) {
+        Q_EMIT cardChanged(id);
+        if (expanded)
+            Q_EMIT previewChanged(true);
+    });
+    connect(gesture.get(), &PressHoldSwipe::tapped, this, [this] { m_outcome = SwipeGesture::Outcome::Tap; });
+    connect(gesture.get(), &PressHoldSwipe::swipedLeft, this,
+            [this] { m_outcome = SwipeGesture::Outcome::Left; });
+    connect(gesture.get(), &PressHoldSwipe::swipedRight, this,
+            [this] { m_outcome = SwipeGesture::Outcome::Right; });
+    m_cards.insert(id, gesture);
+    return *gesture;
 }
 
 void ScreenshotPageModel::press(const QUuid& id) {
     if (!item(id))
         return;
-    Card& state = card(id);
-    applyStep(id, state, state.gesture.press(m_deps.clock.now()));
+    card(id).press();
+    Q_EMIT cardChanged(id);
 }
 
 void ScreenshotPageModel::move(const QUuid& id, QPointF translation) {
-    const auto found = m_cards.find(id);
-    if (found == m_cards.end())
+    PressHoldSwipe* gesture = findCard(id);
+    if (!gesture)
         return;
-    Card& state = **found;
-    applyStep(id, state, state.gesture.move(translation, m_deps.clock.now()));
+    const bool wasExpanded = gesture->isExpanded();
+    gesture->move(translation);
+    if (wasExpanded && !gesture->isExpanded())
+        Q_EMIT previewChanged(false); // a move closes the preview at once
 }
 
 void ScreenshotPageModel::release(const QUuid& id, QPointF translation) {
-    const auto found = m_cards.find(id);
-    if (found == m_cards.end())
+    const std::shared_ptr<PressHoldSwipe> gesture = m_cards.value(id);
+    if (!gesture)
         return;
-    const std::shared_ptr<Card> state = *found;
-    const double lastOffset = state->gesture.offset();
-    state->holdTimer->stop();
-    const SwipeGesture::Release result = state->gesture.release(translation, m_deps.clock.now());
+    const double lastOffset = gesture->offset();
+    const bool wasExpanded = gesture->isExpanded();
+    m_outcome = SwipeGesture::Outcome::None;
+    gesture->release(translation);
+    const SwipeGesture::Outcome outcome = m_outcome;
     dropCard(id);
-    if (result.collapse) {
+    if (wasExpanded)
         Q_EMIT previewChanged(true);
-    }
-    switch (result.outcome) {
+    Q_EMIT cardChanged(id);
+    switch (outcome) {
     case SwipeGesture::Outcome::Right:
-        Q_EMIT cardChanged(id);
         m_deps.manager.deleteScreenshot(id);
         return;
     case SwipeGesture::Outcome::Left:
-        Q_EMIT cardChanged(id);
         m_deps.manager.togglePin(id);
         return;
     case SwipeGesture::Outcome::Tap:
-        Q_EMIT cardChanged(id);
-        click(id);
+        click(id); // may close the page: nothing may follow
         return;
     case SwipeGesture::Outcome::None:
         if (lastOffset != 0.0)
             Q_EMIT cardSpringsBack(id, lastOffset);
-        Q_EMIT cardChanged(id);
         return;
     }
 }
@@ -168,13 +164,12 @@ void ScreenshotPageModel::click(const QUuid& id) {
 }
 
 void ScreenshotPageModel::cancel(const QUuid& id) {
-    if (!m_cards.contains(id))
+    if (!findCard(id))
         return;
     const bool hadPreview = isExpanded(id);
     dropCard(id);
-    if (hadPreview) {
+    if (hadPreview)
         Q_EMIT previewChanged(false);
-    }
     Q_EMIT cardChanged(id);
 }
 
@@ -186,11 +181,11 @@ void ScreenshotPageModel::closePreview() {
 }
 
 void ScreenshotPageModel::dropCard(const QUuid& id) {
-    const auto found = m_cards.find(id);
-    if (found == m_cards.end())
-        return;
-    (*found)->holdTimer->stop();
-    m_cards.erase(found);
+    const std::shared_ptr<PressHoldSwipe> gesture = m_cards.take(id);
+    if (gesture) {
+        gesture->disconnect(this);
+        gesture->cancel(); // stops its hold timer
+    }
 }
 
 void ScreenshotPageModel::housekeep() {
@@ -198,26 +193,22 @@ void ScreenshotPageModel::housekeep() {
     for (const ScreenshotItem& each : screenshots())
         listed.insert(each.id);
     const std::optional<QUuid> before = previewId();
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (listed.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        (*it)->holdTimer->stop();
-        it = m_cards.erase(it);
+    const QList<QUuid> touched = m_cards.keys();
+    for (const QUuid& id : touched) {
+        if (!listed.contains(id))
+            dropCard(id);
     }
     if (m_hoveredIndex >= screenshots().size())
         setHoveredIndex(-1);
-    if (previewId() != before) {
+    if (previewId() != before)
         Q_EMIT previewChanged(false);
-    }
 }
 
 void ScreenshotPageModel::leave() {
     const bool hadPreview = previewId().has_value();
-    for (const auto& state : std::as_const(m_cards))
-        state->holdTimer->stop();
-    m_cards.clear();
+    const QList<QUuid> touched = m_cards.keys();
+    for (const QUuid& id : touched)
+        dropCard(id);
     setHoveredIndex(-1);
     if (hadPreview)
         Q_EMIT previewChanged(false);

@@ -15,7 +15,7 @@ class Clock;
 class NotificationCenter;
 class QMimeData;
 class ScreenshotManager;
-class Timer;
+class PressHoldSwipe;
 
 // What the screenshot history page shows and how its cards answer the pointer, without a
 // screen: the body for the manager's state, the cards in display order, each card's press, hold,
@@ -91,20 +91,17 @@ Q_SIGNALS:
     void hoveredIndexChanged(int index);
 
 private:
-    struct Card {
-        SwipeGesture gesture{SwipeGesture::screenshotCard()};
-        std::unique_ptr<Timer> holdTimer;
-    };
-
-    Card& card(const QUuid& id);
-    void applyStep(const QUuid& id, Card& state, const SwipeGesture::Step& step);
+    PressHoldSwipe& card(const QUuid& id);
+    PressHoldSwipe* findCard(const QUuid& id) const;
     void dropCard(const QUuid& id);
     void housekeep();
     void click(const QUuid& id);
 
     Dependencies m_deps;
     std::function<void()> m_onClose;
-    QHash<QUuid, std::shared_ptr<Card>> m_cards;
+    // The gesture of each card being touched; none for a card at rest.
+    QHash<QUuid, std::shared_ptr<PressHoldSwipe>> m_cards;
+    SwipeGesture::Outcome m_outcome = SwipeGesture::Outcome::None;
     int m_hoveredIndex = -1;
     Body m_body = Body::Empty;
 };

@@ -1,3 +1,4 @@
+#include "FakePasteboard.h"
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
@@ -5,27 +6,15 @@
 #include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
 #include "Services/Screenshot/ScreenshotManager.h"
-#include "Services/Screenshot/ScreenshotPasteboard.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QStackedWidget>
 #include <QTest>
 
 namespace {
-
-class FakePictureBoard final : public ScreenshotPasteboard {
-public:
-    int changeCount() const override { return count; }
-    QByteArray pictureData() const override { return picture; }
-    int writePicture(const QByteArray& png) override {
-        picture = png;
-        return ++count;
-    }
-    int count = 1;
-    QByteArray picture;
-};
 
 QByteArray png(int width, int height, QColor color) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -44,7 +33,7 @@ class tst_ScreenshotHistoryView : public QObject {
 
 private:
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<FakePictureBoard> board;
+    std::unique_ptr<FakePasteboard> board;
     std::unique_ptr<ScreenshotManager> manager;
     std::unique_ptr<ScreenshotHistoryView> view;
     int closes = 0;
@@ -60,17 +49,18 @@ private:
 
     void capture(int count) {
         for (int i = 0; i < count; ++i) {
-            board->picture = png(1920, 1080, QColor(30 * i, 120, 160));
-            ++board->count;
+            auto* data = new QMimeData;
+            data->setData(QStringLiteral("image/png"), png(1920, 1080, QColor(30 * i, 120, 160)));
+            board->copyMimeData(data);
             env->clock().advance(ScreenshotManager::pasteboardPollMs);
-            QTRY_COMPARE(manager->pendingDecodes(), 0);
+            QTRY_COMPARE(manager->pendingWork(), 0);
         }
     }
 
 private Q_SLOTS:
     void init() {
         env = std::make_unique<TestEnvironment>();
-        board = std::make_unique<FakePictureBoard>();
+        board = std::make_unique<FakePasteboard>();
         manager = std::make_unique<ScreenshotManager>(
             ScreenshotManager::Dependencies{env->defaults(), env->clock(), *board, env->folderPicker(),
                                             env->path(QStringLiteral("Desktop"))});
@@ -125,7 +115,7 @@ private Q_SLOTS:
         ScreenshotCard* card = view->cards().at(1);
         const QByteArray expected = manager->item(card->id())->png;
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 40));
-        QCOMPARE(board->picture, expected);
+        QCOMPARE(board->mimeData()->data(QStringLiteral("image/png")), expected);
         QCOMPARE(closes, 1);
     }
 

@@ -1,10 +1,10 @@
+#include "FakePasteboard.h"
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
 #include "Features/Overlay/Screenshots/RelativeTime.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
 #include "Services/Screenshot/ScreenshotManager.h"
-#include "Services/Screenshot/ScreenshotPasteboard.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -14,20 +14,6 @@
 #include <QUrl>
 
 namespace {
-
-class FakePictureBoard final : public ScreenshotPasteboard {
-public:
-    int changeCount() const override { return count; }
-    QByteArray pictureData() const override { return picture; }
-    int writePicture(const QByteArray& png) override {
-        picture = png;
-        written.append(png);
-        return ++count;
-    }
-    int count = 1;
-    QByteArray picture;
-    QList<QByteArray> written;
-};
 
 QByteArray png(int side, QColor color) {
     QImage image(side, side, QImage::Format_RGB32);
@@ -46,7 +32,7 @@ class tst_ScreenshotPageModel : public QObject {
 
 private:
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<FakePictureBoard> board;
+    std::unique_ptr<FakePasteboard> board;
     std::unique_ptr<ScreenshotManager> manager;
     std::unique_ptr<ScreenshotPageModel> model;
     int closes = 0;
@@ -59,10 +45,11 @@ private:
     // Captures count pictures from the pasteboard; the newest comes first.
     void capture(int count) {
         for (int i = 0; i < count; ++i) {
-            board->picture = png(120 + i, QColor(20 * i, 90, 200));
-            ++board->count;
+            auto* data = new QMimeData;
+            data->setData(QStringLiteral("image/png"), png(120 + i, QColor(20 * i, 90, 200)));
+            board->copyMimeData(data);
             env->clock().advance(ScreenshotManager::pasteboardPollMs);
-            QTRY_COMPARE(manager->pendingDecodes(), 0);
+            QTRY_COMPARE(manager->pendingWork(), 0);
         }
     }
 
@@ -71,7 +58,7 @@ private:
 private Q_SLOTS:
     void init() {
         env = std::make_unique<TestEnvironment>();
-        board = std::make_unique<FakePictureBoard>();
+        board = std::make_unique<FakePasteboard>();
         env->defaults().setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), true);
         manager = std::make_unique<ScreenshotManager>(
             ScreenshotManager::Dependencies{env->defaults(), env->clock(), *board, env->folderPicker(),
@@ -159,7 +146,7 @@ private Q_SLOTS:
         model->release(id, moves.isEmpty() ? QPointF() : moves.last());
 
         const QStringList posted = env->takePosted();
-        QCOMPARE(board->written.size(), outcome == "copy" ? 1 : 0);
+        QCOMPARE(board->writeCount(), outcome == "copy" ? 1 : 0);
         QCOMPARE(closes, outcome == "copy" ? 1 : 0);
         QCOMPARE(posted.contains(QLatin1String(NotificationName::overlayShowCopiedToast)), outcome == "copy");
         QCOMPARE(previewed, outcome == "preview");
@@ -170,7 +157,8 @@ private Q_SLOTS:
         QCOMPARE(model->offset(id), 0.0);
         QVERIFY(!model->previewId());
         if (outcome == "copy")
-            QCOMPARE(board->written.first(), manager->screenshots().first().png);
+            QCOMPARE(board->mimeData()->data(QStringLiteral("image/png")),
+                     manager->screenshots().first().png);
     }
 
     void revealOpacity_data() {
@@ -209,7 +197,7 @@ private Q_SLOTS:
         model->move(first(), QPointF(0, 8));
         QVERIFY(!model->previewId());
         model->release(first(), QPointF(0, 8));
-        QCOMPARE(board->written.size(), 0);
+        QCOMPARE(board->writeCount(), 0);
     }
 
     void backdropClickClosesThePreview() {
