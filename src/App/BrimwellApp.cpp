@@ -103,12 +103,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     m_screenshots = std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
         Defaults::shared(), Clock::shared(), *m_pasteboard, FolderPicker::shared(),
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-        [] {
-            // The dialog stays above the overlay, and clicks in it do not hide the overlay.
-            if (auto* dialogs = dynamic_cast<DialogFolderPicker*>(&FolderPicker::shared()))
-                dialogs->setTransientParent(OverlayWindowController::shared().panel());
-            OverlayWindowController::shared().removeOutsideClickMonitor();
-        },
+        [] { OverlayWindowController::shared().removeOutsideClickMonitor(); },
         [] { OverlayWindowController::shared().installOutsideClickMonitor(); }});
     OverlayPresenter::shared().setRootViewFactory(
         [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {

@@ -1,5 +1,6 @@
 #include "Platform/FolderPicker.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -22,9 +23,11 @@ void FolderPicker::setShared(FolderPicker* picker) {
 }
 
 void DialogFolderPicker::pickFolder(const Request& request, Completion completion) {
+    // Transient for the window that asked (the overlay panel), so the window manager keeps the
+    // dialog above it instead of opening it underneath.
+    QWidget* parent = m_parent ? m_parent.data() : QApplication::activeWindow();
     const bool titled = !request.title.isEmpty();
-    auto* dialog =
-        new QFileDialog(m_parent, titled ? request.title : request.message, request.startDirectory);
+    auto* dialog = new QFileDialog(parent, titled ? request.title : request.message, request.startDirectory);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
