@@ -1,4 +1,4 @@
-#include "FakePasteboard.h"
+#include "PictureFixtures.h"
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
@@ -16,35 +16,16 @@
 
 namespace {
 
-// Another program copies a PNG picture.
-void copyPng(FakePasteboard& board, const QByteArray& png) {
-    auto* data = new QMimeData;
-    data->setData(QStringLiteral("image/png"), png);
-    board.copyMimeData(data);
+QByteArray png(int width, int height, QColor color = Qt::darkCyan) {
+    return encodedPicture(width, height, color);
+}
+
+QByteArray jpeg(int width, int height) {
+    return encodedPicture(width, height, Qt::darkRed, "JPEG");
 }
 
 QColor colourOf(const QByteArray& png) {
     return QImage::fromData(png).pixelColor(0, 0);
-}
-
-QByteArray png(int width, int height, QColor color = Qt::darkCyan) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray jpeg(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkRed);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 
 #include "Features/Overlay/OverlayPalette.h"
+#include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
-#include "Features/Overlay/Screenshots/ScreenshotSymbols.h"
 #include "Views/Animation/SpringBackAnimation.h"
 
 #include <QDrag>
@@ -16,14 +16,6 @@ namespace {
 
 constexpr double cornerRadius = 8.0;
 constexpr int timeFontSize = 10;
-const QColor pinYellow(255, 204, 0);
-
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal) {
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -73,7 +65,8 @@ void ScreenshotCard::refresh() {
 }
 
 QSize ScreenshotCard::sizeHint() const {
-    return QSize(160, thumbnailHeight + spacing + QFontMetrics(pixelFont(timeFontSize)).height() + 2);
+    return QSize(160,
+                 thumbnailHeight + spacing + QFontMetrics(ScreenshotLook::font(timeFontSize)).height() + 2);
 }
 
 QSize ScreenshotCard::minimumSizeHint() const {
@@ -119,7 +112,7 @@ void ScreenshotCard::paintEvent(QPaintEvent*) {
 
     const QColor primary = m_dark ? QColor(Qt::white) : QColor(Qt::black);
     painter.setPen(OverlayPalette::withAlpha(primary, 0.5));
-    painter.setFont(pixelFont(timeFontSize));
+    painter.setFont(ScreenshotLook::font(timeFontSize));
     painter.drawText(
         QRectF(0, thumbnailHeight + spacing, area.width(), area.height() - thumbnailHeight - spacing),
         Qt::AlignHCenter | Qt::AlignTop, m_time);
@@ -137,7 +130,7 @@ void ScreenshotCard::paintReveal(QPainter& painter, const QRectF& area) {
         QPainterPath clip;
         clip.addRoundedRect(part, cornerRadius, cornerRadius);
         painter.fillPath(clip, OverlayPalette::withAlpha(fill, 0.8));
-        const QPixmap icon = ScreenshotSymbols::pixmap(symbol, 16, Qt::white, devicePixelRatioF());
+        const QPixmap icon = ScreenshotLook::symbol(symbol, 16, Qt::white, devicePixelRatioF());
         const double x = leading ? part.left() + 12 : part.right() - 12 - 16;
         painter.drawPixmap(QPointF(x, part.center().y() - 8), icon);
         painter.restore();
@@ -191,15 +184,12 @@ void ScreenshotCard::paintThumbnail(QPainter& painter, const QRectF& frameArea) 
         strokeWidth = 1.5;
         if (m_pinned && level < 1.0) {
             // On the way between the yellow and the mint outline.
-            QColor yellow = OverlayPalette::withAlpha(pinYellow, 0.6);
-            stroke.setRedF(float(yellow.redF() * (1 - level) + stroke.redF() * level));
-            stroke.setGreenF(float(yellow.greenF() * (1 - level) + stroke.greenF() * level));
-            stroke.setBlueF(float(yellow.blueF() * (1 - level) + stroke.blueF() * level));
-            stroke.setAlphaF(float(0.6 * (1 - level) + 0.4 * level));
+            stroke = ScreenshotLook::mix(OverlayPalette::withAlpha(ScreenshotLook::pinYellow(), 0.6),
+                                         OverlayPalette::withAlpha(OverlayPalette::mint(m_dark), 0.4), level);
             strokeWidth = 2.0 - 0.5 * level;
         }
     } else if (m_pinned) {
-        stroke = OverlayPalette::withAlpha(pinYellow, 0.6);
+        stroke = OverlayPalette::withAlpha(ScreenshotLook::pinYellow(), 0.6);
         strokeWidth = 2.0;
     }
     if (strokeWidth > 0.0) {
@@ -213,8 +203,8 @@ void ScreenshotCard::paintThumbnail(QPainter& painter, const QRectF& frameArea) 
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 128));
         painter.drawEllipse(badge);
-        const QPixmap pin =
-            ScreenshotSymbols::pixmap(QStringLiteral("pin.fill"), 10, pinYellow, devicePixelRatioF());
+        const QPixmap pin = ScreenshotLook::symbol(QStringLiteral("pin.fill"), 10,
+                                                   ScreenshotLook::pinYellow(), devicePixelRatioF());
         painter.drawPixmap(QPointF(badge.left() + 4, badge.top() + 4), pin);
     }
     painter.restore();

@@ -5,8 +5,8 @@
 #include "Features/Overlay/DraggableHeader.h"
 #include "Features/Overlay/OverlayPalette.h"
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
+#include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
-#include "Features/Overlay/Screenshots/ScreenshotSymbols.h"
 #include "Platform/Defaults.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Animation/WidgetTransition.h"
@@ -27,13 +27,6 @@ namespace {
 constexpr int previewMs = 300;
 constexpr int sideMargin = 28;
 
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal) {
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
-
 void setTextColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -42,7 +35,7 @@ void setTextColor(QLabel* label, const QColor& color) {
 
 QLabel* textLabel(const QString& text, int size, QFont::Weight weight, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setFont(pixelFont(size, weight));
+    label->setFont(ScreenshotLook::font(size, weight));
     return label;
 }
 
@@ -76,14 +69,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QColor color = m_rest;
-        color.setRedF(float(m_rest.redF() * (1 - m_level) + m_hoverColor.redF() * m_level));
-        color.setGreenF(float(m_rest.greenF() * (1 - m_level) + m_hoverColor.greenF() * m_level));
-        color.setBlueF(float(m_rest.blueF() * (1 - m_level) + m_hoverColor.blueF() * m_level));
-        color.setAlphaF(float(m_rest.alphaF() * (1 - m_level) + m_hoverColor.alphaF() * m_level));
+        const QColor color = ScreenshotLook::mix(m_rest, m_hoverColor, m_level);
         const double size = 20.0 * (1.0 + 0.1 * m_level);
         const QPixmap symbol =
-            ScreenshotSymbols::pixmap(QStringLiteral("xmark.circle.fill"), 22, color, devicePixelRatioF());
+            ScreenshotLook::symbol(QStringLiteral("xmark.circle.fill"), 22, color, devicePixelRatioF());
         const QRectF target((side - size) / 2.0, (side - size) / 2.0, size, size);
         painter.drawPixmap(target, symbol, QRectF(symbol.rect()));
     }
@@ -380,11 +369,11 @@ void ScreenshotHistoryView::restyle() {
     m_divider->setPalette(dividerPalette);
     const qreal ratio = devicePixelRatioF();
     m_stateIcon->setPixmap(
-        ScreenshotSymbols::pixmap(QStringLiteral("camera.viewfinder"), 32, withAlpha(primary, 0.25), ratio));
+        ScreenshotLook::symbol(QStringLiteral("camera.viewfinder"), 32, withAlpha(primary, 0.25), ratio));
     setTextColor(m_stateTitle, withAlpha(primary, 0.5));
     setTextColor(m_stateLine, withAlpha(primary, 0.35));
     for (const auto& [icon, symbol] : std::as_const(m_footerIcons))
-        icon->setPixmap(ScreenshotSymbols::pixmap(symbol, 10, withAlpha(primary, 0.5), ratio));
+        icon->setPixmap(ScreenshotLook::symbol(symbol, 10, withAlpha(primary, 0.5), ratio));
     for (QLabel* text : std::as_const(m_footerTexts))
         setTextColor(text, withAlpha(primary, 0.5));
     for (ScreenshotCard* card : std::as_const(m_cards))

@@ -1,7 +1,7 @@
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
 
+#include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
-#include "Features/Overlay/Screenshots/ScreenshotSymbols.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,14 +14,6 @@ namespace {
 
 constexpr double padding = 20.0;
 constexpr double spacing = 12.0;
-const QColor pinYellow(255, 204, 0);
-
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal) {
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
 
 // The full picture, scaled down to what the preview can show at most.
 QImage decodeFitted(const QByteArray& png, QSize bounds) {
@@ -73,8 +65,9 @@ void ScreenshotPreview::showItem(const QUuid& id) {
 ScreenshotPreview::Layout ScreenshotPreview::layout() const {
     Layout result;
     const QRectF content = QRectF(rect()).adjusted(padding, padding, -padding, -padding);
-    const double pinnedHeight = m_pinned ? QFontMetricsF(pixelFont(11, QFont::Medium)).height() : 0.0;
-    const double timeHeight = QFontMetricsF(pixelFont(11)).height();
+    const double pinnedHeight =
+        m_pinned ? QFontMetricsF(ScreenshotLook::font(11, QFont::Medium)).height() : 0.0;
+    const double timeHeight = QFontMetricsF(ScreenshotLook::font(11)).height();
     const double room = content.height() - timeHeight - spacing - (m_pinned ? pinnedHeight + spacing : 0.0);
     QSizeF picture = QSizeF(m_pictureSize.isValid() ? m_pictureSize : QSize(16, 9))
                          .scaled(QSizeF(content.width(), std::max(room, 10.0)), Qt::KeepAspectRatio);
@@ -106,15 +99,15 @@ void ScreenshotPreview::paintEvent(QPaintEvent*) {
         return;
     const Layout parts = layout();
     if (m_pinned) {
-        painter.setFont(pixelFont(11, QFont::Medium));
+        painter.setFont(ScreenshotLook::font(11, QFont::Medium));
         const QString text = QStringLiteral("Pinned");
         const double textWidth = painter.fontMetrics().horizontalAdvance(text);
         const double width = 11 + 4 + textWidth;
         const double x = parts.pinned.center().x() - width / 2.0;
-        painter.drawPixmap(
-            QPointF(x, parts.pinned.center().y() - 5.5),
-            ScreenshotSymbols::pixmap(QStringLiteral("pin.fill"), 11, pinYellow, devicePixelRatioF()));
-        painter.setPen(pinYellow);
+        painter.drawPixmap(QPointF(x, parts.pinned.center().y() - 5.5),
+                           ScreenshotLook::symbol(QStringLiteral("pin.fill"), 11, ScreenshotLook::pinYellow(),
+                                                  devicePixelRatioF()));
+        painter.setPen(ScreenshotLook::pinYellow());
         painter.drawText(QRectF(x + 15, parts.pinned.top(), textWidth + 2, parts.pinned.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text);
     }
@@ -126,7 +119,7 @@ void ScreenshotPreview::paintEvent(QPaintEvent*) {
         painter.drawPixmap(parts.picture, m_picture, QRectF(m_picture.rect()));
         painter.restore();
     }
-    painter.setFont(pixelFont(11));
+    painter.setFont(ScreenshotLook::font(11));
     painter.setPen(QColor(255, 255, 255, qRound(255 * 0.6)));
     painter.drawText(parts.time, Qt::AlignHCenter | Qt::AlignVCenter, m_time);
 }

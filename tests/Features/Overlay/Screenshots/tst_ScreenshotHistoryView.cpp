@@ -1,4 +1,4 @@
-#include "FakePasteboard.h"
+#include "PictureFixtures.h"
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
@@ -13,20 +13,6 @@
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QTest>
-
-namespace {
-
-QByteArray png(int width, int height, QColor color) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 class tst_ScreenshotHistoryView : public QObject {
     Q_OBJECT
@@ -49,9 +35,7 @@ private:
 
     void capture(int count) {
         for (int i = 0; i < count; ++i) {
-            auto* data = new QMimeData;
-            data->setData(QStringLiteral("image/png"), png(1920, 1080, QColor(30 * i, 120, 160)));
-            board->copyMimeData(data);
+            copyPng(*board, encodedPicture(1920, 1080, QColor(30 * i, 120, 160)));
             env->clock().advance(ScreenshotManager::pasteboardPollMs);
             QTRY_COMPARE(manager->pendingWork(), 0);
         }

@@ -1,4 +1,4 @@
-#include "FakePasteboard.h"
+#include "PictureFixtures.h"
 #include "TestEnvironment.h"
 
 #include "App/AppSettings.h"
@@ -12,20 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
-
-namespace {
-
-QByteArray png(int side, QColor color) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 class tst_ScreenshotPageModel : public QObject {
     Q_OBJECT
@@ -45,9 +31,7 @@ private:
     // Captures count pictures from the pasteboard; the newest comes first.
     void capture(int count) {
         for (int i = 0; i < count; ++i) {
-            auto* data = new QMimeData;
-            data->setData(QStringLiteral("image/png"), png(120 + i, QColor(20 * i, 90, 200)));
-            board->copyMimeData(data);
+            copyPng(*board, encodedPicture(120 + i, 120 + i, QColor(20 * i, 90, 200)));
             env->clock().advance(ScreenshotManager::pasteboardPollMs);
             QTRY_COMPARE(manager->pendingWork(), 0);
         }
