@@ -4,15 +4,19 @@
 #include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/FolderPicker.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/TerminationSignals.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Overlay/OverlayPresenter.h"
+#include "Services/Overlay/OverlayWindowController.h"
 #include "Services/Overlay/OverlayWindowPanel.h"
+#include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Editor/CaretBlink.h"
 
 #include <QApplication>
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 namespace {
@@ -102,6 +107,12 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
             OverlayView::Dependencies dependencies{&OverlayWindowPanel::shared()};
             dependencies.clipboard = m_clipboard.get();
             dependencies.pasteboard = m_pasteboard.get();
+            dependencies.screenshotsPage = [this](std::function<void()> onClose,
+                                                  QWidget* parent) -> QWidget* {
+                return new ScreenshotHistoryView(
+                    {*m_screenshots, Clock::shared(), NotificationCenter::shared(), Defaults::shared()},
+                    std::move(onClose), parent);
+            };
             return std::make_unique<OverlayView>(start, dependencies);
         });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
@@ -112,6 +123,11 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     m_pasteboard = std::make_unique<QtPasteboard>();
     m_clipboard = std::make_unique<ClipboardManager>(*m_pasteboard, Defaults::shared(), Clock::shared(),
                                                      ClipboardManager::defaultFilePath());
+    m_screenshots = std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
+        Defaults::shared(), Clock::shared(), *m_pasteboard, FolderPicker::shared(),
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        [] { OverlayWindowController::shared().removeOutsideClickMonitor(); },
+        [] { OverlayWindowController::shared().installOutsideClickMonitor(); }});
 
     installKeyRouter();
     CaretBlink caretBlink;

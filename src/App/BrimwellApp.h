@@ -11,6 +11,8 @@
 
 class AppDelegate;
 class ClipboardManager;
+class Pasteboard;
+class ScreenshotManager;
 class LocalKeyMonitor;
 class Pasteboard;
 class QKeyEvent;
@@ -65,4 +67,5 @@ private:
     // Clipboard capture runs from launch for the life of the process.
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<ClipboardManager> m_clipboard;
+    std::unique_ptr<ScreenshotManager> m_screenshots;
 };

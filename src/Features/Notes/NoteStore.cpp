@@ -327,9 +327,10 @@ void NoteStore::changeNotesFolder(std::function<void(bool)> completion) {
             completion(false);
             return;
         }
-        const FolderPicker::Request request{
-            QStringLiteral("Choose Folder"),
-            QStringLiteral("Select a folder where Brimwell should store its notes."), QDir::homePath()};
+        FolderPicker::Request request;
+        request.prompt = QStringLiteral("Choose Folder");
+        request.message = QStringLiteral("Select a folder where Brimwell should store its notes.");
+        request.startDirectory = QDir::homePath();
         self->d->folderPicker->pickFolder(request, [self, completion](std::optional<QString> picked) {
             if (!self || !picked || picked->isEmpty()) {
                 completion(false);
@@ -387,9 +388,10 @@ void NoteStore::exportNotes(std::function<void(bool)> completion) {
             completion(false);
             return;
         }
-        const FolderPicker::Request request{QStringLiteral("Choose Location"),
-                                            QStringLiteral("Pick a folder to store the notes backup."),
-                                            QDir::homePath()};
+        FolderPicker::Request request;
+        request.prompt = QStringLiteral("Choose Location");
+        request.message = QStringLiteral("Pick a folder to store the notes backup.");
+        request.startDirectory = QDir::homePath();
         self->d->folderPicker->pickFolder(request, [self, completion](std::optional<QString> picked) {
             if (!self || !picked || picked->isEmpty()) {
                 completion(false);

@@ -57,7 +57,7 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 
 OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
     : QWidget(parent), m_panel(dependencies.panel), m_clipboard(dependencies.clipboard),
-      m_pasteboard(dependencies.pasteboard) {
+      m_pasteboard(dependencies.pasteboard), m_screenshotsPage(dependencies.screenshotsPage) {
     Q_ASSERT(dependencies.panel);
     OverlayController::Dependencies controllerDependencies;
     controllerDependencies.panel = dependencies.panel;
@@ -194,6 +194,8 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     case OverlayMode::voice:
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:
+        if (m_screenshotsPage)
+            return m_screenshotsPage(dismiss, m_content);
         return new PlaceholderPage(QStringLiteral("Screenshots"), dismiss, m_content);
     case OverlayMode::notes:
         break;

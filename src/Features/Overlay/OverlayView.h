@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class ClipboardManager;
 class NotesSurface;
@@ -35,6 +36,8 @@ public:
         // The clipboard history page needs both; without them it shows a placeholder.
         ClipboardManager* clipboard = nullptr;
         Pasteboard* pasteboard = nullptr;
+        // The screenshot history page: built by the app, which owns what the page shows.
+        std::function<QWidget*(std::function<void()> onClose, QWidget* parent)> screenshotsPage = {};
     };
 
     OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
@@ -73,4 +76,5 @@ private:
     ToastLayer* m_toastLayer = nullptr;
     QPointer<QPropertyAnimation> m_fade;
     bool m_appeared = false;
+    std::function<QWidget*(std::function<void()>, QWidget*)> m_screenshotsPage;
 };
