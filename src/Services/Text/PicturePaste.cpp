@@ -1,5 +1,7 @@
 #include "Services/Text/PicturePaste.h"
 
+#include "Platform/Pasteboard.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -86,15 +88,19 @@ std::optional<PictureSource> pictureData(const QMimeData* mimeData, const QStrin
     return std::nullopt;
 }
 
-QStringList fileUrlPaths(const QMimeData* mimeData) {
+QStringList fileUrlPaths(const QList<QUrl>& urls) {
     QStringList paths;
-    if (!mimeData || !mimeData->hasUrls())
-        return paths;
-    for (const QUrl& url : mimeData->urls()) {
+    for (const QUrl& url : urls) {
         if (url.isLocalFile() && !url.toLocalFile().isEmpty())
             paths.append(url.toLocalFile());
     }
     return paths;
+}
+
+QStringList fileUrlPaths(const QMimeData* mimeData) {
+    if (!mimeData || !mimeData->hasUrls())
+        return {};
+    return fileUrlPaths(mimeData->urls());
 }
 
 QStringList pathLines(const QString& text) {
@@ -133,13 +139,11 @@ QString pathFromLine(const QString& line, const QString& homeFolder, const QStri
     return QDir(currentFolder).absoluteFilePath(path);
 }
 
-QStringList textPaths(const QMimeData* mimeData) {
+QStringList textPaths(const QString& text) {
     QStringList paths;
-    if (!mimeData || !mimeData->hasText())
-        return paths;
     const QString home = QDir::homePath();
     const QString current = QDir::currentPath();
-    for (const QString& line : pathLines(mimeData->text())) {
+    for (const QString& line : pathLines(text)) {
         if (const QString path = pathFromLine(line, home, current); !path.isEmpty())
             paths.append(path);
     }
@@ -153,21 +157,22 @@ bool hasSupportedPayload(const QMimeData* mimeData) {
         return true;
     if (!fileUrlPaths(mimeData).isEmpty())
         return true;
-    const QStringList paths = textPaths(mimeData);
+    if (!mimeData->hasText())
+        return false;
+    const QStringList paths = textPaths(mimeData->text());
     return std::any_of(paths.cbegin(), paths.cend(),
                        [](const QString& path) { return QFileInfo::exists(path); });
 }
 
-QList<PictureSource> picturesToPaste(const QMimeData* mimeData) {
-    if (std::optional<PictureSource> picture = pictureData(mimeData, QStringLiteral("pasteboard")))
-        return {*picture};
+QList<PictureSource> picturesToPaste(const PasteboardSnapshot& contents) {
+    if (!contents.image.isNull())
+        return {PictureSource::fromImage(contents.image, QStringLiteral("pasteboard"))};
     QList<PictureSource> pictures;
-    const QStringList urlPaths = fileUrlPaths(mimeData);
-    for (const QString& path : urlPaths.mid(0, maxPathLines))
+    for (const QString& path : fileUrlPaths(contents.urls).mid(0, maxPathLines))
         pictures.append(PictureSource::fromFile(path));
-    if (!pictures.isEmpty())
+    if (!pictures.isEmpty() || !contents.text)
         return pictures;
-    for (const QString& path : textPaths(mimeData)) {
+    for (const QString& path : textPaths(*contents.text)) {
         // Whatever is there (a FIFO or device too) is only ever read on the recognition thread,
         // and only when it is a regular file.
         if (QFileInfo::exists(path))

@@ -9,6 +9,8 @@
 #include <optional>
 
 class QMimeData;
+class QUrl;
+struct PasteboardSnapshot;
 
 // How pictures are found in what the clipboard holds or a drop brings: picture data, files named
 // by file URLs, or lines of text naming files. Only local files are ever named; nothing is fetched
@@ -24,6 +26,7 @@ inline constexpr int maxPathLines = 16;
 std::optional<PictureSource> pictureData(const QMimeData* mimeData, const QString& reason);
 
 // The local files named by file URLs, in order.
+QStringList fileUrlPaths(const QList<QUrl>& urls);
 QStringList fileUrlPaths(const QMimeData* mimeData);
 
 // The lines of a text, split at every kind of line break (a carriage return and line feed count as
@@ -35,15 +38,15 @@ QStringList pathLines(const QString& text);
 // currentFolder. Empty when the line gives none.
 QString pathFromLine(const QString& line, const QString& homeFolder, const QString& currentFolder);
 
-// The paths named by the plain text offered, whether or not anything exists there.
-QStringList textPaths(const QMimeData* mimeData);
+// The paths named by the lines of a text, whether or not anything exists there.
+QStringList textPaths(const QString& text);
 
 // Ctrl+Meta+V: the clipboard holds picture data, a file URL, or text naming something that exists.
 bool hasSupportedPayload(const QMimeData* mimeData);
 
-// What a paste hands to recognition: the picture data; else every file URL; else every text line
-// naming something that exists. Empty when there is none of these.
-QList<PictureSource> picturesToPaste(const QMimeData* mimeData);
+// What a paste hands to recognition: the picture; else every file URL; else every text line naming
+// something that exists. Empty when there is none of these.
+QList<PictureSource> picturesToPaste(const PasteboardSnapshot& contents);
 
 // The editor takes a drop holding picture data or a local file.
 bool acceptsDrop(const QMimeData* mimeData);

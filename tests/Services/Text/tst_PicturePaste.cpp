@@ -2,6 +2,8 @@
 
 #include "TestEnvironment.h"
 
+#include "Platform/Pasteboard.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,8 +63,8 @@ private Q_SLOTS:
     void pathLines();
     void pathLinesAreCapped();
 
-    void pastePrefersPictureDataThenFileUrlsThenTextPaths_data();
-    void pastePrefersPictureDataThenFileUrlsThenTextPaths();
+    void pastePrefersThePictureThenFileUrlsThenTextPaths_data();
+    void pastePrefersThePictureThenFileUrlsThenTextPaths();
     void pasteTakesTheTildeAndEncodedLinesOfItsText();
     void supportedPayload_data();
     void supportedPayload();
@@ -153,13 +155,11 @@ void PicturePasteTest::pathLinesAreCapped() {
     QCOMPARE(lines.first(), QStringLiteral("/tmp/p0.png"));
 }
 
-void PicturePasteTest::pastePrefersPictureDataThenFileUrlsThenTextPaths_data() {
+void PicturePasteTest::pastePrefersThePictureThenFileUrlsThenTextPaths_data() {
     QTest::addColumn<MimeEntries>("entries");
     QTest::addColumn<QList<PictureSource>>("expected");
 
     const QByteArray png = encoded(smallPicture(), "PNG");
-    const QByteArray jpeg = encoded(smallPicture(), "JPEG");
-    const QByteArray tiff = encoded(smallPicture(), "TIFF");
     const auto uris = [](const QStringList& paths) {
         QByteArray list;
         for (const QString& path : paths)
@@ -171,15 +171,12 @@ void PicturePasteTest::pastePrefersPictureDataThenFileUrlsThenTextPaths_data() {
     };
     const QString home = QStringLiteral("$HOME");
 
-    QTest::newRow("PNG") << MimeEntries{{"image/png", png}}
-                         << QList<PictureSource>{PictureSource::fromData(png, "pasteboard")};
-    QTest::newRow("TIFF before PNG") << MimeEntries{{"image/png", png}, {"image/tiff", tiff}}
-                                     << QList<PictureSource>{PictureSource::fromData(tiff, "pasteboard")};
-    QTest::newRow("PNG before JPEG") << MimeEntries{{"image/jpeg", jpeg}, {"image/png", png}}
-                                     << QList<PictureSource>{PictureSource::fromData(png, "pasteboard")};
-    QTest::newRow("picture data before its file")
+    const QImage picture = QImage::fromData(png);
+    QTest::newRow("picture") << MimeEntries{{"image/png", png}}
+                             << QList<PictureSource>{PictureSource::fromImage(picture, "pasteboard")};
+    QTest::newRow("picture before its file")
         << MimeEntries{uris({home + "/shot.png"}), {"image/png", png}}
-        << QList<PictureSource>{PictureSource::fromData(png, "pasteboard")};
+        << QList<PictureSource>{PictureSource::fromImage(picture, "pasteboard")};
     QTest::newRow("every file URL, in order")
         << MimeEntries{uris({home + "/shot.png", "/nowhere/x.png"})}
         << QList<PictureSource>{PictureSource::fromFile(home + "/shot.png"),
@@ -194,19 +191,22 @@ void PicturePasteTest::pastePrefersPictureDataThenFileUrlsThenTextPaths_data() {
     QTest::newRow("nothing") << MimeEntries{} << QList<PictureSource>{};
 }
 
-void PicturePasteTest::pastePrefersPictureDataThenFileUrlsThenTextPaths() {
+void PicturePasteTest::pastePrefersThePictureThenFileUrlsThenTextPaths() {
     QFETCH(MimeEntries, entries);
     QFETCH(QList<PictureSource>, expected);
     const auto data = mimeFrom(entries);
     for (PictureSource& picture : expected)
         picture.path = resolved(picture.path);
-    QCOMPARE(PicturePaste::picturesToPaste(data.get()), expected);
+    using Content = Pasteboard::Content;
+    const PasteboardSnapshot contents =
+        Pasteboard::snapshotOf(data.get(), 1, Content::Image | Content::Urls | Content::Text);
+    QCOMPARE(PicturePaste::picturesToPaste(contents), expected);
 }
 
 void PicturePasteTest::pasteTakesTheTildeAndEncodedLinesOfItsText() {
     QMimeData data;
     data.setText(QStringLiteral("~/shot.png\n\nfile://%1/a%20b.png\n~/missing.png").arg(QDir::homePath()));
-    QCOMPARE(PicturePaste::picturesToPaste(&data),
+    QCOMPARE(PicturePaste::picturesToPaste(Pasteboard::snapshotOf(&data, 1, Pasteboard::Content::Text)),
              (QList<PictureSource>{PictureSource::fromFile(QDir::homePath() + "/shot.png"),
                                    PictureSource::fromFile(QDir::homePath() + "/a b.png")}));
 }
@@ -290,7 +290,8 @@ void PicturePasteTest::fifoIsRefusedWithoutWaiting() {
     QMimeData data;
     data.setText(fifo);
     QVERIFY(PicturePaste::hasSupportedPayload(&data));
-    const QList<PictureSource> pictures = PicturePaste::picturesToPaste(&data);
+    const QList<PictureSource> pictures =
+        PicturePaste::picturesToPaste(Pasteboard::snapshotOf(&data, 1, Pasteboard::Content::Text));
     QCOMPARE(pictures, QList<PictureSource>{PictureSource::fromFile(fifo)});
 
     // Nobody ever writes to the pipe: a blocking open or read would never return.
