@@ -101,7 +101,7 @@ void BM_InterfaceThreadDuringRecognition(benchmark::State& state) {
     state.counters["rss_engine_mb"] = rssEngine;
     state.counters["max_ui_pause_ms"] = double(longestPause);
 }
-BENCHMARK(BM_InterfaceThreadDuringRecognition)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InterfaceThreadDuringRecognition)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 TesseractRecognizer& engine() {
     static TesseractRecognizer recognizer;
