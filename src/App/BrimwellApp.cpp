@@ -4,11 +4,17 @@
 #include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Platform/Clock.h"
+#include "Platform/FocusedTextField.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Notifier.h"
+#include "Platform/Pasteboard.h"
 #include "Platform/TerminationSignals.h"
+#include "Services/Menu/StatusBarController.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowPanel.h"
+#include "Services/Text/OCRHandler.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -74,11 +80,16 @@ QList<BrimwellApp::CommandEntry> BrimwellApp::commands() {
         {Command::lockToolbar, overlay, QStringLiteral("Lock Toolbar"), Qt::CTRL | Qt::Key_L},
         {Command::showKeyboardShortcuts, overlay, QStringLiteral("Show Keyboard Shortcuts"),
          Qt::CTRL | Qt::Key_Slash},
+        {Command::pastePicture, edit, QStringLiteral("Paste Picture as Text"),
+         Qt::CTRL | Qt::META | Qt::Key_V},
     };
 }
 
 std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination key) {
     Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    // Ctrl+Meta+V takes any further modifier (Ctrl+Shift+Meta+V too).
+    if (key.key() == Qt::Key_V && modifiers.testFlags(Qt::ControlModifier | Qt::MetaModifier))
+        return Command::pastePicture;
     // "/" needs Shift on many layouts; the command is the character, not the chord.
     if (key.key() == Qt::Key_Slash)
         modifiers &= ~Qt::ShiftModifier;
@@ -91,15 +102,18 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
+    startTextRecognition();
     OverlayPresenter::shared().setRootViewFactory(
-        [](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
+        [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
             const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
-            return std::make_unique<OverlayView>(start,
-                                                 OverlayView::Dependencies{&OverlayWindowPanel::shared()});
+            OverlayView::Dependencies dependencies{&OverlayWindowPanel::shared()};
+            dependencies.textRecognition = m_textRecognition.get();
+            return std::make_unique<OverlayView>(start, dependencies);
         });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
         AppDelegate::LaunchResult::handedOver)
         return 0;
+    m_notifier->setFallbackTrayIcon(m_delegate->statusBarController().trayIcon());
 
     installKeyRouter();
 
@@ -111,6 +125,20 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     // notes file missing it, and its next write would drop that note.
     m_delegate->applicationWillTerminate();
     return exitCode;
+}
+
+void BrimwellApp::startTextRecognition() {
+    m_pasteboard = std::make_unique<QtPasteboard>();
+    m_notifier = std::make_unique<DesktopNotifier>();
+    m_focusedField = std::make_unique<ApplicationFocusedTextField>();
+    m_textRecognition = std::make_unique<OCRHandler>(
+        OCRHandler::Dependencies{NoteStore::shared(),
+                                 *m_pasteboard,
+                                 *m_focusedField,
+                                 *m_notifier,
+                                 Clock::shared(),
+                                 [] { return OverlayPresenter::shared().isOverlayVisible(); },
+                                 {}});
 }
 
 void BrimwellApp::installKeyRouter() {
@@ -128,6 +156,9 @@ bool BrimwellApp::routeKey(QWidget* receiver, QKeyEvent* event) {
     const std::optional<Command> command = commandForKey(event->keyCombination());
     if (!command)
         return false;
+    // Without a picture on the clipboard the key goes on to the focused widget.
+    if (*command == Command::pastePicture)
+        return m_textRecognition && m_textRecognition->pastePictureFromKey();
     perform(*command, receiver);
     return true;
 }
@@ -180,6 +211,10 @@ void BrimwellApp::perform(Command command, QWidget* receiver) {
         } else {
             presenter.show({OverlayMode::shortcuts, OverlayMode::notes, false});
         }
+        return;
+    case Command::pastePicture:
+        if (m_textRecognition)
+            m_textRecognition->pastePictureFromKey();
         return;
     }
 }

@@ -10,7 +10,11 @@
 #include <optional>
 
 class AppDelegate;
+class ApplicationFocusedTextField;
+class DesktopNotifier;
 class LocalKeyMonitor;
+class OCRHandler;
+class Pasteboard;
 class QKeyEvent;
 class QWidget;
 
@@ -29,6 +33,7 @@ public:
         recentDown,
         lockToolbar,
         showKeyboardShortcuts,
+        pastePicture, // Ctrl+Meta+V: the clipboard's picture as text, anywhere in Brimwell
     };
 
     struct CommandEntry {
@@ -46,6 +51,8 @@ public:
     static std::optional<Command> commandForKey(QKeyCombination key);
 
     AppDelegate& delegate() const { return *m_delegate; }
+    // Made by run(), at launch; null before.
+    OCRHandler* textRecognition() const { return m_textRecognition.get(); }
 
     // Starts up and runs the event loop; the exit code of the process.
     int run(const QStringList& arguments, const QProcessEnvironment& environment);
@@ -58,6 +65,13 @@ public:
     void perform(Command command, QWidget* receiver = nullptr);
 
 private:
+    // Text recognition and what it works through; the engine itself waits for the first picture.
+    void startTextRecognition();
+
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<ApplicationFocusedTextField> m_focusedField;
+    std::unique_ptr<OCRHandler> m_textRecognition;
     std::unique_ptr<LocalKeyMonitor> m_keyRouter;
 };

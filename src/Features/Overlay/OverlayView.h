@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class NotesSurface;
+class OCRHandler;
 class OverlayKeyFilter;
 class OverlayPanel;
 class QGraphicsOpacityEffect;
@@ -30,6 +31,9 @@ public:
     struct Dependencies {
         OverlayPanel* panel = nullptr;    // required
         DraftController* draft = nullptr; // null: DraftController::shared()
+        // Takes pictures pasted with Ctrl+V on the notes page and dropped on the editor; without it
+        // a picture paste is an ordinary paste and the editor refuses picture drops.
+        OCRHandler* textRecognition = nullptr;
     };
 
     OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Platform/FocusedTextField.h"
 #include "Platform/Notifier.h"
+#include "Services/Text/PictureDropTarget.h"
 
 #include <QKeySequenceEdit>
 #include <QLineEdit>
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void dropWithoutPictureFails();
     void dropOfUnreadableFileClearsTheBusyFlag();
     void emptyDropDoesNothing();
+    void editorTakesPictureDropsOnly();
 
     void tesseractReadsTwoLinesIntoTheDraft();
     void tesseractFindsNothingOnABlankPicture();
@@ -386,6 +388,30 @@ void OCRHandlerTest::emptyDropDoesNothing() {
     handler().processDrop(&nothing);
     QCOMPARE(handler().statusMessage(), QStringLiteral("Idle"));
     QVERIFY(!handler().isRecognitionStarted());
+}
+
+void OCRHandlerTest::editorTakesPictureDropsOnly() {
+    QWidget editor;
+    new PictureDropTarget(editor, handler());
+    QVERIFY(editor.acceptDrops());
+    const auto offer = [&](QEvent::Type type, const QMimeData& data) {
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier, type);
+        event.ignore();
+        QCoreApplication::sendEvent(&editor, &event);
+        return event.isAccepted();
+    };
+
+    QMimeData text;
+    text.setText("plain words");
+    QVERIFY(!offer(QEvent::DragMove, text));
+    QVERIFY(!offer(QEvent::Drop, text));
+    QCOMPARE(handler().statusMessage(), QStringLiteral("Idle"));
+
+    QMimeData picture;
+    picture.setImageData(pictureSaying("dropped words"));
+    QVERIFY(offer(QEvent::DragMove, picture));
+    QVERIFY(offer(QEvent::Drop, picture));
+    QTRY_COMPARE(m_store->currentDraft(), QStringLiteral("dropped words"));
 }
 
 void OCRHandlerTest::tesseractReadsTwoLinesIntoTheDraft() {

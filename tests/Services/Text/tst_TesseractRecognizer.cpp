@@ -33,7 +33,8 @@ void TesseractRecognizerTest::readsLines_data() {
     const QStringList lines{QStringLiteral("Quarterly report ready"),
                             QStringLiteral("Call Margaret at noon")};
     // An odd width: rows are padded in memory, so the engine must be given the real stride.
-    QTest::newRow("dark on light, odd width") << TextPicture{lines, Qt::black, Qt::white, 28, QSize(601, 161)};
+    QTest::newRow("dark on light, odd width")
+        << TextPicture{lines, Qt::black, Qt::white, 28, QSize(601, 161)};
     QTest::newRow("light on dark") << TextPicture{lines, Qt::white, QColor(0x1e, 0x1e, 0x24)};
     QTest::newRow("dark on transparent") << TextPicture{lines, Qt::black, Qt::transparent};
     QTest::newRow("light on transparent") << TextPicture{lines, Qt::white, Qt::transparent};
