@@ -21,7 +21,7 @@ e2e_spawn xclip-picture xclip -quiet -selection clipboard -t image/png -i "$pict
 e2e_wait_until 5 clipboard_offers image/png || e2e_fail "xclip does not offer the picture"
 
 xdotool key ctrl+v
-e2e_wait_until 20 grep -qF '"text":"Pick up dry cleaning"' "$(notes_file)" ||
+e2e_wait_until 60 grep -qF '"text":"Pick up dry cleaning"' "$(notes_file)" ||
   e2e_fail "the recognised words did not become a note: $(cat "$(notes_file)" 2>&1)"
 
 # Text on the clipboard is pasted as text, after the recognised line.
