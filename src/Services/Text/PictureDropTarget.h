@@ -13,7 +13,6 @@ class PictureDropTarget : public QObject {
 public:
     PictureDropTarget(QWidget& widget, OCRHandler& recognition);
 
-protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

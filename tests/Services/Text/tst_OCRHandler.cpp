@@ -392,12 +392,13 @@ void OCRHandlerTest::emptyDropDoesNothing() {
 
 void OCRHandlerTest::editorTakesPictureDropsOnly() {
     QWidget editor;
-    new PictureDropTarget(editor, handler());
+    auto* target = new PictureDropTarget(editor, handler());
     QVERIFY(editor.acceptDrops());
     const auto offer = [&](QEvent::Type type, const QMimeData& data) {
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier, type);
         event.ignore();
-        QCoreApplication::sendEvent(&editor, &event);
+        // As the drag-and-drop machinery delivers it to the editor.
+        target->eventFilter(&editor, &event);
         return event.isAccepted();
     };
 
