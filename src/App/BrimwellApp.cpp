@@ -7,16 +7,20 @@
 #include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/FocusedTextField.h"
 #include "Platform/FolderPicker.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Notifier.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/TerminationSignals.h"
 #include "Services/Clipboard/ClipboardManager.h"
+#include "Services/Menu/StatusBarController.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Services/Overlay/OverlayWindowPanel.h"
 #include "Services/Screenshot/ScreenshotManager.h"
+#include "Services/Text/OCRHandler.h"
 #include "Views/Editor/CaretBlink.h"
 
 #include <QApplication>
@@ -84,11 +88,16 @@ QList<BrimwellApp::CommandEntry> BrimwellApp::commands() {
         {Command::lockToolbar, overlay, QStringLiteral("Lock Toolbar"), Qt::CTRL | Qt::Key_L},
         {Command::showKeyboardShortcuts, overlay, QStringLiteral("Show Keyboard Shortcuts"),
          Qt::CTRL | Qt::Key_Slash},
+        {Command::pastePicture, edit, QStringLiteral("Paste Picture as Text"),
+         Qt::CTRL | Qt::META | Qt::Key_V},
     };
 }
 
 std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination key) {
     Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    // Ctrl+Meta+V takes any further modifier (Ctrl+Shift+Meta+V too).
+    if (key.key() == Qt::Key_V && modifiers.testFlags(Qt::ControlModifier | Qt::MetaModifier))
+        return Command::pastePicture;
     // "/" needs Shift on many layouts; the command is the character, not the chord.
     if (key.key() == Qt::Key_Slash)
         modifiers &= ~Qt::ShiftModifier;
@@ -101,6 +110,7 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
+    startTextRecognition();
     OverlayPresenter::shared().setRootViewFactory(
         [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
             const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
@@ -113,14 +123,15 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
                     {*m_screenshots, Clock::shared(), NotificationCenter::shared(), Defaults::shared()},
                     std::move(onClose), parent);
             };
+            dependencies.textRecognition = m_textRecognition.get();
             return std::make_unique<OverlayView>(start, dependencies);
         });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
         AppDelegate::LaunchResult::handedOver)
         return 0;
+    m_notifier->setFallbackTrayIcon(m_delegate->statusBarController().trayIcon());
     // The delegate has only scheduled the overlay; the capture starts before it shows, and the
     // text on the clipboard now is the baseline that is never captured.
-    m_pasteboard = std::make_unique<QtPasteboard>();
     m_clipboard = std::make_unique<ClipboardManager>(*m_pasteboard, Defaults::shared(), Clock::shared(),
                                                      ClipboardManager::defaultFilePath());
     m_screenshots = std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
@@ -142,6 +153,20 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     return exitCode;
 }
 
+void BrimwellApp::startTextRecognition() {
+    m_pasteboard = std::make_unique<QtPasteboard>();
+    m_notifier = std::make_unique<DesktopNotifier>();
+    m_focusedField = std::make_unique<ApplicationFocusedTextField>();
+    m_textRecognition = std::make_unique<OCRHandler>(
+        OCRHandler::Dependencies{NoteStore::shared(),
+                                 *m_pasteboard,
+                                 *m_focusedField,
+                                 *m_notifier,
+                                 Clock::shared(),
+                                 [] { return OverlayPresenter::shared().isOverlayVisible(); },
+                                 {}});
+}
+
 void BrimwellApp::installKeyRouter() {
     m_keyRouter = std::make_unique<LocalKeyMonitor>(
         [this](QWidget* receiver, QKeyEvent* event) { return routeKey(receiver, event); });
@@ -157,6 +182,9 @@ bool BrimwellApp::routeKey(QWidget* receiver, QKeyEvent* event) {
     const std::optional<Command> command = commandForKey(event->keyCombination());
     if (!command)
         return false;
+    // Without a picture on the clipboard the key goes on to the focused widget.
+    if (*command == Command::pastePicture)
+        return m_textRecognition && m_textRecognition->pastePictureFromKey();
     perform(*command, receiver);
     return true;
 }
@@ -209,6 +237,10 @@ void BrimwellApp::perform(Command command, QWidget* receiver) {
         } else {
             presenter.show({OverlayMode::shortcuts, OverlayMode::notes, false});
         }
+        return;
+    case Command::pastePicture:
+        if (m_textRecognition)
+            m_textRecognition->pastePictureFromKey();
         return;
     }
 }

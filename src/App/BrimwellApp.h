@@ -10,11 +10,13 @@
 #include <optional>
 
 class AppDelegate;
+class ApplicationFocusedTextField;
 class ClipboardManager;
+class DesktopNotifier;
+class LocalKeyMonitor;
+class OCRHandler;
 class Pasteboard;
 class ScreenshotManager;
-class LocalKeyMonitor;
-class Pasteboard;
 class QKeyEvent;
 class QWidget;
 
@@ -33,6 +35,7 @@ public:
         recentDown,
         lockToolbar,
         showKeyboardShortcuts,
+        pastePicture, // Ctrl+Meta+V: the clipboard's picture as text, anywhere in Brimwell
     };
 
     struct CommandEntry {
@@ -50,6 +53,8 @@ public:
     static std::optional<Command> commandForKey(QKeyCombination key);
 
     AppDelegate& delegate() const { return *m_delegate; }
+    // Made by run(), at launch; null before.
+    OCRHandler* textRecognition() const { return m_textRecognition.get(); }
 
     // Starts up and runs the event loop; the exit code of the process.
     int run(const QStringList& arguments, const QProcessEnvironment& environment);
@@ -62,10 +67,16 @@ public:
     void perform(Command command, QWidget* receiver = nullptr);
 
 private:
+    // Text recognition and what it works through; the engine itself waits for the first picture.
+    void startTextRecognition();
+
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<ApplicationFocusedTextField> m_focusedField;
+    std::unique_ptr<OCRHandler> m_textRecognition;
     std::unique_ptr<LocalKeyMonitor> m_keyRouter;
     // Clipboard capture runs from launch for the life of the process.
-    std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<ClipboardManager> m_clipboard;
     std::unique_ptr<ScreenshotManager> m_screenshots;
 };

@@ -54,6 +54,12 @@ private Q_SLOTS:
             << QKeyCombination(ctrl | Qt::ShiftModifier, Qt::Key_N) << std::optional<Command>();
         QTest::newRow("plain N") << QKeyCombination(Qt::Key_N) << std::optional<Command>();
         QTest::newRow("Ctrl+Q") << QKeyCombination(ctrl, Qt::Key_Q) << std::optional<Command>();
+        QTest::newRow("Ctrl+V is a paste") << QKeyCombination(ctrl, Qt::Key_V) << std::optional<Command>();
+        QTest::newRow("Ctrl+Meta+V") << QKeyCombination(ctrl | Qt::MetaModifier, Qt::Key_V)
+                                     << std::optional(Command::pastePicture);
+        QTest::newRow("Ctrl+Shift+Meta+V")
+            << QKeyCombination(ctrl | Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_V)
+            << std::optional(Command::pastePicture);
     }
     void keysMapToCommands() {
         QFETCH(QKeyCombination, key);
@@ -63,9 +69,9 @@ private Q_SLOTS:
 
     void theCommandTable() {
         const auto commands = BrimwellApp::commands();
-        QCOMPARE(commands.size(), 9);
+        QCOMPARE(commands.size(), 10);
         QCOMPARE(commands[0].title, QStringLiteral("Settings\u2026"));
-        QCOMPARE(commands.last().title, QStringLiteral("Show Keyboard Shortcuts"));
+        QCOMPARE(commands.last().title, QStringLiteral("Paste Picture as Text"));
     }
 
     void commandsWhileTheOverlayIsHidden_data() {

@@ -5,6 +5,7 @@
 #include "Features/Overlay/AppearanceMode.h"
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 #include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/DraftEditorHost.h"
 #include "Features/Overlay/DraggableHeader.h"
 #include "Features/Overlay/GlassBackgroundView.h"
 #include "Features/Overlay/NoteBrowsing.h"
@@ -18,6 +19,8 @@
 #include "Platform/Defaults.h"
 #include "Services/Audio/Sound.h"
 #include "Services/Overlay/GlassOpacity.h"
+#include "Services/Text/OCRHandler.h"
+#include "Services/Text/PictureDropTarget.h"
 #include "Views/Animation/WidgetTransition.h"
 
 #include <QGraphicsOpacityEffect>
@@ -75,6 +78,10 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
     buildNotesSurface(AppearanceModes::isEffectivelyDark(appearance));
+    if (OCRHandler* recognition = dependencies.textRecognition) {
+        new PictureDropTarget(*m_notesSurface->editorHost(), *recognition);
+        m_controller->setPicturePasteHandler([recognition] { recognition->processPasteboard(); });
+    }
     m_pageTransition = new WidgetTransition(m_content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 
 class ClipboardManager;
 class NotesSurface;
+class OCRHandler;
 class OverlayKeyFilter;
 class OverlayPanel;
 class Pasteboard;
@@ -38,6 +39,9 @@ public:
         Pasteboard* pasteboard = nullptr;
         // The screenshot history page: built by the app, which owns what the page shows.
         std::function<QWidget*(std::function<void()> onClose, QWidget* parent)> screenshotsPage = {};
+        // Takes pictures pasted with Ctrl+V on the notes page and dropped on the editor; without it
+        // a picture paste is an ordinary paste and the editor refuses picture drops.
+        OCRHandler* textRecognition = nullptr;
     };
 
     OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
