@@ -4,9 +4,13 @@
 #include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Platform/HotkeyBackend.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/TerminationSignals.h"
+#include "Services/Hotkey/HotkeyManager.h"
+#include "Services/Hotkey/HotkeyPause.h"
+#include "Services/Hotkey/ShortcutStore.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowPanel.h"
 
@@ -55,7 +59,9 @@ struct EditAction {
 
 } // namespace
 
-BrimwellApp::BrimwellApp(QObject* parent) : QObject(parent), m_delegate(std::make_unique<AppDelegate>()) {}
+BrimwellApp::BrimwellApp(QObject* parent)
+    : QObject(parent), m_delegate(std::make_unique<AppDelegate>()),
+      m_hotkeyPause(std::make_unique<HotkeyPause>()) {}
 
 BrimwellApp::~BrimwellApp() = default;
 
@@ -91,11 +97,18 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
+    // A shortcut recorder at work lifts the global grabs, and with them push-to-talk.
+    HotkeyBackend& hotkeyBackend = HotkeyBackend::shared();
+    connect(m_hotkeyPause.get(), &HotkeyPause::pausedChanged, &hotkeyBackend,
+            [&hotkeyBackend](bool paused) { paused ? hotkeyBackend.pause() : hotkeyBackend.resume(); });
+    const ShortcutsOverlayView::Services shortcutsPage{ShortcutStore::shared(), HotkeyManager::shared(),
+                                                       *m_hotkeyPause};
     OverlayPresenter::shared().setRootViewFactory(
-        [](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
+        [shortcutsPage](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
             const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
-            return std::make_unique<OverlayView>(start,
-                                                 OverlayView::Dependencies{&OverlayWindowPanel::shared()});
+            OverlayView::Dependencies dependencies{&OverlayWindowPanel::shared()};
+            dependencies.shortcuts = &shortcutsPage;
+            return std::make_unique<OverlayView>(start, dependencies);
         });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
         AppDelegate::LaunchResult::handedOver)

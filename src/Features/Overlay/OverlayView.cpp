@@ -51,8 +51,10 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 } // namespace
 
 OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_panel(dependencies.panel) {
     Q_ASSERT(dependencies.panel);
+    if (dependencies.shortcuts)
+        m_shortcuts.emplace(*dependencies.shortcuts);
     OverlayController::Dependencies controllerDependencies;
     controllerDependencies.panel = dependencies.panel;
     controllerDependencies.draft = dependencies.draft;
@@ -62,6 +64,7 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
 
     const AppearanceMode appearance = AppearanceModes::stored();
     const bool dark = AppearanceModes::isEffectivelyDark(appearance);
+    m_dark = dark;
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
@@ -152,6 +155,8 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     case OverlayMode::settings:
         return new PlaceholderPage(QStringLiteral("Settings"), backToNotes, m_content);
     case OverlayMode::shortcuts:
+        if (m_shortcuts)
+            return new ShortcutsOverlayView(*m_shortcuts, m_panel, m_dark, backToNotes, m_content);
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:
         return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);

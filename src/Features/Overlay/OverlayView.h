@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Features/Overlay/OverlayController.h"
+#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class NotesSurface;
 class OverlayKeyFilter;
@@ -30,6 +33,8 @@ public:
     struct Dependencies {
         OverlayPanel* panel = nullptr;    // required
         DraftController* draft = nullptr; // null: DraftController::shared()
+        // What the shortcuts page records with; without it the page is a placeholder.
+        const ShortcutsOverlayView::Services* shortcuts = nullptr;
     };
 
     OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
@@ -51,6 +56,9 @@ private:
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
 
+    OverlayPanel* m_panel = nullptr;
+    std::optional<ShortcutsOverlayView::Services> m_shortcuts;
+    bool m_dark = true;
     OverlayController* m_controller = nullptr;
     OverlayKeyFilter* m_keyFilter = nullptr;
     GlassBackgroundView* m_glass = nullptr;

@@ -25,11 +25,10 @@ constexpr int kSideMargin = 28;
 constexpr int kSectionSpacing = 32;
 } // namespace
 
-ShortcutsOverlayView::ShortcutsOverlayView(const Dependencies& dependencies, std::function<void()> onClose,
-                                           QWidget* parent)
-    : QWidget(parent), m_store(dependencies.store), m_pause(dependencies.pause), m_panel(dependencies.panel),
-      m_style(dependencies.dark), m_onClose(std::move(onClose)),
-      m_model(new ShortcutsPageModel(dependencies.store, dependencies.hotkeys, this)) {
+ShortcutsOverlayView::ShortcutsOverlayView(const Services& services, OverlayPanel* panel, bool dark,
+                                           std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), m_store(services.store), m_pause(services.pause), m_panel(panel), m_style(dark),
+      m_onClose(std::move(onClose)), m_model(new ShortcutsPageModel(services.store, services.hotkeys, this)) {
     // The page holds the keyboard so that Escape reaches the overlay's keys; recorders take it only
     // when clicked.
     setFocusPolicy(Qt::StrongFocus);

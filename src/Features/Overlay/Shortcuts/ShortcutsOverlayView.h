@@ -24,16 +24,16 @@ class ShortcutStore;
 class ShortcutsOverlayView : public QWidget {
     Q_OBJECT
 public:
-    struct Dependencies {
+    // The long-lived objects the page works with, owned by the application.
+    struct Services {
         ShortcutStore& store;
         HotkeyManager& hotkeys;
         HotkeyPause& pause;
-        OverlayPanel* panel = nullptr; // asked for the keyboard when the page appears
-        bool dark = true;              // the overlay's effective colour scheme
     };
 
-    ShortcutsOverlayView(const Dependencies& dependencies, std::function<void()> onClose,
-                         QWidget* parent = nullptr);
+    // panel is asked for the keyboard when the page appears; dark is the overlay's colour scheme.
+    ShortcutsOverlayView(const Services& services, OverlayPanel* panel, bool dark,
+                         std::function<void()> onClose, QWidget* parent = nullptr);
     ~ShortcutsOverlayView() override;
 
     ShortcutsPageModel& model() { return *m_model; }

@@ -215,7 +215,7 @@ private:
 
     void openPage() {
         m_page = std::make_unique<ShortcutsOverlayView>(
-            ShortcutsOverlayView::Dependencies{*m_store, *m_hotkeys, *m_pause, nullptr, true},
+            ShortcutsOverlayView::Services{*m_store, *m_hotkeys, *m_pause}, nullptr, true,
             [this] { ++m_closed; });
     }
 
