@@ -24,8 +24,9 @@
 
 namespace {
 
-// How each page looks as it comes in and goes: the notes page grows out of a slight zoom and shrinks
-// away, the settings and dictation pages only fade, the others fade from a slight shrink.
+// How each page looks as it comes in and goes: the notes and shortcuts pages grow out of a slight
+// zoom and shrink away, the settings and dictation pages only fade, the others fade from a slight
+// shrink.
 WidgetTransition::Look enteringLook(OverlayMode mode) {
     switch (mode) {
     case OverlayMode::notes:
@@ -34,6 +35,7 @@ WidgetTransition::Look enteringLook(OverlayMode mode) {
     case OverlayMode::voice:
         return {0.0, 1.0, {}};
     case OverlayMode::shortcuts:
+        return {0.0, 1.03, {}};
     case OverlayMode::clipboardHistory:
     case OverlayMode::todo:
     case OverlayMode::screenshots:
@@ -45,6 +47,8 @@ WidgetTransition::Look enteringLook(OverlayMode mode) {
 WidgetTransition::Look leavingLook(OverlayMode mode) {
     if (mode == OverlayMode::notes)
         return {0.0, 0.96, {}};
+    if (mode == OverlayMode::shortcuts)
+        return {0.0, 0.98, {}};
     return enteringLook(mode);
 }
 

@@ -18,7 +18,6 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, ShortcutStore& store, Ho
     // Recording starts only when the user asks for it, never because the page gave out focus.
     setFocusPolicy(Qt::ClickFocus);
     setClearButtonEnabled(true);
-    setAccessibleName(QStringLiteral("Shortcut"));
     showStored();
     updateToolTip();
     connect(&m_store, &ShortcutStore::shortcutChanged, this, [this](const QString& changed) {

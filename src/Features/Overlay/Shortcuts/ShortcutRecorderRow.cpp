@@ -33,6 +33,7 @@ ShortcutRecorderRow::ShortcutRecorderRow(const ShortcutsPageModel::RecorderRow& 
 
     m_recorder = new ShortcutRecorder(row.name, store, pause, this);
     m_recorder->setFixedSize(recorderSize);
+    m_recorder->setAccessibleName(row.description);
     layout->addWidget(m_recorder, 0, Qt::AlignVCenter);
 
     connect(m_recorder, &ShortcutRecorder::shortcutChanged, this,

@@ -8,6 +8,7 @@
 #include "Features/Overlay/Shortcuts/ShortcutRecorderRow.h"
 #include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -114,8 +115,6 @@ void ShortcutsOverlayView::buildSections() {
         old->deleteLater();
 
     m_sections = new QWidget;
-    m_sections->setAttribute(Qt::WA_TranslucentBackground);
-    m_sections->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(m_sections);
     column->setContentsMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin);
     column->setSpacing(kSectionSpacing);
@@ -142,13 +141,15 @@ void ShortcutsOverlayView::buildSections() {
     column->addStretch(1);
 
     m_scroll->setWidget(m_sections);
-    m_scroll->widget()->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The scroll area fills what it is given; the glass behind must show.
+    m_sections->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrolled);
     QTimer::singleShot(0, this, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
         if (scroll)
             scroll->verticalScrollBar()->setValue(scrolled);
     });
-    if (isVisible() && !focusWidget())
+    // The recorder that had the keyboard is gone; the page takes it so Escape still closes it.
+    if (isVisible() && !qobject_cast<ShortcutRecorder*>(QApplication::focusWidget()))
         setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, &ShortcutsOverlayView::logRecorders);
 }
