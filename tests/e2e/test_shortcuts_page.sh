@@ -24,7 +24,8 @@ e2e_wait_until 5 grep -q "recording newNote" "$log" || e2e_fail "the click did n
 xdotool key ctrl+alt+j
 e2e_wait_until 5 grep -q '^newNote=Ctrl+Alt+J$' "$(e2e_settings_file)" ||
   e2e_fail "Ctrl+Alt+J was not stored: $(grep -A5 '^\[shortcuts\]' "$(e2e_settings_file)")"
-grep -q "newNote recorder shows Ctrl+Alt+J" "$log" || e2e_fail "the recorder does not show Ctrl+Alt+J"
+e2e_wait_until 5 grep -q "newNote recorder shows Ctrl+Alt+J" "$log" ||
+  e2e_fail "the recorder does not show Ctrl+Alt+J"
 
 # The new keys toggle the overlay; the old ones do nothing.
 check_new_keys() {
