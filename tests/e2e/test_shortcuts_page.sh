@@ -43,4 +43,17 @@ e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "Brimwell did not quit"
 e2e_start_on_new_note
 check_new_keys "after a restart"
 grep -q '^newNote=Ctrl+Alt+J$' "$(e2e_settings_file)" || e2e_fail "the stored keys changed"
+
+# Keys another program holds are named on their row of the page.
+e2e_signal_brimwell TERM
+e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "Brimwell did not quit"
+grabber="$(dirname "$BRIMWELL_BIN")/brimwell-grab-key"
+e2e_spawn grabber "$grabber" t control alt
+e2e_wait_until 5 grep -q grabbed "$E2E_TMP/logs/grabber.log" || e2e_fail "the other program could not grab Ctrl+Alt+T"
+: >"$log"
+e2e_start_on_new_note
+xdotool key ctrl+slash
+e2e_wait_until 5 grep -q "todo notice: Ctrl+Alt+T is held by another program" "$log" ||
+  e2e_fail "the page does not say that Ctrl+Alt+T is taken"
+grep -q "newNote notice" "$log" && e2e_fail "the new-note row says its keys are taken"
 e2e_pass

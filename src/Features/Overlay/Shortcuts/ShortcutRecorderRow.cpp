@@ -57,6 +57,8 @@ ShortcutRecorderRow::ShortcutRecorderRow(const ShortcutsPageModel::RecorderRow& 
 
 void ShortcutRecorderRow::refreshNotice() {
     const QString notice = m_model.notice(m_name);
+    if (!notice.isEmpty() && notice != m_notice->text())
+        qCDebug(lcShortcutsPage).noquote() << m_name << "notice:" << notice;
     m_notice->setText(notice);
     m_notice->setVisible(!notice.isEmpty());
     m_recorder->setHeldElsewhere(m_model.isHeldElsewhere(m_name));
