@@ -9,12 +9,16 @@
 #include "Platform/Defaults.h"
 #include "Platform/FocusedTextField.h"
 #include "Platform/FolderPicker.h"
+#include "Platform/HotkeyBackend.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Notifier.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/TerminationSignals.h"
 #include "Services/Clipboard/ClipboardManager.h"
+#include "Services/Hotkey/HotkeyManager.h"
+#include "Services/Hotkey/HotkeyPause.h"
+#include "Services/Hotkey/ShortcutStore.h"
 #include "Services/Menu/StatusBarController.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowController.h"
@@ -69,7 +73,9 @@ struct EditAction {
 
 } // namespace
 
-BrimwellApp::BrimwellApp(QObject* parent) : QObject(parent), m_delegate(std::make_unique<AppDelegate>()) {}
+BrimwellApp::BrimwellApp(QObject* parent)
+    : QObject(parent), m_delegate(std::make_unique<AppDelegate>()),
+      m_hotkeyPause(std::make_unique<HotkeyPause>()) {}
 
 BrimwellApp::~BrimwellApp() = default;
 
@@ -111,8 +117,14 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
     startTextRecognition();
+    // A shortcut recorder at work lifts the global grabs, and with them push-to-talk.
+    HotkeyBackend& hotkeyBackend = HotkeyBackend::shared();
+    connect(m_hotkeyPause.get(), &HotkeyPause::pausedChanged, &hotkeyBackend,
+            [&hotkeyBackend](bool paused) { paused ? hotkeyBackend.pause() : hotkeyBackend.resume(); });
+    const ShortcutsOverlayView::Services shortcutsPage{ShortcutStore::shared(), HotkeyManager::shared(),
+                                                       *m_hotkeyPause};
     OverlayPresenter::shared().setRootViewFactory(
-        [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
+        [this, shortcutsPage](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
             const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
             OverlayView::Dependencies dependencies{&OverlayWindowPanel::shared()};
             dependencies.clipboard = m_clipboard.get();
@@ -124,6 +136,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
                     std::move(onClose), parent);
             };
             dependencies.textRecognition = m_textRecognition.get();
+            dependencies.shortcuts = &shortcutsPage;
             return std::make_unique<OverlayView>(start, dependencies);
         });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==

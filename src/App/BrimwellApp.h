@@ -13,6 +13,7 @@ class AppDelegate;
 class ApplicationFocusedTextField;
 class ClipboardManager;
 class DesktopNotifier;
+class HotkeyPause;
 class LocalKeyMonitor;
 class OCRHandler;
 class Pasteboard;
@@ -79,4 +80,5 @@ private:
     // Clipboard capture runs from launch for the life of the process.
     std::unique_ptr<ClipboardManager> m_clipboard;
     std::unique_ptr<ScreenshotManager> m_screenshots;
+    std::unique_ptr<HotkeyPause> m_hotkeyPause;
 };

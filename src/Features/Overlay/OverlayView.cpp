@@ -32,8 +32,9 @@
 
 namespace {
 
-// How each page looks as it comes in and goes: the notes page grows out of a slight zoom and shrinks
-// away, the settings and dictation pages only fade, the others fade from a slight shrink.
+// How each page looks as it comes in and goes: the notes and shortcuts pages grow out of a slight
+// zoom and shrink away, the settings and dictation pages only fade, the others fade from a slight
+// shrink.
 WidgetTransition::Look enteringLook(OverlayMode mode) {
     switch (mode) {
     case OverlayMode::notes:
@@ -42,6 +43,7 @@ WidgetTransition::Look enteringLook(OverlayMode mode) {
     case OverlayMode::voice:
         return {0.0, 1.0, {}};
     case OverlayMode::shortcuts:
+        return {0.0, 1.03, {}};
     case OverlayMode::clipboardHistory:
     case OverlayMode::todo:
     case OverlayMode::screenshots:
@@ -53,6 +55,8 @@ WidgetTransition::Look enteringLook(OverlayMode mode) {
 WidgetTransition::Look leavingLook(OverlayMode mode) {
     if (mode == OverlayMode::notes)
         return {0.0, 0.96, {}};
+    if (mode == OverlayMode::shortcuts)
+        return {0.0, 0.98, {}};
     return enteringLook(mode);
 }
 
@@ -62,6 +66,8 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     : QWidget(parent), m_panel(dependencies.panel), m_clipboard(dependencies.clipboard),
       m_pasteboard(dependencies.pasteboard), m_screenshotsPage(dependencies.screenshotsPage) {
     Q_ASSERT(dependencies.panel);
+    if (dependencies.shortcuts)
+        m_shortcuts.emplace(*dependencies.shortcuts);
     OverlayController::Dependencies controllerDependencies;
     controllerDependencies.panel = dependencies.panel;
     controllerDependencies.draft = dependencies.draft;
@@ -190,6 +196,10 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
             {{Defaults::shared(), m_controller->draft().store(), Clock::shared(), {}}, m_panel}, backToNotes,
             m_content);
     case OverlayMode::shortcuts:
+        if (m_shortcuts)
+            return new ShortcutsOverlayView(*m_shortcuts, m_panel,
+                                            AppearanceModes::isEffectivelyDark(AppearanceModes::stored()),
+                                            backToNotes, m_content);
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:
         if (m_clipboard && m_pasteboard)

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Features/Overlay/OverlayController.h"
+#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class ClipboardManager;
+#include <optional>
+
 class NotesSurface;
 class OCRHandler;
 class OverlayKeyFilter;
@@ -42,6 +45,8 @@ public:
         // Takes pictures pasted with Ctrl+V on the notes page and dropped on the editor; without it
         // a picture paste is an ordinary paste and the editor refuses picture drops.
         OCRHandler* textRecognition = nullptr;
+        // What the shortcuts page records with; without it the page is a placeholder.
+        const ShortcutsOverlayView::Services* shortcuts = nullptr;
     };
 
     OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
@@ -65,6 +70,7 @@ private:
     void fade(bool in);
 
     OverlayPanel* m_panel = nullptr;
+    std::optional<ShortcutsOverlayView::Services> m_shortcuts;
     OverlayController* m_controller = nullptr;
     ClipboardManager* m_clipboard = nullptr;
     Pasteboard* m_pasteboard = nullptr;

@@ -22,6 +22,7 @@ HotkeyManager::HotkeyManager(Dependencies dependencies, QObject* parent)
       m_stuckPressCheck(m_clock->createTimer()) {
     connect(m_backend, &HotkeyBackend::activated, this, &HotkeyManager::onActivated);
     connect(m_backend, &HotkeyBackend::grabFailed, this, &HotkeyManager::shortcutUnavailable);
+    connect(m_backend, &HotkeyBackend::availabilityChanged, this, &HotkeyManager::availabilityChanged);
     connect(m_backend, &HotkeyBackend::keyboardChanged, this, [this] {
         // Key codes follow the layout; the voice key keeps its meaning, not its old code.
         if (m_voiceLocalMonitor)
@@ -57,6 +58,10 @@ void HotkeyManager::configure() {
         }
     }
     setupVoiceHotkey();
+}
+
+bool HotkeyManager::isHeldElsewhere(const QString& name) const {
+    return m_backend->isHeldElsewhere(name);
 }
 
 void HotkeyManager::registerKeyDown(const QString& name) {
