@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/AppSettings.h"
 #include "App/BrimwellApp.h"
+#include "App/WelcomeWindow.h"
 
 #include <QFile>
 #include <QKeySequenceEdit>
@@ -26,6 +27,19 @@ private Q_SLOTS:
         m_app.reset();
         m_rig.reset();
         m_env.reset();
+    }
+
+    // Quit from any source ends the event loop even while a window would refuse to close (the
+    // welcome window turns a close into its Okay): no window can veto it.
+    void quitCannotBeVetoedByAWindow() {
+        int okays = 0;
+        WelcomeWindow welcome([&okays] { ++okays; });
+        welcome.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&welcome));
+        QTimer::singleShot(0, this, [this] { m_app->perform(Command::quit); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(2); }); // the loop did not end
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(okays, 0);
     }
 
     void keysMapToCommands_data() {
@@ -63,7 +77,7 @@ private Q_SLOTS:
 
     void theCommandTable() {
         const auto commands = BrimwellApp::commands();
-        QCOMPARE(commands.size(), 9);
+        QCOMPARE(commands.size(), 10);
         QCOMPARE(commands[0].title, QStringLiteral("Settings\u2026"));
         QCOMPARE(commands.last().title, QStringLiteral("Show Keyboard Shortcuts"));
     }

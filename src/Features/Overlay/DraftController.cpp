@@ -121,6 +121,9 @@ void DraftController::runCommit() {
     const std::optional<PendingCommit> pending = std::exchange(m_pendingCommit, std::nullopt);
     if (!pending)
         return;
+    // The notes reach the disk moments later, on the store's writer: until then the stored draft
+    // is what a crash leaves to recover.
+    storeDraftNow();
 
     // A draft bound to a note that was binned or deleted for good becomes a note of its own, so
     // the text neither disappears into the bin nor is dropped.
@@ -159,9 +162,13 @@ void DraftController::finishPendingWork() {
 void DraftController::storeDraftNow() {
     m_storeTimer->stop();
     m_store.autosaveDraft();
+    m_defaults.sync();
 }
 
 bool DraftController::save() {
+    // Stored first, as the 0.5 s store would: a long list takes a while to reach the disk, and a
+    // crash meanwhile must find the words in the stored draft.
+    storeDraftNow();
     const QString text = m_store.currentDraft();
     const std::optional<QUuid> id = editingNoteId();
 

@@ -9,9 +9,12 @@
 #include "Features/Overlay/NotesSurface.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
+#include "Features/Overlay/StorageNoticeView.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Todo/TodoOverlayView.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/StorageNotices.h"
 #include "Services/Audio/Sound.h"
 #include "Views/Animation/WidgetTransition.h"
 
@@ -88,6 +91,7 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     layout->addWidget(m_glass);
 
     m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
+    m_storageNotice = new StorageNoticeView(StorageNotices::shared(), Clock::shared(), dark, this);
 
     connect(&m_controller->draft(), &DraftController::saved, this, [] { Sound::playSuccess(); });
     connect(m_controller, &OverlayController::modeChanged, this, &OverlayView::showPage);
@@ -113,6 +117,8 @@ void OverlayView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_toastLayer->setGeometry(rect());
     m_toastLayer->raise();
+    m_storageNotice->place();
+    m_storageNotice->raise();
 }
 
 void OverlayView::showPage(OverlayMode mode) {

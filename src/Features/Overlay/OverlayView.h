@@ -12,6 +12,7 @@ class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class QStackedLayout;
 class GlassBackgroundView;
+class StorageNoticeView;
 class ToastLayer;
 class WidgetTransition;
 
@@ -61,6 +62,7 @@ private:
     WidgetTransition* m_pageTransition = nullptr;
     OverlayMode m_shownMode = OverlayMode::notes;
     ToastLayer* m_toastLayer = nullptr;
+    StorageNoticeView* m_storageNotice = nullptr;
     QPointer<QPropertyAnimation> m_fade;
     bool m_appeared = false;
 };
