@@ -67,7 +67,7 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Shift+N")
             << QKeyCombination(ctrl | Qt::ShiftModifier, Qt::Key_N) << std::optional<Command>();
         QTest::newRow("plain N") << QKeyCombination(Qt::Key_N) << std::optional<Command>();
-        QTest::newRow("Ctrl+Q") << QKeyCombination(ctrl, Qt::Key_Q) << std::optional<Command>();
+        QTest::newRow("Ctrl+Q") << QKeyCombination(ctrl, Qt::Key_Q) << std::optional(Command::quit);
     }
     void keysMapToCommands() {
         QFETCH(QKeyCombination, key);

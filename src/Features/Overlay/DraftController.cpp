@@ -123,7 +123,7 @@ void DraftController::runCommit() {
         return;
     // The notes reach the disk moments later, on the store's writer: until then the stored draft
     // is what a crash leaves to recover.
-    storeDraftNow();
+    storeDraftIfPending();
 
     // A draft bound to a note that was binned or deleted for good becomes a note of its own, so
     // the text neither disappears into the bin nor is dropped.
@@ -165,10 +165,16 @@ void DraftController::storeDraftNow() {
     m_defaults.sync();
 }
 
+void DraftController::storeDraftIfPending() {
+    // Without a pending store, the stored draft is the draft already.
+    if (m_storeTimer->isActive())
+        storeDraftNow();
+}
+
 bool DraftController::save() {
     // Stored first, as the 0.5 s store would: a long list takes a while to reach the disk, and a
     // crash meanwhile must find the words in the stored draft.
-    storeDraftNow();
+    storeDraftIfPending();
     const QString text = m_store.currentDraft();
     const std::optional<QUuid> id = editingNoteId();
 
