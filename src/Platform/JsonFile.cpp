@@ -148,7 +148,7 @@ bool JsonFile::write(const QByteArray& bytes, const Clock& clock) {
             QStringLiteral("The unreadable %1 was kept as %2").arg(fileNameOf(m_path), keptAt));
     }
     m_keepAsideBeforeWrite = false;
-    return writeAtomically(m_path, bytes);
+    return writeAtomically(m_path, bytes, m_ownerOnly);
 }
 
 QByteArray JsonFile::encodeCompact(const QJsonArray& array) {
@@ -184,7 +184,7 @@ std::optional<Timestamp> JsonFile::parseTimestamp(const QJsonValue& value) {
     return Timestamp(value.toDouble());
 }
 
-bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes) {
+bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     const QFileInfo info(path);
     const auto fail = [&path](const QString& error) {
         qCWarning(lcStorage) << "Cannot write" << path << ":" << error;
@@ -194,7 +194,7 @@ bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes) {
     };
     if (!PrivateFiles::makeFolder(info.absolutePath()))
         return fail(QStringLiteral("its folder cannot be created"));
-    const mode_t mode = PrivateFiles::modeForWriting(path);
+    const mode_t mode = ownerOnly ? PrivateFiles::fileMode : PrivateFiles::modeForWriting(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());

@@ -52,6 +52,10 @@ public:
     // nothing is written. Failures are logged and reported as false.
     bool write(const QByteArray& bytes, const Clock& clock);
 
+    // A file that may hold secrets (copied text) is made readable by its owner only (0600) on
+    // every write, also when an older copy was more open.
+    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+
     // Helpers for the shared value conventions.
     static QByteArray encodeCompact(const QJsonArray& array);
     static QString uuidString(const QUuid& id);
@@ -60,8 +64,9 @@ public:
     static std::optional<Timestamp> parseTimestamp(const QJsonValue& value);
 
     // Atomic write of raw bytes, creating missing folders (0700). The file is 0600 unless its
-    // owner gave it a mode of their own. Logs, tells the user and returns false on failure.
-    static bool writeAtomically(const QString& path, const QByteArray& bytes);
+    // owner gave it a mode of their own (ownerOnly: 0600 whatever it was). Logs, tells the user and
+    // returns false on failure.
+    static bool writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
     // Renames path aside as "<name>.<label>-<yyyyMMdd-HHmmss>[-n]"; returns the new path or an
     // empty string on failure.
     static QString setAside(const QString& path, const QString& label, const QDateTime& now);
@@ -70,4 +75,5 @@ private:
     QString m_path;
     qint64 m_maximumSize = defaultMaximumSize;
     bool m_keepAsideBeforeWrite = false;
+    bool m_ownerOnly = false;
 };

@@ -13,13 +13,9 @@
 
 namespace {
 
-QString fixturesFolder() {
-    return QStringLiteral(BRIMWELL_TEST_SOURCE_DIR "/fixtures");
-}
-
 QByteArray fixture(const QString& name) {
-    const QString path = QDir(fixturesFolder()).filePath(name);
-    if (!QFileInfo::exists(path))
+    const QString path = QFINDTESTDATA(QStringLiteral("fixtures/") + name);
+    if (path.isEmpty())
         qFatal("missing fixture %s", qPrintable(name));
     return readFile(path);
 }
@@ -90,7 +86,8 @@ private Q_SLOTS:
 
     // The fast parser and the general one give the same verdict and the same notes.
     void fastAndGeneralDecodingAgree() {
-        const QStringList names = QDir(fixturesFolder()).entryList({QStringLiteral("*.json")}, QDir::Files);
+        const QStringList names = QDir(QFileInfo(QFINDTESTDATA("fixtures/current.json")).absolutePath())
+                                      .entryList({QStringLiteral("*.json")}, QDir::Files);
         QVERIFY(names.size() > 10);
         const QList<QByteArray> values = {
             "null", "true", "false", "0", "-0", "1.5e3", "\"x\"", "[]", "{}", "[\"a\",\"b\"]", "[1]",
