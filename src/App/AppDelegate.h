@@ -28,7 +28,6 @@ struct AppDelegateDependencies {
     Clock* clock = nullptr;               // null: Clock::shared()
     WindowSystem* windowSystem = nullptr; // null: WindowSystem::shared()
     QString lockPath;                     // empty: InstanceGuard::defaultLockPath()
-    InstanceGuard::InstanceProbe isRunningInstance;
     // Sets up the global shortcuts; null: the shared HotkeyManager, wired to this delegate.
     std::function<void()> configureGlobalShortcuts;
     int handOverTimeoutMs = 3000; // how long a second launch waits for the running instance
@@ -46,6 +45,8 @@ public:
     enum class LaunchResult {
         running,    // this process is the instance; run the event loop
         handedOver, // another instance runs and has the arguments now; exit
+        failed,     // neither the lock nor an answering instance: exit with an error, never run as
+                    // a second writer of the notes
     };
 
     explicit AppDelegate(const Dependencies& dependencies = {}, QObject* parent = nullptr);

@@ -85,6 +85,7 @@ QList<BrimwellApp::CommandEntry> BrimwellApp::commands() {
     const QString overlay = QStringLiteral("Overlay");
     return {
         {Command::settings, app, QStringLiteral("Settings\u2026"), Qt::CTRL | Qt::Key_Comma},
+        {Command::quit, app, QStringLiteral("Quit Brimwell"), Qt::CTRL | Qt::Key_Q},
         {Command::undo, edit, QStringLiteral("Undo"), Qt::CTRL | Qt::Key_Z},
         {Command::redo, edit, QStringLiteral("Redo"), Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
         {Command::redo, edit, QStringLiteral("Redo"), Qt::CTRL | Qt::Key_Y},
@@ -139,9 +140,14 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
             dependencies.shortcuts = &shortcutsPage;
             return std::make_unique<OverlayView>(start, dependencies);
         });
-    if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
-        AppDelegate::LaunchResult::handedOver)
+    switch (m_delegate->applicationDidFinishLaunching(arguments, environment)) {
+    case AppDelegate::LaunchResult::handedOver:
         return 0;
+    case AppDelegate::LaunchResult::failed:
+        return 1;
+    case AppDelegate::LaunchResult::running:
+        break;
+    }
     m_notifier->setFallbackTrayIcon(m_delegate->statusBarController().trayIcon());
     // The delegate has only scheduled the overlay; the capture starts before it shows, and the
     // text on the clipboard now is the baseline that is never captured.
@@ -157,7 +163,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     CaretBlink caretBlink;
 
     TerminationSignals signals;
-    connect(&signals, &TerminationSignals::received, qApp, [] { QCoreApplication::quit(); });
+    connect(&signals, &TerminationSignals::received, qApp, &BrimwellApp::quit);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { NoteStore::shared().autosaveDraft(); });
     const int exitCode = QApplication::exec();
     // Only now, with the last commit on disk: a launch that took the lock earlier would read a
@@ -178,6 +184,13 @@ void BrimwellApp::startTextRecognition() {
                                  Clock::shared(),
                                  [] { return OverlayPresenter::shared().isOverlayVisible(); },
                                  {}});
+}
+
+void BrimwellApp::quit() {
+    // exit(), not quit(): quit() first asks every window to close, and a window may refuse (the
+    // welcome window turns a close into its Okay). Nothing may keep Brimwell from quitting; the
+    // pending commit is flushed on aboutToQuit all the same.
+    QCoreApplication::exit(0);
 }
 
 void BrimwellApp::installKeyRouter() {
@@ -207,6 +220,9 @@ void BrimwellApp::perform(Command command, QWidget* receiver) {
     NotificationCenter& center = NotificationCenter::shared();
     const bool shown = presenter.isOverlayVisible();
     switch (command) {
+    case Command::quit:
+        quit();
+        return;
     case Command::undo:
         sendToTextView(receiver ? receiver : QApplication::focusWidget(),
                        EditAction{&QTextEdit::undo, &QPlainTextEdit::undo, &QLineEdit::undo});

@@ -29,6 +29,7 @@ class BrimwellApp : public QObject {
 public:
     enum class Command {
         settings,
+        quit,
         undo,
         redo,
         newNote,
@@ -64,6 +65,9 @@ public:
     void installKeyRouter();
     // Routes a key; true when it was one of the commands (the key is then used up).
     bool routeKey(QWidget* receiver, QKeyEvent* event);
+    // Quits from any source (tray, Ctrl+Q, SIGTERM, SIGHUP, SIGINT): the pending commit is flushed
+    // and the process exits; no window can veto it.
+    static void quit();
     // receiver: the widget that has the keyboard, for Undo and Redo.
     void perform(Command command, QWidget* receiver = nullptr);
 

@@ -188,11 +188,12 @@ private Q_SLOTS:
         const QByteArray lock = readFile(m_delegate->instanceGuard().lockPath());
         {
             AppDelegateDependencies dependencies;
-            dependencies.isRunningInstance = [](qint64) { return true; };
             dependencies.configureGlobalShortcuts = [this] { ++m_shortcutsConfigured; };
             dependencies.handOverTimeoutMs = 200;
             AppDelegate second(dependencies);
-            QCOMPARE(second.applicationDidFinishLaunching({}, {}), AppDelegate::LaunchResult::handedOver);
+            // The running instance is this very thread, so it cannot answer within the wait: the
+            // second launch gives up with an error instead of running beside it.
+            QCOMPARE(second.applicationDidFinishLaunching({}, {}), AppDelegate::LaunchResult::failed);
             QCOMPARE(m_shortcutsConfigured, 1); // the second launch stops before anything else
             second.applicationWillTerminate();
         }

@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/AppSettings.h"
 #include "App/BrimwellApp.h"
+#include "App/WelcomeWindow.h"
 
 #include <QFile>
 #include <QKeySequenceEdit>
@@ -26,6 +27,19 @@ private Q_SLOTS:
         m_app.reset();
         m_rig.reset();
         m_env.reset();
+    }
+
+    // Quit from any source ends the event loop even while a window would refuse to close (the
+    // welcome window turns a close into its Okay): no window can veto it.
+    void quitCannotBeVetoedByAWindow() {
+        int okays = 0;
+        WelcomeWindow welcome([&okays] { ++okays; });
+        welcome.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&welcome));
+        QTimer::singleShot(0, this, [this] { m_app->perform(Command::quit); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(2); }); // the loop did not end
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(okays, 0);
     }
 
     void keysMapToCommands_data() {
@@ -53,7 +67,7 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Shift+N")
             << QKeyCombination(ctrl | Qt::ShiftModifier, Qt::Key_N) << std::optional<Command>();
         QTest::newRow("plain N") << QKeyCombination(Qt::Key_N) << std::optional<Command>();
-        QTest::newRow("Ctrl+Q") << QKeyCombination(ctrl, Qt::Key_Q) << std::optional<Command>();
+        QTest::newRow("Ctrl+Q") << QKeyCombination(ctrl, Qt::Key_Q) << std::optional(Command::quit);
         QTest::newRow("Ctrl+V is a paste") << QKeyCombination(ctrl, Qt::Key_V) << std::optional<Command>();
         QTest::newRow("Ctrl+Meta+V") << QKeyCombination(ctrl | Qt::MetaModifier, Qt::Key_V)
                                      << std::optional(Command::pastePicture);

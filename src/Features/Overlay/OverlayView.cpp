@@ -13,10 +13,12 @@
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
+#include "Features/Overlay/StorageNoticeView.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Todo/TodoOverlayView.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/StorageNotices.h"
 #include "Services/Audio/Sound.h"
 #include "Services/Overlay/GlassOpacity.h"
 #include "Services/Text/OCRHandler.h"
@@ -92,6 +94,7 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
+    m_storageNotice = new StorageNoticeView(StorageNotices::shared(), Clock::shared(), m_notesDark, this);
 
     connect(&m_controller->draft(), &DraftController::saved, this, [] { Sound::playSuccess(); });
     connect(m_controller, &OverlayController::modeChanged, this, &OverlayView::showPage);
@@ -124,6 +127,8 @@ void OverlayView::buildNotesSurface(bool dark) {
     m_toastLayer->setGeometry(rect());
     m_toastLayer->setVisible(m_shownMode == OverlayMode::notes);
     m_toastLayer->raise();
+    if (m_storageNotice)
+        m_storageNotice->raise();
     if (old) {
         m_pages->removeWidget(old);
         old->hide();
@@ -147,6 +152,8 @@ void OverlayView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_toastLayer->setGeometry(rect());
     m_toastLayer->raise();
+    m_storageNotice->place();
+    m_storageNotice->raise();
 }
 
 void OverlayView::showPage(OverlayMode mode) {

@@ -19,6 +19,7 @@ class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class QStackedLayout;
 class GlassBackgroundView;
+class StorageNoticeView;
 class ToastLayer;
 class WidgetTransition;
 
@@ -84,6 +85,7 @@ private:
     WidgetTransition* m_pageTransition = nullptr;
     OverlayMode m_shownMode = OverlayMode::notes;
     ToastLayer* m_toastLayer = nullptr;
+    StorageNoticeView* m_storageNotice = nullptr;
     QPointer<QPropertyAnimation> m_fade;
     bool m_appeared = false;
     std::function<QWidget*(std::function<void()>, QWidget*)> m_screenshotsPage;

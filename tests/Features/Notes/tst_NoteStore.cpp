@@ -404,6 +404,7 @@ private Q_SLOTS:
                  QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes")));
 
         const QString chosen = m_env->path(QStringLiteral("elsewhere/BrimwellNotes"));
+        QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("elsewhere")))); // the drive is there
         m_env->defaults().setValue(SettingsKey::notesStoragePath, chosen);
         NoteStore store;
         QCOMPARE(store.notesDirectoryPath(), chosen);

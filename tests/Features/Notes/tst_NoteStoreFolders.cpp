@@ -187,6 +187,7 @@ private Q_SLOTS:
         QFETCH(QString, picked);
         const QString base = m_env->path(QStringLiteral("base"));
         const QString current = base + QStringLiteral("/BrimwellNotes");
+        QVERIFY(QDir().mkpath(base)); // the drive of a chosen folder is there
         m_env->defaults().setValue(SettingsKey::notesStoragePath, current);
         QVERIFY(QFile::link(base, m_env->path(QStringLiteral("alias"))));
         NoteStore store;
