@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppSettings.h"
+#include "App/DictationServices.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Platform/LocalKeyMonitor.h"
@@ -91,11 +92,13 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
+    m_dictation = std::make_unique<DictationServices>(environment);
     OverlayPresenter::shared().setRootViewFactory(
-        [](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
+        [voice = &m_dictation->voice()](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
             const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
-            return std::make_unique<OverlayView>(start,
-                                                 OverlayView::Dependencies{&OverlayWindowPanel::shared()});
+            OverlayView::Dependencies dependencies{&OverlayWindowPanel::shared()};
+            dependencies.voice = voice;
+            return std::make_unique<OverlayView>(start, dependencies);
         });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
         AppDelegate::LaunchResult::handedOver)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppDelegate;
+class DictationServices;
 class LocalKeyMonitor;
 class QKeyEvent;
 class QWidget;
@@ -60,4 +61,5 @@ public:
 private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<LocalKeyMonitor> m_keyRouter;
+    std::unique_ptr<DictationServices> m_dictation;
 };

@@ -10,6 +10,7 @@
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Features/Overlay/Voice/VoiceModeView.h"
 #include "Features/Todo/TodoOverlayView.h"
 #include "Platform/Defaults.h"
 #include "Services/Audio/Sound.h"
@@ -56,12 +57,14 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     OverlayController::Dependencies controllerDependencies;
     controllerDependencies.panel = dependencies.panel;
     controllerDependencies.draft = dependencies.draft;
+    controllerDependencies.voice = dependencies.voice;
     m_controller = new OverlayController(start, controllerDependencies, this);
     m_keyFilter = new OverlayKeyFilter(this, *m_controller);
     setAttribute(Qt::WA_TranslucentBackground);
 
     const AppearanceMode appearance = AppearanceModes::stored();
     const bool dark = AppearanceModes::isEffectivelyDark(appearance);
+    m_dark = dark;
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
@@ -158,6 +161,8 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     case OverlayMode::todo:
         return new TodoOverlayView(dismiss, m_content);
     case OverlayMode::voice:
+        if (VoiceManager* voice = m_controller->voice())
+            return new VoiceModeView(*voice, m_dark, m_content);
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:
         return new PlaceholderPage(QStringLiteral("Screenshots"), dismiss, m_content);

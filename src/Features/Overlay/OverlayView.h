@@ -13,6 +13,7 @@ class QPropertyAnimation;
 class QStackedLayout;
 class GlassBackgroundView;
 class ToastLayer;
+class VoiceManager;
 class WidgetTransition;
 
 // The root of the overlay panel, built afresh for every show: it shows one page at a time as its
@@ -30,6 +31,7 @@ public:
     struct Dependencies {
         OverlayPanel* panel = nullptr;    // required
         DraftController* draft = nullptr; // null: DraftController::shared()
+        VoiceManager* voice = nullptr;    // null: the voice page is a placeholder
     };
 
     OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
@@ -62,5 +64,6 @@ private:
     OverlayMode m_shownMode = OverlayMode::notes;
     ToastLayer* m_toastLayer = nullptr;
     QPointer<QPropertyAnimation> m_fade;
+    bool m_dark = true;
     bool m_appeared = false;
 };
