@@ -3,8 +3,11 @@
 #include <QAudioDevice>
 #include <QAudioSource>
 #include <QIODevice>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QPointer>
+
+Q_LOGGING_CATEGORY(lcMicrophone, "com.brimwell.app.Voice")
 
 namespace {
 
@@ -45,6 +48,7 @@ public:
             return;
         }
         m_format = format;
+        qCDebug(lcMicrophone) << "opening" << device.description() << format;
         m_source = new QAudioSource(device, format, this);
         connect(m_source, &QAudioSource::stateChanged, this, [this, capture](QAudio::State state) {
             if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError)
@@ -58,6 +62,7 @@ public:
             return;
         }
         connect(m_device, &QIODevice::readyRead, this, &QtAudioCapture::read);
+        qCDebug(lcMicrophone) << "microphone open";
         Q_EMIT m_input.started(capture);
     }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Dictation end to end: a private PulseAudio server whose default microphone is the monitor of a
-# null sink; espeak-ng speech is played into that sink while Ctrl+Alt+V is held. With a phrase
+# Dictation end to end: a private PulseAudio server whose default microphone carries what is played
+# into a null sink (its monitor, remapped, since Qt lists no monitors as inputs); espeak-ng speech is played into that sink while Ctrl+Alt+V is held. With a phrase
 # grammar the recognised words are checked in the draft and in "notes.json"; with the general
 # English model (too weak for a synthetic voice to check its words) only that text arrived.
 source "$(dirname "$0")/lib.sh"
@@ -9,6 +9,7 @@ for tool in pulseaudio pactl paplay espeak-ng; do
   command -v "$tool" >/dev/null || { e2e_log "SKIP: $tool is not installed (scripts/install-deps)"; exit 0; }
 done
 
+export QT_LOGGING_RULES="com.brimwell.app.Voice.debug=true"
 e2e_setup
 e2e_set_setting hasSeenWelcome true
 
@@ -20,8 +21,9 @@ printf 'autospawn = no\n' >"$HOME/.config/pulse/client.conf"
 cat >"$E2E_TMP/pulse.pa" <<PA
 load-module module-native-protocol-unix
 load-module module-null-sink sink_name=speaker rate=22050 channels=1
+load-module module-remap-source source_name=microphone master=speaker.monitor
 set-default-sink speaker
-set-default-source speaker.monitor
+set-default-source microphone
 PA
 e2e_spawn pulseaudio pulseaudio -n -F "$E2E_TMP/pulse.pa" --daemonize=no --exit-idle-time=-1 \
   --use-pid-file=no --disable-shm=yes --log-target=stderr

@@ -5,7 +5,10 @@
 #include "Services/Voice/AudioFrames.h"
 #include "Services/Voice/SpeechRecognizer.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcVoice, "com.brimwell.app.Voice")
 
 const QString VoiceManager::holdToSpeak = QStringLiteral("Hold to speak...");
 const QString VoiceManager::listening = QStringLiteral("Listening...");
@@ -117,6 +120,7 @@ void VoiceManager::beginCapture(quint64 attempt) {
     publishIdle(holdToSpeak);
 
     const quint64 recording = ++m_recordings;
+    qCDebug(lcVoice) << "recording" << recording << "starts";
     m_recording = recording;
     m_capturing = true;
     m_recognizer.begin(recording);
@@ -138,6 +142,7 @@ void VoiceManager::handleInputStarted(quint64 recording) {
     if (recording != m_recording || !m_capturing || !m_starting)
         return;
     m_starting = false;
+    qCDebug(lcVoice) << "recording" << recording << "runs";
     setRecording(true);
 }
 
@@ -154,6 +159,7 @@ void VoiceManager::applyLevel(quint64 recording, double level) {
 }
 
 void VoiceManager::handleResult(quint64 recording, const QString& text) {
+    qCDebug(lcVoice) << "recording" << recording << "heard" << text;
     // Results of the last recording count even after its teardown; older ones are stale.
     if (recording != m_recording)
         return;
@@ -261,6 +267,8 @@ void VoiceManager::setTranscribedText(const QString& text) {
 }
 
 void VoiceManager::setError(const QString& error) {
+    if (!error.isEmpty())
+        qCDebug(lcVoice) << "error:" << error;
     if (m_error == error)
         return;
     m_error = error;

@@ -24,7 +24,9 @@ VoiceHandOff::VoiceHandOff(VoiceManager& voice, NoteStore& notes, NotificationCe
 VoiceHandOff::~VoiceHandOff() {
     // The overlay went before the key was let go: the microphone does not stay on without a page.
     // (At exit the speech service may already be gone.)
-    if (m_voiceGuard && !m_processing && (m_voice.isRecording() || m_voice.isStarting()))
+    // Only a recording this showing started: a newer showing may be starting its own.
+    if (m_voiceGuard && m_recordingStarted && !m_processing &&
+        (m_voice.isRecording() || m_voice.isStarting()))
         m_voice.stopRecording();
 }
 
@@ -39,8 +41,10 @@ void VoiceHandOff::handleModeChange(OverlayMode mode) {
         m_startDeferred = true;
         return;
     }
-    if (!m_voice.isRecording() && !m_voice.isStarting())
+    if (!m_voice.isRecording() && !m_voice.isStarting()) {
+        m_recordingStarted = true;
         m_voice.startRecording();
+    }
 }
 
 void VoiceHandOff::handleRecordingStop() {
@@ -52,6 +56,7 @@ void VoiceHandOff::handleRecordingStop() {
     }
     m_processing = true;
     m_startDeferred = false;
+    m_recordingStarted = false;
     const QString text = m_voice.transcribedText().trimmed();
     if (text.isEmpty()) {
         m_voice.stopRecording();

@@ -70,4 +70,6 @@ private:
     bool m_stopDeferred = false;
     // The voice page came up while the previous recording was still finishing.
     bool m_startDeferred = false;
+    // This showing started the recording that runs, and has not let it go yet.
+    bool m_recordingStarted = false;
 };

@@ -319,6 +319,16 @@ void VoiceHandOffTest::overlayGoingAwayTurnsTheMicrophoneOff() {
     m_handOff.reset();
     QVERIFY(!m_input->isOpen());
     QVERIFY(!m_voice->isRecording());
+
+    // A showing replaced by a newer one that is starting its own recording leaves that alone.
+    makeHandOff();
+    auto older = std::move(m_handOff);
+    makeHandOff(OverlayMode::voice);
+    QVERIFY(m_voice->isStarting());
+    older.reset();
+    QVERIFY(m_voice->isStarting());
+    m_input->confirmStart();
+    QVERIFY(m_voice->isRecording());
 }
 
 QTEST_GUILESS_MAIN(VoiceHandOffTest)
