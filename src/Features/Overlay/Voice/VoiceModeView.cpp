@@ -43,7 +43,9 @@ VoiceModeView::VoiceModeView(VoiceManager& voice, bool dark, QWidget* parent)
 
     m_orb = new OrbView(dark, this);
     m_status = makeLabel(14, QFont::Medium, withOpacity(dark ? Qt::white : Qt::black, 0.7), this);
-    m_error = makeLabel(11, QFont::Normal, withOpacity(Qt::red, 0.7), this);
+    // Red at 0.7 over the glass and a busy window behind it is hard to read; a red that keeps its
+    // contrast on each scheme is used instead.
+    m_error = makeLabel(11, QFont::Normal, dark ? QColor(255, 125, 115) : QColor(200, 16, 32, 235), this);
     m_error->setWordWrap(true);
 
     m_orb->setRecording(voice.isRecording());
