@@ -41,14 +41,20 @@ JSGF
 
 notes_file() { echo "$XDG_DATA_HOME/Brimwell/Notes/notes.json"; }
 
-# Holds the voice key while the phrase is played into the microphone, then lets go.
+log="$E2E_TMP/logs/brimwell.log"
+heard_count() { grep -c ' heard "[A-Za-z]' "$log"; }
+
+# Holds the voice key while the phrase is played into the microphone, then lets go once words
+# were heard (the first dictation also waits for the model to load, slow on a busy machine).
 dictate() {
-  local phrase="$1" wav="$E2E_TMP/phrase.wav"
+  local phrase="$1" wav="$E2E_TMP/phrase.wav" before
   espeak-ng -v en-us -s 140 -w "$wav" "$phrase" || e2e_fail "espeak-ng could not speak"
+  before=$(heard_count)
   xdotool keydown ctrl+alt+v
   sleep 0.8
   paplay -d speaker "$wav" || e2e_fail "paplay could not play into the null sink"
-  # The recogniser catches up with the last words while the key is still held.
+  e2e_wait_until 30 sh -c "[ \$(grep -c ' heard \"[A-Za-z]' '$log') -gt $before ]" ||
+    e2e_fail "nothing was heard while the key was held"
   sleep 1.5
   xdotool keyup v
   sleep 0.1
