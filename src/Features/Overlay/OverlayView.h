@@ -49,21 +49,23 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildNotesSurface(bool dark);
     void showPage(OverlayMode mode);
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
 
+    OverlayPanel* m_panel = nullptr;
     OverlayController* m_controller = nullptr;
     OverlayKeyFilter* m_keyFilter = nullptr;
     GlassBackgroundView* m_glass = nullptr;
     QWidget* m_content = nullptr;
     QStackedLayout* m_pages = nullptr;
     NotesSurface* m_notesSurface = nullptr;
+    bool m_notesDark = true;
     QPointer<QWidget> m_otherPage;
     WidgetTransition* m_pageTransition = nullptr;
     OverlayMode m_shownMode = OverlayMode::notes;
     ToastLayer* m_toastLayer = nullptr;
     QPointer<QPropertyAnimation> m_fade;
-    bool m_dark = true;
     bool m_appeared = false;
 };
