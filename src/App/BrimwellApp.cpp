@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppSettings.h"
+#include "App/DictationServices.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
@@ -118,6 +119,7 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
     startTextRecognition();
+    m_dictation = std::make_unique<DictationServices>(environment);
     // A shortcut recorder at work lifts the global grabs, and with them push-to-talk.
     HotkeyBackend& hotkeyBackend = HotkeyBackend::shared();
     connect(m_hotkeyPause.get(), &HotkeyPause::pausedChanged, &hotkeyBackend,
@@ -125,7 +127,8 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     const ShortcutsOverlayView::Services shortcutsPage{ShortcutStore::shared(), HotkeyManager::shared(),
                                                        *m_hotkeyPause};
     OverlayPresenter::shared().setRootViewFactory(
-        [this, shortcutsPage](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
+        [this, shortcutsPage,
+         voice = &m_dictation->voice()](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
             const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
             OverlayView::Dependencies dependencies{&OverlayWindowPanel::shared()};
             dependencies.clipboard = m_clipboard.get();
@@ -138,6 +141,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
             };
             dependencies.textRecognition = m_textRecognition.get();
             dependencies.shortcuts = &shortcutsPage;
+            dependencies.voice = voice;
             return std::make_unique<OverlayView>(start, dependencies);
         });
     switch (m_delegate->applicationDidFinishLaunching(arguments, environment)) {

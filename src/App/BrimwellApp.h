@@ -14,6 +14,7 @@ class ApplicationFocusedTextField;
 class ClipboardManager;
 class DesktopNotifier;
 class HotkeyPause;
+class DictationServices;
 class LocalKeyMonitor;
 class OCRHandler;
 class Pasteboard;
@@ -85,4 +86,5 @@ private:
     std::unique_ptr<ClipboardManager> m_clipboard;
     std::unique_ptr<ScreenshotManager> m_screenshots;
     std::unique_ptr<HotkeyPause> m_hotkeyPause;
+    std::unique_ptr<DictationServices> m_dictation;
 };

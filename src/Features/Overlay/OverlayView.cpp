@@ -15,6 +15,7 @@
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/StorageNoticeView.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Features/Overlay/Voice/VoiceModeView.h"
 #include "Features/Todo/TodoOverlayView.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
@@ -73,6 +74,7 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     OverlayController::Dependencies controllerDependencies;
     controllerDependencies.panel = dependencies.panel;
     controllerDependencies.draft = dependencies.draft;
+    controllerDependencies.voice = dependencies.voice;
     m_controller = new OverlayController(start, controllerDependencies, this);
     m_keyFilter = new OverlayKeyFilter(this, *m_controller);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -216,6 +218,9 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     case OverlayMode::todo:
         return new TodoOverlayView(dismiss, m_content);
     case OverlayMode::voice:
+        if (VoiceManager* voice = m_controller->voice())
+            return new VoiceModeView(*voice, AppearanceModes::isEffectivelyDark(AppearanceModes::stored()),
+                                     m_content);
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:
         if (m_screenshotsPage)

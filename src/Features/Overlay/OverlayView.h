@@ -21,6 +21,7 @@ class QStackedLayout;
 class GlassBackgroundView;
 class StorageNoticeView;
 class ToastLayer;
+class VoiceManager;
 class WidgetTransition;
 
 // The root of the overlay panel, built afresh for every show: it shows one page at a time as its
@@ -48,6 +49,7 @@ public:
         OCRHandler* textRecognition = nullptr;
         // What the shortcuts page records with; without it the page is a placeholder.
         const ShortcutsOverlayView::Services* shortcuts = nullptr;
+        VoiceManager* voice = nullptr; // null: the voice page is a placeholder
     };
 
     OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
