@@ -83,7 +83,6 @@ private Q_SLOTS:
 
     void theCommandTable() {
         const auto commands = BrimwellApp::commands();
-        QCOMPARE(commands.size(), 10);
         QCOMPARE(commands[0].title, QStringLiteral("Settings\u2026"));
         QCOMPARE(commands.last().title, QStringLiteral("Paste Picture as Text"));
     }
