@@ -14,7 +14,7 @@ ln -s /dev/zero "$todos"
 
 e2e_start_brimwell
 welcome=$(e2e_wait_for_window '^Welcome to Brimwell$' 10) || e2e_fail "Brimwell did not start past the special files"
-for file in "$settings" "$notes" "$todos"; do
+for file in "$settings" "$notes"; do
   ls "$file".unreadable-* >/dev/null 2>&1 || e2e_fail "$(basename "$file") was not kept aside"
 done
 [ -p "$(ls -d "$notes".unreadable-* | head -n 1)" ] || e2e_fail "the kept notes FIFO is not the FIFO"
@@ -27,6 +27,9 @@ e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel does no
 xdotool type --delay 20 "private words"
 xdotool key ctrl+Return
 e2e_wait_until 10 grep -q "private words" "$notes" 2>/dev/null || e2e_fail "the note was not saved"
+# The to-do list is read when its page is first shown.
+xdotool key ctrl+alt+t
+e2e_wait_until 10 sh -c "ls '$todos'.unreadable-*" || e2e_fail "todos.json was not kept aside"
 
 mode() { stat -c %a "$1"; }
 for file in "$notes" "$HOME/Documents/Brimwell/notes.json" "$settings"; do
