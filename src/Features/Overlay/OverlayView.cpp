@@ -202,8 +202,8 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     switch (mode) {
     case OverlayMode::settings:
         return new SettingsOverlayView(
-            {{Defaults::shared(), m_controller->draft().store(), Clock::shared(), {}}, m_panel}, backToNotes,
-            m_content);
+            {{Defaults::shared(), m_controller->draft().store(), Clock::shared(), {}, m_clipboard}, m_panel},
+            backToNotes, m_content);
     case OverlayMode::shortcuts:
         if (m_shortcuts)
             return new ShortcutsOverlayView(*m_shortcuts, m_panel,
