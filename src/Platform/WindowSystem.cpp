@@ -21,6 +21,8 @@ public:
     void setWatchingMousePresses(bool watching) override { m_watching = watching; }
     bool isWatchingMousePresses() const override { return m_watching; }
     QPoint cursorPosition() const override { return QCursor::pos(); }
+    bool offersBlurBehind() override { return false; }
+    void setBlurBehind(QWidget*, const QRegion&) override {}
 
 private:
     bool m_watching = false;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRegion>
 
 class QWidget;
 
@@ -23,6 +24,12 @@ public:
     virtual void setWatchingMousePresses(bool watching) = 0;
     virtual bool isWatchingMousePresses() const = 0;
     virtual QPoint cursorPosition() const = 0;
+    // Whether a compositing window manager blurs what lies behind a window that asks for it
+    // (KWin does; most do not). Asked again on each show, as compositors come and go.
+    virtual bool offersBlurBehind() = 0;
+    // Asks for blur behind this region of the window (window coordinates); an empty region
+    // withdraws the request.
+    virtual void setBlurBehind(QWidget* window, const QRegion& region) = 0;
 
     // The X11 implementation under X11 (XWayland included), a plain Qt one elsewhere.
     static WindowSystem& shared();

@@ -21,11 +21,14 @@ done
 xprop -id "$panel" _NET_WM_DESKTOP | grep -q '= 4294967295' ||
   e2e_fail "panel is not on all workspaces: $(xprop -id "$panel" _NET_WM_DESKTOP)"
 
-# Default frame on the area left by the tray: 540 wide, 24 from the right edge, 20 below the top.
+# Default frame of the glass on the area left by the tray: 540 wide, 24 from the right edge, 20
+# below the top. The window holds a 5-pixel resize rim around the glass.
 read -r x y width height <<<"$(e2e_window_geometry "$panel")"
-[ "$width" -eq 540 ] || e2e_fail "panel width $width, expected 540"
-[ $((x + width)) -eq $((1440 - 24)) ] || e2e_fail "panel right edge at $((x + width)), expected 1416"
-[ "$y" -eq 20 ] || e2e_fail "panel top at $y, expected 20"
+rim=5
+x=$((x + rim)) y=$((y + rim)) width=$((width - 2 * rim)) height=$((height - 2 * rim))
+[ "$width" -eq 540 ] || e2e_fail "glass width $width, expected 540"
+[ $((x + width)) -eq $((1440 - 24)) ] || e2e_fail "glass right edge at $((x + width)), expected 1416"
+[ "$y" -eq 20 ] || e2e_fail "glass top at $y, expected 20"
 
 e2e_wait_until 5 sh -c "[ \"\$(printf '0x%x' \$(( $(e2e_active_window) )))\" = \"$(printf '0x%x' "$panel")\" ]" ||
   e2e_fail "the panel does not have the keyboard (active: $(e2e_active_window), panel: $(printf '0x%x' "$panel"))"
@@ -36,6 +39,7 @@ xdotool key Escape
 e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Escape did not hide the panel"
 e2e_wait_until 5 grep -q 'never lose a word' "$(e2e_settings_file)" ||
   e2e_fail "the draft was not stored: $(cat "$(e2e_settings_file)")"
-grep -q '^overlay.frame=' "$(e2e_settings_file)" || e2e_fail "the panel frame was not stored on hide"
+grep -qF "overlay.frame=\"{{$x, $y}, {$width, $height}}\"" "$(e2e_settings_file)" ||
+  e2e_fail "the glass frame was not stored on hide: $(grep overlay.frame "$(e2e_settings_file)")"
 
 e2e_pass

@@ -18,6 +18,11 @@ public:
     void setWatchingMousePresses(bool watching) override { m_watching = watching; }
     bool isWatchingMousePresses() const override { return m_watching; }
     QPoint cursorPosition() const override { return cursor; }
+    bool offersBlurBehind() override { return blurOffered; }
+    void setBlurBehind(QWidget* window, const QRegion& region) override {
+        blurWindow = window;
+        blurRegion = region;
+    }
 
     // A press anywhere on the desktop; delivered only while watched, as the real one is.
     void press(const QPoint& globalPosition) {
@@ -29,6 +34,9 @@ public:
     QList<QPointer<QWidget>> keptAbove;
     QList<QPointer<QWidget>> activated;
     QPoint cursor{10, 10};
+    bool blurOffered = false;
+    QPointer<QWidget> blurWindow;
+    QRegion blurRegion;
 
 private:
     bool m_watching = false;

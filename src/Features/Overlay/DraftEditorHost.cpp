@@ -3,7 +3,9 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NoteTypography.h"
 #include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/OverlayPalette.h"
 #include "Features/Overlay/OverlaySymbols.h"
+#include "Views/Controls/FlatIconButton.h"
 #include "Views/Editor/RichTextEditor.h"
 
 #include <QApplication>
@@ -38,14 +40,12 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, bool darkScheme, QWidge
     // copy a few pixels off.
     m_placeholder = new QLabel(placeholderText, this);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QColor placeholderColor = textColor;
-    placeholderColor.setAlphaF(0.35);
     QPalette palette = m_placeholder->palette();
-    palette.setColor(QPalette::WindowText, placeholderColor);
+    palette.setColor(QPalette::WindowText, OverlayPalette::placeholderText(darkScheme));
     m_placeholder->setPalette(palette);
     m_placeholder->setFont(font);
 
-    m_copyButton = new QToolButton(this);
+    m_copyButton = new FlatIconButton(this);
     m_copyButton->setAccessibleName(QStringLiteral("Copy note"));
     m_copyButton->setToolTip(QStringLiteral("Copy note"));
     const QColor symbolColor =

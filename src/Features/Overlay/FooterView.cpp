@@ -63,8 +63,7 @@ void FooterView::setDarkScheme(bool dark) {
 }
 
 void FooterView::updateColours() {
-    const QColor colour =
-        m_dark ? QColor(255, 255, 255, qRound(0.6 * 255)) : QColor(128, 128, 128, qRound(0.6 * 255));
+    const QColor colour = OverlayPalette::secondaryText(m_dark);
     for (QLabel* label : std::as_const(m_labels)) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);

@@ -5,16 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-QColor materialColor(const GlassAppearance& appearance) {
-    if (appearance.material == GlassAppearance::Material::titlebar)
-        return QColor(236, 236, 236);
-    return appearance.dark ? QColor(22, 22, 26, 150) : QColor(246, 246, 248, 165);
-}
-
-} // namespace
-
 GlassBackgroundView::GlassBackgroundView(double cornerRadius, double userOpacity,
                                          AppearanceMode appearanceMode, QWidget* parent)
     : QWidget(parent) {
@@ -41,15 +31,31 @@ void GlassBackgroundView::apply(double cornerRadius, double userOpacity, Appeara
 }
 
 void GlassBackgroundView::setCornerRadius(double radius) {
+    if (radius == m_cornerRadius)
+        return;
     m_cornerRadius = radius;
     update();
+    Q_EMIT shapeChanged();
 }
 
 void GlassBackgroundView::updateAppearance() {
     const bool dark = m_forcedDarkMode.value_or(m_adoptedDark.value_or(AppearanceModes::systemPrefersDark()));
     m_adoptedDark = dark;
-    m_appearance = GlassAppearance::resolve(dark, m_currentOpacity, m_reduceTransparency);
+    m_appearance = GlassAppearance::resolve(dark, m_currentOpacity, m_reduceTransparency, m_blurredBehind);
     update();
+}
+
+void GlassBackgroundView::setBlurredBehind(bool blurred) {
+    if (blurred == m_blurredBehind)
+        return;
+    m_blurredBehind = blurred;
+    updateAppearance();
+}
+
+QRegion GlassBackgroundView::shape() const {
+    QPainterPath glass;
+    glass.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    return QRegion(glass.toFillPolygon().toPolygon());
 }
 
 void GlassBackgroundView::setOverlayLayer(std::optional<OverlayLayer> layer) {
@@ -57,6 +63,21 @@ void GlassBackgroundView::setOverlayLayer(std::optional<OverlayLayer> layer) {
         return;
     m_overlayLayer = layer;
     update();
+}
+
+void GlassBackgroundView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Q_EMIT shapeChanged();
+}
+
+void GlassBackgroundView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    Q_EMIT shapeChanged();
+}
+
+void GlassBackgroundView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Q_EMIT shapeChanged();
 }
 
 void GlassBackgroundView::paintEvent(QPaintEvent*) {
@@ -67,7 +88,7 @@ void GlassBackgroundView::paintEvent(QPaintEvent*) {
 
     QPainterPath glass;
     glass.addRoundedRect(bounds, m_cornerRadius, m_cornerRadius);
-    painter.fillPath(glass, materialColor(m_appearance));
+    painter.fillPath(glass, m_appearance.materialColor);
 
     if (m_overlayLayer) {
         QPainterPath layer;

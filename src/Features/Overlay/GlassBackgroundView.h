@@ -4,13 +4,15 @@
 #include "Services/Overlay/GlassAppearance.h"
 
 #include <QColor>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
 
 // The rounded, translucent glass behind an overlay page: a material, a tint washed over it by the
 // user's "glassOpacity", and, on the glass the window controller currently keeps in step, the
-// controller's overlay layer. Real see-through needs a compositor; blur behind is its business.
+// controller's overlay layer. Where the window manager blurs behind the panel the material stays
+// translucent; elsewhere it is nearly opaque, so the window behind never competes with the texts.
 class GlassBackgroundView : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,11 @@ public:
     void setForcedDarkMode(std::optional<bool> dark) { m_forcedDarkMode = dark; }
     // The desktop asks for fewer see-through surfaces; no Linux desktop says so today.
     void setReduceTransparency(bool reduce) { m_reduceTransparency = reduce; }
+    // Whether the window manager blurs what lies behind this glass.
+    void setBlurredBehind(bool blurred);
+    bool isBlurredBehind() const { return m_blurredBehind; }
+    // The glass's rounded shape in its own coordinates, for the blur behind it.
+    QRegion shape() const;
 
     // Decides dark or light and recomputes the layers. Without a forced mode the first decision
     // sticks for the life of the view, as the look the glass took on.
@@ -46,8 +53,15 @@ public:
     void setOverlayLayer(std::optional<OverlayLayer> layer);
     std::optional<OverlayLayer> overlayLayer() const { return m_overlayLayer; }
 
+Q_SIGNALS:
+    // The glass moved, took a new size or came on screen: its shape in the window changed.
+    void shapeChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void apply(double cornerRadius, double userOpacity, AppearanceMode appearanceMode);
@@ -57,6 +71,7 @@ private:
     std::optional<bool> m_forcedDarkMode;
     std::optional<bool> m_adoptedDark;
     bool m_reduceTransparency = false;
+    bool m_blurredBehind = false;
     GlassAppearance m_appearance;
     std::optional<OverlayLayer> m_overlayLayer;
 };

@@ -9,6 +9,7 @@
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
+#include "Views/Controls/FlatIconButton.h"
 #include "Views/Style/ThinScrollBar.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ QString colourStyle(QColor colour) {
 NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore* store, QWidget* parent)
     : QWidget(parent), m_filter(filter), m_model(new ExplorerModel(filter, store, this)),
       m_filterBar(new TagFilterBar(filter, TagFilterBar::Place::Explorer, this)),
-      m_search(new QLineEdit(this)), m_sort(new QToolButton(this)), m_stack(new QStackedWidget(this)),
+      m_search(new QLineEdit(this)), m_sort(new FlatIconButton(this)), m_stack(new QStackedWidget(this)),
       m_list(new QListView(m_stack)),
       m_delegate(
           new ExplorerNoteDelegate([this](const QUuid& id) { return id == m_swipedId ? m_offset : 0.0; },

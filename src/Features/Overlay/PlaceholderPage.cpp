@@ -1,4 +1,5 @@
 #include "Features/Overlay/PlaceholderPage.h"
+#include "Views/Controls/FlatIconButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ PlaceholderPage::PlaceholderPage(const QString& title, std::function<void()> onC
     top->addWidget(heading);
     top->addStretch();
     if (onClose) {
-        auto* close = new QToolButton(this);
+        auto* close = new FlatIconButton(this);
         close->setText(QStringLiteral("✕"));
         close->setAccessibleName(QStringLiteral("Close"));
         close->setAutoRaise(true);

@@ -4,6 +4,7 @@
 #include "Features/Overlay/OverlayPalette.h"
 #include "Features/Overlay/SymbolPixmap.h"
 #include "Features/Overlay/ToolbarHintLabel.h"
+#include "Views/Controls/FlatIconButton.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -13,6 +14,7 @@ namespace {
 constexpr int padding = 6;
 constexpr qreal cornerRadius = 8;
 constexpr int hintDrop = 28; // the label's bottom sits this far below the control's bottom
+constexpr int hintInset = 4; // the least room between a hint label and the panel's edge
 } // namespace
 
 ToolIconButton::ToolIconButton(const Style& style, QWidget* parent)
@@ -112,6 +114,17 @@ void ToolIconButton::showHint(bool shown) {
     QRect frame(QPoint(0, 0), size);
     frame.moveCenter(QPoint(bottomCentre.x() + m_style.hintOffset, 0));
     frame.moveBottom(bottomCentre.y() + hintDrop);
+    // Kept inside the panel's content (the glass; the window around it holds a transparent resize
+    // rim), so a hint under a control near an edge is never cut off.
+    QWidget* content = this;
+    while (content->parentWidget() && content->parentWidget() != host)
+        content = content->parentWidget();
+    const QRect bounds =
+        QRect(content->mapTo(host, QPoint(0, 0)), content->size()).adjusted(hintInset, 0, -hintInset, 0);
+    if (frame.right() > bounds.right())
+        frame.moveRight(bounds.right());
+    if (frame.left() < bounds.left())
+        frame.moveLeft(bounds.left());
     m_hintLabel->setGeometry(frame);
     m_hintLabel->show();
     m_hintLabel->raise();
@@ -137,11 +150,7 @@ void ToolIconButton::paintEvent(QPaintEvent*) {
         }
     }
     const qreal fill = m_highlighted ? 0.1 + (0.08 - 0.1) * hover : 0.08 * hover;
-    if (fill > 0) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(OverlayPalette::withAlpha(m_accent, fill));
-        painter.drawRoundedRect(plate, cornerRadius, cornerRadius);
-    }
+    FlatIconButton::paintTint(painter, plate, m_accent, fill, cornerRadius);
 
     const bool accented = m_highlighted || hover >= 0.5;
     const QColor color = accented ? m_accent : m_iconColor;

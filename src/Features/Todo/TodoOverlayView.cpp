@@ -10,6 +10,7 @@
 #include "Platform/Defaults.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Controls/FlatIconButton.h"
 #include "Views/Style/ThinScrollBar.h"
 
 #include <QApplication>
@@ -172,13 +173,12 @@ QWidget* TodoOverlayView::buildHeader() {
     m_title->setFont(titleFont);
     titleRow->addWidget(m_title);
     titleRow->addStretch(1);
-    m_closeButton = new QToolButton(header);
+    m_closeButton = new FlatIconButton(header);
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setIconSize(QSize(20, 20));
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_closeButton->setAccessibleName(QStringLiteral("Close"));
-    m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(m_closeButton, &QToolButton::clicked, m_model, &TodoPageModel::close);
     titleRow->addWidget(m_closeButton);
     column->addLayout(titleRow);

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,7 @@ constexpr uint32_t netWmStateAdd = 1;
 // Source indication "pager": the request comes from the user's own action (a shortcut, the tray
 // menu), so window managers honour it instead of treating it as focus stealing.
 constexpr uint32_t sourceUserAction = 2;
+constexpr char blurBehindRegion[] = "_KDE_NET_WM_BLUR_BEHIND_REGION";
 
 template <typename Reply> struct FreeReply {
     void operator()(Reply* reply) const { std::free(reply); }
@@ -71,6 +73,72 @@ uint32_t X11WindowSystem::atom(const char* name) {
     const uint32_t value = reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
     m_atoms.insert(key, value);
     return value;
+}
+
+uint32_t X11WindowSystem::existingAtom(const char* name) {
+    const auto length = uint16_t(std::strlen(name));
+    ReplyPointer<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 1, length, name), nullptr));
+    return reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
+}
+
+bool X11WindowSystem::hasCompositor() {
+    // The compositor of the first screen, whose root window this class works with.
+    const uint32_t owned = atom("_NET_WM_CM_S0");
+    ReplyPointer<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, owned), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+// A window manager that handles a hint says so on the root window: in _NET_SUPPORTED, or (as
+// KWin's effects do) with a root property named after the hint.
+bool X11WindowSystem::rootAnnounces(uint32_t wanted) {
+    ReplyPointer<xcb_get_property_reply_t> supported(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (supported && supported->format == 32) {
+        const auto* atoms = static_cast<const uint32_t*>(xcb_get_property_value(supported.get()));
+        const int count = xcb_get_property_value_length(supported.get()) / 4;
+        if (std::find(atoms, atoms + count, wanted) != atoms + count)
+            return true;
+    }
+    ReplyPointer<xcb_list_properties_reply_t> properties(
+        xcb_list_properties_reply(m_connection, xcb_list_properties(m_connection, m_root), nullptr));
+    if (!properties)
+        return false;
+    const xcb_atom_t* names = xcb_list_properties_atoms(properties.get());
+    const int count = xcb_list_properties_atoms_length(properties.get());
+    return std::find(names, names + count, wanted) != names + count;
+}
+
+bool X11WindowSystem::offersBlurBehind() {
+    if (!m_connection || !m_root)
+        return false;
+    const uint32_t blur = existingAtom(blurBehindRegion);
+    return blur != XCB_ATOM_NONE && hasCompositor() && rootAnnounces(blur);
+}
+
+void X11WindowSystem::setBlurBehind(QWidget* window, const QRegion& region) {
+    if (!m_connection || !window)
+        return;
+    const auto id = uint32_t(window->winId());
+    const uint32_t property = atom(blurBehindRegion);
+    if (region.isEmpty()) {
+        xcb_delete_property(m_connection, id, property);
+    } else {
+        // The property is in device pixels: x, y, width and height of each rectangle.
+        const qreal ratio = window->devicePixelRatioF();
+        QList<uint32_t> values;
+        for (const QRect& rect : region) {
+            const QRect device(QPoint(qRound(rect.x() * ratio), qRound(rect.y() * ratio)),
+                               QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)));
+            values << uint32_t(device.x()) << uint32_t(device.y()) << uint32_t(device.width())
+                   << uint32_t(device.height());
+        }
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_CARDINAL, 32,
+                            uint32_t(values.size()), values.constData());
+    }
+    xcb_flush(m_connection);
 }
 
 void X11WindowSystem::sendRootMessage(uint32_t window, uint32_t type, const uint32_t (&data)[5]) {

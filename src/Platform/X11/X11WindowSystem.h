@@ -22,10 +22,16 @@ public:
     void setWatchingMousePresses(bool watching) override;
     bool isWatchingMousePresses() const override { return m_watching; }
     QPoint cursorPosition() const override;
+    bool offersBlurBehind() override;
+    void setBlurBehind(QWidget* window, const QRegion& region) override;
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     uint32_t atom(const char* name);
+    // The atom when some client has made it already, else none: asking never creates it.
+    uint32_t existingAtom(const char* name);
+    bool hasCompositor();
+    bool rootAnnounces(uint32_t atom);
     void sendRootMessage(uint32_t window, uint32_t type, const uint32_t (&data)[5]);
     bool selectRawPresses(bool on);
 

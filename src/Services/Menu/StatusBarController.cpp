@@ -3,11 +3,14 @@
 #include "App/AppResources.h"
 #include "Features/Notes/NoteStore.h"
 #include "Platform/NotificationCenter.h"
+#include "Services/Menu/TraySymbol.h"
 #include "Services/Overlay/OverlayPresenter.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -35,7 +38,11 @@ void StatusBarController::setup() {
     AppResources::ensureLoaded();
     if (!m_trayIcon)
         m_trayIcon = std::make_unique<QSystemTrayIcon>();
-    m_trayIcon->setIcon(AppResources::symbol(QStringLiteral("note.text")));
+    updateTraySymbol();
+    if (!m_watchingPalette && QCoreApplication::instance()) {
+        m_watchingPalette = true;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     m_trayIcon->setToolTip(QStringLiteral("Brimwell"));
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -54,6 +61,18 @@ void StatusBarController::setup() {
         NotificationCenter::shared().observe(NotificationName::notesUpdated, this,
                                              [this] { notesUpdated(); });
     }
+}
+
+void StatusBarController::updateTraySymbol() {
+    if (m_trayIcon)
+        m_trayIcon->setIcon(TraySymbol::icon(TraySymbol::strokeFor(QGuiApplication::palette())));
+}
+
+bool StatusBarController::eventFilter(QObject* watched, QEvent* event) {
+    // The desktop's colours changed (a new theme): the symbol follows them.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        updateTraySymbol();
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusBarController::buildMenu() {

@@ -34,10 +34,16 @@ public:
     void quit();
     void notesUpdated();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void updateTraySymbol();
+
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<QMenu> m_menu;
     QList<StatusMenuEntry> m_entries;
     bool m_observing = false;
+    bool m_watchingPalette = false;
     bool m_rebuildWhenClosed = false;
 };

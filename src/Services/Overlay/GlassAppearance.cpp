@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-GlassAppearance GlassAppearance::resolve(bool darkness, double opacity, bool reduceTransparency) {
+GlassAppearance GlassAppearance::resolve(bool darkness, double opacity, bool reduceTransparency,
+                                         bool blurredBehind) {
     GlassAppearance result;
     result.dark = darkness;
     result.tint = tintColor(darkness, opacity, reduceTransparency);
@@ -15,12 +16,22 @@ GlassAppearance GlassAppearance::resolve(bool darkness, double opacity, bool red
         result.material = reduceTransparency ? Material::titlebar : Material::hudWindow;
         result.emphasized = false;
     }
+    result.materialColor = materialColorFor(darkness, result.material, blurredBehind);
     return result;
 }
 
 GlassAppearance GlassAppearance::resolve(AppearanceMode mode, bool systemDark, double opacity,
-                                         bool reduceTransparency) {
-    return resolve(AppearanceModes::forcedDarkMode(mode).value_or(systemDark), opacity, reduceTransparency);
+                                         bool reduceTransparency, bool blurredBehind) {
+    return resolve(AppearanceModes::forcedDarkMode(mode).value_or(systemDark), opacity, reduceTransparency,
+                   blurredBehind);
+}
+
+QColor GlassAppearance::materialColorFor(bool darkness, Material material, bool blurredBehind) {
+    if (material == Material::titlebar)
+        return QColor(236, 236, 236);
+    QColor color = darkness ? QColor(22, 22, 26) : QColor(246, 246, 248);
+    color.setAlphaF(float(blurredBehind ? blurredMaterialOpacity : plainMaterialOpacity));
+    return color;
 }
 
 QColor GlassAppearance::tintColor(bool darkness, double opacity, bool reduceTransparency) {

@@ -40,6 +40,23 @@ void KeyPanel::setResizable(bool resizable) {
     setMouseTracking(resizable);
 }
 
+QMargins KeyPanel::rimMargins() const {
+    const int rim = m_resizable ? resizeRim : 0;
+    return QMargins(rim, rim, rim, rim);
+}
+
+QRect KeyPanel::contentGeometry() const {
+    return geometry().marginsRemoved(rimMargins());
+}
+
+void KeyPanel::setContentGeometry(const QRect& frame) {
+    setGeometry(frame.marginsAdded(rimMargins()));
+}
+
+void KeyPanel::setMinimumContentSize(const QSize& size) {
+    setMinimumSize(size.grownBy(rimMargins()));
+}
+
 void KeyPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)

@@ -23,6 +23,14 @@ public:
     bool isResizable() const { return m_resizable; }
 
     static constexpr int resizeRim = 5;
+    // The rim around the content: resizeRim on each side while resizable, else nothing.
+    QMargins rimMargins() const;
+    // The content's frame in desktop coordinates: the window's frame without the rim. This is
+    // the frame the user sees (the glass), which placing and saving work with.
+    QRect contentGeometry() const;
+    void setContentGeometry(const QRect& frame);
+    // The smallest content the user can make; the window adds the rim.
+    void setMinimumContentSize(const QSize& size);
 
 Q_SIGNALS:
     void activeChanged(bool active);

@@ -9,6 +9,7 @@
 #include "Services/Overlay/GlassOpacity.h"
 #include "Services/Overlay/KeyPanel.h"
 #include "Services/Overlay/OverlayFrame.h"
+#include "Services/Overlay/PanelPopupAppearance.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,7 +23,8 @@ namespace {
 OverlayWindowController* g_sharedOverride = nullptr;
 
 constexpr QSize initialPanelSize(480, 640);
-constexpr QSize minimumPanelSize(380, 280);
+// Never lower than a saved frame may be, so every frame the user can make is kept.
+constexpr QSize minimumPanelSize(380, OverlayFrame::minimumSavedHeight);
 // Moves and live resizes arrive as streams of events; the frame is written once they settle.
 constexpr int frameSaveDelayMs = 250;
 
@@ -115,9 +117,11 @@ void OverlayWindowController::createPanel() {
     m_panel->setObjectName(QStringLiteral("overlayPanel"));
     m_panel->setWindowTitle(QStringLiteral("Brimwell"));
     m_panel->setResizable(true);
-    m_panel->setMinimumSize(minimumPanelSize);
-    m_panel->resize(initialPanelSize);
+    m_panel->setMinimumContentSize(minimumPanelSize);
+    m_panel->resize(initialPanelSize.grownBy(m_panel->rimMargins()));
     m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_popupAppearance = new PanelPopupAppearance(*m_panel, m_panel);
+    m_popupAppearance->setDark(resolvedDarkMode());
     m_panel->winId();
     m_windowSystem.keepAboveOnAllWorkspaces(m_panel);
     connect(m_panel, &KeyPanel::activeChanged, this, &OverlayWindowController::handleActiveChanged);
@@ -144,11 +148,15 @@ void OverlayWindowController::show(std::unique_ptr<QWidget> rootView) {
         saveFrame();
     }
 
+    m_blurBehind = m_windowSystem.offersBlurBehind();
+    if (GlassBackgroundView* glass = m_currentBackgroundView)
+        glass->setBlurredBehind(m_blurBehind);
     refreshAppearance();
     showOverlay(screenForCurrentMouse());
 
     const bool wasVisible = m_panel->isVisible();
     m_panel->show();
+    updateBlurBehind();
     m_windowSystem.keepAboveOnAllWorkspaces(m_panel);
     m_windowSystem.activate(m_panel);
     focusEditor();
@@ -323,13 +331,13 @@ void OverlayWindowController::showOverlay(QScreen* screen) {
         OverlayFrame::place(saved, screen->availableGeometry(), allAvailable);
     if (placement.discardSaved)
         m_defaults.remove(SettingsKey::overlayFrame);
-    m_panel->setGeometry(placement.frame);
+    m_panel->setContentGeometry(placement.frame);
 }
 
 void OverlayWindowController::saveFrame() {
     if (!m_panel)
         return;
-    const QString frame = OverlayFrame::toString(m_panel->geometry());
+    const QString frame = OverlayFrame::toString(m_panel->contentGeometry());
     if (m_defaults.stringValue(SettingsKey::overlayFrame) != frame)
         m_defaults.setValue(SettingsKey::overlayFrame, frame);
 }
@@ -371,7 +379,14 @@ void OverlayWindowController::registerBackgroundView(GlassBackgroundView* view, 
     m_coordinator.isDarkMode = resolvedDarkMode();
     applyCoordinator();
 
+    if (m_currentBackgroundView != view) {
+        if (m_currentBackgroundView)
+            disconnect(m_currentBackgroundView, &GlassBackgroundView::shapeChanged, this, nullptr);
+        connect(view, &GlassBackgroundView::shapeChanged, this, &OverlayWindowController::updateBlurBehind);
+    }
     m_currentBackgroundView = view;
+    view->setBlurredBehind(m_blurBehind);
+    updateBlurBehind();
     view->setForcedDarkMode(
         AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
     view->updateAppearance();
@@ -397,6 +412,21 @@ void OverlayWindowController::refreshAppearance() {
     applyCoordinator();
     applyToCurrentView();
     m_panelDarkMode = AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode));
+    if (m_popupAppearance)
+        m_popupAppearance->setDark(m_coordinator.isDarkMode);
+}
+
+void OverlayWindowController::updateBlurBehind() {
+    if (!m_panel)
+        return;
+    GlassBackgroundView* glass = m_currentBackgroundView;
+    if (m_blurBehind && glass && glass->window() == m_panel) {
+        m_windowSystem.setBlurBehind(m_panel, glass->shape().translated(glass->mapTo(m_panel, QPoint())));
+        m_blurRequested = true;
+    } else if (m_blurRequested) {
+        m_windowSystem.setBlurBehind(m_panel, QRegion());
+        m_blurRequested = false;
+    }
 }
 
 bool OverlayWindowController::resolvedDarkMode() const {

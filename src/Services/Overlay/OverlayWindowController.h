@@ -3,6 +3,7 @@
 #include "Features/Overlay/GlassBackgroundView.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Services/Overlay/KeyPanel.h"
+#include "Services/Overlay/PanelPopupAppearance.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -83,6 +84,9 @@ public:
     GlassBackgroundView* currentBackgroundView() const { return m_currentBackgroundView; }
     // The panel's appearance: dark, light, or nothing to follow the desktop.
     std::optional<bool> panelDarkMode() const { return m_panelDarkMode; }
+    // What the desktop style draws for the panel (menus, tooltips, dialogs) follows its
+    // appearance; null before the panel exists.
+    PanelPopupAppearance* popupAppearance() const { return m_popupAppearance; }
 
     // How many times the panel has been shown, so that work scheduled by one showing can tell
     // whether the panel was shown again since.
@@ -107,6 +111,8 @@ private:
 
     void createPanel();
     void saveFrame();
+    // Asks the window manager to blur behind the current glass's rounded shape, where it can.
+    void updateBlurBehind();
     void applyCoordinator();
     void applyToCurrentView();
     void handleMousePress(const QPoint& globalPosition);
@@ -117,6 +123,7 @@ private:
     WindowSystem& m_windowSystem;
     std::function<void()> m_storeDraft;
     QPointer<KeyPanel> m_panel;
+    QPointer<PanelPopupAppearance> m_popupAppearance; // owned by the panel
     std::unique_ptr<Timer> m_focusRetry;
     std::unique_ptr<Timer> m_frameSave;
     bool m_isShowing = false;
@@ -129,4 +136,6 @@ private:
     double m_latestCornerRadius = defaultCornerRadius;
     QPointer<GlassBackgroundView> m_currentBackgroundView;
     std::optional<bool> m_panelDarkMode;
+    bool m_blurBehind = false;    // the window manager blurs behind the panel
+    bool m_blurRequested = false; // the panel carries a blur request
 };

@@ -3,6 +3,7 @@
 #include "App/AppSettings.h"
 #include "Features/Overlay/AutosaveToastView.h"
 #include "Features/Overlay/FooterView.h"
+#include "Features/Overlay/OverlayPalette.h"
 #include "Features/Overlay/ToolIconButton.h"
 #include "Features/Overlay/ToolbarHintLabel.h"
 #include "Features/Overlay/ToolbarModel.h"
@@ -96,8 +97,11 @@ private Q_SLOTS:
         ToolbarHintLabel* label = first->visibleHint();
         QVERIFY(label);
         QCOMPARE(label->text(), QStringLiteral("Open notes • Ctrl+O"));
-        const int centre = first->mapTo(m_window.get(), first->rect().center()).x();
-        QVERIFY(qAbs(label->geometry().center().x() - (centre + 16)) <= 1);
+        // Under its control, but kept inside the panel's content at the edges.
+        const QRect content = m_toolbar->geometry();
+        const QRect control(first->mapTo(m_window.get(), QPoint(0, 0)), first->size());
+        QCOMPARE(label->geometry().left(), content.left() + 4);
+        QVERIFY(label->geometry().left() <= control.left() && label->geometry().right() >= control.right());
         QVERIFY(label->geometry().top() > first->mapTo(m_window.get(), QPoint(0, first->height())).y() - 10);
         QVERIFY(label->testAttribute(Qt::WA_TransparentForMouseEvents));
         leave(first);
@@ -108,8 +112,16 @@ private Q_SLOTS:
         m_env->clock().advance(200);
         QVERIFY(last->visibleHint());
         QCOMPARE(last->visibleHint()->text(), QStringLiteral("Settings • Ctrl+,"));
-        const int lastCentre = last->mapTo(m_window.get(), last->rect().center()).x();
-        QVERIFY(qAbs(last->visibleHint()->geometry().center().x() - (lastCentre - 8)) <= 1);
+        QCOMPARE(last->visibleHint()->geometry().right(), content.right() - 4);
+        leave(last);
+
+        // Where there is room, the label is centred under its control, shifted by its offset.
+        ToolIconButton* lock = m_toolbar->lockButton();
+        enter(lock);
+        m_env->clock().advance(200);
+        QVERIFY(lock->visibleHint());
+        const int centre = lock->mapTo(m_window.get(), lock->rect().center()).x();
+        QVERIFY(qAbs(lock->visibleHint()->geometry().center().x() - centre) <= 1);
     }
 
     void hintsCanBeSwitchedOff() {
@@ -131,9 +143,10 @@ private Q_SLOTS:
                                               QStringLiteral("Esc close")}));
         const auto* label = footer.findChild<QLabel*>();
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(128, 128, 128, 153));
+        // Secondary text, whose contrast with the glass is measured with the glass.
+        QCOMPARE(label->palette().color(QPalette::WindowText), OverlayPalette::secondaryText(false));
         footer.setDarkScheme(true);
-        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 255, 255, 153));
+        QCOMPARE(label->palette().color(QPalette::WindowText), OverlayPalette::secondaryText(true));
     }
 
     void autosaveNoticeLetsClicksThrough() {

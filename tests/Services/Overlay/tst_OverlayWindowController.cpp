@@ -37,6 +37,12 @@ std::unique_ptr<QWidget> pageWithEditor(QPlainTextEdit** editor = nullptr, const
     return root;
 }
 
+// The same rectangle but for a pixel at an edge, as a polygon's region may be.
+bool nearly(const QRect& a, const QRect& b) {
+    return qAbs(a.left() - b.left()) <= 1 && qAbs(a.top() - b.top()) <= 1 &&
+           qAbs(a.right() - b.right()) <= 1 && qAbs(a.bottom() - b.bottom()) <= 1;
+}
+
 } // namespace
 
 class OverlayWindowControllerTest : public QObject {
@@ -90,7 +96,21 @@ private Q_SLOTS:
         // The old root goes on a later turn, so a root that opened the overlay is not deleted under itself.
         QVERIFY(first);
         QTRY_VERIFY(!first);
-        QVERIFY(panel->minimumSize() == QSize(380, 280));
+    }
+
+    void theSmallestPanelIsOneWhoseFrameIsKept() {
+        m_controller->show(pageWithEditor());
+        KeyPanel* panel = m_controller->panel();
+        // The glass can be made no lower than a saved frame may be; the window adds its rim.
+        QCOMPARE(panel->minimumSize(),
+                 QSize(380, OverlayFrame::minimumSavedHeight).grownBy(panel->rimMargins()));
+        panel->resize(panel->minimumSize());
+        m_controller->hide();
+        const QRect saved =
+            OverlayFrame::fromString(m_env->defaults().stringValue(SettingsKey::overlayFrame));
+        QCOMPARE(saved.height(), OverlayFrame::minimumSavedHeight);
+        m_controller->show(pageWithEditor());
+        QCOMPARE(panel->contentGeometry(), saved);
     }
 
     void theFirstEditableTextViewGetsTheKeyboardNowAndAgainShortlyAfter() {
@@ -170,32 +190,37 @@ private Q_SLOTS:
     void theFrameIsPlacedByDefaultThenRestored() {
         m_controller->show(pageWithEditor());
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(m_controller->panel()->geometry(), OverlayFrame::defaultFrame(available));
+        // The margins and the stored frame are the visible glass's; the window holds a resize rim
+        // around it.
+        KeyPanel* panel = m_controller->panel();
+        QCOMPARE(panel->contentGeometry(), OverlayFrame::defaultFrame(available));
+        QCOMPARE(panel->geometry(),
+                 panel->contentGeometry().adjusted(-KeyPanel::resizeRim, -KeyPanel::resizeRim,
+                                                   KeyPanel::resizeRim, KeyPanel::resizeRim));
 
-        const QRect moved(40, 30, 460, 560);
-        m_controller->panel()->setGeometry(moved);
+        panel->setGeometry(35, 25, 470, 570);
         m_controller->hide();
         QCOMPARE(m_env->defaults().stringValue(SettingsKey::overlayFrame),
                  QStringLiteral("{{40, 30}, {460, 560}}"));
 
         m_controller->show(pageWithEditor());
-        QCOMPARE(m_controller->panel()->geometry(), moved);
+        QCOMPARE(panel->geometry(), QRect(35, 25, 470, 570));
     }
 
     void aShowRightAfterAMoveKeepsTheMovedFrame() {
         m_controller->show(pageWithEditor());
         const QRect moved(60, 40, 470, 600);
-        m_controller->panel()->setGeometry(moved);
+        m_controller->panel()->setContentGeometry(moved);
         QCoreApplication::processEvents();
         // The move has not settled into the settings yet when the panel is shown again.
         m_controller->show(pageWithEditor());
-        QCOMPARE(m_controller->panel()->geometry(), moved);
+        QCOMPARE(m_controller->panel()->contentGeometry(), moved);
         QCOMPARE(m_env->defaults().stringValue(SettingsKey::overlayFrame),
                  QStringLiteral("{{60, 40}, {470, 600}}"));
 
         // A settled move is saved on its own.
         const QRect settled(80, 50, 480, 610);
-        m_controller->panel()->setGeometry(settled);
+        m_controller->panel()->setContentGeometry(settled);
         QCoreApplication::processEvents();
         m_env->clock().advance(1000);
         QCOMPARE(m_env->defaults().stringValue(SettingsKey::overlayFrame),
@@ -206,8 +231,47 @@ private Q_SLOTS:
         m_env->defaults().setValue(SettingsKey::overlayFrame, QStringLiteral("{{40, 30}, {460, 519}}"));
         m_controller->show(pageWithEditor());
         QVERIFY(!m_env->defaults().containsStored(SettingsKey::overlayFrame));
-        QCOMPARE(m_controller->panel()->height(),
+        QCOMPARE(m_controller->panel()->contentGeometry().height(),
                  OverlayFrame::defaultFrame(QGuiApplication::primaryScreen()->availableGeometry()).height());
+    }
+
+    void theWindowManagerBlursBehindTheGlassWhereItCan_data() {
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("blur offered") << true;
+        QTest::newRow("no blur") << false;
+    }
+    void theWindowManagerBlursBehindTheGlassWhereItCan() {
+        QFETCH(bool, offered);
+        m_windowSystem.blurOffered = offered;
+        auto root = pageWithEditor();
+        auto* glass = new GlassBackgroundView(16, 0.0, AppearanceMode::dark, root.get());
+        glass->lower();
+        glass->setGeometry(0, 0, 300, 200);
+        m_controller->show(std::move(root));
+        QCOMPARE(glass->isBlurredBehind(), offered);
+        const double material = glass->appearance().materialColor.alphaF();
+        if (!offered) {
+            QVERIFY(!m_windowSystem.blurWindow);
+            QVERIFY(material >= 0.8);
+            return;
+        }
+        // Over the glass's rounded shape only, and the tint stays translucent.
+        QCOMPARE(m_windowSystem.blurWindow, m_controller->panel());
+        const QRegion region = m_windowSystem.blurRegion;
+        const QPoint origin = glass->mapTo(m_controller->panel(), QPoint());
+        QVERIFY(region.contains(origin + QPoint(150, 100)));
+        QVERIFY(!region.contains(origin + QPoint(1, 1)));
+        QVERIFY(nearly(region.boundingRect(), QRect(origin, glass->size())));
+        QVERIFY(material < 0.8);
+
+        // The glass's new size reaches the window manager.
+        glass->resize(320, 220);
+        QVERIFY(nearly(m_windowSystem.blurRegion.boundingRect(), QRect(origin, QSize(320, 220))));
+
+        // A compositor that stops blurring gets the request withdrawn on the next show.
+        m_windowSystem.blurOffered = false;
+        m_controller->show(pageWithEditor());
+        QVERIFY(m_windowSystem.blurRegion.isEmpty());
     }
 
     void theGlassFollowsTheSettings() {

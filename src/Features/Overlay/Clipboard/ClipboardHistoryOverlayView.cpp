@@ -7,6 +7,7 @@
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
+#include "Views/Controls/FlatIconButton.h"
 #include "Views/Gestures/PressHoldSwipe.h"
 
 #include <QHBoxLayout>
@@ -136,14 +137,13 @@ QWidget* ClipboardHistoryOverlayView::buildHeader() {
     m_title = label(QStringLiteral("Clipboard History"), NoteListStyle::font(22, QFont::Bold), header);
     row->addWidget(m_title, 0, Qt::AlignTop);
     row->addStretch(1);
-    m_closeButton = new QToolButton(header);
+    m_closeButton = new FlatIconButton(header);
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setIconSize(QSize(22, 22));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_closeButton->setAccessibleName(QStringLiteral("Close"));
-    m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_closeButton->installEventFilter(this);
     connect(m_closeButton, &QToolButton::clicked, m_model, &ClipboardPageModel::close);
     row->addWidget(m_closeButton, 0, Qt::AlignTop);
@@ -205,7 +205,7 @@ void ClipboardHistoryOverlayView::restyle() {
     m_emptySymbol->setPixmap(NoteListStyle::symbolPixmap(QStringLiteral("clipboard"), QSize(48, 48),
                                                          OverlayPalette::scaledAlpha(primary, 0.3), ratio));
     m_emptyTitle->setStyleSheet(colourStyle(OverlayPalette::scaledAlpha(primary, 0.7)));
-    m_emptySubtitle->setStyleSheet(colourStyle(OverlayPalette::scaledAlpha(primary, 0.5)));
+    m_emptySubtitle->setStyleSheet(colourStyle(OverlayPalette::dimmedText(m_dark, 0.5)));
     // A little stronger than the 45 % a blurred material allows: the glass here may not blur.
     const QColor hint = OverlayPalette::scaledAlpha(primary, 0.6);
     for (const auto& [symbol, text] : std::as_const(m_hints)) {

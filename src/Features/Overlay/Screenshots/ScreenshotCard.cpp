@@ -110,8 +110,7 @@ void ScreenshotCard::paintEvent(QPaintEvent*) {
     painter.fillRect(area, m_dark ? QColor(0, 0, 0, 3) : QColor(255, 255, 255, 3));
     paintThumbnail(painter, QRectF(0, 0, area.width(), thumbnailHeight));
 
-    const QColor primary = m_dark ? QColor(Qt::white) : QColor(Qt::black);
-    painter.setPen(OverlayPalette::withAlpha(primary, 0.5));
+    painter.setPen(OverlayPalette::dimmedText(m_dark, 0.5));
     painter.setFont(ScreenshotLook::font(timeFontSize));
     painter.drawText(
         QRectF(0, thumbnailHeight + spacing, area.width(), area.height() - thumbnailHeight - spacing),

@@ -361,8 +361,8 @@ void ScreenshotHistoryView::restyle() {
     using OverlayPalette::withAlpha;
     const QColor primary = m_dark ? QColor(Qt::white) : QColor(Qt::black);
     setTextColor(m_title, primary);
-    setTextColor(m_subtitle, withAlpha(primary, 0.5));
-    setTextColor(m_hint, withAlpha(primary, 0.35));
+    setTextColor(m_subtitle, OverlayPalette::dimmedText(m_dark, 0.5));
+    setTextColor(m_hint, OverlayPalette::dimmedText(m_dark, 0.35));
     m_close->setColors(withAlpha(primary, 0.7), OverlayPalette::mint(m_dark));
     QPalette dividerPalette = m_divider->palette();
     dividerPalette.setColor(QPalette::Window, withAlpha(primary, m_dark ? 0.2 : 0.15));
@@ -370,12 +370,12 @@ void ScreenshotHistoryView::restyle() {
     const qreal ratio = devicePixelRatioF();
     m_stateIcon->setPixmap(
         ScreenshotLook::symbol(QStringLiteral("camera.viewfinder"), 32, withAlpha(primary, 0.25), ratio));
-    setTextColor(m_stateTitle, withAlpha(primary, 0.5));
-    setTextColor(m_stateLine, withAlpha(primary, 0.35));
+    setTextColor(m_stateTitle, OverlayPalette::dimmedText(m_dark, 0.5));
+    setTextColor(m_stateLine, OverlayPalette::dimmedText(m_dark, 0.35));
     for (const auto& [icon, symbol] : std::as_const(m_footerIcons))
         icon->setPixmap(ScreenshotLook::symbol(symbol, 10, withAlpha(primary, 0.5), ratio));
     for (QLabel* text : std::as_const(m_footerTexts))
-        setTextColor(text, withAlpha(primary, 0.5));
+        setTextColor(text, OverlayPalette::dimmedText(m_dark, 0.5));
     for (ScreenshotCard* card : std::as_const(m_cards))
         card->setDark(m_dark);
 }

@@ -7,6 +7,7 @@
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
+#include "Views/Controls/FlatIconButton.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -111,14 +112,13 @@ QWidget* SettingsOverlayView::buildHeader() {
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
 
-    m_closeButton = new QToolButton(header);
+    m_closeButton = new FlatIconButton(header);
     m_closeButton->setAutoRaise(true);
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_closeButton->setAccessibleName(QStringLiteral("Close"));
     m_closeButton->setFixedSize(26, 26);
-    m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_closeButton->installEventFilter(this);
     connect(m_closeButton, &QToolButton::clicked, this, [this] {
         if (m_onClose)
