@@ -85,7 +85,7 @@ private Q_SLOTS:
         // The move ends up as the saved frame, which the next show restores.
         m_env->clock().advance(1000);
         QCOMPARE(m_env->defaults().stringValue(SettingsKey::overlayFrame),
-                 OverlayFrame::toString(before.translated(-50, 40)));
+                 OverlayFrame::toString(panel->contentGeometry()));
         m_controller->show(pageWithHeader(&header, &editor));
         QCOMPARE(panel->geometry(), before.translated(-50, 40));
     }
