@@ -4,6 +4,7 @@
 #include "Features/Notes/LinkedTextView.h"
 #include "Features/Notes/NoteTypography.h"
 #include "Features/Notes/NoteViewerModel.h"
+#include "Features/Overlay/OverlayPalette.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -89,8 +90,9 @@ void NoteViewerView::rebuild() {
         m_title->setText(title);
         m_title->setVisible(!title.isEmpty());
         const QString preview = NoteViewerModel::preview(m_text);
-        QColor previewColor = m_textColor;
-        previewColor.setAlphaF(previewColor.alphaF() * 0.7);
+        // Dimmer than the title, but never below what secondary text on the glass may be.
+        const QColor previewColor =
+            OverlayPalette::legibleText(OverlayPalette::scaledAlpha(m_textColor, 0.7));
         m_preview->setFont(viewerFont(m_baseFontSize, NoteTypography::bodyFontWeight));
         m_preview->setColor(previewColor);
         m_preview->setExtraLineSpacing(NoteTypography::editorLineSpacing);
