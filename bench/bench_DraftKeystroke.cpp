@@ -2,14 +2,14 @@
 // event through the overlay's key filter, the edit, the draft update and the re-armed store and
 // commit timers. Goal: under 2 ms per keystroke.
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/DraftEditorHost.h"
-#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/Notes/DraftEditorHost.h"
+#include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +61,7 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     Defaults defaults(home.path() + QStringLiteral("/settings.ini"));
-    defaults.registerDefaults(AppSettings::registeredDefaults());
+    defaults.registerDefaults(SettingsKey::registeredDefaults());
     Defaults::setShared(&defaults);
     {
         NoteStore store{NoteStore::Dependencies{}};

@@ -1,8 +1,8 @@
 // How long one keystroke in the notes explorer's search field takes (filter and order the whole
 // note list) with 10,000 and 100,000 notes. Goal: under 5 ms and 50 ms, so typing never stalls.
 #include "Features/Notes/NoteStore.h"
-#include "Features/Overlay/ExplorerModel.h"
-#include "Features/Overlay/TagFilter.h"
+#include "Features/Overlay/Notes/ExplorerModel.h"
+#include "Features/Overlay/Notes/TagFilter.h"
 #include "Platform/AppPaths.h"
 #include "Platform/JsonFile.h"
 

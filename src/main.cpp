@@ -1,6 +1,6 @@
-#include "App/AppResources.h"
 #include "App/BrimwellApp.h"
 #include "App/LaunchTimeline.h"
+#include "Platform/AppResources.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>

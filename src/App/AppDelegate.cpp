@@ -1,6 +1,5 @@
 #include "App/AppDelegate.h"
 
-#include "App/AppSettings.h"
 #include "App/InstanceRelay.h"
 #include "App/LaunchTimeline.h"
 #include "App/WelcomeWindow.h"
@@ -8,6 +7,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/LocalKeyMonitor.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/WindowSystem.h"
 #include "Services/Hotkey/HotkeyManager.h"
 #include "Services/Menu/StatusBarController.h"
@@ -80,7 +80,7 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
                                                                      const QProcessEnvironment& environment) {
     // No main window: closing the last window must not end the process.
     QApplication::setQuitOnLastWindowClosed(false);
-    m_defaults.registerDefaults(AppSettings::registeredDefaults());
+    m_defaults.registerDefaults(SettingsKey::registeredDefaults());
 
     const QString serverName = InstanceRelay::serverNameFor(m_instanceGuard.lockPath());
     switch (m_instanceGuard.acquire()) {

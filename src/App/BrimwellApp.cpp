@@ -1,11 +1,11 @@
 #include "App/BrimwellApp.h"
 
 #include "App/AppDelegate.h"
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/TerminationSignals.h"
 #include "Services/Overlay/OverlayPresenter.h"
 #include "Services/Overlay/OverlayWindowPanel.h"

@@ -1,7 +1,7 @@
 #include "App/WelcomeWindow.h"
 
-#include "App/AppSettings.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

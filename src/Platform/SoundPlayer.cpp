@@ -1,6 +1,6 @@
 #include "Platform/SoundPlayer.h"
 
-#include "App/AppResources.h"
+#include "Platform/AppResources.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "OverlayTestRig.h"
 
 #include "App/AppDelegate.h"
-#include "App/AppSettings.h"
 #include "App/WelcomeWindow.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>

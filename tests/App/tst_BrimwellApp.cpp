@@ -1,8 +1,8 @@
 #include "OverlayTestRig.h"
 
 #include "App/AppDelegate.h"
-#include "App/AppSettings.h"
 #include "App/BrimwellApp.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QFile>
 #include <QKeySequenceEdit>
@@ -18,7 +18,7 @@ class BrimwellAppTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
         m_rig = std::make_unique<OverlayTestRig>();
         m_app = std::make_unique<BrimwellApp>();
     }

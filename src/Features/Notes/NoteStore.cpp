@@ -1,6 +1,5 @@
 #include "Features/Notes/NoteStore.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/FolderCopy.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Notes/NotesWriter.h"
@@ -12,6 +11,7 @@
 #include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

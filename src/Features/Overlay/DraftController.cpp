@@ -1,10 +1,10 @@
 #include "Features/Overlay/DraftController.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/JsonFile.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QCoreApplication>
 

@@ -1,12 +1,12 @@
 #include "Features/Overlay/OverlayController.h"
 
-#include "App/AppSettings.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/NoteListKeyTarget.h"
+#include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QPointer>
 

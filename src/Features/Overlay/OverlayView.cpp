@@ -1,19 +1,19 @@
 #include "Features/Overlay/OverlayView.h"
 
-#include "App/AppSettings.h"
-#include "Features/Overlay/AppearanceMode.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/DraggableHeader.h"
-#include "Features/Overlay/GlassBackgroundView.h"
-#include "Features/Overlay/NoteBrowsing.h"
-#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/Notes/NoteBrowsing.h"
+#include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
 #include "Features/Overlay/ToastLayer.h"
-#include "Features/Todo/TodoOverlayView.h"
+#include "Features/Overlay/Todo/TodoOverlayView.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Audio/Sound.h"
 #include "Views/Animation/WidgetTransition.h"
+#include "Views/Controls/DraggableHeader.h"
+#include "Views/Glass/GlassBackgroundView.h"
+#include "Views/Style/AppearanceMode.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>

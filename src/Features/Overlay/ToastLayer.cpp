@@ -1,8 +1,8 @@
 #include "Features/Overlay/ToastLayer.h"
 
 #include "Features/Overlay/AutosaveToastView.h"
-#include "Features/Overlay/OverlaySymbols.h"
 #include "Views/Animation/WidgetTransition.h"
+#include "Views/Style/OverlaySymbols.h"
 
 #include <QEvent>
 #include <QLabel>

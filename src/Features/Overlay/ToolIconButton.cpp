@@ -1,9 +1,9 @@
 #include "Features/Overlay/ToolIconButton.h"
 
 #include "Features/Overlay/HoverHint.h"
-#include "Features/Overlay/OverlayPalette.h"
-#include "Features/Overlay/SymbolPixmap.h"
 #include "Features/Overlay/ToolbarHintLabel.h"
+#include "Views/Style/OverlayPalette.h"
+#include "Views/Style/SymbolPixmap.h"
 
 #include <QEnterEvent>
 #include <QPainter>

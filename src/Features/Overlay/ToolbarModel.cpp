@@ -1,8 +1,8 @@
 #include "Features/Overlay/ToolbarModel.h"
 
-#include "App/AppSettings.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 
 ToolbarModel::ToolbarModel(QObject* parent) : QObject(parent) {
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {

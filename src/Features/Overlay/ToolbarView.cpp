@@ -1,8 +1,8 @@
 #include "Features/Overlay/ToolbarView.h"
 
-#include "Features/Overlay/OverlayPalette.h"
 #include "Features/Overlay/ToolIconButton.h"
 #include "Features/Overlay/ToolbarModel.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

@@ -1,7 +1,7 @@
 #include "Services/Audio/Sound.h"
 
-#include "App/AppSettings.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/SoundPlayer.h"
 
 QStringList Sound::candidateNames() {

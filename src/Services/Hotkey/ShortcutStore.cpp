@@ -1,7 +1,7 @@
 #include "Services/Hotkey/ShortcutStore.h"
 
-#include "App/AppSettings.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Hotkey/ShortcutName.h"
 
 #include <QKeySequence>

@@ -1,7 +1,7 @@
 #include "Services/Menu/StatusBarController.h"
 
-#include "App/AppResources.h"
 #include "Features/Notes/NoteStore.h"
+#include "Platform/AppResources.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/Overlay/OverlayPresenter.h"
 

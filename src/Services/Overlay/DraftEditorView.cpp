@@ -1,13 +1,13 @@
 #include "Services/Overlay/DraftEditorView.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
-#include "Features/Notes/NoteTypography.h"
-#include "Features/Overlay/AppearanceMode.h"
-#include "Features/Overlay/DraggableHeader.h"
-#include "Features/Overlay/GlassBackgroundView.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Overlay/OverlayWindowController.h"
+#include "Views/Controls/DraggableHeader.h"
+#include "Views/Editor/NoteTypography.h"
+#include "Views/Glass/GlassBackgroundView.h"
+#include "Views/Style/AppearanceMode.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>

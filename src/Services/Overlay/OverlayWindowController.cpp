@@ -1,13 +1,13 @@
 #include "Services/Overlay/OverlayWindowController.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
-#include "Features/Notes/NoteTypography.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/WindowSystem.h"
 #include "Services/Overlay/KeyPanel.h"
 #include "Services/Overlay/OverlayFrame.h"
+#include "Views/Editor/NoteTypography.h"
 
 #include <QApplication>
 #include <QGuiApplication>

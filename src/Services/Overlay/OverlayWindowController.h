@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Features/Overlay/GlassBackgroundView.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Services/Overlay/KeyPanel.h"
+#include "Views/Glass/GlassBackgroundView.h"
 
 #include <QList>
 #include <QMetaObject>

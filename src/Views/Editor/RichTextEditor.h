@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Features/Notes/NoteTypography.h"
 #include "Views/Editor/MarkdownPictureCodec.h"
+#include "Views/Editor/NoteTypography.h"
 #include "Views/Editor/PictureLoader.h"
 
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Platform/AppPaths.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
 #include "Platform/JsonFile.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -51,7 +51,7 @@ private:
 
 void DraftControllerTest::init() {
     m_env = std::make_unique<TestEnvironment>();
-    m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+    m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
     m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
     m_draft =
         std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});

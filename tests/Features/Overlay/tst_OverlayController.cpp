@@ -1,11 +1,11 @@
 #include "FakeOverlayPanel.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/NoteListKeyTarget.h"
+#include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/OverlayController.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -71,7 +71,7 @@ private:
 
 void OverlayControllerTest::init() {
     m_env = std::make_unique<TestEnvironment>();
-    m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+    m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
     m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
     m_draft =
         std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});

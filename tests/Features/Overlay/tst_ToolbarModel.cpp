@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Overlay/HoverHint.h"
 #include "Features/Overlay/ToolbarModel.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,7 +13,7 @@ class ToolbarModelTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
     }
     void cleanup() { m_env.reset(); }
 

@@ -1,12 +1,12 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Overlay/AutosaveToastView.h"
 #include "Features/Overlay/FooterView.h"
 #include "Features/Overlay/ToolIconButton.h"
 #include "Features/Overlay/ToolbarHintLabel.h"
 #include "Features/Overlay/ToolbarModel.h"
 #include "Features/Overlay/ToolbarView.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -33,7 +33,7 @@ class ToolbarViewTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
         m_window = std::make_unique<QWidget>();
         m_window->resize(520, 120);
         m_toolbar = new ToolbarView(true, m_window.get());

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/SoundPlayer.h"
 #include "Services/Audio/Sound.h"
 

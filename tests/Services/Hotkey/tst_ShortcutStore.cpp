@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Hotkey/ShortcutName.h"
 #include "Services/Hotkey/ShortcutStore.h"
 

@@ -1,7 +1,7 @@
 #include "OverlayTestRig.h"
 
-#include "App/AppSettings.h"
 #include "Platform/JsonFile.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Menu/StatusBarController.h"
 
 #include <QMenu>
@@ -34,7 +34,7 @@ class StatusBarControllerTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
         m_rig = std::make_unique<OverlayTestRig>();
         m_controller = std::make_unique<StatusBarController>();
         m_controller->setup();

@@ -1,11 +1,11 @@
 #include "FakeWindowSystem.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
-#include "Features/Notes/NoteTypography.h"
-#include "Features/Overlay/GlassBackgroundView.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Overlay/OverlayFrame.h"
 #include "Services/Overlay/OverlayWindowController.h"
+#include "Views/Editor/NoteTypography.h"
+#include "Views/Glass/GlassBackgroundView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,7 +45,7 @@ class OverlayWindowControllerTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
         m_draftStores = 0;
         OverlayWindowControllerDependencies dependencies;
         dependencies.windowSystem = &m_windowSystem;
