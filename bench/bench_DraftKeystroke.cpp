@@ -8,8 +8,16 @@
 #include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Features/Todo/TodoStore.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/SettingsKeys.h"
+#include "Platform/SoundPlayer.h"
+#include "Services/Audio/Sound.h"
+#include "Views/Glass/OverlayAppearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,14 +70,22 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     Defaults defaults(home.path() + QStringLiteral("/settings.ini"));
     defaults.registerDefaults(SettingsKey::registeredDefaults());
-    Defaults::setShared(&defaults);
     {
-        NoteStore store{NoteStore::Dependencies{}};
-        DraftController draft(DraftController::Dependencies{&store, &defaults, nullptr});
+        NotificationCenter center;
+        SystemClock clock;
+        DialogFolderPicker folderPicker;
+        DesktopFileManager fileManager;
+        NoteStore store({defaults, center, clock, folderPicker, fileManager});
+        DraftController draft({store, defaults, clock});
+        TodoStore todos({clock, {}});
+        const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
+        const Sound sound(defaults, *player);
+        OverlayAppearance appearance(defaults);
         store.setCurrentDraft(draftWithPictures(home.path()));
 
         BenchPanel panel;
-        OverlayView view({}, OverlayView::Dependencies{&panel, &draft});
+        OverlayView view(
+            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance});
         view.resize(520, 700);
         view.show();
         QWidget* editor = view.notesSurface()->editorHost()->editorWidget();
@@ -85,7 +101,6 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
         state.SetItemsProcessed(state.iterations() * 2);
         state.counters["draft_chars"] = static_cast<double>(store.currentDraft().size());
     }
-    Defaults::setShared(nullptr);
 }
 BENCHMARK(BM_KeystrokeWithLongDraft)->Unit(benchmark::kMicrosecond);
 

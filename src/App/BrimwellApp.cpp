@@ -1,14 +1,9 @@
 #include "App/BrimwellApp.h"
 
-#include "App/AppDelegate.h"
-#include "Features/Notes/NoteStore.h"
-#include "Features/Overlay/OverlayView.h"
+#include "App/SystemPlatform.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/SettingsKeys.h"
 #include "Platform/TerminationSignals.h"
-#include "Services/Overlay/OverlayPresenter.h"
-#include "Services/Overlay/OverlayWindowPanel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -55,7 +50,30 @@ struct EditAction {
 
 } // namespace
 
-BrimwellApp::BrimwellApp(QObject* parent) : QObject(parent), m_delegate(std::make_unique<AppDelegate>()) {}
+BrimwellApp::BrimwellApp(QObject* parent) : QObject(parent), m_system(std::make_unique<SystemPlatform>()) {
+    m_platform.emplace(m_system->seams());
+    m_services = [this]() -> AppServices& {
+        if (!m_ownServices)
+            m_ownServices = std::make_unique<AppServices>(*m_platform);
+        return *m_ownServices;
+    };
+    m_delegate = std::make_unique<AppDelegate>(AppDelegateDependencies{
+        m_platform->defaults, m_platform->clock, m_platform->windowSystem, m_services, {}, {}, {}});
+}
+
+BrimwellApp::BrimwellApp(const PlatformSeams& platform, ServicesProvider services,
+                         const AppDelegateDependencies* delegateDefaults, QObject* parent)
+    : QObject(parent), m_platform(platform), m_services(std::move(services)) {
+    AppDelegateDependencies dependencies{
+        platform.defaults, platform.clock, platform.windowSystem, m_services, {}, {}, {}};
+    if (delegateDefaults) {
+        dependencies.lockPath = delegateDefaults->lockPath;
+        dependencies.isRunningInstance = delegateDefaults->isRunningInstance;
+        dependencies.configureGlobalShortcuts = delegateDefaults->configureGlobalShortcuts;
+        dependencies.handOverTimeoutMs = delegateDefaults->handOverTimeoutMs;
+    }
+    m_delegate = std::make_unique<AppDelegate>(dependencies);
+}
 
 BrimwellApp::~BrimwellApp() = default;
 
@@ -91,12 +109,6 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
-    OverlayPresenter::shared().setRootViewFactory(
-        [](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
-            const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
-            return std::make_unique<OverlayView>(start,
-                                                 OverlayView::Dependencies{&OverlayWindowPanel::shared()});
-        });
     if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
         AppDelegate::LaunchResult::handedOver)
         return 0;
@@ -105,7 +117,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
 
     TerminationSignals signals;
     connect(&signals, &TerminationSignals::received, qApp, [] { QCoreApplication::quit(); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { NoteStore::shared().autosaveDraft(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { services().notes.autosaveDraft(); });
     const int exitCode = QApplication::exec();
     // Only now, with the last commit on disk: a launch that took the lock earlier would read a
     // notes file missing it, and its next write would drop that note.
@@ -133,8 +145,8 @@ bool BrimwellApp::routeKey(QWidget* receiver, QKeyEvent* event) {
 }
 
 void BrimwellApp::perform(Command command, QWidget* receiver) {
-    OverlayPresenter& presenter = OverlayPresenter::shared();
-    NotificationCenter& center = NotificationCenter::shared();
+    OverlayPresenter& presenter = services().presenter;
+    NotificationCenter& center = m_platform->center;
     const bool shown = presenter.isOverlayVisible();
     switch (command) {
     case Command::undo:

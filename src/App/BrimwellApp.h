@@ -1,5 +1,8 @@
 #pragma once
 
+#include "App/AppDelegate.h"
+#include "App/AppServices.h"
+
 #include <QKeyCombination>
 #include <QList>
 #include <QObject>
@@ -9,14 +12,17 @@
 #include <memory>
 #include <optional>
 
-class AppDelegate;
 class LocalKeyMonitor;
 class QKeyEvent;
 class QWidget;
+class SystemPlatform;
 
-// The application: it owns the delegate and the menu commands. Linux desktops show no menu bar
-// for a tray utility, so the commands act through their keys alone, routed by one application-wide
-// key monitor that runs before the focused editor and any other shortcut.
+// The application and its composition root: it makes the desktop's seams, the delegate, and - once
+// the delegate holds the instance lock - every service (AppServices), each once; everything else
+// receives what it needs from here through its constructor. It also owns the menu commands. Linux
+// desktops show no menu bar for a tray utility, so the commands act through their keys alone,
+// routed by one application-wide key monitor that runs before the focused editor and any other
+// shortcut.
 class BrimwellApp : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +44,14 @@ public:
         QKeyCombination key;
     };
 
+    using ServicesProvider = std::function<AppServices&()>;
+
+    // Over the desktop's own seams.
     explicit BrimwellApp(QObject* parent = nullptr);
+    // Over the given seams; services gives the application's services (a test's own), and the
+    // delegate's lock, instance probe and shortcut set-up come from delegateDefaults.
+    BrimwellApp(const PlatformSeams& platform, ServicesProvider services,
+                const AppDelegateDependencies* delegateDefaults = nullptr, QObject* parent = nullptr);
     ~BrimwellApp() override;
 
     // The commands in menu order; Redo has two keys.
@@ -46,6 +59,8 @@ public:
     static std::optional<Command> commandForKey(QKeyCombination key);
 
     AppDelegate& delegate() const { return *m_delegate; }
+    // Built on first use, which the delegate makes once the instance lock is ours.
+    AppServices& services() { return m_services(); }
 
     // Starts up and runs the event loop; the exit code of the process.
     int run(const QStringList& arguments, const QProcessEnvironment& environment);
@@ -58,6 +73,10 @@ public:
     void perform(Command command, QWidget* receiver = nullptr);
 
 private:
+    std::unique_ptr<SystemPlatform> m_system;
+    std::optional<PlatformSeams> m_platform;
+    std::unique_ptr<AppServices> m_ownServices;
+    ServicesProvider m_services;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<LocalKeyMonitor> m_keyRouter;
 };

@@ -3,7 +3,6 @@
 #include "Platform/AppPaths.h"
 
 namespace {
-Defaults* g_sharedOverride = nullptr;
 
 // QSettings' INI form gives back "true"/"false" strings; accept those and real booleans alike.
 bool toBool(const QVariant& value, bool fallback) {
@@ -25,17 +24,6 @@ Defaults::Defaults(const QString& filePath, QObject* parent)
     : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
 
 Defaults::~Defaults() = default;
-
-Defaults& Defaults::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static Defaults* instance = new Defaults(AppPaths::settingsFilePath());
-    return *instance;
-}
-
-void Defaults::setShared(Defaults* defaults) {
-    g_sharedOverride = defaults;
-}
 
 void Defaults::registerDefaults(const QVariantMap& values) {
     for (auto it = values.cbegin(); it != values.cend(); ++it)

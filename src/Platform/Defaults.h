@@ -16,11 +16,6 @@ public:
     explicit Defaults(const QString& filePath, QObject* parent = nullptr);
     ~Defaults() override;
 
-    // The process-wide settings: created on first use at AppPaths::settingsFilePath(), unless a test
-    // installed its own instance.
-    static Defaults& shared();
-    static void setShared(Defaults* defaults); // nullptr drops the override
-
     void registerDefaults(const QVariantMap& values);
 
     bool contains(const QString& key) const;       // stored or registered

@@ -6,21 +6,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace {
-FileManager* g_sharedOverride = nullptr;
-}
-
-FileManager& FileManager::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static DesktopFileManager instance;
-    return instance;
-}
-
-void FileManager::setShared(FileManager* fileManager) {
-    g_sharedOverride = fileManager;
-}
-
 void DesktopFileManager::openFolder(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

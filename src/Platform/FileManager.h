@@ -9,9 +9,6 @@ public:
     virtual void openFolder(const QString& path) = 0;
     // Shows the item selected in its parent folder.
     virtual void reveal(const QString& path) = 0;
-
-    static FileManager& shared();
-    static void setShared(FileManager* fileManager);
 };
 
 // org.freedesktop.FileManager1.ShowItems over D-Bus, falling back to opening the parent folder.

@@ -5,21 +5,6 @@
 #include <QLayout>
 #include <QPointer>
 
-namespace {
-FolderPicker* g_sharedOverride = nullptr;
-}
-
-FolderPicker& FolderPicker::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static DialogFolderPicker instance;
-    return instance;
-}
-
-void FolderPicker::setShared(FolderPicker* picker) {
-    g_sharedOverride = picker;
-}
-
 void DialogFolderPicker::pickFolder(const Request& request, Completion completion) {
     auto* dialog = new QFileDialog(m_parent, request.message, request.startDirectory);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

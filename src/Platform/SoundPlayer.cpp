@@ -10,8 +10,6 @@
 
 namespace {
 
-SoundPlayer* g_sharedOverride = nullptr;
-
 class EffectSoundPlayer final : public SoundPlayer {
 public:
     bool hasSound(const QString& name) const override { return !AppResources::soundPath(name).isEmpty(); }
@@ -35,13 +33,6 @@ private:
 
 } // namespace
 
-SoundPlayer& SoundPlayer::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static EffectSoundPlayer player;
-    return player;
-}
-
-void SoundPlayer::setShared(SoundPlayer* player) {
-    g_sharedOverride = player;
+std::unique_ptr<SoundPlayer> SoundPlayer::create() {
+    return std::make_unique<EffectSoundPlayer>();
 }

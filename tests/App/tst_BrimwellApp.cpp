@@ -19,8 +19,8 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
-        m_rig = std::make_unique<OverlayTestRig>();
-        m_app = std::make_unique<BrimwellApp>();
+        m_rig = std::make_unique<OverlayTestRig>(*m_env);
+        m_app = std::make_unique<BrimwellApp>(m_rig->platform, m_rig->provider());
     }
     void cleanup() {
         m_app.reset();

@@ -2,6 +2,7 @@
 
 #include "Platform/FileManager.h"
 #include "Platform/FolderPicker.h"
+#include "Platform/SoundPlayer.h"
 
 #include <QList>
 #include <QStringList>
@@ -25,4 +26,11 @@ public:
 
     QStringList opened;
     QStringList revealed;
+};
+
+// Knows no sound and plays nothing.
+class SilentSoundPlayer final : public SoundPlayer {
+public:
+    bool hasSound(const QString&) const override { return false; }
+    void play(const QString&, double) override {}
 };

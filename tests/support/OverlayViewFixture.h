@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FakeOverlayPanel.h"
-#include "FakeWindowSystem.h"
 #include "TestEnvironment.h"
 
 #include "Features/Notes/NoteStore.h"
@@ -17,8 +16,8 @@
 
 #include <memory>
 
-// The overlay's root view over a real note store, draft controller and to-do store, with a window
-// controller on a fake window system (it keeps the pages' glass), in a fresh test environment.
+// The overlay's root view over a real note store, draft controller and to-do store, with the
+// glass's appearance, a silent sound and a fake panel, in a fresh test environment.
 // Test classes derive from it and call setUpOverlay() from init() and tearDownOverlay() from
 // cleanup().
 class OverlayViewFixture {
@@ -26,25 +25,20 @@ protected:
     void setUpOverlay() {
         m_env = std::make_unique<TestEnvironment>();
         m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
-        m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-        m_draft =
-            std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
-        m_todos = std::make_unique<TodoStore>();
-        TodoStore::setShared(m_todos.get());
-        OverlayWindowControllerDependencies window;
-        window.windowSystem = &m_windowSystem;
-        window.storeDraft = [] {};
-        m_window = std::make_unique<OverlayWindowController>(window);
-        OverlayWindowController::setShared(m_window.get());
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        m_draft = std::make_unique<DraftController>(
+            DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
+        m_todos = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
+        m_sound = std::make_unique<Sound>(m_env->defaults(), m_soundPlayer);
         m_panel = FakeOverlayPanel();
     }
 
     void tearDownOverlay() {
         m_view.reset();
-        TodoStore::setShared(nullptr);
+        m_sound.reset();
+        m_appearance.reset();
         m_todos.reset();
-        OverlayWindowController::setShared(nullptr);
-        m_window.reset();
         m_draft.reset();
         m_store.reset();
         m_env.reset();
@@ -52,11 +46,16 @@ protected:
 
     // A new root view, shown and active; where the keyboard goes is the caller's choice.
     OverlayView& makeView(const OverlayStart& start) {
-        m_view = std::make_unique<OverlayView>(start, OverlayView::Dependencies{&m_panel, m_draft.get()});
+        m_view = std::make_unique<OverlayView>(start, context());
         m_view->resize(520, 640);
         m_view->show();
         m_view->activateWindow();
         return *m_view;
+    }
+
+    OverlayContext context() {
+        return {m_env->defaults(), m_env->clock(), m_env->center(), *m_store,     *m_draft,
+                *m_todos,          *m_sound,       m_panel,         *m_appearance};
     }
 
     QTextEdit* editor() const {
@@ -67,8 +66,9 @@ protected:
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<DraftController> m_draft;
     std::unique_ptr<TodoStore> m_todos;
-    FakeWindowSystem m_windowSystem;
-    std::unique_ptr<OverlayWindowController> m_window;
-    std::unique_ptr<OverlayView> m_view;
+    SilentSoundPlayer m_soundPlayer;
+    std::unique_ptr<Sound> m_sound;
+    std::unique_ptr<OverlayAppearance> m_appearance;
     FakeOverlayPanel m_panel;
+    std::unique_ptr<OverlayView> m_view;
 };

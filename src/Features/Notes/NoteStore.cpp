@@ -21,8 +21,6 @@
 
 namespace {
 
-NoteStore* g_sharedOverride = nullptr;
-
 const QString kAttachmentsFolder = QStringLiteral("Attachments");
 const QString kChosenFolderName = QStringLiteral("BrimwellNotes");
 const QString kBackupPrefix = QStringLiteral("Brimwell-Backup-");
@@ -83,11 +81,9 @@ void onMainThread(std::function<void()> work) {
 
 struct NoteStore::Private {
     Private(NoteStore* store, const Dependencies& dependencies)
-        : q(store), defaults(dependencies.defaults ? dependencies.defaults : &Defaults::shared()),
-          center(dependencies.center ? dependencies.center : &NotificationCenter::shared()),
-          clock(dependencies.clock ? dependencies.clock : &Clock::shared()),
-          folderPicker(dependencies.folderPicker ? dependencies.folderPicker : &FolderPicker::shared()),
-          fileManager(dependencies.fileManager ? dependencies.fileManager : &FileManager::shared()),
+        : q(store), defaults(&dependencies.defaults), center(&dependencies.center),
+          clock(&dependencies.clock), folderPicker(&dependencies.folderPicker),
+          fileManager(&dependencies.fileManager),
           notesDirectoryPath(resolveNotesDirectory(defaults->stringValue(SettingsKey::notesStoragePath))),
           file(notesDirectoryPath, mirrorFilePath()) {}
 
@@ -162,18 +158,6 @@ NoteStore::~NoteStore() = default;
 
 void NoteStore::waitUntilWritten() {
     d->file.waitUntilWritten();
-}
-
-NoteStore& NoteStore::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    // Kept for the life of the process.
-    static NoteStore* instance = new NoteStore;
-    return *instance;
-}
-
-void NoteStore::setShared(NoteStore* store) {
-    g_sharedOverride = store;
 }
 
 const QList<Note>& NoteStore::notes() const {

@@ -12,15 +12,10 @@
 
 OverlayController::OverlayController(const OverlayStart& start, const Dependencies& dependencies,
                                      QObject* parent)
-    : QObject(parent), m_draft(dependencies.draft ? *dependencies.draft : DraftController::shared()),
-      m_panel(*dependencies.panel),
-      m_center(dependencies.center ? *dependencies.center : NotificationCenter::shared()),
-      m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()),
-      m_toasts(dependencies.clock, this), m_mode(start.mode), m_previousMode(start.previousMode),
-      m_showExplorer(start.showExplorer) {
-    Q_ASSERT(dependencies.panel);
-    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
-    m_dismissTimer = clock.createTimer();
+    : QObject(parent), m_draft(dependencies.draft), m_panel(dependencies.panel),
+      m_center(dependencies.center), m_defaults(dependencies.defaults), m_toasts(dependencies.clock, this),
+      m_mode(start.mode), m_previousMode(start.previousMode), m_showExplorer(start.showExplorer) {
+    m_dismissTimer = dependencies.clock.createTimer();
     connect(m_dismissTimer.get(), &Timer::timeout, this, &OverlayController::finishDismiss);
 
     m_draft.resetTracking();

@@ -47,11 +47,11 @@ public:
     static constexpr int dismissDelayMs = 130;
 
     struct Dependencies {
-        DraftController* draft = nullptr;     // null: DraftController::shared()
-        OverlayPanel* panel = nullptr;        // required
-        NotificationCenter* center = nullptr; // null: NotificationCenter::shared()
-        Defaults* defaults = nullptr;         // null: Defaults::shared()
-        Clock* clock = nullptr;               // null: Clock::shared()
+        DraftController& draft;
+        OverlayPanel& panel;
+        NotificationCenter& center;
+        Defaults& defaults;
+        Clock& clock;
     };
 
     OverlayController(const OverlayStart& start, const Dependencies& dependencies, QObject* parent = nullptr);

@@ -50,37 +50,37 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 
 } // namespace
 
-OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
-    : QWidget(parent) {
-    Q_ASSERT(dependencies.panel);
-    OverlayController::Dependencies controllerDependencies;
-    controllerDependencies.panel = dependencies.panel;
-    controllerDependencies.draft = dependencies.draft;
-    m_controller = new OverlayController(start, controllerDependencies, this);
+OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    m_controller = new OverlayController(
+        start, {context.draft, context.panel, context.center, context.defaults, context.clock}, this);
     m_keyFilter = new OverlayKeyFilter(this, *m_controller);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    const AppearanceMode appearance = AppearanceModes::stored();
+    // The colour scheme of this showing, resolved once for every page.
+    const AppearanceMode appearance = AppearanceModes::stored(context.defaults);
     const bool dark = AppearanceModes::isEffectivelyDark(appearance);
+    AppearanceModes::setCurrentIsDark(dark);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
     setPalette(palette);
 
-    m_glass = new GlassBackgroundView(
-        glassCornerRadius, Defaults::shared().doubleValue(SettingsKey::glassOpacity), appearance, this);
+    m_glass =
+        new GlassBackgroundView(glassCornerRadius, context.defaults.doubleValue(SettingsKey::glassOpacity),
+                                appearance, &context.appearance, this);
     m_content = new QWidget(m_glass);
     auto* glassLayout = new QVBoxLayout(m_glass);
     glassLayout->setContentsMargins(0, 0, 0, 0);
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
-    m_notesSurface = new NotesSurface(*m_controller, dark, m_content);
+    m_notesSurface = new NotesSurface(*m_controller, context, dark, m_content);
     auto* header = new DraggableHeader;
     header->setFixedHeight(18);
     header->setContentsMargins(4, 0, 4, 0);
     m_notesSurface->setHeader(header);
-    NoteBrowsing::install(*m_notesSurface, *m_controller);
+    NoteBrowsing::install(*m_notesSurface, *m_controller, {context.notes, context.defaults, context.clock});
     m_pages->addWidget(m_notesSurface);
     m_pageTransition = new WidgetTransition(m_content);
     auto* layout = new QVBoxLayout(this);
@@ -89,7 +89,8 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
 
     m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
 
-    connect(&m_controller->draft(), &DraftController::saved, this, [] { Sound::playSuccess(); });
+    connect(&m_controller->draft(), &DraftController::saved, this,
+            [&sound = context.sound] { sound.playSuccess(); });
     connect(m_controller, &OverlayController::modeChanged, this, &OverlayView::showPage);
     connect(m_controller, &OverlayController::visibleChanged, this, &OverlayView::fade);
     showPage(m_controller->mode());
@@ -156,7 +157,8 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     case OverlayMode::clipboardHistory:
         return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);
     case OverlayMode::todo:
-        return new TodoOverlayView(dismiss, m_content);
+        return new TodoOverlayView(
+            dismiss, {m_context.todos, m_context.clock, m_context.panel, m_context.defaults}, m_content);
     case OverlayMode::voice:
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:

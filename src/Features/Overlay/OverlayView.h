@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Overlay/OverlayContext.h"
 #include "Features/Overlay/OverlayController.h"
 
 #include <QPointer>
@@ -27,12 +28,7 @@ public:
     static constexpr int pageChangeMs = 80;
     static constexpr double glassCornerRadius = 16.0;
 
-    struct Dependencies {
-        OverlayPanel* panel = nullptr;    // required
-        DraftController* draft = nullptr; // null: DraftController::shared()
-    };
-
-    OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
+    OverlayView(const OverlayStart& start, const OverlayContext& context, QWidget* parent = nullptr);
     ~OverlayView() override;
 
     OverlayController& controller() { return *m_controller; }
@@ -51,6 +47,7 @@ private:
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
 
+    OverlayContext m_context;
     OverlayController* m_controller = nullptr;
     OverlayKeyFilter* m_keyFilter = nullptr;
     GlassBackgroundView* m_glass = nullptr;

@@ -15,9 +15,9 @@ constexpr qreal cornerRadius = 8;
 constexpr int hintDrop = 28; // the label's bottom sits this far below the control's bottom
 } // namespace
 
-ToolIconButton::ToolIconButton(const Style& style, QWidget* parent)
+ToolIconButton::ToolIconButton(const Style& style, Clock& clock, QWidget* parent)
     : QAbstractButton(parent), m_style(style), m_accent(OverlayPalette::mint(true)),
-      m_hoverAnimation(new QVariantAnimation(this)), m_hint(new HoverHint(this)) {
+      m_hoverAnimation(new QVariantAnimation(this)), m_hint(new HoverHint(clock, this)) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);

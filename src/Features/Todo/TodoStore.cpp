@@ -13,8 +13,6 @@
 
 namespace {
 
-TodoStore* g_sharedOverride = nullptr;
-
 // Every element must decode or the whole array fails, so a file in which some objects lack
 // "isChecked" is read entirely in the older form.
 template <typename Decode>
@@ -34,10 +32,8 @@ std::optional<QList<TodoItem>> decodeArray(const QJsonArray& array, Decode decod
 
 } // namespace
 
-TodoStore::TodoStore(QObject* parent) : TodoStore(Dependencies{}, parent) {}
-
-TodoStore::TodoStore(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_clock(dependencies.clock ? *dependencies.clock : Clock::shared()),
+TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), m_clock(dependencies.clock),
       m_file(dependencies.filePath.isEmpty() ? defaultFilePath() : dependencies.filePath),
       m_deferredSave(m_clock.createTimer()) {
     QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
@@ -46,18 +42,6 @@ TodoStore::TodoStore(Dependencies dependencies, QObject* parent)
 }
 
 TodoStore::~TodoStore() = default;
-
-TodoStore& TodoStore::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    // Kept for the life of the process, like the other shared stores.
-    static TodoStore* instance = new TodoStore();
-    return *instance;
-}
-
-void TodoStore::setShared(TodoStore* store) {
-    g_sharedOverride = store;
-}
 
 QString TodoStore::defaultFilePath() {
     return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("todos.json"));

@@ -12,10 +12,9 @@ constexpr Qt::KeyboardModifiers kRequiredModifiers = Qt::ControlModifier | Qt::A
 
 } // namespace
 
-ShortcutRecorder::ShortcutRecorder(const QString& name, QWidget* parent, ShortcutStore* store,
-                                   HotkeyBackend* backend)
-    : QKeySequenceEdit(parent), m_name(name), m_store(store ? store : &ShortcutStore::shared()),
-      m_backend(backend ? backend : &HotkeyBackend::shared()) {
+ShortcutRecorder::ShortcutRecorder(const QString& name, ShortcutStore& store, HotkeyBackend& backend,
+                                   QWidget* parent)
+    : QKeySequenceEdit(parent), m_name(name), m_store(&store), m_backend(&backend) {
     setClearButtonEnabled(true);
     showStored();
     connect(m_store, &ShortcutStore::shortcutChanged, this, [this](const QString& changed) {

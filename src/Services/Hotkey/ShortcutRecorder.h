@@ -16,8 +16,8 @@ class ShortcutStore;
 class ShortcutRecorder : public QKeySequenceEdit {
     Q_OBJECT
 public:
-    explicit ShortcutRecorder(const QString& name, QWidget* parent = nullptr, ShortcutStore* store = nullptr,
-                              HotkeyBackend* backend = nullptr);
+    ShortcutRecorder(const QString& name, ShortcutStore& store, HotkeyBackend& backend,
+                     QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
 
     QString name() const { return m_name; }

@@ -1,6 +1,6 @@
 #include "Views/Glass/GlassBackgroundView.h"
 
-#include "Services/Overlay/OverlayWindowController.h"
+#include "Views/Glass/OverlayAppearance.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -16,8 +16,9 @@ QColor materialColor(const GlassAppearance& appearance) {
 } // namespace
 
 GlassBackgroundView::GlassBackgroundView(double cornerRadius, double userOpacity,
-                                         AppearanceMode appearanceMode, QWidget* parent)
-    : QWidget(parent) {
+                                         AppearanceMode appearanceMode, OverlayAppearance* overlayAppearance,
+                                         QWidget* parent)
+    : QWidget(parent), m_overlayAppearance(overlayAppearance) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
     setCornerRadius(cornerRadius);
@@ -36,8 +37,10 @@ void GlassBackgroundView::apply(double cornerRadius, double userOpacity, Appeara
     updateAppearance();
     m_forcedDarkMode = AppearanceModes::forcedDarkMode(appearanceMode);
     updateAppearance();
-    OverlayWindowController::shared().registerBackgroundView(this, cornerRadius);
-    OverlayWindowController::shared().updateUserOpacity(userOpacity);
+    if (m_overlayAppearance) {
+        m_overlayAppearance->registerBackgroundView(this, cornerRadius);
+        m_overlayAppearance->updateUserOpacity(userOpacity);
+    }
 }
 
 void GlassBackgroundView::setCornerRadius(double radius) {

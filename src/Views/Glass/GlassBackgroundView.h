@@ -8,9 +8,11 @@
 
 #include <optional>
 
+class OverlayAppearance;
+
 // The rounded, translucent glass behind an overlay page: a material, a tint washed over it by the
-// user's "glassOpacity", and, on the glass the window controller currently keeps in step, the
-// controller's overlay layer. Real see-through needs a compositor; blur behind is its business.
+// user's "glassOpacity", and, on the glass the overlay's appearance currently keeps in step, its
+// overlay layer. Real see-through needs a compositor; blur behind is its business.
 class GlassBackgroundView : public QWidget {
     Q_OBJECT
 public:
@@ -21,12 +23,12 @@ public:
         bool operator==(const OverlayLayer&) const = default;
     };
 
-    // Builds the glass and registers it with the overlay window controller.
+    // Builds the glass and registers it with the overlay's appearance (none: a glass on its own).
     GlassBackgroundView(double cornerRadius, double userOpacity, AppearanceMode appearanceMode,
-                        QWidget* parent = nullptr);
+                        OverlayAppearance* overlayAppearance, QWidget* parent = nullptr);
 
     // A page's new values: applied, then registered again, so the glass updated last is the one
-    // the controller keeps in step.
+    // the appearance keeps in step.
     void setParameters(double cornerRadius, double userOpacity, AppearanceMode appearanceMode);
 
     double cornerRadius() const { return m_cornerRadius; }
@@ -52,6 +54,7 @@ protected:
 private:
     void apply(double cornerRadius, double userOpacity, AppearanceMode appearanceMode);
 
+    OverlayAppearance* m_overlayAppearance = nullptr;
     double m_cornerRadius = 16.0;
     double m_currentOpacity = 0.15;
     std::optional<bool> m_forcedDarkMode;

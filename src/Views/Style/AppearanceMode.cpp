@@ -32,9 +32,8 @@ std::optional<AppearanceMode> fromRawValue(const QString& raw) {
     return std::nullopt;
 }
 
-AppearanceMode stored() {
-    return fromRawValue(Defaults::shared().stringValue(SettingsKey::appearanceMode))
-        .value_or(AppearanceMode::dark);
+AppearanceMode stored(const Defaults& defaults) {
+    return fromRawValue(defaults.stringValue(SettingsKey::appearanceMode)).value_or(AppearanceMode::dark);
 }
 
 std::optional<bool> forcedDarkMode(AppearanceMode mode) {
@@ -65,6 +64,18 @@ bool systemPrefersDark() {
 
 bool isEffectivelyDark(AppearanceMode mode) {
     return forcedDarkMode(mode).value_or(systemPrefersDark());
+}
+
+namespace {
+bool g_currentIsDark = true;
+} // namespace
+
+bool currentIsDark() {
+    return g_currentIsDark;
+}
+
+void setCurrentIsDark(bool dark) {
+    g_currentIsDark = dark;
 }
 
 } // namespace AppearanceModes

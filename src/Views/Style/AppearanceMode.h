@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class Defaults;
+
 // The overlay's colour scheme setting, stored as its raw value under "appearanceMode".
 enum class AppearanceMode {
     system,
@@ -20,7 +22,7 @@ QString rawValue(AppearanceMode mode);
 std::optional<AppearanceMode> fromRawValue(const QString& raw);
 
 // The stored setting as the pages read it: an unreadable or missing value gives dark.
-AppearanceMode stored();
+AppearanceMode stored(const Defaults& defaults);
 
 // true: always dark, false: always light, nothing: follow the desktop.
 std::optional<bool> forcedDarkMode(AppearanceMode mode);
@@ -31,5 +33,10 @@ std::optional<bool> forcedDarkMode(const QString& raw);
 bool systemPrefersDark();
 // Whether a page in this mode is drawn dark now.
 bool isEffectivelyDark(AppearanceMode mode);
+
+// The scheme the overlay is drawn in, resolved once per show by its root view; the page styles read
+// it while painting. Dark until the first show.
+bool currentIsDark();
+void setCurrentIsDark(bool dark);
 
 } // namespace AppearanceModes

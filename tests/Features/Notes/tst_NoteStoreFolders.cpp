@@ -59,7 +59,7 @@ class NoteStoreFoldersTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_store = std::make_unique<NoteStore>();
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
     }
     void cleanup() {
         m_store.reset();
@@ -131,9 +131,9 @@ private Q_SLOTS:
         InterleavingPicker picker;
         picker.answer = m_env->path(QStringLiteral("picked"));
         QVERIFY(QDir().mkpath(picker.answer));
-        NoteStore::Dependencies dependencies;
-        dependencies.folderPicker = &picker;
-        NoteStore store(dependencies);
+        NoteStore::Dependencies dependencies = m_env->noteStoreSeams();
+        NoteStore store({dependencies.defaults, dependencies.center, dependencies.clock, picker,
+                         dependencies.fileManager});
         picker.afterAnswer = [&store] { store.save(QStringLiteral("made while copying")); };
 
         CompletionProbe probe;
@@ -189,7 +189,7 @@ private Q_SLOTS:
         const QString current = base + QStringLiteral("/BrimwellNotes");
         m_env->defaults().setValue(SettingsKey::notesStoragePath, current);
         QVERIFY(QFile::link(base, m_env->path(QStringLiteral("alias"))));
-        NoteStore store;
+        NoteStore store(m_env->noteStoreSeams());
         store.save(QStringLiteral("note"));
         store.waitUntilWritten();
         const QByteArray bytes = readFile(current + QStringLiteral("/notes.json"));

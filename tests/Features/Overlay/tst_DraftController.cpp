@@ -52,9 +52,9 @@ private:
 void DraftControllerTest::init() {
     m_env = std::make_unique<TestEnvironment>();
     m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
 }
 
 void DraftControllerTest::cleanup() {
@@ -294,10 +294,10 @@ void DraftControllerTest::draftLeftByEndedProcessIsCommitted() {
     m_store.reset();
     QVERIFY(m_env->defaults().containsStored(SettingsKey::currentDraft));
 
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
     QVERIFY(m_store->notes().isEmpty());
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     if (newNoteAtLaunch)
         m_draft->startNewNoteForgettingDraft();
     else
@@ -308,9 +308,9 @@ void DraftControllerTest::draftLeftByEndedProcessIsCommitted() {
     // Committed already: the next restart writes nothing new.
     m_draft->finishPendingWork();
     m_draft.reset();
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_env->clock().advanceSeconds(3.0);
     QCOMPARE(m_store->notes().size(), 1);
 }

@@ -36,7 +36,7 @@ private Q_SLOTS:
         m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
         m_window = std::make_unique<QWidget>();
         m_window->resize(520, 120);
-        m_toolbar = new ToolbarView(true, m_window.get());
+        m_toolbar = new ToolbarView(m_env->defaults(), m_env->clock(), true, m_window.get());
         m_toolbar->setGeometry(12, 20, 496, 36);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

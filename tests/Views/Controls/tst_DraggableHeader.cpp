@@ -5,6 +5,7 @@
 #include "Services/Overlay/OverlayFrame.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Views/Controls/DraggableHeader.h"
+#include "Views/Glass/OverlayAppearance.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -42,13 +43,13 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
-        OverlayWindowControllerDependencies dependencies;
-        dependencies.windowSystem = &m_windowSystem;
-        dependencies.storeDraft = [] {};
-        m_controller = std::make_unique<OverlayWindowController>(dependencies);
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
+        m_controller = std::make_unique<OverlayWindowController>(OverlayWindowControllerDependencies{
+            m_env->defaults(), m_env->clock(), m_windowSystem, *m_appearance, [] {}});
     }
     void cleanup() {
         m_controller.reset();
+        m_appearance.reset();
         m_env.reset();
     }
 
@@ -93,6 +94,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TestEnvironment> m_env;
     FakeWindowSystem m_windowSystem;
+    std::unique_ptr<OverlayAppearance> m_appearance;
     std::unique_ptr<OverlayWindowController> m_controller;
 };
 

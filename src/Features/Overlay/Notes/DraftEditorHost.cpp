@@ -22,12 +22,14 @@ constexpr int cardPadding = 10;
 constexpr int cornerRadius = 12;
 } // namespace
 
-DraftEditorHost::DraftEditorHost(DraftController& draft, bool darkScheme, QWidget* parent)
+DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& center, bool darkScheme,
+                                 QWidget* parent)
     : QWidget(parent), m_draft(draft), m_darkScheme(darkScheme) {
     setMinimumSize(minimumCardWidth, minimumCardHeight);
     const QColor textColor = darkScheme ? Qt::white : Qt::black;
 
     m_editor = new RichTextEditor(this);
+    m_editor->observe(center);
     m_editor->setObjectName(QStringLiteral("richTextEditor"));
     m_editor->setTextColor(textColor);
     m_editor->setFontSize(NoteTypography::baseFontSize);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class DraftController;
+class NotificationCenter;
 class QLabel;
 class RichTextEditor;
 class QToolButton;
@@ -16,7 +17,8 @@ public:
     static constexpr int minimumCardWidth = 460;
     static constexpr int minimumCardHeight = 220;
 
-    explicit DraftEditorHost(DraftController& draft, bool darkScheme, QWidget* parent = nullptr);
+    DraftEditorHost(DraftController& draft, NotificationCenter& center, bool darkScheme,
+                    QWidget* parent = nullptr);
 
     RichTextEditor* editor() const { return m_editor; }
     // The widget that takes the keyboard for the editor.

@@ -50,8 +50,8 @@ bool containsBytes(const QByteArray& haystack, const QByteArray& needle) {
 
 } // namespace
 
-ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore* store, QObject* parent)
-    : QAbstractListModel(parent), m_store(store ? store : &NoteStore::shared()), m_tagFilter(tagFilter) {
+ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore& store, QObject* parent)
+    : QAbstractListModel(parent), m_store(&store), m_tagFilter(tagFilter) {
     Q_ASSERT(tagFilter);
     connect(m_store, &NoteStore::notesChanged, this, &ExplorerModel::notesChanged);
     connect(m_tagFilter, &TagFilter::tagChanged, this, [this] {

@@ -48,7 +48,7 @@ public:
         bool operator==(const EmptyState&) const = default;
     };
 
-    explicit ExplorerModel(TagFilter* tagFilter, NoteStore* store = nullptr, QObject* parent = nullptr);
+    ExplorerModel(TagFilter* tagFilter, NoteStore& store, QObject* parent = nullptr);
     ~ExplorerModel() override;
 
     // The title line: the first non-empty line, as written; "(Untitled)" when there is none.

@@ -11,14 +11,16 @@
 #include "Features/Overlay/Notes/TagFilterBar.h"
 #include "Features/Overlay/OverlayController.h"
 
-NoteBrowsing* NoteBrowsing::install(NotesSurface& surface, OverlayController& controller, NoteStore* store) {
-    return new NoteBrowsing(surface, controller, store ? *store : controller.draft().store());
+NoteBrowsing* NoteBrowsing::install(NotesSurface& surface, OverlayController& controller,
+                                    const Seams& seams) {
+    return new NoteBrowsing(surface, controller, seams);
 }
 
-NoteBrowsing::NoteBrowsing(NotesSurface& surface, OverlayController& controller, NoteStore& store)
-    : QObject(&surface), m_controller(controller), m_store(store), m_filter(new TagFilter(this)),
-      m_recent(
-          new RecentNotesModel(m_filter, RecentNotesModel::Dependencies{&store, nullptr, nullptr}, this)) {
+NoteBrowsing::NoteBrowsing(NotesSurface& surface, OverlayController& controller, const Seams& seams)
+    : QObject(&surface), m_controller(controller), m_store(seams.store), m_clock(seams.clock),
+      m_filter(new TagFilter(this)),
+      m_recent(new RecentNotesModel(
+          m_filter, RecentNotesModel::Dependencies{seams.store, seams.defaults, seams.clock}, this)) {
     m_recent->setExplorerShown(controller.showExplorer());
     connect(&controller, &OverlayController::showExplorerChanged, m_recent,
             &RecentNotesModel::setExplorerShown);
@@ -29,7 +31,7 @@ NoteBrowsing::NoteBrowsing(NotesSurface& surface, OverlayController& controller,
     surface.setTagFilterBar(new TagFilterBar(m_filter));
     surface.setRecentNotes(new RecentNotesView(m_recent), m_recent);
     surface.setExplorerFactory([this](QWidget* parent) {
-        auto* explorer = new NotesExplorerView(m_filter, &m_store, parent);
+        auto* explorer = new NotesExplorerView(m_filter, m_store, m_clock, parent);
         ExplorerModel* model = explorer->model();
         connect(model, &ExplorerModel::openRequested, this, &NoteBrowsing::open);
         connect(model, &ExplorerModel::noteDeleted, &m_controller, &OverlayController::displayDeletedToast);

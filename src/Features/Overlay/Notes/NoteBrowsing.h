@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QUuid>
 
+class Clock;
+class Defaults;
 class NoteStore;
 class NotesSurface;
 class OverlayController;
@@ -17,19 +19,27 @@ class NoteBrowsing : public QObject {
     Q_OBJECT
 
 public:
-    // The result belongs to the surface. Without a store, the lists show the draft's store.
-    static NoteBrowsing* install(NotesSurface& surface, OverlayController& controller,
-                                 NoteStore* store = nullptr);
+    // What the lists work with: the notes they show, the "editingNoteId" setting and the clock of
+    // their swipes.
+    struct Seams {
+        NoteStore& store;
+        Defaults& defaults;
+        Clock& clock;
+    };
+
+    // The result belongs to the surface.
+    static NoteBrowsing* install(NotesSurface& surface, OverlayController& controller, const Seams& seams);
 
     TagFilter* tagFilter() const { return m_filter; }
     RecentNotesModel* recentNotes() const { return m_recent; }
 
 private:
-    NoteBrowsing(NotesSurface& surface, OverlayController& controller, NoteStore& store);
+    NoteBrowsing(NotesSurface& surface, OverlayController& controller, const Seams& seams);
     void open(const QUuid& id);
 
     OverlayController& m_controller;
     NoteStore& m_store;
+    Clock& m_clock;
     TagFilter* m_filter;
     RecentNotesModel* m_recent;
 };

@@ -20,7 +20,7 @@ static void registerNoteListSymbols() {
 namespace NoteListStyle {
 
 bool isDark() {
-    return AppearanceModes::isEffectivelyDark(AppearanceModes::stored());
+    return AppearanceModes::currentIsDark();
 }
 
 QColor primaryColor(bool dark) {

@@ -34,7 +34,7 @@ QString colourStyle(QColor colour) {
 }
 } // namespace
 
-NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore* store, QWidget* parent)
+NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock& clock, QWidget* parent)
     : QWidget(parent), m_filter(filter), m_model(new ExplorerModel(filter, store, this)),
       m_filterBar(new TagFilterBar(filter, TagFilterBar::Place::Explorer, this)),
       m_search(new QLineEdit(this)), m_sort(new QToolButton(this)), m_stack(new QStackedWidget(this)),
@@ -44,7 +44,7 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore* store, QWidge
                                    [this](const QUuid& id) { return m_lift->level(id); },
                                    SwipeGesture::explorerRow().threshold, this)),
       m_empty(new QWidget(m_stack)), m_emptySymbol(new QLabel(m_empty)), m_emptyTitle(new QLabel(m_empty)),
-      m_emptySubtitle(new QLabel(m_empty)), m_lift(new LiftAnimator(liftMs, this)),
+      m_emptySubtitle(new QLabel(m_empty)), m_clock(clock), m_lift(new LiftAnimator(liftMs, this)),
       m_scroller(new ScrollAnimator(m_list->verticalScrollBar(), this)),
       m_sortTurn(new QVariantAnimation(this)) {
     const bool dark = NoteListStyle::isDark();
@@ -317,13 +317,13 @@ bool NotesExplorerView::handleMouse(QEvent* event) {
         m_swipedId = index.data(ExplorerModel::NoteIdRole).value<QUuid>();
         m_pressPosition = mouse->globalPosition();
         m_pressViewportPosition = mouse->position().toPoint();
-        m_gesture.press(Clock::shared().now());
+        m_gesture.press(m_clock.now());
         return true;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (m_gesture.isPressed()) {
-            m_gesture.move(mouse->globalPosition() - m_pressPosition, Clock::shared().now());
+            m_gesture.move(mouse->globalPosition() - m_pressPosition, m_clock.now());
             setOffset(m_gesture.offset());
             return true;
         }
@@ -344,7 +344,7 @@ bool NotesExplorerView::handleMouse(QEvent* event) {
             return false;
         const QUuid id = m_swipedId;
         const SwipeGesture::Release release =
-            m_gesture.release(mouse->globalPosition() - m_pressPosition, Clock::shared().now());
+            m_gesture.release(mouse->globalPosition() - m_pressPosition, m_clock.now());
         springBack();
         if (release.outcome == SwipeGesture::Outcome::Tap) {
             const int row = m_model->rowOf(id);

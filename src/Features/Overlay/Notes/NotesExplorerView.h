@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class Clock;
 class ExplorerModel;
 class ExplorerNoteDelegate;
 class LiftAnimator;
@@ -35,7 +36,7 @@ public:
     static constexpr int selectionScrollMs = 200;
     static constexpr int sortTurnMs = 150;
 
-    NotesExplorerView(TagFilter* filter, NoteStore* store = nullptr, QWidget* parent = nullptr);
+    NotesExplorerView(TagFilter* filter, NoteStore& store, Clock& clock, QWidget* parent = nullptr);
     ~NotesExplorerView() override;
 
     ExplorerModel* model() const { return m_model; }
@@ -85,6 +86,7 @@ private:
     QLabel* m_emptyTitle;
     QLabel* m_emptySubtitle;
 
+    Clock& m_clock;
     SwipeGesture m_gesture{SwipeGesture::explorerRow()};
     QUuid m_swipedId;
     QPointF m_pressPosition;

@@ -3,6 +3,7 @@
 #include "Features/Overlay/FooterView.h"
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NoteListKeyTarget.h"
+#include "Features/Overlay/OverlayContext.h"
 #include "Features/Overlay/OverlayController.h"
 #include "Features/Overlay/ToolbarView.h"
 #include "Views/Animation/WidgetTransition.h"
@@ -25,7 +26,8 @@ const WidgetTransition::Look explorerLook{0.0, 1.0, QPointF(-1.0, 0.0)};
 const WidgetTransition::Look editorPageLook{0.0, 1.0, QPointF(1.0, 0.0)};
 } // namespace
 
-NotesSurface::NotesSurface(OverlayController& controller, bool darkScheme, QWidget* parent)
+NotesSurface::NotesSurface(OverlayController& controller, const OverlayContext& context, bool darkScheme,
+                           QWidget* parent)
     : QWidget(parent), m_controller(controller) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 8);
@@ -36,7 +38,7 @@ NotesSurface::NotesSurface(OverlayController& controller, bool darkScheme, QWidg
     m_header = header;
     m_layout->addWidget(header);
 
-    auto* toolbar = new ToolbarView(darkScheme, this);
+    auto* toolbar = new ToolbarView(context.defaults, context.clock, darkScheme, this);
     toolbar->setContentsMargins(12, 0, 12, 0);
     connect(toolbar, &ToolbarView::openNotesRequested, &controller, &OverlayController::toggleExplorer);
     connect(toolbar, &ToolbarView::searchRequested, &controller, &OverlayController::openExplorer);
@@ -51,7 +53,7 @@ NotesSurface::NotesSurface(OverlayController& controller, bool darkScheme, QWidg
     m_editorPageLayout = new QVBoxLayout(m_editorPage);
     m_editorPageLayout->setContentsMargins(0, 0, 0, 0);
     m_editorPageLayout->setSpacing(12);
-    m_editorHost = new DraftEditorHost(controller.draft(), darkScheme, m_editorPage);
+    m_editorHost = new DraftEditorHost(controller.draft(), context.center, darkScheme, m_editorPage);
     auto* card = new QWidget(m_editorPage);
     auto* cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(12, 0, 12, 0);

@@ -8,6 +8,7 @@
 class DraftEditorHost;
 class NoteListKeyTarget;
 class OverlayController;
+struct OverlayContext;
 class QStackedWidget;
 class QVBoxLayout;
 class WidgetTransition;
@@ -29,7 +30,8 @@ public:
     };
     using ExplorerFactory = std::function<Explorer(QWidget* parent)>;
 
-    NotesSurface(OverlayController& controller, bool darkScheme, QWidget* parent = nullptr);
+    NotesSurface(OverlayController& controller, const OverlayContext& context, bool darkScheme,
+                 QWidget* parent = nullptr);
 
     DraftEditorHost* editorHost() const { return m_editorHost; }
     // The editor page and the host of the explorer, one of which the main area shows.

@@ -27,8 +27,9 @@ QFont labelFont() {
 }
 } // namespace
 
-RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, QWidget* parent)
-    : QWidget(parent), m_noteId(note.id), m_model(model), m_card(new RecentNoteCard(note, this)) {
+RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_noteId(note.id), m_model(model), m_card(new RecentNoteCard(note, this)),
+      m_clock(clock) {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_card, &RecentNoteCard::tagTapped, this, [this](const QString& tag) {
@@ -147,14 +148,14 @@ void RecentNoteRow::mousePressEvent(QMouseEvent* event) {
     if (m_springBack)
         m_springBack->stop();
     m_pressPosition = event->globalPosition();
-    m_gesture.press(Clock::shared().now());
+    m_gesture.press(m_clock.now());
     event->accept();
 }
 
 void RecentNoteRow::mouseMoveEvent(QMouseEvent* event) {
     if (!m_gesture.isPressed())
         return QWidget::mouseMoveEvent(event);
-    m_gesture.move(event->globalPosition() - m_pressPosition, Clock::shared().now());
+    m_gesture.move(event->globalPosition() - m_pressPosition, m_clock.now());
     setOffset(m_gesture.offset());
     event->accept();
 }
@@ -164,7 +165,7 @@ void RecentNoteRow::mouseReleaseEvent(QMouseEvent* event) {
         return QWidget::mouseReleaseEvent(event);
     event->accept();
     const SwipeGesture::Release release =
-        m_gesture.release(event->globalPosition() - m_pressPosition, Clock::shared().now());
+        m_gesture.release(event->globalPosition() - m_pressPosition, m_clock.now());
     springBack();
     // The model may rebuild the list on this; this row then goes away after the event.
     const QPointer<RecentNotesModel> model = m_model;

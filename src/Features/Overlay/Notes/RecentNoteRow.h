@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QWidget>
 
+class Clock;
 class QVariantAnimation;
 class RecentNoteCard;
 class RecentNotesModel;
@@ -26,7 +27,7 @@ public:
     static constexpr int topHeadroom = 2;
     static constexpr int liftMs = 120;
 
-    RecentNoteRow(const Note& note, RecentNotesModel* model, QWidget* parent = nullptr);
+    RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, QWidget* parent = nullptr);
     ~RecentNoteRow() override;
 
     QUuid noteId() const { return m_noteId; }
@@ -67,6 +68,7 @@ private:
     QUuid m_noteId;
     QPointer<RecentNotesModel> m_model;
     RecentNoteCard* m_card;
+    Clock& m_clock;
     SwipeGesture m_gesture{SwipeGesture::recentNoteRow()};
     QPointF m_pressPosition;
     double m_offset = 0.0;

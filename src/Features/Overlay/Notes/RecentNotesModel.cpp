@@ -17,13 +17,9 @@ QUuid parseNoteId(const QString& text) {
 }
 } // namespace
 
-RecentNotesModel::RecentNotesModel(TagFilter* tagFilter, QObject* parent)
-    : RecentNotesModel(tagFilter, Dependencies(), parent) {}
-
 RecentNotesModel::RecentNotesModel(TagFilter* tagFilter, const Dependencies& dependencies, QObject* parent)
-    : QObject(parent), m_store(dependencies.store ? dependencies.store : &NoteStore::shared()),
-      m_defaults(dependencies.defaults ? dependencies.defaults : &Defaults::shared()),
-      m_clock(dependencies.clock ? dependencies.clock : &Clock::shared()), m_tagFilter(tagFilter) {
+    : QObject(parent), m_store(&dependencies.store), m_defaults(&dependencies.defaults),
+      m_clock(&dependencies.clock), m_tagFilter(tagFilter) {
     Q_ASSERT(tagFilter);
     m_editingNoteId = parseNoteId(m_defaults->stringValue(SettingsKey::editingNoteId));
     connect(m_store, &NoteStore::notesChanged, this, &RecentNotesModel::notesChanged);

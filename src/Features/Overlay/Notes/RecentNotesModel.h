@@ -30,16 +30,16 @@ public:
     static constexpr int hoverCheckDelayMs = 600;
 
     struct Dependencies {
-        NoteStore* store = nullptr;   // null: NoteStore::shared()
-        Defaults* defaults = nullptr; // null: Defaults::shared()
-        Clock* clock = nullptr;       // null: Clock::shared()
+        NoteStore& store;
+        Defaults& defaults;
+        Clock& clock;
     };
 
-    explicit RecentNotesModel(TagFilter* tagFilter, QObject* parent = nullptr);
     RecentNotesModel(TagFilter* tagFilter, const Dependencies& dependencies, QObject* parent = nullptr);
     ~RecentNotesModel() override;
 
     TagFilter* tagFilter() const { return m_tagFilter; }
+    Clock& clock() const { return *m_clock; }
 
     // The notes the list shows and the keys act on: live notes matching the tag filter, newest
     // edit first (equal dates keep the order of creation), at most five. Pinning plays no part.

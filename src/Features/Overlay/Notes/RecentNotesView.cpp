@@ -145,7 +145,7 @@ void RecentNotesView::rebuild() {
 
     int position = m_rowsLayout->indexOf(m_empty) + 1;
     for (const Note& note : notes) {
-        auto* row = new RecentNoteRow(note, m_model, m_content);
+        auto* row = new RecentNoteRow(note, m_model, m_model->clock(), m_content);
         row->setLift(m_lift->level(note.id));
         m_rowsLayout->insertWidget(position++, row);
         m_rows.append(row);

@@ -1,5 +1,6 @@
 #include "Features/Overlay/Todo/TodoOverlayView.h"
 
+#include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/Todo/TodoInputBox.h"
 #include "Features/Overlay/Todo/TodoRow.h"
 #include "Features/Overlay/Todo/TodoRowList.h"
@@ -7,7 +8,6 @@
 #include "Features/Todo/TodoStore.h"
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
-#include "Services/Overlay/OverlayWindowController.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Controls/DraggableHeader.h"
 #include "Views/Style/ThinScrollBar.h"
@@ -79,12 +79,11 @@ void makeTransparentScroll(QScrollArea* scroll) {
 
 } // namespace
 
-TodoOverlayView::TodoOverlayView(std::function<void()> onClose, QWidget* parent)
-    : TodoOverlayView(std::move(onClose), TodoPageModel::Dependencies{}, parent) {}
-
-TodoOverlayView::TodoOverlayView(std::function<void()> onClose, TodoPageModel::Dependencies dependencies,
+TodoOverlayView::TodoOverlayView(std::function<void()> onClose, const Dependencies& dependencies,
                                  QWidget* parent)
-    : QWidget(parent), m_onClose(std::move(onClose)), m_model(new TodoPageModel(dependencies, this)) {
+    : QWidget(parent), m_onClose(std::move(onClose)), m_panel(dependencies.panel),
+      m_defaults(dependencies.defaults), m_clock(dependencies.clock),
+      m_model(new TodoPageModel({dependencies.store, dependencies.clock}, this)) {
     setFocusPolicy(Qt::StrongFocus);
     buildUi();
 
@@ -106,7 +105,7 @@ TodoOverlayView::TodoOverlayView(std::function<void()> onClose, TodoPageModel::D
         if (m_onClose)
             m_onClose();
     });
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == QLatin1String(SettingsKey::appearanceMode))
             applyAppearance();
     });
@@ -213,7 +212,7 @@ QWidget* TodoOverlayView::buildTodosContent() {
 
     m_openScroll = new QScrollArea(content);
     makeTransparentScroll(m_openScroll);
-    m_openList = new TodoRowList(false, m_openScroll);
+    m_openList = new TodoRowList(false, m_clock, m_openScroll);
     m_openList->setReorderable(true);
     m_openScroll->setWidget(m_openList);
     m_openList->setAutoFillBackground(false); // setWidget() turned it on; the glass shows through
@@ -228,7 +227,7 @@ QWidget* TodoOverlayView::buildDoneContent() {
     m_doneScroll = new QScrollArea(this);
     makeTransparentScroll(m_doneScroll);
     m_doneScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_doneList = new TodoRowList(true, m_doneScroll);
+    m_doneList = new TodoRowList(true, m_clock, m_doneScroll);
     m_doneScroll->setWidget(m_doneList);
     m_doneScroller = new ScrollAnimator(m_doneScroll->verticalScrollBar(), this);
     m_doneList->setAutoFillBackground(false);
@@ -332,9 +331,8 @@ void TodoOverlayView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    OverlayWindowController& window = OverlayWindowController::shared();
-    window.enableWindowInteraction();
-    window.requestFocus();
+    m_panel.enableWindowInteraction();
+    m_panel.requestFocus();
     m_model->appear();
 }
 
@@ -366,7 +364,7 @@ void TodoOverlayView::changeEvent(QEvent* event) {
 }
 
 void TodoOverlayView::applyAppearance() {
-    const QString mode = Defaults::shared().stringValue(QLatin1String(SettingsKey::appearanceMode));
+    const QString mode = m_defaults.stringValue(QLatin1String(SettingsKey::appearanceMode));
     bool dark = true;
     if (mode == QLatin1String("light"))
         dark = false;

@@ -7,7 +7,11 @@
 
 #include <functional>
 
+class Clock;
+class Defaults;
+class OverlayPanel;
 class QLabel;
+class TodoStore;
 class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
@@ -31,8 +35,16 @@ public:
     static constexpr int tabFadeMs = 150;
     static constexpr int doneScrollMs = 200;
 
-    explicit TodoOverlayView(std::function<void()> onClose, QWidget* parent = nullptr);
-    TodoOverlayView(std::function<void()> onClose, TodoPageModel::Dependencies dependencies,
+    // The page's seams: the to-do store and clock its model works with, the panel it asks for
+    // the keyboard, and the settings it takes its colour scheme from.
+    struct Dependencies {
+        TodoStore& store;
+        Clock& clock;
+        OverlayPanel& panel;
+        Defaults& defaults;
+    };
+
+    TodoOverlayView(std::function<void()> onClose, const Dependencies& dependencies,
                     QWidget* parent = nullptr);
     ~TodoOverlayView() override;
 
@@ -68,6 +80,9 @@ private:
     void restyle();
 
     std::function<void()> m_onClose;
+    OverlayPanel& m_panel;
+    Defaults& m_defaults;
+    Clock& m_clock;
     TodoPageModel* m_model = nullptr;
     bool m_dark = true;
     QColor m_primaryText;

@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <limits>
 
-TodoPageModel::TodoPageModel(QObject* parent) : TodoPageModel(Dependencies{}, parent) {}
-
-TodoPageModel::TodoPageModel(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_store(dependencies.store ? *dependencies.store : TodoStore::shared()),
-      m_clock(dependencies.clock ? *dependencies.clock : Clock::shared()),
+TodoPageModel::TodoPageModel(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), m_store(dependencies.store), m_clock(dependencies.clock),
       m_focusInputTimer(m_clock.createTimer()), m_dayTimer(m_clock.createTimer()),
       m_today(m_clock.now().toLocalDateTime().date()) {
     connect(&m_store, &TodoStore::itemsChanged, this, &TodoPageModel::itemsChanged);

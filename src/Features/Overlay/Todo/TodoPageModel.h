@@ -31,16 +31,15 @@ public:
     Q_ENUM(Tab)
 
     struct Dependencies {
-        TodoStore* store = nullptr; // null: TodoStore::shared()
-        Clock* clock = nullptr;     // null: Clock::shared()
+        TodoStore& store;
+        Clock& clock;
     };
 
     static constexpr int appearFocusDelayMs = 100;
     static constexpr int tabFocusDelayMs = 100;
     static constexpr int createFocusDelayMs = 50;
 
-    explicit TodoPageModel(QObject* parent = nullptr);
-    explicit TodoPageModel(Dependencies dependencies, QObject* parent = nullptr);
+    explicit TodoPageModel(const Dependencies& dependencies, QObject* parent = nullptr);
     ~TodoPageModel() override;
 
     TodoStore& store() const { return m_store; }

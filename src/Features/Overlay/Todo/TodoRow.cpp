@@ -36,8 +36,8 @@ QColor secondary(bool dark) {
 
 } // namespace
 
-TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, QWidget* parent)
-    : QWidget(parent), m_item(item), m_inDoneTab(inDoneTab), m_popTimer(Clock::shared().createTimer()) {
+TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_item(item), m_clock(clock), m_inDoneTab(inDoneTab), m_popTimer(clock.createTimer()) {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
@@ -286,7 +286,7 @@ void TodoRow::mousePressEvent(QMouseEvent* event) {
     m_drag = Drag::Undecided;
     m_pressGlobal = event->globalPosition();
     m_pressLocal = event->position().toPoint();
-    m_gesture.press(Clock::shared().now());
+    m_gesture.press(m_clock.now());
 }
 
 void TodoRow::mouseMoveEvent(QMouseEvent* event) {
@@ -306,7 +306,7 @@ void TodoRow::mouseMoveEvent(QMouseEvent* event) {
         Q_EMIT reorderMoved(event->globalPosition());
         return;
     }
-    m_gesture.move(translation, Clock::shared().now());
+    m_gesture.move(translation, m_clock.now());
     setOffset(m_gesture.offset());
 }
 
@@ -328,7 +328,7 @@ void TodoRow::mouseReleaseEvent(QMouseEvent* event) {
     }
 
     const QPointF translation = event->globalPosition() - m_pressGlobal;
-    const SwipeGesture::Release release = m_gesture.release(translation, Clock::shared().now());
+    const SwipeGesture::Release release = m_gesture.release(translation, m_clock.now());
     // The page may take this row out of its list in answer; it goes later, not under our feet.
     QPointer<TodoRow> self(this);
     if (drag == Drag::Undecided) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class Clock;
 class QLabel;
 class QLineEdit;
 class QVariantAnimation;
@@ -23,7 +24,7 @@ class TodoRow : public QWidget {
     Q_PROPERTY(bool editing READ isEditing NOTIFY editingChanged)
 
 public:
-    TodoRow(const TodoItem& item, bool inDoneTab, QWidget* parent = nullptr);
+    TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* parent = nullptr);
     ~TodoRow() override;
 
     const TodoItem& item() const { return m_item; }
@@ -90,6 +91,7 @@ private:
     void placeContent();
 
     TodoItem m_item;
+    Clock& m_clock;
     bool m_inDoneTab = false;
     bool m_hovered = false;
     bool m_editing = false;

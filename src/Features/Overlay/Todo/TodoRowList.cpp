@@ -23,7 +23,8 @@ TodoRow* TodoRowList::row(const QUuid& id) const {
     return m_rows.value(RowKey{id, 0});
 }
 
-TodoRowList::TodoRowList(bool inDoneTab, QWidget* parent) : QWidget(parent), m_inDoneTab(inDoneTab) {
+TodoRowList::TodoRowList(bool inDoneTab, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_clock(clock), m_inDoneTab(inDoneTab) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -138,7 +139,7 @@ void TodoRowList::apply(const QList<Entry>& entries) {
 }
 
 TodoRow* TodoRowList::createRow(const TodoItem& item) {
-    auto* row = new TodoRow(item, m_inDoneTab, this);
+    auto* row = new TodoRow(item, m_inDoneTab, m_clock, this);
     row->setColors(m_primaryText, m_accent);
     row->setReorderable(m_reorderable);
     const QUuid id = item.id;

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class Clock;
 class QFrame;
 class QLabel;
 class QTimer;
@@ -31,7 +32,7 @@ public:
         bool firstGroup = false;        // the first group's heading has no space above it
     };
 
-    explicit TodoRowList(bool inDoneTab, QWidget* parent = nullptr);
+    TodoRowList(bool inDoneTab, Clock& clock, QWidget* parent = nullptr);
     ~TodoRowList() override;
 
     void setEntries(const QList<Entry>& entries);
@@ -74,6 +75,7 @@ private:
     int insertionIndex(const QPointF& globalPosition) const;
     void autoScroll();
 
+    Clock& m_clock;
     bool m_inDoneTab = false;
     bool m_reorderable = false;
     QColor m_primaryText = Qt::white;

@@ -60,9 +60,9 @@ private:
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_store = std::make_unique<NoteStore>();
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_filter = std::make_unique<TagFilter>();
-        m_model = std::make_unique<ExplorerModel>(m_filter.get(), m_store.get());
+        m_model = std::make_unique<ExplorerModel>(m_filter.get(), *m_store);
     }
     void cleanup() {
         m_model.reset();

@@ -56,7 +56,7 @@ private:
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_store = std::make_unique<NoteStore>();
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_filter = std::make_unique<TagFilter>();
     }
     void cleanup() {
@@ -67,7 +67,7 @@ private Q_SLOTS:
     }
 
     void show() {
-        m_view = std::make_unique<NotesExplorerView>(m_filter.get(), m_store.get());
+        m_view = std::make_unique<NotesExplorerView>(m_filter.get(), *m_store, m_env->clock());
         m_view->resize(500, 600);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

@@ -61,11 +61,10 @@ private:
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_store = std::make_unique<NoteStore>();
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_filter = std::make_unique<TagFilter>();
         m_model = std::make_unique<RecentNotesModel>(
-            m_filter.get(),
-            RecentNotesModel::Dependencies{m_store.get(), &m_env->defaults(), &m_env->clock()});
+            m_filter.get(), RecentNotesModel::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
         m_view = std::make_unique<RecentNotesView>(m_model.get());
         m_view->resize(480, 200);
         m_view->show();

@@ -1,3 +1,4 @@
+#include "FakeOverlayPanel.h"
 #include "TestEnvironment.h"
 
 #include "Features/Overlay/Todo/TodoInputBox.h"
@@ -60,12 +61,14 @@ class TodoOverlayViewTest : public QObject {
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<TodoStore> m_store;
+    FakeOverlayPanel m_panel;
     std::unique_ptr<TodoOverlayView> m_view;
     int m_closes = 0;
 
     void open() {
-        m_view = std::make_unique<TodoOverlayView>([this] { ++m_closes; },
-                                                   TodoPageModel::Dependencies{m_store.get(), nullptr});
+        m_view = std::make_unique<TodoOverlayView>(
+            [this] { ++m_closes; },
+            TodoOverlayView::Dependencies{*m_store, m_env->clock(), m_panel, m_env->defaults()});
         m_view->resize(420, 560);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -77,7 +80,7 @@ private:
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_store = std::make_unique<TodoStore>();
+        m_store = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
         m_closes = 0;
     }
     void cleanup() {

@@ -72,8 +72,8 @@ private:
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_store = std::make_unique<TodoStore>();
-        m_page = std::make_unique<TodoPageModel>(TodoPageModel::Dependencies{m_store.get(), nullptr});
+        m_store = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
+        m_page = std::make_unique<TodoPageModel>(TodoPageModel::Dependencies{*m_store, m_env->clock()});
     }
     void cleanup() {
         m_page.reset();
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QFETCH(qint64, untilMidnightMs);
         setTimeZone(zone);
         m_env->clock().setNow(Timestamp::fromDateTime(QDateTime(now.date(), now.time(), Qt::LocalTime)));
-        m_page = std::make_unique<TodoPageModel>(TodoPageModel::Dependencies{m_store.get(), nullptr});
+        m_page = std::make_unique<TodoPageModel>(TodoPageModel::Dependencies{*m_store, m_env->clock()});
         QSignalSpy day(m_page.get(), &TodoPageModel::dayChanged);
 
         m_env->clock().advance(untilMidnightMs - 1);

@@ -45,7 +45,7 @@ private:
     std::unique_ptr<TodoRow> m_row;
 
     void makeRow(const TodoItem& item, bool inDoneTab) {
-        m_row = std::make_unique<TodoRow>(item, inDoneTab);
+        m_row = std::make_unique<TodoRow>(item, inDoneTab, m_env->clock());
         m_row->resize(320, m_row->heightForWidth(320));
         m_row->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_row.get()));

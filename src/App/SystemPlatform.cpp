@@ -1,0 +1,17 @@
+#include "App/SystemPlatform.h"
+
+#include "Platform/AppPaths.h"
+#include "Platform/HotkeyBackend.h"
+#include "Platform/SoundPlayer.h"
+#include "Platform/WindowSystem.h"
+
+SystemPlatform::SystemPlatform()
+    : m_defaults(AppPaths::settingsFilePath()), m_windowSystem(WindowSystem::create()),
+      m_hotkeyBackend(HotkeyBackend::create()), m_soundPlayer(SoundPlayer::create()) {}
+
+SystemPlatform::~SystemPlatform() = default;
+
+PlatformSeams SystemPlatform::seams() {
+    return {m_defaults,       m_clock,        m_center,       *m_windowSystem,
+            *m_hotkeyBackend, *m_soundPlayer, m_folderPicker, m_fileManager};
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "App/AppServices.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
+#include "Platform/NotificationCenter.h"
+
+#include <memory>
+
+// The desktop's own seams, one of each, for the life of the application: the settings file, the
+// system clock, the notification center, the window system and global shortcuts of the session
+// (X11 or none), the sound player, the folder dialog and the file manager.
+class SystemPlatform {
+public:
+    SystemPlatform();
+    ~SystemPlatform();
+
+    PlatformSeams seams();
+
+private:
+    Defaults m_defaults;
+    SystemClock m_clock;
+    NotificationCenter m_center;
+    std::unique_ptr<WindowSystem> m_windowSystem;
+    std::unique_ptr<HotkeyBackend> m_hotkeyBackend;
+    std::unique_ptr<SoundPlayer> m_soundPlayer;
+    DialogFolderPicker m_folderPicker;
+    DesktopFileManager m_fileManager;
+};
