@@ -149,6 +149,8 @@ void AppDelegate::applicationWillTerminate() {
     if (m_terminated)
         return;
     m_terminated = true;
+    // The next launch reads the settings as soon as the lock is gone.
+    m_defaults.sync();
     m_instanceGuard.release();
 }
 

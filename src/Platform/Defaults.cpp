@@ -67,13 +67,11 @@ QString Defaults::stringValue(const QString& key, const QString& fallback) const
 
 void Defaults::setValue(const QString& key, const QVariant& value) {
     m_settings->setValue(key, value);
-    m_settings->sync();
     Q_EMIT changed(key);
 }
 
 void Defaults::remove(const QString& key) {
     m_settings->remove(key);
-    m_settings->sync();
     Q_EMIT changed(key);
 }
 

@@ -8,7 +8,9 @@
 
 // The user's settings: a QSettings INI file plus registered defaults. Registered values live only in
 // memory and are never written; value() and contains() see them. Every write or removal emits
-// changed(key).
+// changed(key). Writes reach the file together on a later turn of the event loop (QSettings
+// gathers them), and at once with sync(), which the application calls at quit and before another
+// launch takes over.
 class Defaults : public QObject {
     Q_OBJECT
 public:

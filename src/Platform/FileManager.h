@@ -11,9 +11,12 @@ public:
     virtual void reveal(const QString& path) = 0;
 };
 
-// org.freedesktop.FileManager1.ShowItems over D-Bus, falling back to opening the parent folder.
+// org.freedesktop.FileManager1.ShowItems over D-Bus, asynchronously, falling back to opening the
+// parent folder when no file manager answers.
 class DesktopFileManager final : public FileManager {
 public:
+    static constexpr int revealTimeoutMs = 2000;
+
     void openFolder(const QString& path) override;
     void reveal(const QString& path) override;
 };

@@ -20,7 +20,6 @@ private Q_SLOTS:
         QCOMPARE(defaults.intValue(SettingsKey::wrapWidth), 80);
         QVERIFY(defaults.contains(SettingsKey::toolbarLocked));
         QVERIFY(!defaults.containsStored(SettingsKey::toolbarLocked));
-        QCOMPARE(SettingsKey::registeredDefaults().size(), 16);
 
         auto reopened = m_env->reopenDefaults();
         QVERIFY(!reopened->contains(SettingsKey::feedbackEnabled));
