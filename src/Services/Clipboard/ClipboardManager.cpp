@@ -1,10 +1,10 @@
 #include "Services/Clipboard/ClipboardManager.h"
 
-#include "App/AppSettings.h"
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QDir>
 #include <QLoggingCategory>
