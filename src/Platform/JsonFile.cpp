@@ -65,7 +65,7 @@ bool JsonFile::write(const QByteArray& bytes, const Clock& clock) {
         qCWarning(lcStorage) << "Kept the unreadable" << m_path << "as" << keptAt;
     }
     m_keepAsideBeforeWrite = false;
-    return writeAtomically(m_path, bytes);
+    return writeAtomically(m_path, bytes, m_ownerOnly);
 }
 
 QByteArray JsonFile::encodeCompact(const QJsonArray& array) {
@@ -101,7 +101,7 @@ std::optional<Timestamp> JsonFile::parseTimestamp(const QJsonValue& value) {
     return Timestamp(value.toDouble());
 }
 
-bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes) {
+bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         qCWarning(lcStorage) << "Cannot create the folder of" << path;
@@ -110,6 +110,11 @@ bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcStorage) << "Cannot write" << path << ":" << file.errorString();
+        return false;
+    }
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qCWarning(lcStorage) << "Cannot make" << path << "private; not writing it";
+        file.cancelWriting();
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {

@@ -42,6 +42,10 @@ public:
     // nothing is written. Failures are logged and reported as false.
     bool write(const QByteArray& bytes, const Clock& clock);
 
+    // A file that may hold secrets (copied text) is made readable by its owner only (0600) on
+    // every write, also when an older copy was more open.
+    void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+
     // Helpers for the shared value conventions.
     static QByteArray encodeCompact(const QJsonArray& array);
     static QString uuidString(const QUuid& id);
@@ -50,7 +54,7 @@ public:
     static std::optional<Timestamp> parseTimestamp(const QJsonValue& value);
 
     // Atomic write of raw bytes, creating missing folders. Logs and returns false on failure.
-    static bool writeAtomically(const QString& path, const QByteArray& bytes);
+    static bool writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
     // Renames path aside as "<name>.<label>-<yyyyMMdd-HHmmss>[-n]"; returns the new path or an
     // empty string on failure.
     static QString setAside(const QString& path, const QString& label, const QDateTime& now);
@@ -58,4 +62,5 @@ public:
 private:
     QString m_path;
     bool m_keepAsideBeforeWrite = false;
+    bool m_ownerOnly = false;
 };

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Services/Clipboard/ClipboardEntry.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QUuid>
+
+class ClipboardManager;
+class NoteStore;
+class Pasteboard;
+
+// What the clipboard history page decides, without a screen: the list it shows (pinned entries
+// first), the keyboard selection and the row under the pointer, the keys, and what copying back,
+// pinning and saving as a note do. Copying back and saving end by asking the host to close. The
+// page's list view reads the rows from it; tests drive it directly.
+class ClipboardPageModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(int hoverIndex READ hoverIndex NOTIFY hoverIndexChanged)
+    Q_PROPERTY(bool empty READ isEmpty NOTIFY emptyChanged)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        TextRole,
+        PinnedRole,
+        CopiedAtRole, // Timestamp
+        SelectedRole,
+        HoveredRole,
+    };
+
+    ClipboardPageModel(ClipboardManager& manager, Pasteboard& pasteboard, NoteStore& notes,
+                       QObject* parent = nullptr);
+    ~ClipboardPageModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const QList<ClipboardEntry>& entries() const { return m_entries; }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    int rowOf(const QUuid& id) const;
+
+    int selectedIndex() const { return m_selected; } // -1: none
+    int hoverIndex() const { return m_hover; }       // -1: none
+
+    // The page came into view or went: selection and hover start empty.
+    void appear();
+    void disappear();
+
+    // Up, Down, Return and Escape without modifiers; true when the key was taken.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    void navigateUp();
+    void navigateDown();
+    // Return: copies the selected entry back, when there is one.
+    void copySelected();
+
+    // Row actions. An id no longer listed does nothing; an empty text neither copies nor saves.
+    void copyEntry(const QUuid& id);
+    void togglePin(const QUuid& id);
+    void saveAsNote(const QUuid& id);
+    void setHovered(int row, bool hovering);
+    void close();
+
+    // Puts text on the pasteboard and closes; an empty text does nothing.
+    void copyToClipboard(const QString& text);
+
+Q_SIGNALS:
+    // animated: the key moved an existing selection (the first selection appears at once).
+    void selectedIndexChanged(int index, bool animated);
+    void hoverIndexChanged(int index);
+    void emptyChanged(bool empty);
+    // The selected row should be scrolled to the vertical centre.
+    void scrollToRowRequested(int row);
+    void closeRequested();
+
+private:
+    void reload();
+    void setSelected(int index, bool animated);
+    void setHover(int index);
+    void notifyRow(int row);
+
+    ClipboardManager& m_manager;
+    Pasteboard& m_pasteboard;
+    NoteStore& m_notes;
+    QList<ClipboardEntry> m_entries;
+    int m_selected = -1;
+    int m_hover = -1;
+};

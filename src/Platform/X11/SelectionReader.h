@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Platform/Pasteboard.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+struct xcb_connection_t;
+
+// Reads the CLIPBOARD selection of another X client over a connection of its own, waiting at most
+// a given time for the owner to answer (ICCCM conversions, INCR transfers included). Meant for a
+// worker thread: every call blocks that thread, never the interface.
+class SelectionReader {
+public:
+    explicit SelectionReader(QByteArray displayName);
+    ~SelectionReader();
+
+    SelectionReader(const SelectionReader&) = delete;
+    SelectionReader& operator=(const SelectionReader&) = delete;
+
+    // False when the display cannot be reached; read() then answers nothing.
+    bool isConnected() const;
+
+    PasteboardSnapshot read(Pasteboard::Contents contents, int changeCount, int timeoutMs);
+
+private:
+    using Deadline = std::chrono::steady_clock::time_point;
+    struct Property {
+        uint32_t type = 0;
+        uint8_t format = 0;
+        QByteArray bytes;
+    };
+
+    bool connect();
+    uint32_t atom(const char* name);
+    QString atomName(uint32_t atom);
+    std::optional<Property> convert(uint32_t target, Deadline deadline);
+    std::optional<Property> takeProperty();
+    std::optional<Property> readIncrementally(Deadline deadline);
+    // Waits for an event of the given response type on our window; false on time-out.
+    bool waitFor(uint8_t responseType, Deadline deadline, void* out, size_t outSize);
+
+    QByteArray m_displayName;
+    xcb_connection_t* m_connection = nullptr;
+    uint32_t m_window = 0;
+    QHash<QByteArray, uint32_t> m_atoms;
+    QHash<uint32_t, QString> m_names;
+};

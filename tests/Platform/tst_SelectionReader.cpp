@@ -1,0 +1,172 @@
+#include "Platform/X11/SelectionReader.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+// Reading another program's clipboard over a real X server: a private Xvfb started and stopped
+// here, xclip as the owner, and a connection of the test's own as an owner that never answers.
+class tst_SelectionReader : public QObject {
+    Q_OBJECT
+
+private:
+    QProcess m_server;
+    QByteArray m_display;
+
+    // Makes xclip own CLIPBOARD with the given text under the given target, in the foreground so
+    // the test can stop it.
+    bool startOwner(QProcess& owner, const QByteArray& text, const QString& target = {}) {
+        QStringList arguments{QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                              QStringLiteral("clipboard"), QStringLiteral("-i")};
+        if (!target.isEmpty())
+            arguments << QStringLiteral("-t") << target;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+        owner.setProcessEnvironment(environment);
+        owner.start(QStringLiteral("xclip"), arguments);
+        if (!owner.waitForStarted(5000))
+            return false;
+        owner.write(text);
+        owner.closeWriteChannel();
+        return waitForOwner();
+    }
+
+    bool waitForOwner() {
+        xcb_connection_t* connection = xcb_connect(m_display.constData(), nullptr);
+        bool owned = false;
+        for (int attempt = 0; attempt < 100 && !owned; ++attempt) {
+            auto* atom =
+                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 9, "CLIPBOARD"), nullptr);
+            auto* owner = xcb_get_selection_owner_reply(
+                connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_NONE;
+            std::free(atom);
+            std::free(owner);
+            if (!owned)
+                QTest::qWait(20);
+        }
+        xcb_disconnect(connection);
+        return owned;
+    }
+
+    static void stop(QProcess& process) {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+            QSKIP("Xvfb and xclip are needed");
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        QVERIFY(m_server.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.canReadLine(), 10000);
+        m_display = ':' + m_server.readLine().trimmed();
+    }
+
+    void cleanupTestCase() { stop(m_server); }
+
+    void noOwnerAnswersEmpty() {
+        SelectionReader reader(m_display);
+        const PasteboardSnapshot snapshot = reader.read(Pasteboard::Content::Text, 3, 500);
+        QVERIFY(reader.isConnected());
+        QVERIFY(snapshot.answered);
+        QCOMPARE(snapshot.changeCount, 3);
+        QVERIFY(!snapshot.text.has_value());
+    }
+
+    void readsText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("plain") << QByteArray("copied words");
+        QTest::newRow("accents and newlines") << QByteArray("caf\xc3\xa9\n  line two  \n");
+        // Far above one request: the owner sends it in INCR chunks.
+        QTest::newRow("large") << QByteArray(3 * 1024 * 1024, 'x');
+    }
+
+    void readsText() {
+        QFETCH(QByteArray, text);
+        QProcess owner;
+        QVERIFY(startOwner(owner, text));
+        SelectionReader reader(m_display);
+        const PasteboardSnapshot snapshot = reader.read(Pasteboard::Content::Text, 1, 5000);
+        stop(owner);
+        QVERIFY(snapshot.answered);
+        QVERIFY(snapshot.text.has_value());
+        QCOMPARE(snapshot.text->size(), QString::fromUtf8(text).size());
+        QCOMPARE(*snapshot.text, QString::fromUtf8(text));
+        QVERIFY(!snapshot.secret);
+    }
+
+    void readsPicture() {
+        QImage picture(5, 7, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        QProcess owner;
+        QVERIFY(startOwner(owner, png, QStringLiteral("image/png")));
+        SelectionReader reader(m_display);
+        const PasteboardSnapshot snapshot =
+            reader.read(Pasteboard::Content::Text | Pasteboard::Content::Image, 1, 5000);
+        stop(owner);
+        QVERIFY(snapshot.answered);
+        QVERIFY(snapshot.formats.contains(QStringLiteral("image/png")));
+        QVERIFY(!snapshot.text.has_value());
+        QCOMPARE(snapshot.image.size(), QSize(5, 7));
+    }
+
+    void secretMarkIsSeen() {
+        QProcess owner;
+        QVERIFY(startOwner(owner, "secret", Pasteboard::secretHintFormat()));
+        SelectionReader reader(m_display);
+        const PasteboardSnapshot snapshot = reader.read(Pasteboard::Content::Text, 1, 5000);
+        stop(owner);
+        QVERIFY(snapshot.answered);
+        QVERIFY(snapshot.secret);
+        QVERIFY(!snapshot.text.has_value());
+    }
+
+    void hungOwnerIsGivenUpOnInTime() {
+        // An owner that takes the selection and then never answers a request.
+        xcb_connection_t* hung = xcb_connect(m_display.constData(), nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(hung)).data;
+        const xcb_window_t window = xcb_generate_id(hung);
+        xcb_create_window(hung, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        auto* atom = xcb_intern_atom_reply(hung, xcb_intern_atom(hung, 0, 9, "CLIPBOARD"), nullptr);
+        QVERIFY(atom);
+        xcb_set_selection_owner(hung, window, atom->atom, XCB_CURRENT_TIME);
+        std::free(atom);
+        xcb_flush(hung);
+        QVERIFY(waitForOwner());
+
+        SelectionReader reader(m_display);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const PasteboardSnapshot snapshot = reader.read(Pasteboard::Content::Text, 9, 300);
+        const qint64 took = elapsed.elapsed();
+        xcb_disconnect(hung);
+        QVERIFY(!snapshot.answered);
+        QVERIFY(!snapshot.text.has_value());
+        QVERIFY2(took >= 250 && took < 1500, qPrintable(QString::number(took)));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SelectionReader)
+#include "tst_SelectionReader.moc"
