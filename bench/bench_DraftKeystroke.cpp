@@ -9,6 +9,7 @@
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Todo/TodoStore.h"
+#include "Platform/AppResources.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FileManager.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppResources::load();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,6 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Brimwell"));
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
     QApplication::setDesktopFileName(QStringLiteral("brimwell"));
+    AppResources::load();
     QApplication::setWindowIcon(AppResources::applicationIcon());
 
     BrimwellApp brimwell;

@@ -6,13 +6,13 @@
 // The icons, symbols and sounds compiled into Brimwell (data/brimwell.qrc).
 namespace AppResources {
 
-// Resources in a static library are registered only when asked for; call before using any.
-void ensureLoaded();
+// Registers the resources; once, at start-up, before any window (main() and the test environment).
+void load();
 
 // A symbol shipped under its name (":/symbols/<name>.svg"); a null icon when there is none.
 QIcon symbol(const QString& name);
 QIcon applicationIcon();
-// "qrc:/sounds/<name>.wav", or an empty URL when the sound is not shipped.
+// ":/sounds/<name>.wav", or an empty string when the sound is not shipped.
 QString soundPath(const QString& name);
 
 } // namespace AppResources

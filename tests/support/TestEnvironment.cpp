@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/AppResources.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,8 @@ TestEnvironment::TestEnvironment() {
     QDir().mkpath(home + QStringLiteral("/Desktop"));
 
     m_defaults = std::make_unique<Defaults>(AppPaths::settingsFilePath());
+    // As main() does at start-up.
+    AppResources::load();
     QObject::connect(&m_center, &NotificationCenter::posted,
                      [this](const QString& name) { m_posted.append(name); });
 }

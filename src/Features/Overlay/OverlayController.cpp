@@ -205,24 +205,49 @@ bool OverlayController::perform(OverlayKeyAction action) {
         switchToNotes();
         return true;
     case OverlayKeyAction::menuSettings:
-        m_center.post(QString::fromLatin1(NotificationName::overlayOpenSettings));
+        togglePage(OverlayMode::settings);
         return true;
     case OverlayKeyAction::menuNewNote:
-        m_center.post(QString::fromLatin1(NotificationName::overlayNewNote));
+        newNoteCommand();
         m_panel.requestFocus();
         return true;
     case OverlayKeyAction::menuOpenExplorer:
-        m_center.post(QString::fromLatin1(NotificationName::overlayOpenExplorer));
+        openExplorerCommand();
         m_panel.requestFocus();
         return true;
     case OverlayKeyAction::menuRecentDown:
-        m_center.post(QString::fromLatin1(NotificationName::overlayNavigateDown));
+        recentDownCommand();
         return true;
     case OverlayKeyAction::menuLockToolbar:
-        m_center.post(QString::fromLatin1(NotificationName::overlayToggleToolbarLock));
+        toggleToolbarLock();
         return true;
     }
     return false;
+}
+
+// The menu commands, whether they come from the overlay's own keys or from the application.
+void OverlayController::recentDownCommand() {
+    if (m_mode == OverlayMode::notes && !m_showExplorer && m_recentNotes)
+        m_recentNotes->selectNextNote(1);
+}
+
+void OverlayController::openExplorerCommand() {
+    if (m_mode != OverlayMode::notes)
+        return;
+    openExplorer();
+    m_panel.requestFocus();
+}
+
+void OverlayController::newNoteCommand() {
+    if (m_mode != OverlayMode::notes)
+        return;
+    setShowExplorer(false);
+    m_draft.startNewNoteForgettingDraft();
+    m_panel.requestFocus();
+}
+
+void OverlayController::toggleToolbarLock() {
+    m_defaults.setValue(SettingsKey::toolbarLocked, !m_defaults.boolValue(SettingsKey::toolbarLocked, true));
 }
 
 void OverlayController::observeNotifications() {
@@ -233,23 +258,10 @@ void OverlayController::observeNotifications() {
                 action();
         };
     };
-    m_center.observe(QString::fromLatin1(overlayNavigateDown), this, onNotesPage([this] {
-                         if (!m_showExplorer && m_recentNotes)
-                             m_recentNotes->selectNextNote(1);
-                     }));
-    m_center.observe(QString::fromLatin1(overlayOpenExplorer), this, onNotesPage([this] {
-                         openExplorer();
-                         m_panel.requestFocus();
-                     }));
-    m_center.observe(QString::fromLatin1(overlayNewNote), this, onNotesPage([this] {
-                         setShowExplorer(false);
-                         m_draft.startNewNoteForgettingDraft();
-                         m_panel.requestFocus();
-                     }));
-    m_center.observe(QString::fromLatin1(overlayToggleToolbarLock), this, [this] {
-        m_defaults.setValue(SettingsKey::toolbarLocked,
-                            !m_defaults.boolValue(SettingsKey::toolbarLocked, true));
-    });
+    m_center.observe(QString::fromLatin1(overlayNavigateDown), this, [this] { recentDownCommand(); });
+    m_center.observe(QString::fromLatin1(overlayOpenExplorer), this, [this] { openExplorerCommand(); });
+    m_center.observe(QString::fromLatin1(overlayNewNote), this, [this] { newNoteCommand(); });
+    m_center.observe(QString::fromLatin1(overlayToggleToolbarLock), this, [this] { toggleToolbarLock(); });
     m_center.observe(QString::fromLatin1(overlayShowShortcuts), this,
                      [this] { togglePage(OverlayMode::shortcuts); });
     m_center.observe(QString::fromLatin1(overlayOpenSettings), this,

@@ -108,6 +108,10 @@ Q_SIGNALS:
 
 private:
     void observeNotifications();
+    void recentDownCommand();
+    void openExplorerCommand();
+    void newNoteCommand();
+    void toggleToolbarLock();
     void setMode(OverlayMode mode);
     void setPreviousMode(OverlayMode mode);
     void setShowExplorer(bool shown);

@@ -3,7 +3,7 @@
 #include "Features/Overlay/HoverHint.h"
 #include "Features/Overlay/ToolbarHintLabel.h"
 #include "Views/Style/OverlayPalette.h"
-#include "Views/Style/SymbolPixmap.h"
+#include "Views/Style/Symbols.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -145,8 +145,7 @@ void ToolIconButton::paintEvent(QPaintEvent*) {
 
     const bool accented = m_highlighted || hover >= 0.5;
     const QColor color = accented ? m_accent : m_iconColor;
-    const QPixmap symbol =
-        SymbolPixmap::tinted(m_style.symbol, m_style.symbolSize, color, devicePixelRatioF());
+    const QPixmap symbol = Symbols::pixmap(m_style.symbol, color, m_style.symbolSize, devicePixelRatioF());
     const QRectF symbolRect(centre - QPointF(m_style.symbolSize / 2.0, m_style.symbolSize / 2.0),
                             QSizeF(m_style.symbolSize, m_style.symbolSize));
     if (!symbol.isNull()) {

@@ -34,7 +34,6 @@ StatusBarController::StatusBarController(NoteStore& store, NotificationCenter& c
 StatusBarController::~StatusBarController() = default;
 
 void StatusBarController::setup() {
-    AppResources::ensureLoaded();
     if (!m_trayIcon)
         m_trayIcon = std::make_unique<QSystemTrayIcon>();
     m_trayIcon->setIcon(AppResources::symbol(QStringLiteral("note.text")));

@@ -229,8 +229,8 @@ void OverlayViewTest::toolbarDrivesTheNotesPage() {
 OverlayView& OverlayViewTest::showSettled() {
     OverlayView& view = show();
     auto* glass = view.findChild<GlassBackgroundView*>();
-    if (glass)
-        QTest::qWaitFor([glass] { return !glass->graphicsEffect(); });
+    if (glass && !QTest::qWaitFor([glass] { return !glass->graphicsEffect(); }))
+        QTest::qFail("the glass kept its fade-in effect", __FILE__, __LINE__);
     return view;
 }
 

@@ -4,7 +4,7 @@
 #include "Features/Overlay/DraftController.h"
 #include "Views/Editor/NoteTypography.h"
 #include "Views/Editor/RichTextEditor.h"
-#include "Views/Style/OverlaySymbols.h"
+#include "Views/Style/Symbols.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,8 +52,8 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& cen
     m_copyButton->setToolTip(QStringLiteral("Copy note"));
     const QColor symbolColor =
         darkScheme ? QColor(255, 255, 255, qRound(0.7 * 255)) : QColor(60, 60, 67, 153);
-    m_copyButton->setIcon(QIcon(
-        OverlaySymbols::pixmap(QStringLiteral("square.on.square"), 12, symbolColor, devicePixelRatioF())));
+    m_copyButton->setIcon(
+        QIcon(Symbols::pixmap(QStringLiteral("square.on.square"), symbolColor, 12, devicePixelRatioF())));
     m_copyButton->setIconSize(QSize(12, 12));
     m_copyButton->setAutoRaise(true);
     m_copyButton->setCursor(Qt::PointingHandCursor);

@@ -1,8 +1,8 @@
 #include "Features/Overlay/Notes/NoteListStyle.h"
 
-#include "Platform/AppResources.h"
 #include "Views/Style/AppearanceMode.h"
-#include "Views/Style/OverlaySymbols.h"
+#include "Views/Style/OverlayPalette.h"
+#include "Views/Style/Symbols.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,10 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-static void registerNoteListSymbols() {
-    Q_INIT_RESOURCE(note_list_symbols);
-}
-
 namespace NoteListStyle {
 
 bool isDark() {
@@ -24,25 +20,23 @@ bool isDark() {
 }
 
 QColor primaryColor(bool dark) {
-    return dark ? QColor(Qt::white) : QColor(Qt::black);
+    return OverlayPalette::primaryText(dark);
 }
 
 QColor secondaryColor(bool dark) {
-    QColor color = primaryColor(dark);
-    color.setAlphaF(dark ? 0.7f : 0.6f);
-    return color;
+    return OverlayPalette::secondaryText(dark);
 }
 
 QColor mint(bool dark) {
-    return dark ? QColor(0x63, 0xE6, 0xE2) : QColor(0x00, 0xC7, 0xBE);
+    return OverlayPalette::mint(dark);
 }
 
 QColor yellow(bool dark) {
-    return dark ? QColor(0xFF, 0xD6, 0x0A) : QColor(0xFF, 0xCC, 0x00);
+    return OverlayPalette::yellow(dark);
 }
 
 QColor red(bool dark) {
-    return dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xFF, 0x3B, 0x30);
+    return OverlayPalette::red(dark);
 }
 
 QFont font(qreal pixelSize, QFont::Weight weight, bool monospaced) {
@@ -53,14 +47,7 @@ QFont font(qreal pixelSize, QFont::Weight weight, bool monospaced) {
 }
 
 QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal devicePixelRatio) {
-    static const bool registered = [] {
-        registerNoteListSymbols();
-        AppResources::ensureLoaded();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    // The overlay ships the pin and the bin for its toasts; the lists use the same drawings.
-    return OverlaySymbols::pixmap(name, std::max(size.width(), size.height()), color, devicePixelRatio);
+    return Symbols::pixmap(name, color, std::max(size.width(), size.height()), devicePixelRatio);
 }
 
 void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, const QColor& color) {

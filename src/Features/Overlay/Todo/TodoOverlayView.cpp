@@ -10,6 +10,8 @@
 #include "Platform/SettingsKeys.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Controls/DraggableHeader.h"
+#include "Views/Style/AppearanceMode.h"
+#include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
 #include <QApplication>
@@ -29,14 +31,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-QColor mint(bool dark) {
-    return dark ? QColor(0x63, 0xE6, 0xE2) : QColor(0x00, 0xC7, 0xBE);
-}
-
-QColor secondary(bool dark) {
-    return dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153);
-}
 
 QString rgba(QColor color, double factor = 1.0) {
     color.setAlphaF(color.alphaF() * factor);
@@ -364,17 +358,12 @@ void TodoOverlayView::changeEvent(QEvent* event) {
 }
 
 void TodoOverlayView::applyAppearance() {
-    const QString mode = m_defaults.stringValue(QLatin1String(SettingsKey::appearanceMode));
-    bool dark = true;
-    if (mode == QLatin1String("light"))
-        dark = false;
-    else if (mode == QLatin1String("system"))
-        dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    const bool dark = AppearanceModes::isEffectivelyDark(AppearanceModes::stored(m_defaults));
     if (dark == m_dark && m_primaryText.isValid())
         return;
     m_dark = dark;
     m_primaryText = dark ? QColor(Qt::white) : QColor(Qt::black);
-    m_accent = mint(dark);
+    m_accent = OverlayPalette::mint(dark);
     m_openList->setColors(m_primaryText, m_accent);
     m_doneList->setColors(m_primaryText, m_accent);
     restyle();
@@ -382,7 +371,7 @@ void TodoOverlayView::applyAppearance() {
 }
 
 void TodoOverlayView::restyle() {
-    const QColor secondaryColor = secondary(m_dark);
+    const QColor secondaryColor = OverlayPalette::secondaryLabel(m_dark);
 
     QPalette titlePalette = m_title->palette();
     titlePalette.setColor(QPalette::WindowText, m_primaryText);

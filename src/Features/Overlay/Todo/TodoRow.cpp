@@ -26,14 +26,6 @@ bool isDarkText(const QColor& primaryText) {
     return primaryText.lightnessF() > 0.5;
 }
 
-QColor green(bool dark) {
-    return dark ? QColor(0x30, 0xD1, 0x58) : QColor(0x34, 0xC7, 0x59);
-}
-
-QColor secondary(bool dark) {
-    return dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153);
-}
-
 } // namespace
 
 TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* parent)
@@ -221,7 +213,8 @@ void TodoRow::paintEvent(QPaintEvent*) {
         painter.translate(area.center());
         painter.scale(hoverScale(), hoverScale());
         painter.translate(-area.center());
-        painter.fillRect(area, OverlayPalette::scaledAlpha(secondary(dark), 0.08 * m_hoverLevel));
+        painter.fillRect(
+            area, OverlayPalette::scaledAlpha(OverlayPalette::secondaryLabel(dark), 0.08 * m_hoverLevel));
         painter.setPen(QPen(OverlayPalette::scaledAlpha(m_accent, 0.2 * m_hoverLevel), 1.0));
         painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
         painter.restore();
@@ -231,7 +224,7 @@ void TodoRow::paintEvent(QPaintEvent*) {
     const bool ticked = isTicked();
     painter.setPen(Qt::NoPen);
     if (ticked) {
-        painter.setBrush(OverlayPalette::scaledAlpha(green(dark), 0.2));
+        painter.setBrush(OverlayPalette::scaledAlpha(OverlayPalette::green(dark), 0.2));
         const qreal grow = tick.width() * (hoverScale() - 1.0) / 2;
         painter.drawEllipse(tick.adjusted(-grow, -grow, grow, grow));
     }
@@ -250,11 +243,11 @@ void TodoRow::paintEvent(QPaintEvent*) {
         stroker.setWidth(2.0);
         stroker.setCapStyle(Qt::RoundCap);
         stroker.setJoinStyle(Qt::RoundJoin);
-        painter.setBrush(green(dark));
+        painter.setBrush(OverlayPalette::green(dark));
         painter.drawPath(circle.subtracted(stroker.createStroke(check)));
     } else {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(OverlayPalette::scaledAlpha(secondary(dark), 0.5), 1.6));
+        painter.setPen(QPen(OverlayPalette::scaledAlpha(OverlayPalette::secondaryLabel(dark), 0.5), 1.6));
         painter.drawEllipse(QPointF(0, 0), radius, radius);
     }
 }
