@@ -5,11 +5,14 @@
 #include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
+#include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Overlay/Todo/TodoOverlayView.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Audio/Sound.h"
+#include "Services/Overlay/GlassOpacity.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Controls/DraggableHeader.h"
 #include "Views/Glass/GlassBackgroundView.h"
@@ -51,7 +54,7 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 } // namespace
 
 OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_panel(dependencies.panel) {
     Q_ASSERT(dependencies.panel);
     OverlayController::Dependencies controllerDependencies;
     controllerDependencies.panel = dependencies.panel;
@@ -61,33 +64,18 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     setAttribute(Qt::WA_TranslucentBackground);
 
     const AppearanceMode appearance = AppearanceModes::stored();
-    const bool dark = AppearanceModes::isEffectivelyDark(appearance);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
-    palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
-    setPalette(palette);
-
-    m_glass = new GlassBackgroundView(
-        glassCornerRadius, Defaults::shared().doubleValue(SettingsKey::glassOpacity), appearance, this);
+    m_glass = new GlassBackgroundView(glassCornerRadius, GlassOpacity::stored(Defaults::shared()), appearance,
+                                      this);
     m_content = new QWidget(m_glass);
     auto* glassLayout = new QVBoxLayout(m_glass);
     glassLayout->setContentsMargins(0, 0, 0, 0);
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
-    m_notesSurface = new NotesSurface(*m_controller, dark, m_content);
-    auto* header = new DraggableHeader;
-    header->setFixedHeight(18);
-    header->setContentsMargins(4, 0, 4, 0);
-    m_notesSurface->setHeader(header);
-    NoteBrowsing::install(*m_notesSurface, *m_controller);
-    m_pages->addWidget(m_notesSurface);
+    buildNotesSurface(AppearanceModes::isEffectivelyDark(appearance));
     m_pageTransition = new WidgetTransition(m_content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
-
-    m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
 
     connect(&m_controller->draft(), &DraftController::saved, this, [] { Sound::playSuccess(); });
     connect(m_controller, &OverlayController::modeChanged, this, &OverlayView::showPage);
@@ -96,6 +84,36 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
 }
 
 OverlayView::~OverlayView() = default;
+
+void OverlayView::buildNotesSurface(bool dark) {
+    m_notesDark = dark;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
+    setPalette(palette);
+
+    // The new surface registers its note lists with the controller before the old one goes.
+    NotesSurface* old = m_notesSurface;
+    m_notesSurface = new NotesSurface(*m_controller, dark, m_content);
+    auto* header = new DraggableHeader;
+    header->setFixedHeight(18);
+    header->setContentsMargins(4, 0, 4, 0);
+    m_notesSurface->setHeader(header);
+    NoteBrowsing::install(*m_notesSurface, *m_controller);
+    m_pages->insertWidget(0, m_notesSurface);
+
+    delete m_toastLayer;
+    m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
+    m_toastLayer->setGeometry(rect());
+    m_toastLayer->setVisible(m_shownMode == OverlayMode::notes);
+    m_toastLayer->raise();
+    if (old) {
+        m_pages->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
 
 QWidget* OverlayView::currentPage() const {
     return m_pages->currentWidget();
@@ -132,6 +150,14 @@ void OverlayView::showPage(OverlayMode mode) {
         m_otherPage->deleteLater();
     }
     if (mode == OverlayMode::notes) {
+        // The settings page may have changed the scheme: the notes page is drawn anew in it.
+        if (const bool dark = AppearanceModes::isEffectivelyDark(AppearanceModes::stored());
+            dark != m_notesDark)
+            buildNotesSurface(dark);
+        // The glass of a page that drew its own is gone: this one is kept in step again, with the
+        // settings as they are now.
+        m_glass->setParameters(glassCornerRadius, GlassOpacity::stored(Defaults::shared()),
+                               AppearanceModes::stored());
         m_pages->setCurrentWidget(m_notesSurface);
     } else {
         m_otherPage = buildPage(mode);
@@ -150,7 +176,9 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     const auto dismiss = [this] { m_controller->dismissAnimated(); };
     switch (mode) {
     case OverlayMode::settings:
-        return new PlaceholderPage(QStringLiteral("Settings"), backToNotes, m_content);
+        return new SettingsOverlayView(
+            {{Defaults::shared(), m_controller->draft().store(), Clock::shared(), {}}, m_panel}, backToNotes,
+            m_content);
     case OverlayMode::shortcuts:
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:

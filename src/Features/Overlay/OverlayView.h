@@ -47,16 +47,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildNotesSurface(bool dark);
     void showPage(OverlayMode mode);
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
 
+    OverlayPanel* m_panel = nullptr;
     OverlayController* m_controller = nullptr;
     OverlayKeyFilter* m_keyFilter = nullptr;
     GlassBackgroundView* m_glass = nullptr;
     QWidget* m_content = nullptr;
     QStackedLayout* m_pages = nullptr;
     NotesSurface* m_notesSurface = nullptr;
+    bool m_notesDark = true;
     QPointer<QWidget> m_otherPage;
     WidgetTransition* m_pageTransition = nullptr;
     OverlayMode m_shownMode = OverlayMode::notes;

@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
+#include "Services/Overlay/GlassOpacity.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Views/Controls/DraggableHeader.h"
 #include "Views/Editor/NoteTypography.h"
@@ -19,9 +20,8 @@ DraftEditorView::DraftEditorView(QWidget* parent) : QWidget(parent) {
     outer->setContentsMargins(0, 0, 0, 0);
 
     const AppearanceMode mode = AppearanceModes::stored();
-    auto* glass =
-        new GlassBackgroundView(OverlayWindowController::defaultCornerRadius,
-                                Defaults::shared().doubleValue(SettingsKey::glassOpacity), mode, this);
+    auto* glass = new GlassBackgroundView(OverlayWindowController::defaultCornerRadius,
+                                          GlassOpacity::stored(Defaults::shared()), mode, this);
     outer->addWidget(glass);
 
     auto* layout = new QVBoxLayout(glass);

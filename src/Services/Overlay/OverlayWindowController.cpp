@@ -5,6 +5,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
 #include "Platform/WindowSystem.h"
+#include "Services/Overlay/GlassOpacity.h"
 #include "Services/Overlay/KeyPanel.h"
 #include "Services/Overlay/OverlayFrame.h"
 #include "Views/Editor/NoteTypography.h"
@@ -74,10 +75,13 @@ OverlayWindowController::OverlayWindowController(const Dependencies& dependencie
     m_frameSave = clock.createTimer();
     connect(m_frameSave.get(), &Timer::timeout, this, &OverlayWindowController::saveFrame);
 
-    m_pendingUserOpacity = m_defaults.contains(SettingsKey::glassOpacity)
-                               ? m_defaults.doubleValue(SettingsKey::glassOpacity)
-                               : 0.0;
-    connect(&m_defaults, &Defaults::changed, this, &OverlayWindowController::userDefaultsChanged);
+    m_pendingUserOpacity = GlassOpacity::stored(m_defaults);
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        // A new opacity, 0 included, re-applies the panel's tint at once.
+        if (key == QLatin1String(SettingsKey::glassOpacity))
+            updateUserOpacity(GlassOpacity::stored(m_defaults));
+        userDefaultsChanged();
+    });
     connect(&m_windowSystem, &WindowSystem::mousePressed, this, &OverlayWindowController::handleMousePress);
     // The panel's pages hook into the application object; they must go while it is whole.
     if (QCoreApplication::instance())
@@ -401,7 +405,7 @@ bool OverlayWindowController::resolvedDarkMode() const {
 }
 
 void OverlayWindowController::userDefaultsChanged() {
-    const double opacity = m_defaults.doubleValue(SettingsKey::glassOpacity, 0.0);
+    const double opacity = GlassOpacity::stored(m_defaults);
     if (opacity != 0.0)
         m_pendingUserOpacity = opacity;
     refreshAppearance();
