@@ -1,12 +1,16 @@
 #include "Platform/FolderPicker.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
 
 void DialogFolderPicker::pickFolder(const Request& request, Completion completion) {
-    auto* dialog = new QFileDialog(m_parent, request.message, request.startDirectory);
+    // Transient for the window that asked (the overlay panel), so the window manager keeps the
+    // dialog above it instead of opening it underneath.
+    QWidget* parent = m_parent ? m_parent.data() : QApplication::activeWindow();
+    auto* dialog = new QFileDialog(parent, request.message, request.startDirectory);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);

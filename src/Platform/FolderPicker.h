@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class QObject;
-class QWidget;
 
 // Asks the user for one folder (folders only, new folders allowed). The answer arrives later,
 // on the main thread; std::nullopt means the user cancelled.
@@ -24,12 +25,13 @@ public:
 };
 
 // The Qt file dialog, non-native so it behaves the same on every desktop, opened with open() so
-// the event loop keeps running, and kept above the overlay panel.
+// the event loop keeps running, and kept above the overlay panel: it is transient for the given
+// parent, or else for the window active when it is asked for.
 class DialogFolderPicker final : public FolderPicker {
 public:
     void pickFolder(const Request& request, Completion completion) override;
     void setTransientParent(QWidget* parent) { m_parent = parent; }
 
 private:
-    QWidget* m_parent = nullptr;
+    QPointer<QWidget> m_parent;
 };

@@ -28,6 +28,8 @@ inline constexpr char softCaseHeadings[] = "softCaseHeadings";
 // Not registered.
 inline constexpr char notesStoragePath[] = "notesStoragePath";
 inline constexpr char currentDraft[] = "brimwell.currentDraft";
+// Whether the stored draft holds words typed and not yet committed into a note.
+inline constexpr char currentDraftUncommitted[] = "brimwell.currentDraftUncommitted";
 inline constexpr char editingNoteId[] = "editingNoteId";
 inline constexpr char overlayFrame[] = "overlay.frame";
 inline constexpr char hasSeenAutosaveToast[] = "hasSeenAutosaveToast";

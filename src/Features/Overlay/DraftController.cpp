@@ -47,9 +47,11 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
 
     // A draft restored from the settings may hold words typed just before the last process ended,
     // never committed: commit it like any edit (a new note started at launch commits it at once).
+    // A draft stored without saying so is taken as typed, so no words are lost.
+    m_uncommittedStored = m_defaults.boolValue(SettingsKey::currentDraftUncommitted, true);
     if (const QString restored = m_store.currentDraft(); !restored.isEmpty()) {
         const QString idText = editingNoteIdText();
-        m_pendingCommit = PendingCommit{parseNoteId(idText), idText, restored, false};
+        m_pendingCommit = PendingCommit{parseNoteId(idText), idText, restored, !m_uncommittedStored};
         m_commitTimer->start(commitDelayMs);
     }
 }
@@ -98,6 +100,19 @@ void DraftController::handleDraftChange(const QString& text) {
     const QString idText = editingNoteIdText();
     m_pendingCommit = PendingCommit{parseNoteId(idText), idText, text, m_loadingNote};
     m_commitTimer->start(commitDelayMs);
+    storeUncommittedFlag();
+}
+
+void DraftController::storeUncommittedFlag() {
+    // Stored with the draft, so that the next launch commits a restored draft whose note is gone
+    // only when it holds words the user typed; the text of a note opened and then deleted for good
+    // must not come back.
+    const bool uncommitted =
+        m_pendingCommit && !m_pendingCommit->loaded && !cleanedText(m_pendingCommit->text).isEmpty();
+    if (uncommitted == m_uncommittedStored)
+        return;
+    m_uncommittedStored = uncommitted;
+    m_defaults.setValue(SettingsKey::currentDraftUncommitted, uncommitted);
 }
 
 void DraftController::runCommit() {
@@ -105,6 +120,7 @@ void DraftController::runCommit() {
     const std::optional<PendingCommit> pending = std::exchange(m_pendingCommit, std::nullopt);
     if (!pending)
         return;
+    storeUncommittedFlag();
 
     // A draft bound to a note that was binned or deleted for good becomes a note of its own, so
     // the text neither disappears into the bin nor is dropped.
@@ -164,6 +180,7 @@ bool DraftController::save() {
     if (m_pendingCommit && m_pendingCommit->text == text) {
         m_commitTimer->stop();
         m_pendingCommit.reset();
+        storeUncommittedFlag();
     }
     Q_EMIT saved();
     return true;

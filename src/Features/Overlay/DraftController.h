@@ -91,6 +91,7 @@ private:
     bool holdsTextToKeep(const PendingCommit& commit) const;
     bool isLiveNote(const QUuid& id) const;
     void setEditingNoteId(const std::optional<QUuid>& id);
+    void storeUncommittedFlag();
 
     NoteStore& m_store;
     Defaults& m_defaults;
@@ -99,4 +100,5 @@ private:
     std::optional<PendingCommit> m_pendingCommit;
     bool m_trackingStarted = false;
     bool m_loadingNote = false;
+    bool m_uncommittedStored = true;
 };

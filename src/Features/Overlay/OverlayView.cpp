@@ -5,14 +5,17 @@
 #include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
+#include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Overlay/Todo/TodoOverlayView.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Audio/Sound.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Controls/DraggableHeader.h"
 #include "Views/Glass/GlassBackgroundView.h"
+#include "Views/Glass/GlassOpacity.h"
 #include "Views/Style/AppearanceMode.h"
 
 #include <QGraphicsOpacityEffect>
@@ -57,37 +60,19 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     m_keyFilter = new OverlayKeyFilter(this, *m_controller);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    // The colour scheme of this showing, resolved once for every page.
     const AppearanceMode appearance = AppearanceModes::stored(context.defaults);
-    const bool dark = AppearanceModes::isEffectivelyDark(appearance);
-    AppearanceModes::setCurrentIsDark(dark);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
-    palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
-    setPalette(palette);
-
-    m_glass =
-        new GlassBackgroundView(glassCornerRadius, context.defaults.doubleValue(SettingsKey::glassOpacity),
-                                appearance, &context.appearance, this);
+    m_glass = new GlassBackgroundView(glassCornerRadius, GlassOpacity::stored(context.defaults), appearance,
+                                      &context.appearance, this);
     m_content = new QWidget(m_glass);
     auto* glassLayout = new QVBoxLayout(m_glass);
     glassLayout->setContentsMargins(0, 0, 0, 0);
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
-    m_notesSurface = new NotesSurface(*m_controller, context, dark, m_content);
-    auto* header = new DraggableHeader;
-    header->setFixedHeight(18);
-    header->setContentsMargins(4, 0, 4, 0);
-    m_notesSurface->setHeader(header);
-    NoteBrowsing::install(*m_notesSurface, *m_controller, {context.notes, context.defaults, context.clock});
-    m_pages->addWidget(m_notesSurface);
+    buildNotesSurface(AppearanceModes::isEffectivelyDark(appearance));
     m_pageTransition = new WidgetTransition(m_content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
-
-    m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
 
     connect(&m_controller->draft(), &DraftController::saved, this,
             [&sound = context.sound] { sound.playSuccess(); });
@@ -97,6 +82,40 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
 }
 
 OverlayView::~OverlayView() = default;
+
+void OverlayView::buildNotesSurface(bool dark) {
+    // The colour scheme of this showing, resolved once for every page (and again after the
+    // settings page changed it).
+    m_notesDark = dark;
+    AppearanceModes::setCurrentIsDark(dark);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
+    setPalette(palette);
+
+    // The new surface registers its note lists with the controller before the old one goes.
+    NotesSurface* old = m_notesSurface;
+    m_notesSurface = new NotesSurface(*m_controller, m_context, dark, m_content);
+    auto* header = new DraggableHeader;
+    header->setFixedHeight(18);
+    header->setContentsMargins(4, 0, 4, 0);
+    m_notesSurface->setHeader(header);
+    NoteBrowsing::install(*m_notesSurface, *m_controller,
+                          {m_context.notes, m_context.defaults, m_context.clock});
+    m_pages->insertWidget(0, m_notesSurface);
+
+    delete m_toastLayer;
+    m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
+    m_toastLayer->setGeometry(rect());
+    m_toastLayer->setVisible(m_shownMode == OverlayMode::notes);
+    m_toastLayer->raise();
+    if (old) {
+        m_pages->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
 
 QWidget* OverlayView::currentPage() const {
     return m_pages->currentWidget();
@@ -133,6 +152,14 @@ void OverlayView::showPage(OverlayMode mode) {
         m_otherPage->deleteLater();
     }
     if (mode == OverlayMode::notes) {
+        // The settings page may have changed the scheme: the notes page is drawn anew in it.
+        if (const bool dark = AppearanceModes::isEffectivelyDark(AppearanceModes::stored(m_context.defaults));
+            dark != m_notesDark)
+            buildNotesSurface(dark);
+        // The glass of a page that drew its own is gone: this one is kept in step again, with the
+        // settings as they are now.
+        m_glass->setParameters(glassCornerRadius, GlassOpacity::stored(m_context.defaults),
+                               AppearanceModes::stored(m_context.defaults));
         m_pages->setCurrentWidget(m_notesSurface);
     } else {
         m_otherPage = buildPage(mode);
@@ -151,7 +178,10 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     const auto dismiss = [this] { m_controller->dismissAnimated(); };
     switch (mode) {
     case OverlayMode::settings:
-        return new PlaceholderPage(QStringLiteral("Settings"), backToNotes, m_content);
+        return new SettingsOverlayView({{m_context.defaults, m_context.notes, m_context.clock, {}},
+                                        m_context.panel,
+                                        m_context.appearance},
+                                       backToNotes, m_content);
     case OverlayMode::shortcuts:
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:

@@ -43,6 +43,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildNotesSurface(bool dark);
     void showPage(OverlayMode mode);
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
@@ -54,6 +55,7 @@ private:
     QWidget* m_content = nullptr;
     QStackedLayout* m_pages = nullptr;
     NotesSurface* m_notesSurface = nullptr;
+    bool m_notesDark = true;
     QPointer<QWidget> m_otherPage;
     WidgetTransition* m_pageTransition = nullptr;
     OverlayMode m_shownMode = OverlayMode::notes;

@@ -3,13 +3,17 @@
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Glass/GlassBackgroundView.h"
+#include "Views/Glass/GlassOpacity.h"
 
 OverlayAppearance::OverlayAppearance(Defaults& defaults, QObject* parent)
     : QObject(parent), m_defaults(defaults) {
-    m_pendingUserOpacity = m_defaults.contains(SettingsKey::glassOpacity)
-                               ? m_defaults.doubleValue(SettingsKey::glassOpacity)
-                               : 0.0;
-    connect(&m_defaults, &Defaults::changed, this, &OverlayAppearance::settingsChanged);
+    m_pendingUserOpacity = GlassOpacity::stored(m_defaults);
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        // A new opacity, 0 included, re-applies the panel's tint at once.
+        if (key == QLatin1String(SettingsKey::glassOpacity))
+            updateUserOpacity(GlassOpacity::stored(m_defaults));
+        settingsChanged();
+    });
 }
 
 void OverlayAppearance::applyCoordinator() {
@@ -83,7 +87,7 @@ bool OverlayAppearance::resolvedDarkMode() const {
 }
 
 void OverlayAppearance::settingsChanged() {
-    const double opacity = m_defaults.doubleValue(SettingsKey::glassOpacity, 0.0);
+    const double opacity = GlassOpacity::stored(m_defaults);
     if (opacity != 0.0)
         m_pendingUserOpacity = opacity;
     refresh();

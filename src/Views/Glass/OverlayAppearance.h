@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Views/Glass/GlassBackgroundView.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <optional>
 
 class Defaults;
-class GlassBackgroundView;
 
 // The look of the overlay's glass, kept in step with "appearanceMode" and "glassOpacity". Each
 // page's glass registers here as it is built; the glass registered last is the current one and

@@ -32,6 +32,9 @@ private Q_SLOTS:
     void openedNoteDeletedMeanwhileIsNotRevived();
     void draftLeftByEndedProcessIsCommitted_data();
     void draftLeftByEndedProcessIsCommitted();
+    void purgedNoteStaysGoneAfterRelaunch_data();
+    void purgedNoteStaysGoneAfterRelaunch();
+    void typedWordsOfAPurgedNoteSurviveAKill();
     void staleCommitDoesNotRebindEditingNote();
     void carriageReturnLineFeedsLeaveTheDraft_data();
     void carriageReturnLineFeedsLeaveTheDraft();
@@ -313,6 +316,74 @@ void DraftControllerTest::draftLeftByEndedProcessIsCommitted() {
         DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_env->clock().advanceSeconds(3.0);
     QCOMPARE(m_store->notes().size(), 1);
+}
+
+void DraftControllerTest::purgedNoteStaysGoneAfterRelaunch_data() {
+    QTest::addColumn<QString>("typed"); // empty: nothing typed after opening
+    QTest::addColumn<bool>("killed");   // the process ended without its quit steps
+    QTest::addColumn<QStringList>("afterRelaunch");
+    QTest::newRow("opened only, quit") << QString() << false << QStringList{};
+    QTest::newRow("opened only, killed") << QString() << true << QStringList{};
+    // Words typed and committed went into the binned note; emptying the bin took them with it.
+    QTest::newRow("typed and committed") << QStringLiteral("note text, edited") << false << QStringList{};
+}
+
+// Open a note, bin it, empty the bin, quit, relaunch: the restored draft is the purged note's own
+// text, and committing it would bring the note back.
+void DraftControllerTest::purgedNoteStaysGoneAfterRelaunch() {
+    QFETCH(QString, typed);
+    QFETCH(bool, killed);
+    QFETCH(QStringList, afterRelaunch);
+
+    const QUuid id = *m_store->save(QStringLiteral("note text"));
+    m_env->clock().advanceSeconds(10.0);
+    m_draft->openNote(*m_store->note(id));
+    if (!typed.isEmpty())
+        type(typed);
+    m_env->clock().advanceSeconds(3.0);
+    m_store->softDelete(id);
+    // The settings page finishes the draft's pending work when it opens, then empties the bin.
+    m_draft->finishPendingWork();
+    m_store->emptyRecycleBin();
+    QVERIFY(m_store->notes().isEmpty());
+
+    if (!killed)
+        m_draft->finishPendingWork();
+    m_draft.reset();
+    m_store.reset();
+    QVERIFY(!storedDraft().isEmpty());
+
+    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
+    m_draft =
+        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_env->clock().advanceSeconds(3.0);
+    QStringList texts;
+    for (const Note& note : m_store->notes())
+        texts.append(note.text);
+    QCOMPARE(texts, afterRelaunch);
+    m_draft->startNewNoteForgettingDraft();
+    QVERIFY(m_store->notes().isEmpty());
+}
+
+// Words typed into the draft of a purged note and never committed are still kept by the next launch.
+void DraftControllerTest::typedWordsOfAPurgedNoteSurviveAKill() {
+    const QUuid id = *m_store->save(QStringLiteral("note text"));
+    m_draft->openNote(*m_store->note(id));
+    m_env->clock().advanceSeconds(3.0);
+    m_store->softDelete(id);
+    m_store->emptyRecycleBin();
+    type(QStringLiteral("note text and new words"));
+    m_env->clock().advanceSeconds(0.5); // stored, not yet committed
+    m_draft.reset();
+    m_store.reset();
+
+    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
+    m_draft =
+        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_env->clock().advanceSeconds(3.0);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(m_store->notes().first().text, QStringLiteral("note text and new words"));
+    QVERIFY(m_store->notes().first().id != id);
 }
 
 void DraftControllerTest::staleCommitDoesNotRebindEditingNote() {

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void pagesAreBuiltWithTheirCloseActions_data();
     void pagesAreBuiltWithTheirCloseActions();
     void toastsShowOnlyOnTheNotesPage();
+    void theNotesPageFollowsASchemeChosenInTheSettings();
     void autosaveNoticeShowsOnceAfterTypingStarts();
     void toolbarDrivesTheNotesPage();
     void copyButtonCopiesTheDraft();
@@ -173,6 +174,29 @@ void OverlayViewTest::toastsShowOnlyOnTheNotesPage() {
     QVERIFY(!view.toastLayer()->isVisible());
     view.controller().switchToNotes();
     QVERIFY(view.toastLayer()->isVisible());
+}
+
+void OverlayViewTest::theNotesPageFollowsASchemeChosenInTheSettings() {
+    OverlayView& view = show();
+    m_store->setCurrentDraft(QStringLiteral("words in the draft"));
+    NotesSurface* darkSurface = view.notesSurface();
+    QCOMPARE(view.palette().color(QPalette::Text), QColor(Qt::white));
+
+    view.controller().switchTo(OverlayMode::settings);
+    m_env->defaults().setValue(SettingsKey::appearanceMode, QStringLiteral("light"));
+    view.controller().switchToNotes();
+
+    QVERIFY(view.notesSurface() != darkSurface);
+    QCOMPARE(view.currentPage(), view.notesSurface());
+    QCOMPARE(view.palette().color(QPalette::Text), QColor(Qt::black));
+    QCOMPARE(editor()->toPlainText(), QStringLiteral("words in the draft"));
+    QVERIFY(view.toastLayer()->isVisible());
+
+    // Unchanged scheme: the page stays as it is.
+    NotesSurface* lightSurface = view.notesSurface();
+    view.controller().switchTo(OverlayMode::settings);
+    view.controller().switchToNotes();
+    QCOMPARE(view.notesSurface(), lightSurface);
 }
 
 void OverlayViewTest::copyButtonCopiesTheDraft() {

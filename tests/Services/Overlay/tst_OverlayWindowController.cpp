@@ -224,11 +224,18 @@ private Q_SLOTS:
         QCOMPARE(glass.overlayLayer()->opacity, 0.18);
         QCOMPARE(glass.currentOpacity(), 0.0);
 
-        // Through the settings alone, 0 does not reach the glass; other values do.
+        // Every stored change reaches the glass at once, 0 included, and is read as a valid value.
         m_env->defaults().setValue(SettingsKey::glassOpacity, 0.7);
         QCOMPARE(glass.currentOpacity(), 0.7);
         m_env->defaults().setValue(SettingsKey::glassOpacity, 0.0);
-        QCOMPARE(glass.currentOpacity(), 0.7);
+        QCOMPARE(glass.currentOpacity(), 0.0);
+        QCOMPARE(m_appearance->pendingUserOpacity(), 0.0);
+        m_env->defaults().setValue(SettingsKey::glassOpacity, 3.5);
+        QCOMPARE(glass.currentOpacity(), 1.0);
+        m_env->defaults().setValue(SettingsKey::glassOpacity, QStringLiteral("nan"));
+        QCOMPARE(glass.currentOpacity(), 0.0);
+        QCOMPARE(glass.overlayLayer()->opacity, 0.18);
+        m_env->defaults().setValue(SettingsKey::glassOpacity, 0.7);
 
         m_env->defaults().setValue(SettingsKey::appearanceMode, QStringLiteral("light"));
         QVERIFY(!glass.appearance().dark);

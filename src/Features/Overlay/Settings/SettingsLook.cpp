@@ -1,0 +1,167 @@
+#include "Features/Overlay/Settings/SettingsLook.h"
+
+#include "Views/Style/OverlayPalette.h"
+#include "Views/Style/SymbolPixmap.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+static void registerSettingsSymbols() {
+    Q_INIT_RESOURCE(settings_symbols);
+    Q_INIT_RESOURCE(overlay_symbols);
+}
+
+namespace {
+
+QString rgba(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+QColor white(qreal alpha) {
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+
+QColor black(qreal alpha) {
+    return QColor::fromRgbF(0, 0, 0, float(alpha));
+}
+
+} // namespace
+
+namespace SettingsLook {
+
+QColor primaryText(bool dark) {
+    return dark ? white(1.0) : black(1.0);
+}
+
+QColor headingText(bool dark) {
+    return dark ? white(0.7) : black(0.7);
+}
+
+QColor labelText(bool dark) {
+    return dark ? white(0.95) : black(1.0);
+}
+
+QColor buttonText(bool dark) {
+    return dark ? white(1.0) : black(1.0);
+}
+
+QColor systemGrey(qreal alpha) {
+    QColor grey(142, 142, 147);
+    grey.setAlphaF(float(alpha));
+    return grey;
+}
+
+QFont font(int pixelSize, QFont::Weight weight) {
+    QFont result = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    result.setPixelSize(pixelSize);
+    result.setWeight(weight);
+    return result;
+}
+
+QFont monospaceFont(int pixelSize) {
+    QFont result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    result.setPixelSize(pixelSize);
+    return result;
+}
+
+QPixmap symbol(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio) {
+    static const bool registered = [] {
+        registerSettingsSymbols();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return SymbolPixmap::tinted(name, pixelSize, color, devicePixelRatio);
+}
+
+QLabel* heading(const QString& title, QWidget* parent, int topPadding) {
+    auto* label = new QLabel(title.toUpper(), parent);
+    label->setProperty("role", QStringLiteral("heading"));
+    QFont headingFont = font(11, QFont::Bold);
+    headingFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    label->setFont(headingFont);
+    label->setContentsMargins(0, topPadding, 0, 2);
+    label->setAccessibleName(title);
+    return label;
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 6, 0, 6);
+    auto* line = new QWidget(holder);
+    line->setProperty("role", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    layout->addWidget(line);
+    return holder;
+}
+
+QPushButton* outlinedButton(const QString& text, int pixelSize, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setProperty("role", QStringLiteral("outlined"));
+    button->setFont(font(pixelSize));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString styleSheet(bool dark) {
+    const QColor label = labelText(dark);
+    const QColor button = buttonText(dark);
+    const QColor hover = dark ? white(0.08) : black(0.05);
+    const QColor pressed = dark ? white(0.16) : black(0.10);
+    const QColor selected = dark ? white(0.20) : black(0.10);
+    const QColor mint = OverlayPalette::mint(dark);
+    const QColor field = dark ? white(0.06) : black(0.04);
+    QString sheet = QStringLiteral(R"(
+QScrollArea, QScrollArea > QWidget, QWidget#settingsContent { background: transparent; border: none; }
+QLabel { color: %1; background: transparent; }
+QLabel[role="heading"], QLabel[role="secondary"] { color: %2; }
+QLabel[role="title"] { color: %3; }
+QLabel[role="subtitle"] { color: %4; }
+QWidget[role="divider"] { background: %5; }
+QWidget[role="pageDivider"] { background: %6; }
+QPushButton[role="outlined"] {
+    color: %7; background: transparent; border: 1px solid %8; border-radius: 6px; padding: 4px 10px;
+}
+QPushButton[role="outlined"]:hover { background: %9; }
+QPushButton[role="outlined"]:pressed { background: %10; }
+QPushButton[role="outlined"]:focus, QPushButton[role="segment"]:focus { border-color: %11; }
+QPushButton[role="segment"] {
+    color: %7; background: transparent; border: 1px solid %8; padding: 3px 16px; border-radius: 0px;
+}
+QPushButton[role="segment"][position="first"] { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }
+QPushButton[role="segment"][position="last"] { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }
+QPushButton[role="segment"]:hover { background: %9; }
+QPushButton[role="segment"][selected="true"] { background: %12; }
+QCheckBox { color: %1; spacing: 8px; background: transparent; }
+QCheckBox::indicator { width: 14px; height: 14px; border-radius: 4px; border: 1px solid %13; background: %14; }
+QCheckBox::indicator:hover { border-color: %11; }
+QCheckBox::indicator:checked { background: %11; border-color: %11; image: url(:/symbols/checkmark.svg); }
+QCheckBox::indicator:focus { border: 1px solid %11; }
+QSlider { background: transparent; }
+QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %8; }
+QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %11; }
+QSlider::handle:horizontal {
+    width: 14px; height: 14px; margin: -6px 0; border-radius: 7px; background: #ffffff; border: 1px solid %15;
+}
+QSlider::handle:horizontal:focus { border: 2px solid %11; }
+QFrame[role="locationBox"] { background: %16; border: 1px solid %17; border-radius: 6px; }
+)");
+    return sheet
+        .arg(rgba(label), rgba(headingText(dark)), rgba(primaryText(dark)),
+             rgba(OverlayPalette::scaledAlpha(primaryText(dark), 0.65)), rgba(systemGrey(0.18)),
+             rgba(dark ? white(0.2) : black(0.15)), rgba(button), rgba(systemGrey(0.35)), rgba(hover))
+        .arg(rgba(pressed), rgba(mint), rgba(selected), rgba(systemGrey(0.6)), rgba(field), rgba(black(0.25)),
+             rgba(systemGrey(dark ? 0.15 : 0.08)), rgba(systemGrey(0.2)));
+}
+
+} // namespace SettingsLook

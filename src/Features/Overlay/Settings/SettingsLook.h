@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The look shared by every section of the settings page: its colours for a dark or a light page,
+// the section heading, the divider, the outlined button and the one style sheet that paints the
+// page's controls on the glass. Widgets carry a "role" property that the style sheet picks up.
+namespace SettingsLook {
+
+QColor primaryText(bool dark);
+QColor headingText(bool dark);
+QColor labelText(bool dark);
+QColor buttonText(bool dark);
+QColor systemGrey(qreal alpha);
+
+// The system font at a pixel size and weight.
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+QFont monospaceFont(int pixelSize);
+
+// A symbol shipped with the app, in one colour.
+QPixmap symbol(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio);
+
+QLabel* heading(const QString& title, QWidget* parent, int topPadding = 4);
+QWidget* divider(QWidget* parent);
+// A plain button drawn as a thin rounded outline.
+QPushButton* outlinedButton(const QString& text, int pixelSize, QWidget* parent);
+
+// The page's style sheet for the scheme.
+QString styleSheet(bool dark);
+
+} // namespace SettingsLook

@@ -1,0 +1,170 @@
+#include "Features/Overlay/Settings/SettingsPageModel.h"
+
+#include "Features/Notes/NoteStore.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
+#include "Views/Glass/GlassOpacity.h"
+
+#include <QDir>
+#include <QPointer>
+
+#include <cmath>
+
+SettingsPageModel::SettingsPageModel(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), m_defaults(dependencies.defaults), m_notes(dependencies.notes),
+      m_clock(dependencies.clock),
+      m_homePath(dependencies.homePath.isEmpty() ? QDir::homePath() : dependencies.homePath),
+      m_clearTimer(m_clock.createTimer()) {
+    connect(m_clearTimer.get(), &Timer::timeout, this, &SettingsPageModel::clearDueStatus);
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        static const QStringList shownKeys{QString::fromLatin1(SettingsKey::feedbackEnabled),
+                                           QString::fromLatin1(SettingsKey::appearanceMode),
+                                           QString::fromLatin1(SettingsKey::glassOpacity),
+                                           QString::fromLatin1(SettingsKey::showToolbarHints)};
+        if (shownKeys.contains(key))
+            Q_EMIT settingsChanged();
+    });
+    connect(&m_notes, &NoteStore::notesChanged, this, &SettingsPageModel::notesChanged);
+    connect(&m_notes, &NoteStore::notesDirectoryPathChanged, this, &SettingsPageModel::notesFolderChanged);
+}
+
+SettingsPageModel::~SettingsPageModel() = default;
+
+bool SettingsPageModel::feedbackEnabled() const {
+    return m_defaults.boolValue(SettingsKey::feedbackEnabled, true);
+}
+
+void SettingsPageModel::setFeedbackEnabled(bool enabled) {
+    m_defaults.setValue(SettingsKey::feedbackEnabled, enabled);
+}
+
+AppearanceMode SettingsPageModel::appearanceMode() const {
+    return AppearanceModes::fromRawValue(m_defaults.stringValue(SettingsKey::appearanceMode))
+        .value_or(AppearanceMode::dark);
+}
+
+void SettingsPageModel::setAppearanceMode(AppearanceMode mode) {
+    m_defaults.setValue(SettingsKey::appearanceMode, AppearanceModes::rawValue(mode));
+}
+
+bool SettingsPageModel::isDark() const {
+    return AppearanceModes::isEffectivelyDark(appearanceMode());
+}
+
+double SettingsPageModel::glassOpacity() const {
+    return GlassOpacity::stored(m_defaults);
+}
+
+void SettingsPageModel::setGlassOpacity(double opacity) {
+    m_defaults.setValue(SettingsKey::glassOpacity, GlassOpacity::valid(opacity));
+}
+
+void SettingsPageModel::resetGlassOpacity() {
+    const double from = glassOpacity();
+    setGlassOpacity(0.0);
+    Q_EMIT glassOpacityReset(from);
+}
+
+QString SettingsPageModel::glassOpacityLabel() const {
+    return opacityLabel(glassOpacity());
+}
+
+QString SettingsPageModel::opacityLabel(double opacity) {
+    return QString::number(int(std::trunc(GlassOpacity::valid(opacity) * 100.0))) + u'%';
+}
+
+bool SettingsPageModel::showToolbarHints() const {
+    return m_defaults.boolValue(SettingsKey::showToolbarHints, true);
+}
+
+void SettingsPageModel::setShowToolbarHints(bool show) {
+    m_defaults.setValue(SettingsKey::showToolbarHints, show);
+}
+
+int SettingsPageModel::recycleBinCount() const {
+    return m_notes.recycleBinCount();
+}
+
+void SettingsPageModel::restoreAll() {
+    // Restoring changes the list, so walk the ids taken beforehand.
+    QList<QUuid> binned;
+    for (const Note& note : m_notes.notes()) {
+        if (!note.isLive())
+            binned.append(note.id);
+    }
+    for (const QUuid& id : binned)
+        m_notes.restore(id);
+}
+
+void SettingsPageModel::emptyBin() {
+    m_notes.emptyRecycleBin();
+}
+
+QString SettingsPageModel::notesFolderText() const {
+    return displayPath(m_notes.notesDirectoryPath(), m_homePath);
+}
+
+QString SettingsPageModel::displayPath(const QString& path, const QString& homePath) {
+    QString home = homePath;
+    while (home.size() > 1 && home.endsWith(u'/'))
+        home.chop(1);
+    // Only the home folder itself and what lies inside it: "/home/ada2" is not "~2".
+    if (home.isEmpty() || home == QLatin1String("/"))
+        return path;
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
+}
+
+void SettingsPageModel::openFolder() {
+    m_notes.openNotesFolderInFinder();
+}
+
+void SettingsPageModel::changeFolder() {
+    // The answer may come after the page has closed; then it has nobody to tell.
+    m_notes.changeNotesFolder([self = QPointer<SettingsPageModel>(this)](bool moved) {
+        if (self)
+            self->showStatus(moved ? QStringLiteral("Storage location updated")
+                                   : QStringLiteral("Storage location unchanged"));
+    });
+}
+
+void SettingsPageModel::exportBackup() {
+    m_notes.exportNotes([self = QPointer<SettingsPageModel>(this)](bool exported) {
+        if (self)
+            self->showStatus(exported ? QStringLiteral("Backup exported")
+                                      : QStringLiteral("Backup cancelled or failed"));
+    });
+}
+
+void SettingsPageModel::showStatus(const QString& message) {
+    m_statusMessage = message;
+    Q_EMIT statusMessageChanged();
+    // Every message gets its own check 3 s on; nothing cancels an earlier one.
+    m_pendingClears.append({m_clock.now().addSeconds(statusMessageMs / 1000.0), message});
+    if (!m_clearTimer->isActive())
+        scheduleNextClear();
+}
+
+void SettingsPageModel::clearDueStatus() {
+    // Timers count whole milliseconds; a due time within half of one has come.
+    const Timestamp now = m_clock.now().addSeconds(0.0005);
+    while (!m_pendingClears.isEmpty() && m_pendingClears.first().due <= now) {
+        const PendingClear due = m_pendingClears.takeFirst();
+        if (m_statusMessage == due.message) {
+            m_statusMessage.reset();
+            Q_EMIT statusMessageChanged();
+        }
+    }
+    scheduleNextClear();
+}
+
+void SettingsPageModel::scheduleNextClear() {
+    if (m_pendingClears.isEmpty())
+        return;
+    const double seconds = m_pendingClears.first().due.secondsSince(m_clock.now());
+    m_clearTimer->start(std::max(0, int(std::lround(seconds * 1000.0))));
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Platform/Timestamp.h"
+#include "Views/Style/AppearanceMode.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Clock;
+class Defaults;
+class NoteStore;
+class Timer;
+
+// What the settings page decides, without a screen: the feedback, appearance, glass opacity and
+// hint settings, the recycle bin, the notes folder and the status message that the folder actions
+// report through. Every change acts at once; there is no Save or Cancel. The page widgets bind to
+// it; tests drive it with a manual clock. The overlay window controller follows "appearanceMode"
+// and "glassOpacity" by itself as soon as they are stored.
+class SettingsPageModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool feedbackEnabled READ feedbackEnabled WRITE setFeedbackEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(double glassOpacity READ glassOpacity WRITE setGlassOpacity NOTIFY settingsChanged)
+    Q_PROPERTY(QString glassOpacityLabel READ glassOpacityLabel NOTIFY settingsChanged)
+    Q_PROPERTY(bool showToolbarHints READ showToolbarHints WRITE setShowToolbarHints NOTIFY settingsChanged)
+    Q_PROPERTY(int recycleBinCount READ recycleBinCount NOTIFY notesChanged)
+    Q_PROPERTY(QString notesFolderText READ notesFolderText NOTIFY notesFolderChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
+
+public:
+    struct Dependencies {
+        Defaults& defaults;
+        NoteStore& notes;
+        Clock& clock;
+        QString homePath; // empty: the user's home folder
+    };
+
+    static constexpr int statusMessageMs = 3000;
+    static constexpr int resetAnimationMs = 150;
+
+    explicit SettingsPageModel(const Dependencies& dependencies, QObject* parent = nullptr);
+    ~SettingsPageModel() override;
+
+    bool feedbackEnabled() const;
+    void setFeedbackEnabled(bool enabled);
+
+    AppearanceMode appearanceMode() const;
+    void setAppearanceMode(AppearanceMode mode);
+    // Whether the page is drawn dark: the stored mode, or the desktop's scheme for "system".
+    bool isDark() const;
+
+    // The stored "glassOpacity", made valid (0 to 1).
+    double glassOpacity() const;
+    void setGlassOpacity(double opacity);
+    // "Reset": stores 0 at once; the slider glides there (glassOpacityReset).
+    void resetGlassOpacity();
+    QString glassOpacityLabel() const;
+    // The percentage shown for an opacity: truncated toward zero, so 0.29 reads "28%".
+    static QString opacityLabel(double opacity);
+
+    bool showToolbarHints() const;
+    void setShowToolbarHints(bool show);
+
+    int recycleBinCount() const;
+    // Restores every binned note, in list order, one after the other.
+    void restoreAll();
+    void emptyBin();
+
+    QString notesFolderText() const;
+    // The notes folder as shown: the home folder and what lies inside it start with "~".
+    static QString displayPath(const QString& path, const QString& homePath);
+    void openFolder();
+    void changeFolder();
+    void exportBackup();
+
+    // The status row: shown at once, gone 3 s later unless another message replaced it.
+    std::optional<QString> statusMessage() const { return m_statusMessage; }
+    QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
+    void showStatus(const QString& message);
+
+Q_SIGNALS:
+    void settingsChanged();
+    void glassOpacityReset(double from);
+    void notesChanged();
+    void notesFolderChanged();
+    void statusMessageChanged();
+
+private:
+    struct PendingClear {
+        Timestamp due;
+        QString message;
+    };
+
+    void clearDueStatus();
+    void scheduleNextClear();
+
+    Defaults& m_defaults;
+    NoteStore& m_notes;
+    Clock& m_clock;
+    QString m_homePath;
+    std::optional<QString> m_statusMessage;
+    QList<PendingClear> m_pendingClears;
+    std::unique_ptr<Timer> m_clearTimer;
+};

@@ -1,0 +1,142 @@
+#include "Features/Overlay/Settings/StorageSettingsSection.h"
+
+#include "Features/Overlay/Settings/SettingsLook.h"
+#include "Features/Overlay/Settings/SettingsPageModel.h"
+#include "Views/Style/OverlayPalette.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MiddleElidedLabel::MiddleElidedLabel(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void MiddleElidedLabel::setText(const QString& text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    setToolTip(text);
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void MiddleElidedLabel::setColor(const QColor& color) {
+    m_color = color;
+    update();
+}
+
+QString MiddleElidedLabel::shownText() const {
+    return fontMetrics().elidedText(m_text, Qt::ElideMiddle, width());
+}
+
+QSize MiddleElidedLabel::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+}
+
+QSize MiddleElidedLabel::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, fontMetrics().height()};
+}
+
+void MiddleElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(m_color);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
+StorageSettingsSection::StorageSettingsSection(SettingsPageModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(SettingsLook::heading(QStringLiteral("Storage"), this));
+
+    auto* locationGroup = new QVBoxLayout;
+    locationGroup->setSpacing(4);
+    auto* caption = new QLabel(QStringLiteral("Current location"), this);
+    caption->setProperty("role", QStringLiteral("secondary"));
+    caption->setFont(SettingsLook::font(11, QFont::Medium));
+    locationGroup->addWidget(caption);
+
+    auto* box = new QFrame(this);
+    box->setProperty("role", QStringLiteral("locationBox"));
+    auto* boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(10, 8, 10, 8);
+    boxRow->setSpacing(8);
+    m_folderSymbol = new QLabel(box);
+    m_folderSymbol->setFixedSize(11, 11);
+    m_location = new MiddleElidedLabel(box);
+    m_location->setFont(SettingsLook::monospaceFont(11));
+    boxRow->addWidget(m_folderSymbol);
+    boxRow->addWidget(m_location, 1);
+    locationGroup->addWidget(box);
+    column->addLayout(locationGroup);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 8, 0, 0);
+    buttons->setSpacing(8);
+    m_open = symbolButton(QStringLiteral("Open Folder"), QStringLiteral("folder"));
+    m_change = symbolButton(QStringLiteral("Change…"), QStringLiteral("arrow.right.circle"));
+    m_export = symbolButton(QStringLiteral("Export…"), QStringLiteral("square.and.arrow.up"));
+    connect(m_open, &QPushButton::clicked, &m_model, &SettingsPageModel::openFolder);
+    connect(m_change, &QPushButton::clicked, &m_model, &SettingsPageModel::changeFolder);
+    connect(m_export, &QPushButton::clicked, &m_model, &SettingsPageModel::exportBackup);
+    // Three equal cells, each outline hugging its label.
+    for (QPushButton* button : {m_open, m_change, m_export}) {
+        auto* cell = new QHBoxLayout;
+        cell->addStretch(1);
+        cell->addWidget(button);
+        cell->addStretch(1);
+        buttons->addLayout(cell, 1);
+    }
+    column->addLayout(buttons);
+
+    m_statusRow = new QWidget(this);
+    auto* statusLayout = new QHBoxLayout(m_statusRow);
+    statusLayout->setContentsMargins(0, 6, 0, 0);
+    statusLayout->setSpacing(6);
+    m_statusSymbol = new QLabel(m_statusRow);
+    m_statusSymbol->setFixedSize(10, 10);
+    m_statusText = new QLabel(m_statusRow);
+    m_statusText->setProperty("role", QStringLiteral("secondary"));
+    m_statusText->setFont(SettingsLook::font(11, QFont::Medium));
+    statusLayout->addWidget(m_statusSymbol);
+    statusLayout->addWidget(m_statusText, 1);
+    column->addWidget(m_statusRow);
+
+    connect(&m_model, &SettingsPageModel::notesFolderChanged, this,
+            [this] { m_location->setText(m_model.notesFolderText()); });
+    connect(&m_model, &SettingsPageModel::statusMessageChanged, this, &StorageSettingsSection::refreshStatus);
+    m_location->setText(m_model.notesFolderText());
+    refreshStatus();
+}
+
+QPushButton* StorageSettingsSection::symbolButton(const QString& text, const QString& symbol) {
+    QPushButton* button = SettingsLook::outlinedButton(text, 13, this);
+    button->setProperty("symbol", symbol);
+    button->setIconSize(QSize(13, 13));
+    return button;
+}
+
+void StorageSettingsSection::applyLook(bool dark) {
+    const qreal ratio = devicePixelRatioF();
+    for (QPushButton* button : {m_open, m_change, m_export})
+        button->setIcon(SettingsLook::symbol(button->property("symbol").toString(), 13,
+                                             SettingsLook::buttonText(dark), ratio));
+    m_folderSymbol->setPixmap(
+        SettingsLook::symbol(QStringLiteral("folder.fill"), 11,
+                             OverlayPalette::scaledAlpha(SettingsLook::headingText(dark), 0.7), ratio));
+    m_location->setColor(SettingsLook::labelText(dark));
+    m_statusSymbol->setPixmap(SettingsLook::symbol(QStringLiteral("checkmark.circle.fill"), 10,
+                                                   QColor::fromRgbF(0.2f, 0.78f, 0.35f, 0.8f), ratio));
+}
+
+void StorageSettingsSection::refreshStatus() {
+    m_statusText->setText(m_model.statusMessageText());
+    m_statusRow->setVisible(m_model.statusMessage().has_value());
+}

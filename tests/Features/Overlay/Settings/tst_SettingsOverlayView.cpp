@@ -1,0 +1,216 @@
+#include "../FakeOverlayPanel.h"
+#include "FakeWindowSystem.h"
+#include "TestEnvironment.h"
+
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/Settings/SettingsOverlayView.h"
+#include "Features/Overlay/Settings/SettingsPanel.h"
+#include "Features/Overlay/Settings/StorageSettingsSection.h"
+#include "Platform/SettingsKeys.h"
+#include "Views/Glass/OverlayAppearance.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+#include "Views/Glass/GlassBackgroundView.h"
+
+class SettingsOverlayViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<NoteStore> m_store;
+    FakeOverlayPanel m_panel;
+    std::unique_ptr<OverlayAppearance> m_appearance;
+    int m_closes = 0;
+    std::unique_ptr<SettingsOverlayView> m_page;
+
+    SettingsPanel& panel() { return *m_page->panel(); }
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        m_closes = 0;
+        m_panel = FakeOverlayPanel();
+        // Keeps the page's glass in step, as the app's does.
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
+        m_page = std::make_unique<SettingsOverlayView>(
+            SettingsOverlayView::Dependencies{
+                {m_env->defaults(), *m_store, m_env->clock(), m_env->home()}, m_panel, *m_appearance},
+            [this] { ++m_closes; });
+        m_page->resize(640, 560);
+    }
+
+    void cleanup() {
+        m_page.reset();
+        m_appearance.reset();
+        m_store.reset();
+        m_env.reset();
+    }
+
+    void showingAsksForTheKeyboard() {
+        m_page->show();
+        QTRY_COMPARE(m_panel.focusRequests, 1);
+    }
+
+    void escapeAndTheCloseButtonClose() {
+        m_page->show();
+        QTest::keyClick(m_page.get(), Qt::Key_Escape);
+        QCOMPARE(m_closes, 1);
+        m_page->closeButton()->click();
+        QCOMPARE(m_closes, 2);
+    }
+
+    void controlsShowTheStoredSettings() {
+        QVERIFY(panel().feedbackToggle()->isChecked());
+        QVERIFY(panel().hintsToggle()->isChecked());
+        QVERIFY(panel().appearanceButton(AppearanceMode::dark)->property("selected").toBool());
+        QCOMPARE(panel().opacityLabel()->text(), QStringLiteral("0%"));
+        QCOMPARE(panel().binCountLabel()->text(), QStringLiteral("Items in bin: 0"));
+        QCOMPARE(panel().storageSection()->locationLabel()->text(),
+                 QStringLiteral("~/.local/share/Brimwell/Notes"));
+        QVERIFY(!panel().storageSection()->statusRow()->isVisibleTo(m_page.get()));
+
+        m_env->defaults().setValue(SettingsKey::glassOpacity, 0.29);
+        QCOMPARE(panel().opacityLabel()->text(), QStringLiteral("28%"));
+        QCOMPARE(panel().opacitySlider()->value(), 29);
+    }
+
+    void togglesStoreAtOnce() {
+        panel().feedbackToggle()->click();
+        QCOMPARE(m_env->defaults().value(SettingsKey::feedbackEnabled), QVariant(false));
+        panel().hintsToggle()->click();
+        QCOMPARE(m_env->defaults().value(SettingsKey::showToolbarHints), QVariant(false));
+    }
+
+    void choosingLightRestylesThePageAtOnce() {
+        QVERIFY(m_page->isDark());
+        panel().appearanceButton(AppearanceMode::dark)->click(); // clicking the chosen one keeps it
+        QVERIFY(panel().appearanceButton(AppearanceMode::dark)->property("selected").toBool());
+        panel().appearanceButton(AppearanceMode::light)->click();
+        QVERIFY(!panel().appearanceButton(AppearanceMode::dark)->property("selected").toBool());
+        QVERIFY(panel().appearanceButton(AppearanceMode::light)->property("selected").toBool());
+        QCOMPARE(m_env->defaults().stringValue(SettingsKey::appearanceMode), QStringLiteral("light"));
+        QVERIFY(!m_page->isDark());
+        QVERIFY(m_page->styleSheet().contains(QStringLiteral("rgba(0, 0, 0, 1.000)")));
+    }
+
+    // The page's glass is the one the window controller keeps in step while the page is shown.
+    void theGlassFollowsTheSettingsAtOnce() {
+        QCOMPARE(m_appearance->currentBackgroundView(), m_page->glass());
+        panel().opacitySlider()->setValue(45);
+        QCOMPARE(m_page->glass()->currentOpacity(), 0.45);
+        QCOMPARE(m_window->pendingUserOpacity(), 0.45);
+        panel().resetButton()->click();
+        QCOMPARE(m_page->glass()->currentOpacity(), 0.0);
+        QCOMPARE(m_window->pendingUserOpacity(), 0.0);
+        panel().appearanceButton(AppearanceMode::light)->click();
+        QVERIFY(!m_page->glass()->appearance().dark);
+        QCOMPARE(m_appearance->currentBackgroundView(), m_page->glass());
+    }
+
+    void sliderStoresAndResetGlidesToZero() {
+        panel().opacitySlider()->setValue(60);
+        QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity), 0.6);
+        QCOMPARE(panel().opacityLabel()->text(), QStringLiteral("60%"));
+
+        panel().resetButton()->click();
+        QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity, -1), 0.0);
+        QCOMPARE(panel().opacityLabel()->text(), QStringLiteral("0%"));
+        QVERIFY(panel().resetAnimation());
+        QCOMPARE(panel().resetAnimation()->duration(), 150);
+        QTRY_COMPARE(panel().opacitySlider()->value(), 0);
+        // The glide never stores the values it passes through.
+        QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity, -1), 0.0);
+    }
+
+    void binButtons() {
+        const QUuid id = *m_store->save(QStringLiteral("binned"));
+        m_store->softDelete(id);
+        QCOMPARE(panel().binCountLabel()->text(), QStringLiteral("Items in bin: 1"));
+        panel().restoreAllButton()->click();
+        QVERIFY(m_store->note(id)->isLive());
+        QCOMPARE(panel().binCountLabel()->text(), QStringLiteral("Items in bin: 0"));
+
+        m_store->softDelete(id);
+        panel().emptyBinButton()->click();
+        QVERIFY(!m_store->note(id));
+    }
+
+    void changeShowsTheNewFolderAndTheStatus() {
+        const QString picked = m_env->path(QStringLiteral("Synced"));
+        QDir().mkpath(picked);
+        m_env->folderPicker().answers.append(picked);
+        m_page->show();
+        panel().storageSection()->changeButton()->click();
+        QTRY_COMPARE(panel().storageSection()->statusLabel()->text(),
+                     QStringLiteral("Storage location updated"));
+        QVERIFY(panel().storageSection()->statusRow()->isVisible());
+        QCOMPARE(panel().storageSection()->locationLabel()->text(), QStringLiteral("~/Synced/BrimwellNotes"));
+
+        m_env->clock().advanceSeconds(3.0);
+        QVERIFY(!panel().storageSection()->statusRow()->isVisible());
+    }
+
+    void aLongPathLosesItsMiddle() {
+        MiddleElidedLabel* label = panel().storageSection()->locationLabel();
+        label->setText(QStringLiteral("/media/backup/") + QString(200, u'x') +
+                       QStringLiteral("/BrimwellNotes"));
+        label->resize(200, label->height());
+        const QString shown = label->shownText();
+        QVERIFY(shown.startsWith(QStringLiteral("/media")));
+        QVERIFY(shown.endsWith(QStringLiteral("BrimwellNotes")));
+        QVERIFY(shown.contains(QStringLiteral("…")));
+    }
+
+    // The keyboard reaches every control, in the order the page shows them.
+    void tabWalksTheControlsInOrder() {
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QApplication::setActiveWindow(m_page.get());
+        QTRY_VERIFY(m_page->hasFocus());
+        const QList<QWidget*> expected{panel().feedbackToggle(),
+                                       panel().appearanceButton(AppearanceMode::system),
+                                       panel().appearanceButton(AppearanceMode::light),
+                                       panel().appearanceButton(AppearanceMode::dark),
+                                       panel().opacitySlider(),
+                                       panel().resetButton(),
+                                       panel().hintsToggle(),
+                                       panel().restoreAllButton(),
+                                       panel().emptyBinButton()};
+        for (QWidget* control : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), control);
+        }
+        // Backwards from the first control, round to the last two: Export and Change.
+        panel().feedbackToggle()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), panel().storageSection()->exportButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), panel().storageSection()->changeButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(m_env->folderPicker().requests.size(), 0); // the picker is asked on the next turn
+        QTRY_COMPARE(m_env->folderPicker().requests.size(), 1);
+    }
+
+    void theColumnIsAtMost540Wide() {
+        m_page->resize(900, 600);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QCOMPARE(panel().width(), SettingsPanel::maximumWidth);
+        QCOMPARE(panel().mapTo(m_page.get(), QPoint()).x(), 28);
+    }
+};
+
+QTEST_MAIN(SettingsOverlayViewTest)
+#include "tst_SettingsOverlayView.moc"

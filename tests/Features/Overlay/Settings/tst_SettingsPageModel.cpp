@@ -1,0 +1,322 @@
+#include "TestEnvironment.h"
+
+#include "Features/Notes/NoteStore.h"
+#include "Features/Notes/NotesFile.h"
+#include "Features/Overlay/Settings/SettingsPageModel.h"
+#include "Platform/SettingsKeys.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString kNotesUpdated = QStringLiteral("notesUpdated");
+}
+
+class SettingsPageModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<NoteStore> m_store;
+    std::unique_ptr<SettingsPageModel> m_page;
+
+    std::unique_ptr<SettingsPageModel> makePage(const QString& home = {}) {
+        return std::make_unique<SettingsPageModel>(
+            SettingsPageModel::Dependencies{m_env->defaults(), *m_store, m_env->clock(), home});
+    }
+
+    QList<Note> notesOnDisk() {
+        m_store->waitUntilWritten();
+        return NotesFile::decode(
+                   readFile(QDir(m_store->notesDirectoryPath()).filePath(NotesFile::fileName())))
+            .notes;
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        m_page = makePage();
+    }
+
+    void cleanup() {
+        m_page.reset();
+        m_store.reset();
+        m_env.reset();
+    }
+
+    void opacityLabelTruncates_data() {
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("0.29") << 0.29 << QStringLiteral("28%");
+        QTest::newRow("1.0") << 1.0 << QStringLiteral("100%");
+        QTest::newRow("0") << 0.0 << QStringLiteral("0%");
+        QTest::newRow("NaN") << qQNaN() << QStringLiteral("0%");
+        QTest::newRow("0.999") << 0.999 << QStringLiteral("99%");
+    }
+
+    void opacityLabelTruncates() {
+        QFETCH(double, opacity);
+        QFETCH(QString, label);
+        QCOMPARE(SettingsPageModel::opacityLabel(opacity), label);
+    }
+
+    // What another version, a hand edit or a broken file left under "glassOpacity".
+    void storedOpacityReadsAsTheNearestValidValue_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("in range") << QStringLiteral("0.29") << 0.29 << QStringLiteral("28%");
+        QTest::newRow("NaN") << QStringLiteral("nan") << 0.0 << QStringLiteral("0%");
+        QTest::newRow("infinity") << QStringLiteral("inf") << 1.0 << QStringLiteral("100%");
+        QTest::newRow("minus infinity") << QStringLiteral("-inf") << 0.0 << QStringLiteral("0%");
+        QTest::newRow("below 0") << QStringLiteral("-0.5") << 0.0 << QStringLiteral("0%");
+        QTest::newRow("above 1") << QStringLiteral("1.7") << 1.0 << QStringLiteral("100%");
+        QTest::newRow("not a number at all") << QStringLiteral("lots") << 0.0 << QStringLiteral("0%");
+    }
+
+    void storedOpacityReadsAsTheNearestValidValue() {
+        QFETCH(QString, stored);
+        QFETCH(double, opacity);
+        QFETCH(QString, label);
+
+        m_page.reset();
+        m_env->defaults().setValue(SettingsKey::glassOpacity, stored);
+        m_env->defaults().sync();
+        // As after a restart: the value comes back from the file as text.
+        auto defaults = m_env->reopenDefaults();
+        defaults->registerDefaults(SettingsKey::registeredDefaults());
+        SettingsPageModel page({*defaults, *m_store, m_env->clock(), {}});
+        QCOMPARE(page.glassOpacity(), opacity);
+        QCOMPARE(page.glassOpacityLabel(), label);
+    }
+
+    void opacityChangesAreStoredAtOnce() {
+        QSignalSpy changed(m_page.get(), &SettingsPageModel::settingsChanged);
+        m_page->setGlassOpacity(0.42);
+        QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity), 0.42);
+        QCOMPARE(m_page->glassOpacityLabel(), QStringLiteral("42%"));
+        QCOMPARE(changed.size(), 1);
+
+        QSignalSpy reset(m_page.get(), &SettingsPageModel::glassOpacityReset);
+        m_page->resetGlassOpacity();
+        QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity, -1), 0.0);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(reset.first().first().toDouble(), 0.42);
+    }
+
+    void appearanceIsStoredAsItsRawValue() {
+        QCOMPARE(m_page->appearanceMode(), AppearanceMode::dark);
+        QVERIFY(m_page->isDark());
+        m_page->setAppearanceMode(AppearanceMode::light);
+        QCOMPARE(m_env->defaults().stringValue(SettingsKey::appearanceMode), QStringLiteral("light"));
+        QVERIFY(!m_page->isDark());
+        m_env->defaults().setValue(SettingsKey::appearanceMode, QStringLiteral("sepia"));
+        QCOMPARE(m_page->appearanceMode(), AppearanceMode::dark);
+    }
+
+    void toggles() {
+        QVERIFY(m_page->feedbackEnabled());
+        QVERIFY(m_page->showToolbarHints());
+        m_page->setFeedbackEnabled(false);
+        m_page->setShowToolbarHints(false);
+        QCOMPARE(m_env->defaults().value(SettingsKey::feedbackEnabled), QVariant(false));
+        QCOMPARE(m_env->defaults().value(SettingsKey::showToolbarHints), QVariant(false));
+    }
+
+    void statusMessages_data() {
+        QTest::addColumn<QStringList>("messages"); // one per second of the script, empty: none
+        QTest::addColumn<QStringList>("shown");    // what the row shows just after each second, to 5 s
+
+        const QString none;
+        QTest::newRow("A at 0 s, B at 1 s: B until 4 s")
+            << QStringList{QStringLiteral("A"), QStringLiteral("B")} << QStringList{QStringLiteral("A"),
+                                                                                    QStringLiteral("B"),
+                                                                                    QStringLiteral("B"),
+                                                                                    QStringLiteral("B"),
+                                                                                    none,
+                                                                                    none};
+        QTest::newRow("A at 0 s and at 2 s: gone at 3 s")
+            << QStringList{QStringLiteral("A"), none, QStringLiteral("A")}
+            << QStringList{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"), none, none, none};
+        QTest::newRow("one message lasts 3 s")
+            << QStringList{QStringLiteral("A")}
+            << QStringList{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("A"), none, none, none};
+    }
+
+    void statusMessages() {
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, shown);
+
+        for (int second = 0; second < shown.size(); ++second) {
+            if (second < messages.size() && !messages.at(second).isEmpty())
+                m_page->showStatus(messages.at(second));
+            QCOMPARE(m_page->statusMessageText(), shown.at(second));
+            QCOMPARE(m_page->statusMessage().has_value(), !shown.at(second).isEmpty());
+            // Just before the next second, nothing has changed yet.
+            m_env->clock().advance(999);
+            QCOMPARE(m_page->statusMessageText(), shown.at(second));
+            m_env->clock().advance(1);
+        }
+    }
+
+    void restoreAll_data() {
+        QTest::addColumn<int>("binned");
+        QTest::newRow("three in the bin") << 3;
+        QTest::newRow("empty bin") << 0;
+    }
+
+    void restoreAll() {
+        QFETCH(int, binned);
+        m_store->save(QStringLiteral("live"));
+        QList<QUuid> ids;
+        for (int i = 0; i < binned; ++i) {
+            ids.append(*m_store->save(QStringLiteral("binned %1").arg(i)));
+            m_store->softDelete(ids.last());
+        }
+        QCOMPARE(m_page->recycleBinCount(), binned);
+        m_env->takePosted();
+        QSignalSpy writes(m_store.get(), &NoteStore::notesChanged);
+        QSignalSpy counted(m_page.get(), &SettingsPageModel::notesChanged);
+        m_env->clock().advanceSeconds(5);
+
+        m_page->restoreAll();
+
+        // One write and one announcement per restored note.
+        QCOMPARE(writes.size(), binned);
+        QCOMPARE(m_env->takePosted(), QStringList(binned, kNotesUpdated));
+        QCOMPARE(counted.size(), binned);
+        QCOMPARE(m_page->recycleBinCount(), 0);
+        for (const QUuid& id : ids)
+            QCOMPARE(m_store->note(id)->updatedAt, std::optional<Timestamp>(m_env->clock().now()));
+        QCOMPARE(notesOnDisk(), m_store->notes());
+    }
+
+    void emptyBinOnAnEmptyBinStillWritesOnce() {
+        m_store->save(QStringLiteral("live"));
+        m_env->takePosted();
+        QSignalSpy writes(m_store.get(), &NoteStore::notesChanged);
+        m_page->emptyBin();
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
+        QCOMPARE(m_store->notes().size(), 1);
+    }
+
+    void emptyBinRemovesBinnedNotesForGood() {
+        const QUuid live = *m_store->save(QStringLiteral("live"));
+        const QUuid gone = *m_store->save(QStringLiteral("gone"));
+        m_store->softDelete(gone);
+        m_page->emptyBin();
+        QCOMPARE(m_page->recycleBinCount(), 0);
+        QCOMPARE(notesOnDisk().size(), 1);
+        QCOMPARE(notesOnDisk().first().id, live);
+    }
+
+    void displayPath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("inside home") << QStringLiteral("/home/ada/.local/share/Brimwell/Notes")
+                                     << QStringLiteral("/home/ada")
+                                     << QStringLiteral("~/.local/share/Brimwell/Notes");
+        QTest::newRow("the home folder")
+            << QStringLiteral("/home/ada") << QStringLiteral("/home/ada") << QStringLiteral("~");
+        QTest::newRow("outside home")
+            << QStringLiteral("/media/backup/BrimwellNotes") << QStringLiteral("/home/ada")
+            << QStringLiteral("/media/backup/BrimwellNotes");
+        QTest::newRow("a neighbour of home")
+            << QStringLiteral("/home/ada2/BrimwellNotes") << QStringLiteral("/home/ada")
+            << QStringLiteral("/home/ada2/BrimwellNotes");
+        QTest::newRow("home named again further down")
+            << QStringLiteral("/home/ada/mnt/home/ada/BrimwellNotes") << QStringLiteral("/home/ada")
+            << QStringLiteral("~/mnt/home/ada/BrimwellNotes");
+        QTest::newRow("home with a trailing slash")
+            << QStringLiteral("/home/ada/Notes") << QStringLiteral("/home/ada/") << QStringLiteral("~/Notes");
+        QTest::newRow("home is the root")
+            << QStringLiteral("/srv/Notes") << QStringLiteral("/") << QStringLiteral("/srv/Notes");
+    }
+
+    void displayPath() {
+        QFETCH(QString, path);
+        QFETCH(QString, home);
+        QFETCH(QString, shown);
+        QCOMPARE(SettingsPageModel::displayPath(path, home), shown);
+    }
+
+    void notesFolderTextFollowsTheStore() {
+        const auto page = makePage(m_env->home());
+        QVERIFY(page->notesFolderText().startsWith(QStringLiteral("~/")));
+        QCOMPARE(page->notesFolderText(), QStringLiteral("~/.local/share/Brimwell/Notes"));
+    }
+
+    void changeFolderReportsItsOutcome_data() {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("moved") << true << QStringLiteral("Storage location updated");
+        QTest::newRow("cancelled") << false << QStringLiteral("Storage location unchanged");
+    }
+
+    void changeFolderReportsItsOutcome() {
+        QFETCH(bool, pick);
+        QFETCH(QString, message);
+        m_store->save(QStringLiteral("moving along"));
+        const QString picked = m_env->path(QStringLiteral("Elsewhere"));
+        QDir().mkpath(picked);
+        m_env->folderPicker().answers.append(pick ? std::optional<QString>(picked) : std::nullopt);
+        QSignalSpy folder(m_page.get(), &SettingsPageModel::notesFolderChanged);
+
+        m_page->changeFolder();
+        QTRY_COMPARE(m_page->statusMessageText(), message);
+        QCOMPARE(folder.size(), pick ? 1 : 0);
+        if (pick) {
+            QCOMPARE(m_store->notesDirectoryPath(), picked + QStringLiteral("/BrimwellNotes"));
+            QCOMPARE(m_env->defaults().stringValue(SettingsKey::notesStoragePath),
+                     m_store->notesDirectoryPath());
+        }
+        QCOMPARE(m_env->folderPicker().requests.first().prompt, QStringLiteral("Choose Folder"));
+    }
+
+    void exportReportsItsOutcome_data() {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exported") << true << QStringLiteral("Backup exported");
+        QTest::newRow("cancelled") << false << QStringLiteral("Backup cancelled or failed");
+    }
+
+    void exportReportsItsOutcome() {
+        QFETCH(bool, pick);
+        QFETCH(QString, message);
+        m_store->save(QStringLiteral("backed up"));
+        const QString picked = m_env->path(QStringLiteral("Backups"));
+        QDir().mkpath(picked);
+        m_env->folderPicker().answers.append(pick ? std::optional<QString>(picked) : std::nullopt);
+        m_page->exportBackup();
+        QTRY_COMPARE(m_page->statusMessageText(), message);
+        QCOMPARE(QDir(picked).entryList({QStringLiteral("Brimwell-Backup-*")}, QDir::Dirs).size(),
+                 pick ? 1 : 0);
+    }
+
+    // The page closes while the folder dialog is open: the move still happens, and its answer
+    // reaches nobody.
+    void anAnswerAfterThePageClosedTouchesNothing() {
+        const QString picked = m_env->path(QStringLiteral("Later"));
+        QDir().mkpath(picked);
+        m_env->folderPicker().answers.append(picked);
+        m_page->changeFolder();
+        m_page.reset();
+        QTRY_COMPARE(m_store->notesDirectoryPath(), picked + QStringLiteral("/BrimwellNotes"));
+        QCoreApplication::processEvents();
+    }
+
+    void openFolderRevealsIt() {
+        m_page->openFolder();
+        QCOMPARE(m_env->fileManager().revealed, QStringList{m_store->notesDirectoryPath()});
+        QVERIFY(QDir(m_store->notesDirectoryPath()).exists(QStringLiteral("Attachments")));
+        QVERIFY(!m_page->statusMessage());
+    }
+};
+
+QTEST_MAIN(SettingsPageModelTest)
+#include "tst_SettingsPageModel.moc"

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The settings page from the keyboard: a note binned with Ctrl+Backspace comes back with "Restore
+# All"; "Change…" moves the notes into the "BrimwellNotes" folder picked in the folder dialog, which
+# opens above the overlay, and the new place is stored under "notesStoragePath".
+source "$(dirname "$0")/lib.sh"
+
+notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
+# The one note's record in a notes file (the file holds one note here).
+note_is_binned() { grep -qF '"deletedAt"' "$1"; }
+note_is_live() { grep -qF '"text":"a thought worth keeping"' "$1" && ! grep -qF '"deletedAt"' "$1"; }
+tab() { xdotool key --delay 60 "$@"; }
+
+e2e_setup
+e2e_set_setting hasSeenWelcome true
+e2e_start_on_new_note
+sleep 0.5
+
+xdotool type --delay 30 "a thought worth keeping"
+xdotool key ctrl+Return
+e2e_wait_until 3 grep -qF '"text":"a thought worth keeping"' "$(notes_file)" || e2e_fail "the note was not saved"
+
+# Select it in the recent notes and bin it.
+xdotool key ctrl+n
+sleep 0.3
+xdotool key ctrl+Down
+sleep 0.3
+xdotool key ctrl+BackSpace
+e2e_wait_until 3 note_is_binned "$(notes_file)" || e2e_fail "Ctrl+Backspace did not bin the note: $(cat "$(notes_file)")"
+
+# The settings page takes the keyboard at once: Tab walks its controls in order (Sound & Haptics,
+# the three appearance segments, the opacity slider, Reset, Show toolbar hints, Restore All).
+xdotool key ctrl+comma
+sleep 0.6
+for _ in $(seq 1 8); do tab Tab; done
+tab space
+e2e_wait_until 3 note_is_live "$(notes_file)" || e2e_fail "Restore All did not bring the note back: $(cat "$(notes_file)")"
+
+# "Change…" is the one before the last control of the page ("Export…"): back from the first one.
+picked="$HOME/Synced notes"
+mkdir -p "$picked"
+xdotool key Escape
+sleep 0.4
+xdotool key ctrl+comma
+sleep 0.6
+tab Tab
+tab shift+Tab
+tab shift+Tab
+tab space
+dialog=$(e2e_wait_for_window 'Select a folder where Brimwell should store its notes' 10) ||
+  e2e_fail "the folder dialog did not open"
+# The dialog stays above the overlay: the window manager holds it as the panel's transient.
+transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+[ -n "$transient" ] && [ "$((transient))" -ne 0 ] || e2e_fail "the folder dialog is not transient for the overlay"
+e2e_wait_until 5 e2e_window_has_keyboard "$dialog" || e2e_fail "the folder dialog does not have the keyboard"
+sleep 0.3
+xdotool type --delay 20 "$picked"
+xdotool key Return
+e2e_wait_for_no_window 'Select a folder where Brimwell should store its notes' 5 || e2e_fail "the dialog stayed open"
+
+moved="$picked/BrimwellNotes"
+e2e_wait_until 5 note_is_live "$moved/notes.json" || e2e_fail "the notes did not move to $moved: $(ls -la "$picked" 2>&1)"
+[ -d "$moved/Attachments" ] || e2e_fail "the new folder lacks Attachments"
+e2e_wait_until 5 sh -c "grep -qF 'notesStoragePath=$moved' '$(e2e_settings_file)'" ||
+  e2e_fail "notesStoragePath was not stored: $(grep notesStoragePath "$(e2e_settings_file)")"
+# The old folder keeps its copy.
+note_is_live "$(notes_file)" || e2e_fail "the old notes file changed"
+
+# The overlay is still there, on the settings page; Escape goes back to the notes.
+e2e_wait_for_window '^Brimwell$' 2 >/dev/null || e2e_fail "the overlay went away"
+xdotool key Escape
+sleep 0.4
+e2e_wait_for_window '^Brimwell$' 2 >/dev/null || e2e_fail "Escape on the settings page hid the overlay"
+
+e2e_pass
