@@ -1,6 +1,7 @@
-// One keystroke in the overlay's editor with a 10,000-character draft holding pictures: the key
-// event through the overlay's key filter, the edit, the draft update and the re-armed store and
-// commit timers. Goal: under 2 ms per keystroke.
+// One keystroke in the overlay's editor: the key event through the overlay's key filter, the edit,
+// the draft update, the re-armed store and commit timers and the repaint that follows. Drafts: 10,000
+// characters holding pictures (goal: under 2 ms), 2 MB of ordinary lines and one unbroken line of
+// 500,000 characters (goal: one frame, 16 ms).
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
@@ -57,6 +58,26 @@ QString draftWithPictures(const QString& folder) {
     return text.left(10000);
 }
 
+QString draftOfLines(qsizetype size) {
+    QString text;
+    text.reserve(size + 100);
+    int line = 0;
+    while (text.size() < size)
+        text +=
+            QStringLiteral("Line %1 of a pasted log with a #tag and some words to type over.\n").arg(line++);
+    return text.left(size);
+}
+
+QString unbrokenLine(qsizetype size) {
+    QString text;
+    text.reserve(size);
+    for (qsizetype i = 0; i < size; ++i)
+        text += QLatin1Char('a' + char(i % 26));
+    return text;
+}
+
+enum DraftKind { picturesDraft, twoMegabyteDraft, unbrokenLineDraft };
+
 void press(QWidget* target, int key, const QString& text) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &down);
@@ -82,7 +103,17 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
         const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
         const Sound sound(defaults, *player);
         OverlayAppearance appearance(defaults);
-        store.setCurrentDraft(draftWithPictures(home.path()));
+        switch (DraftKind(state.range(0))) {
+        case picturesDraft:
+            store.setCurrentDraft(draftWithPictures(home.path()));
+            break;
+        case twoMegabyteDraft:
+            store.setCurrentDraft(draftOfLines(2 * 1024 * 1024));
+            break;
+        case unbrokenLineDraft:
+            store.setCurrentDraft(unbrokenLine(500000));
+            break;
+        }
 
         BenchPanel panel;
         OverlayView view(
@@ -95,7 +126,9 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
 
         for (auto _ : state) {
             press(editor, Qt::Key_A, QStringLiteral("a"));
+            QApplication::processEvents();
             press(editor, Qt::Key_Backspace, QString());
+            QApplication::processEvents();
         }
         // Two keystrokes per iteration (a letter and Backspace): the time per keystroke is half the
         // iteration time, 1 / items_per_second.
@@ -103,7 +136,12 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
         state.counters["draft_chars"] = static_cast<double>(store.currentDraft().size());
     }
 }
-BENCHMARK(BM_KeystrokeWithLongDraft)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeWithLongDraft)
+    ->ArgName("draft")
+    ->Arg(picturesDraft)
+    ->Arg(twoMegabyteDraft)
+    ->Arg(unbrokenLineDraft)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

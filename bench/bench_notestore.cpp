@@ -12,6 +12,8 @@
 #include "Platform/Defaults.h"
 #include "Platform/FileManager.h"
 #include "Platform/FolderPicker.h"
+#include "Platform/HugePages.h"
+#include "Platform/JsonFile.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QCoreApplication>
@@ -127,6 +129,41 @@ void BM_Load(benchmark::State& state) {
     setCounters(state, fixture);
 }
 
+// The one load of a freshly started process: run it alone
+// (--benchmark_filter=BM_FirstLoad/100000), so that nothing has loaded notes before it.
+void BM_FirstLoad(benchmark::State& state) {
+    Fixture fixture(int(state.range(0)));
+    for (auto _ : state) {
+        NoteStore store(fixture.dependencies());
+        if (store.notes().size() != fixture.notes().size())
+            state.SkipWithError("the notes did not load");
+    }
+    setCounters(state, fixture);
+}
+
+// Reading "notes.json" into Brimwell's own read buffer, with and without asking for huge pages
+// under it (Arg 1 and 0): the gain of that advice alone. Each round reads into a fresh buffer, as
+// the one load of a started process does.
+void BM_ReadNotesFile(benchmark::State& state) {
+    Fixture fixture(100000);
+    const QString path = QDir(QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes")))
+                             .filePath(QStringLiteral("notes.json"));
+    HugePages::setEnabled(state.range(0) != 0);
+    for (auto _ : state) {
+        JsonFile file(path, NotesFile::maximumSize);
+        QByteArray bytes;
+        file.read(&bytes, 64);
+        benchmark::DoNotOptimize(bytes.constData());
+        // The parser reads every byte once.
+        std::uint64_t sum = 0;
+        for (qsizetype i = 0; i < bytes.size(); i += 64)
+            sum += std::uint8_t(bytes.at(i));
+        benchmark::DoNotOptimize(sum);
+    }
+    HugePages::setEnabled(true);
+    setCounters(state, fixture);
+}
+
 // The autosave of the draft into the note being edited, as the main thread sees it: the steady state
 // while typing. The files are written on the store's writer thread.
 void BM_Commit(benchmark::State& state) {
@@ -192,6 +229,8 @@ void BM_ExtractTags(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLoad)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNotesFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commit)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommitUntilWritten)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstCommitAfterLoad)

@@ -45,8 +45,7 @@ AppDelegate::AppDelegate(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_defaults(dependencies.defaults), m_windowSystem(dependencies.windowSystem),
       m_services(dependencies.services),
       m_instanceGuard(dependencies.lockPath.isEmpty() ? InstanceGuard::defaultLockPath()
-                                                      : dependencies.lockPath,
-                      dependencies.isRunningInstance),
+                                                      : dependencies.lockPath),
       m_configureGlobalShortcuts(dependencies.configureGlobalShortcuts),
       m_handOverTimeoutMs(dependencies.handOverTimeoutMs) {
     Clock& clock = dependencies.clock;
@@ -69,20 +68,24 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
     m_defaults.registerDefaults(SettingsKey::registeredDefaults());
 
     const QString serverName = InstanceRelay::serverNameFor(m_instanceGuard.lockPath());
-    switch (m_instanceGuard.acquire()) {
-    case InstanceGuard::Outcome::heldByInstance: {
-        const bool delivered = InstanceRelay::send(serverName, arguments, m_handOverTimeoutMs);
-        if (delivered)
-            qCInfo(lcApp) << "Brimwell is already running (process" << m_instanceGuard.holderPid().value_or(0)
-                          << "); handed over to it";
+    const InstanceGuard::Outcome outcome = m_instanceGuard.acquire();
+    if (outcome != InstanceGuard::Outcome::acquired) {
+        // Whatever kept the lock from us, an instance that answers gets the arguments.
+        if (InstanceRelay::send(serverName, arguments, m_handOverTimeoutMs)) {
+            qCInfo(lcApp) << "Brimwell is already running; handed over to it";
+            return LaunchResult::handedOver;
+        }
+        if (outcome == InstanceGuard::Outcome::heldByInstance)
+            qCCritical(lcApp).noquote()
+                << QStringLiteral("Brimwell is already running (process %1) but did not answer; "
+                                  "not starting a second copy")
+                       .arg(m_instanceGuard.holderPid().value_or(0));
         else
-            qCWarning(lcApp) << "Brimwell is already running (process"
-                             << m_instanceGuard.holderPid().value_or(0) << ") but did not answer";
-        return LaunchResult::handedOver;
-    }
-    case InstanceGuard::Outcome::acquired:
-    case InstanceGuard::Outcome::unavailable:
-        break;
+            qCCritical(lcApp).noquote()
+                << QStringLiteral("Cannot take the instance lock %1 (%2); not starting, so that no "
+                                  "second copy writes the notes")
+                       .arg(m_instanceGuard.lockPath(), m_instanceGuard.errorString());
+        return LaunchResult::failed;
     }
     // The lock is ours: now the services are built, the notes read among them.
     AppServices& services = m_services();

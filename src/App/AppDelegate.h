@@ -29,7 +29,6 @@ struct AppDelegateDependencies {
     WindowSystem& windowSystem;
     std::function<AppServices&()> services;
     QString lockPath; // empty: InstanceGuard::defaultLockPath()
-    InstanceGuard::InstanceProbe isRunningInstance;
     // Sets up the global shortcuts; null: the services' HotkeyManager, wired to this delegate.
     std::function<void()> configureGlobalShortcuts;
     int handOverTimeoutMs = 3000; // how long a second launch waits for the running instance
@@ -47,6 +46,8 @@ public:
     enum class LaunchResult {
         running,    // this process is the instance; run the event loop
         handedOver, // another instance runs and has the arguments now; exit
+        failed,     // neither the lock nor an answering instance: exit with an error, never run as
+                    // a second writer of the notes
     };
 
     explicit AppDelegate(const Dependencies& dependencies, QObject* parent = nullptr);

@@ -1,9 +1,14 @@
 #include "App/BrimwellApp.h"
 
 #include "App/SystemPlatform.h"
+#include "App/DictationServices.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Notifier.h"
+#include "Platform/Pasteboard.h"
 #include "Platform/TerminationSignals.h"
+#include "Services/Text/OCRHandler.h"
+#include "Views/Editor/CaretBlink.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTextEdit>
 
 namespace {
@@ -54,21 +60,21 @@ BrimwellApp::BrimwellApp(QObject* parent) : QObject(parent), m_system(std::make_
     m_platform.emplace(m_system->seams());
     m_services = [this]() -> AppServices& {
         if (!m_ownServices)
-            m_ownServices = std::make_unique<AppServices>(*m_platform);
+            m_ownServices = std::make_unique<AppServices>(*m_platform,
+                                                          m_dictation ? &m_dictation->voice() : nullptr);
         return *m_ownServices;
     };
     m_delegate = std::make_unique<AppDelegate>(AppDelegateDependencies{
-        m_platform->defaults, m_platform->clock, m_platform->windowSystem, m_services, {}, {}, {}});
+        m_platform->defaults, m_platform->clock, m_platform->windowSystem, m_services, {}, {}});
 }
 
 BrimwellApp::BrimwellApp(const PlatformSeams& platform, ServicesProvider services,
                          const AppDelegateDependencies* delegateDefaults, QObject* parent)
     : QObject(parent), m_platform(platform), m_services(std::move(services)) {
     AppDelegateDependencies dependencies{
-        platform.defaults, platform.clock, platform.windowSystem, m_services, {}, {}, {}};
+        platform.defaults, platform.clock, platform.windowSystem, m_services, {}, {}};
     if (delegateDefaults) {
         dependencies.lockPath = delegateDefaults->lockPath;
-        dependencies.isRunningInstance = delegateDefaults->isRunningInstance;
         dependencies.configureGlobalShortcuts = delegateDefaults->configureGlobalShortcuts;
         dependencies.handOverTimeoutMs = delegateDefaults->handOverTimeoutMs;
     }
@@ -83,6 +89,7 @@ QList<BrimwellApp::CommandEntry> BrimwellApp::commands() {
     const QString overlay = QStringLiteral("Overlay");
     return {
         {Command::settings, app, QStringLiteral("Settings\u2026"), Qt::CTRL | Qt::Key_Comma},
+        {Command::quit, app, QStringLiteral("Quit Brimwell"), Qt::CTRL | Qt::Key_Q},
         {Command::undo, edit, QStringLiteral("Undo"), Qt::CTRL | Qt::Key_Z},
         {Command::redo, edit, QStringLiteral("Redo"), Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
         {Command::redo, edit, QStringLiteral("Redo"), Qt::CTRL | Qt::Key_Y},
@@ -92,11 +99,16 @@ QList<BrimwellApp::CommandEntry> BrimwellApp::commands() {
         {Command::lockToolbar, overlay, QStringLiteral("Lock Toolbar"), Qt::CTRL | Qt::Key_L},
         {Command::showKeyboardShortcuts, overlay, QStringLiteral("Show Keyboard Shortcuts"),
          Qt::CTRL | Qt::Key_Slash},
+        {Command::pastePicture, edit, QStringLiteral("Paste Picture as Text"),
+         Qt::CTRL | Qt::META | Qt::Key_V},
     };
 }
 
 std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination key) {
     Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    // Ctrl+Meta+V takes any further modifier (Ctrl+Shift+Meta+V too).
+    if (key.key() == Qt::Key_V && modifiers.testFlags(Qt::ControlModifier | Qt::MetaModifier))
+        return Command::pastePicture;
     // "/" needs Shift on many layouts; the command is the character, not the chord.
     if (key.key() == Qt::Key_Slash)
         modifiers &= ~Qt::ShiftModifier;
@@ -109,20 +121,37 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
-    if (m_delegate->applicationDidFinishLaunching(arguments, environment) ==
-        AppDelegate::LaunchResult::handedOver)
+    // Building these loads nothing: the recogniser's model is read at the first dictation.
+    if (m_system && !m_dictation)
+        m_dictation = std::make_unique<DictationServices>(environment, m_platform->clock);
+    switch (m_delegate->applicationDidFinishLaunching(arguments, environment)) {
+    case AppDelegate::LaunchResult::handedOver:
         return 0;
-
+    case AppDelegate::LaunchResult::failed:
+        return 1;
+    case AppDelegate::LaunchResult::running:
+        break;
+    }
+    if (m_system)
+        m_system->notifier().setFallbackTrayIcon(services().statusBar.trayIcon());
     installKeyRouter();
+    CaretBlink caretBlink;
 
     TerminationSignals signals;
-    connect(&signals, &TerminationSignals::received, qApp, [] { QCoreApplication::quit(); });
+    connect(&signals, &TerminationSignals::received, qApp, &BrimwellApp::quit);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { services().notes.autosaveDraft(); });
     const int exitCode = QApplication::exec();
     // Only now, with the last commit on disk: a launch that took the lock earlier would read a
     // notes file missing it, and its next write would drop that note.
     m_delegate->applicationWillTerminate();
     return exitCode;
+}
+
+void BrimwellApp::quit() {
+    // exit(), not quit(): quit() first asks every window to close, and a window may refuse (the
+    // welcome window turns a close into its Okay). Nothing may keep Brimwell from quitting; the
+    // pending commit is flushed on aboutToQuit all the same.
+    QCoreApplication::exit(0);
 }
 
 void BrimwellApp::installKeyRouter() {
@@ -140,6 +169,9 @@ bool BrimwellApp::routeKey(QWidget* receiver, QKeyEvent* event) {
     const std::optional<Command> command = commandForKey(event->keyCombination());
     if (!command)
         return false;
+    // Without a picture on the clipboard the key goes on to the focused widget.
+    if (*command == Command::pastePicture)
+        return services().textRecognition.pastePictureFromKey();
     perform(*command, receiver);
     return true;
 }
@@ -149,6 +181,9 @@ void BrimwellApp::perform(Command command, QWidget* receiver) {
     NotificationCenter& center = m_platform->center;
     const bool shown = presenter.isOverlayVisible();
     switch (command) {
+    case Command::quit:
+        quit();
+        return;
     case Command::undo:
         sendToTextView(receiver ? receiver : QApplication::focusWidget(),
                        EditAction{&QTextEdit::undo, &QPlainTextEdit::undo, &QLineEdit::undo});
@@ -192,6 +227,9 @@ void BrimwellApp::perform(Command command, QWidget* receiver) {
         } else {
             presenter.show({OverlayMode::shortcuts, OverlayMode::notes, false});
         }
+        return;
+    case Command::pastePicture:
+        services().textRecognition.pastePictureFromKey();
         return;
     }
 }

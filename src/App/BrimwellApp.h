@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class DictationServices;
 class LocalKeyMonitor;
 class QKeyEvent;
 class QWidget;
@@ -28,6 +29,7 @@ class BrimwellApp : public QObject {
 public:
     enum class Command {
         settings,
+        quit,
         undo,
         redo,
         newNote,
@@ -35,6 +37,7 @@ public:
         recentDown,
         lockToolbar,
         showKeyboardShortcuts,
+        pastePicture, // Ctrl+Meta+V: the clipboard's picture as text, anywhere in Brimwell
     };
 
     struct CommandEntry {
@@ -69,6 +72,9 @@ public:
     void installKeyRouter();
     // Routes a key; true when it was one of the commands (the key is then used up).
     bool routeKey(QWidget* receiver, QKeyEvent* event);
+    // Quits from any source (tray, Ctrl+Q, SIGTERM, SIGHUP, SIGINT): the pending commit is flushed
+    // and the process exits; no window can veto it.
+    static void quit();
     // receiver: the widget that has the keyboard, for Undo and Redo.
     void perform(Command command, QWidget* receiver = nullptr);
 
@@ -77,6 +83,8 @@ private:
     std::optional<PlatformSeams> m_platform;
     std::unique_ptr<AppServices> m_ownServices;
     ServicesProvider m_services;
+    // The microphone and the recogniser: made before the services, which hand the voice on.
+    std::unique_ptr<DictationServices> m_dictation;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<LocalKeyMonitor> m_keyRouter;
 };

@@ -1,16 +1,16 @@
 #include "App/InstanceGuard.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QThread>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,25 +18,20 @@ Q_LOGGING_CATEGORY(lcInstance, "com.brimwell.app.Instance")
 
 namespace {
 
-// A lock found empty may be one that its owner has created but not yet written.
-constexpr int emptyLockRetries = 10;
-constexpr unsigned long emptyLockRetryMs = 20;
-constexpr int staleReplaceAttempts = 3;
+// A holder that quits deletes the file while another launch may have it open: that launch then
+// locks a file nobody can find and tries again with the new one.
+constexpr int unlinkedFileRetries = 5;
 
-QByteArray commandName(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().trimmed();
+bool isSameFile(int fd, const QByteArray& path) {
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
 
-InstanceGuard::InstanceGuard(QString lockPath, InstanceProbe isRunningInstance)
-    : m_lockPath(std::move(lockPath)), m_isRunningInstance(std::move(isRunningInstance)) {
-    if (!m_isRunningInstance)
-        m_isRunningInstance = &InstanceGuard::isRunningBrimwell;
-}
+InstanceGuard::InstanceGuard(QString lockPath) : m_lockPath(std::move(lockPath)) {}
 
 InstanceGuard::~InstanceGuard() {
     release();
@@ -46,21 +41,9 @@ QString InstanceGuard::defaultLockPath() {
     return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("instance.lock"));
 }
 
-bool InstanceGuard::isRunningBrimwell(qint64 pid) {
-    if (pid <= 0 || pid == qint64(::getpid()))
-        return false;
-    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
-        return false;
-    const QByteArray theirs = commandName(pid);
-    // Without /proc the process is taken for ours rather than risk two instances.
-    if (theirs.isEmpty())
-        return true;
-    return theirs == commandName(::getpid());
-}
-
 std::optional<qint64> InstanceGuard::readPid(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray text = file.read(32).trimmed();
     bool ok = false;
@@ -70,65 +53,65 @@ std::optional<qint64> InstanceGuard::readPid(const QString& path) {
     return pid;
 }
 
-bool InstanceGuard::createExclusively(int* error) {
-    const QByteArray path = QFile::encodeName(m_lockPath);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    const QByteArray pid = QByteArray::number(qint64(::getpid()));
-    const bool written = ::write(fd, pid.constData(), size_t(pid.size())) == pid.size();
-    ::close(fd);
-    if (!written) {
-        *error = EIO;
-        ::unlink(path.constData());
-        return false;
-    }
-    return true;
-}
-
 InstanceGuard::Outcome InstanceGuard::acquire() {
+    if (holdsLock())
+        return Outcome::acquired;
     m_holderPid.reset();
-    QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
+    m_error.clear();
+    PrivateFiles::makeFolder(QFileInfo(m_lockPath).absolutePath());
+    const QByteArray path = QFile::encodeName(m_lockPath);
 
-    for (int attempt = 0; attempt < staleReplaceAttempts; ++attempt) {
-        int error = 0;
-        if (createExclusively(&error)) {
-            m_holdsLock = true;
-            return Outcome::acquired;
-        }
-        if (error != EEXIST) {
-            qCWarning(lcInstance) << "Cannot write the instance lock" << m_lockPath << ":"
-                                  << qt_error_string(error);
+    for (int attempt = 0; attempt <= unlinkedFileRetries; ++attempt) {
+        // O_NONBLOCK: a FIFO put in the lock's place must not hang the launch.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                              PrivateFiles::fileMode);
+        if (fd < 0) {
+            m_error = qt_error_string(errno);
+            qCWarning(lcInstance) << "Cannot open the instance lock" << m_lockPath << ":" << m_error;
             return Outcome::unavailable;
         }
-
-        std::optional<qint64> holder = readPid(m_lockPath);
-        for (int retry = 0; !holder && retry < emptyLockRetries && QFile::exists(m_lockPath); ++retry) {
-            QThread::msleep(emptyLockRetryMs);
-            holder = readPid(m_lockPath);
+        struct stat info = {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            m_error = QStringLiteral("it is not a regular file");
+            qCWarning(lcInstance) << "Cannot use the instance lock" << m_lockPath << ":" << m_error;
+            return Outcome::unavailable;
         }
-        if (holder && m_isRunningInstance(*holder)) {
-            m_holderPid = holder;
-            return Outcome::heldByInstance;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) {
+                m_holderPid = readPid(m_lockPath);
+                return Outcome::heldByInstance;
+            }
+            m_error = qt_error_string(error);
+            qCWarning(lcInstance) << "Cannot lock" << m_lockPath << ":" << m_error;
+            return Outcome::unavailable;
         }
-
-        // Stale: left by a process that no longer runs. Remove it only if it is still the same
-        // lock, so a lock another launcher has just written is not taken away.
-        if (readPid(m_lockPath) == holder) {
-            qCInfo(lcInstance) << "Replacing a stale instance lock left by process" << holder.value_or(0);
-            QFile::remove(m_lockPath);
+        if (!isSameFile(fd, path)) {
+            ::close(fd);
+            continue;
         }
+        // The process id is for people reading the file; the lock holds without it (a full disk).
+        const QByteArray pid = QByteArray::number(qint64(::getpid()));
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size())
+            qCWarning(lcInstance) << "Cannot write the process id into" << m_lockPath << ":"
+                                  << qt_error_string(errno);
+        m_fd = fd;
+        return Outcome::acquired;
     }
-    qCWarning(lcInstance) << "Could not replace the instance lock" << m_lockPath;
+    m_error = QStringLiteral("it keeps being replaced");
+    qCWarning(lcInstance) << "Cannot lock" << m_lockPath << ":" << m_error;
     return Outcome::unavailable;
 }
 
 void InstanceGuard::release() {
-    if (!m_holdsLock)
+    if (m_fd < 0)
         return;
-    m_holdsLock = false;
-    if (readPid(m_lockPath) == qint64(::getpid()))
-        QFile::remove(m_lockPath);
+    // Deleted while still locked, so no other launch can lock this file and then lose it.
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    if (isSameFile(m_fd, path))
+        ::unlink(path.constData());
+    ::close(m_fd);
+    m_fd = -1;
 }

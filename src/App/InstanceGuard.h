@@ -2,24 +2,21 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
-// The single-instance lock: "instance.lock" in Brimwell's data folder, created exclusively and
-// holding the owner's process id as decimal text. A lock whose process no longer runs is replaced,
-// so a crash never keeps Brimwell from starting; the lock is deleted only by the process it names.
+// The single-instance lock: "instance.lock" in Brimwell's data folder, held with an advisory lock
+// (flock) on the open file for the life of the process. The kernel drops that lock at any exit, a
+// crash or a kill included, so a lock never goes stale and no process id or name is trusted. The
+// file holds the owner's process id as decimal text, for people only; it is deleted at quit.
 class InstanceGuard {
 public:
     enum class Outcome {
         acquired,       // this process holds the lock
-        heldByInstance, // another running Brimwell holds it
-        unavailable,    // the lock could not be written; this process runs without one
+        heldByInstance, // another process holds it
+        unavailable,    // the lock file could not be opened or locked; see errorString()
     };
 
-    // Tells whether a process id belongs to a running Brimwell; replaceable for tests.
-    using InstanceProbe = std::function<bool(qint64 pid)>;
-
-    explicit InstanceGuard(QString lockPath = defaultLockPath(), InstanceProbe isRunningInstance = {});
+    explicit InstanceGuard(QString lockPath = defaultLockPath());
     ~InstanceGuard();
 
     InstanceGuard(const InstanceGuard&) = delete;
@@ -28,23 +25,21 @@ public:
     static QString defaultLockPath();
 
     Outcome acquire();
-    // Deletes the lock when it still holds this process's id; anything else is left alone.
+    // Deletes the lock file and drops the lock; only the holder does anything.
     void release();
 
     QString lockPath() const { return m_lockPath; }
-    bool holdsLock() const { return m_holdsLock; }
-    // The process named by the lock when acquire() found it held.
+    bool holdsLock() const { return m_fd >= 0; }
+    // The process named in the file when acquire() found the lock held (information only).
     std::optional<qint64> holderPid() const { return m_holderPid; }
+    // Why acquire() reported unavailable.
+    QString errorString() const { return m_error; }
 
-    // The process runs and has the same command name as this one.
-    static bool isRunningBrimwell(qint64 pid);
     static std::optional<qint64> readPid(const QString& path);
 
 private:
-    bool createExclusively(int* error);
-
     QString m_lockPath;
-    InstanceProbe m_isRunningInstance;
-    bool m_holdsLock = false;
+    int m_fd = -1;
     std::optional<qint64> m_holderPid;
+    QString m_error;
 };

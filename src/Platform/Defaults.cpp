@@ -1,6 +1,18 @@
 #include "Platform/Defaults.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/JsonFile.h"
+#include "Platform/PrivateFiles.h"
+#include "Platform/StorageNotices.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,12 +30,52 @@ bool toBool(const QVariant& value, bool fallback) {
     }
     return value.toBool();
 }
+void keepSettingsAside(const QString& path, const QString& reason) {
+    const QString keptAt =
+        JsonFile::setAside(path, QStringLiteral("unreadable"), QDateTime::currentDateTime());
+    qCWarning(lcStorage) << "The settings file" << path << reason << "- kept aside as" << keptAt;
+    StorageNotices::report(
+        QStringLiteral("kept:") + path,
+        keptAt.isEmpty() ? QStringLiteral("The settings file %1 %2 and is not read").arg(path, reason)
+                         : QStringLiteral("The settings file %1; it was kept as %2 and the defaults apply")
+                               .arg(reason, keptAt));
+}
+
+// Only a regular file within the cap reaches QSettings, which would otherwise block for good on a
+// FIFO or read a link to /dev/zero until memory runs out. A file that is missing is made empty and
+// private first: QSettings keeps the mode of the file it replaces.
+std::unique_ptr<QSettings> openSettings(const QString& path) {
+    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
+    const PrivateFiles::Kind kind = PrivateFiles::inspect(path, Defaults::maximumFileSize);
+    if (kind == PrivateFiles::Kind::special || kind == PrivateFiles::Kind::tooLarge)
+        keepSettingsAside(path, PrivateFiles::describe(kind, Defaults::maximumFileSize));
+    const QByteArray native = QFile::encodeName(path);
+    if (const int fd =
+            ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFiles::fileMode);
+        fd >= 0)
+        ::close(fd);
+    else if (PrivateFiles::inspect(path, Defaults::maximumFileSize) == PrivateFiles::Kind::regular)
+        ::chmod(native.constData(), PrivateFiles::modeForWriting(path));
+
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (settings->status() == QSettings::FormatError) {
+        // QSettings would never write over it: keep it and start from the defaults.
+        settings.reset();
+        keepSettingsAside(path, QStringLiteral("could not be read"));
+        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
+    return settings;
+}
+
 } // namespace
 
 Defaults::Defaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+    : QObject(parent), m_settings(openSettings(filePath)) {}
 
-Defaults::~Defaults() = default;
+Defaults::~Defaults() {
+    if (m_syncScheduled)
+        sync();
+}
 
 void Defaults::registerDefaults(const QVariantMap& values) {
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -67,16 +119,33 @@ QString Defaults::stringValue(const QString& key, const QString& fallback) const
 
 void Defaults::setValue(const QString& key, const QVariant& value) {
     m_settings->setValue(key, value);
+    scheduleSync();
     Q_EMIT changed(key);
 }
 
 void Defaults::remove(const QString& key) {
     m_settings->remove(key);
+    scheduleSync();
     Q_EMIT changed(key);
 }
 
-void Defaults::sync() {
+void Defaults::scheduleSync() {
+    if (m_syncScheduled)
+        return;
+    m_syncScheduled = true;
+    QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+}
+
+bool Defaults::sync() {
+    m_syncScheduled = false;
     m_settings->sync();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    const QString path = m_settings->fileName();
+    qCWarning(lcStorage) << "Cannot save the settings to" << path << "(status" << m_settings->status() << ")";
+    StorageNotices::report(QStringLiteral("write:") + path,
+                           QStringLiteral("Cannot save the settings to %1").arg(path));
+    return false;
 }
 
 QString Defaults::filePath() const {

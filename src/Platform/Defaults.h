@@ -8,9 +8,10 @@
 
 // The user's settings: a QSettings INI file plus registered defaults. Registered values live only in
 // memory and are never written; value() and contains() see them. Every write or removal emits
-// changed(key). Writes reach the file together on a later turn of the event loop (QSettings
-// gathers them), and at once with sync(), which the application calls at quit and before another
-// launch takes over.
+// changed(key). Writes reach the file together on the next turn of the event loop, and at once
+// with sync(), which the application calls at quit and before another launch takes over. The file
+// is private (0600); anything but a regular file within the size cap in its place is kept aside
+// before QSettings opens it, and a failed save is told to the user.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +32,11 @@ public:
 
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
-    void sync();
+    // Writes pending changes; false (logged, and told once on the panel) when they could not be.
+    bool sync();
+
+    // A settings file larger than this is no settings file of Brimwell's: it is kept aside.
+    static constexpr qint64 maximumFileSize = qint64(4) << 20;
 
     QString filePath() const;
 
@@ -40,5 +45,8 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<QSettings> m_settings;
+    void scheduleSync();
+
     QVariantMap m_registered;
+    bool m_syncScheduled = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
@@ -10,7 +11,8 @@ void DialogFolderPicker::pickFolder(const Request& request, Completion completio
     // Transient for the window that asked (the overlay panel), so the window manager keeps the
     // dialog above it instead of opening it underneath.
     QWidget* parent = m_parent ? m_parent.data() : QApplication::activeWindow();
-    auto* dialog = new QFileDialog(parent, request.message, request.startDirectory);
+    const bool titled = !request.title.isEmpty();
+    auto* dialog = new QFileDialog(parent, titled ? request.title : request.message, request.startDirectory);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
@@ -18,6 +20,16 @@ void DialogFolderPicker::pickFolder(const Request& request, Completion completio
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, request.prompt);
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!request.canCreateFolders)
+        dialog->setOption(QFileDialog::ReadOnly, true);
+    // With a title of its own, the message stands in the dialog, across its whole width.
+    if (titled) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+            auto* message = new QLabel(request.message, dialog);
+            message->setWordWrap(true);
+            grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
 
     // One answer per request, whichever way the dialog ends.
     auto answered = std::make_shared<bool>(false);

@@ -17,6 +17,8 @@ public:
         QString prompt;  // the accept button's title
         QString message; // the line above the folder list
         QString startDirectory;
+        QString title; // the window's title; empty: the message is the title
+        bool canCreateFolders = true;
     };
     using Completion = std::function<void(std::optional<QString> folder)>;
 

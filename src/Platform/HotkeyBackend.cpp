@@ -31,6 +31,16 @@ void HotkeyBackend::resume() {
         setGrabsPaused(false);
 }
 
+void HotkeyBackend::setHeldElsewhere(const QString& name, bool held) {
+    const bool changed = held ? !m_heldElsewhere.contains(name) : m_heldElsewhere.remove(name);
+    if (held)
+        m_heldElsewhere.insert(name);
+    // Announced on the next turn: the grabs are often being made in a loop over them right now.
+    if (changed)
+        QMetaObject::invokeMethod(
+            this, [this, name] { Q_EMIT availabilityChanged(name); }, Qt::QueuedConnection);
+}
+
 std::optional<HotkeyEvent> HotkeyBackend::fromQtKeyEvent(const QKeyEvent& event) {
     if (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QKeyCombination>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ public:
     void resume();
     bool isPaused() const { return m_pauseCount > 0; }
 
+    // Whether name's chord is held by another program now, as the last attempt to grab it found.
+    // Cleared when the chord is had after all, or when name is released or grabbed with new keys.
+    bool isHeldElsewhere(const QString& name) const { return m_heldElsewhere.contains(name); }
+
     // The key codes that type chord's key (a key may sit on more than one code).
     virtual QList<quint32> keyCodes(QKeyCombination chord) const = 0;
     // Whether the key is physically down now; none when the platform cannot tell.
@@ -50,6 +55,8 @@ Q_SIGNALS:
     void keyEvent(const HotkeyEvent& event);
     // name's chord is held by another program; Brimwell goes on without it.
     void grabFailed(const QString& name, QKeyCombination chord);
+    // isHeldElsewhere(name) changed; emitted on the next turn of the event loop.
+    void availabilityChanged(const QString& name);
     // The keymap changed, so keyCodes() may answer differently; the grabs have been made anew.
     void keyboardChanged();
 
@@ -61,7 +68,10 @@ protected:
     static std::optional<HotkeyEvent> fromQtKeyEvent(const QKeyEvent& event);
     // The modifier a modifier key sets while held (none for other keys).
     static Qt::KeyboardModifiers modifierOfKey(int key);
+    // For implementations: what the last attempt at name's grab found.
+    void setHeldElsewhere(const QString& name, bool held);
 
 private:
     int m_pauseCount = 0;
+    QSet<QString> m_heldElsewhere;
 };

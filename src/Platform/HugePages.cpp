@@ -1,14 +1,23 @@
 #include "Platform/HugePages.h"
 
+#include <atomic>
 #include <cstdint>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
+namespace {
+std::atomic<bool> g_enabled{true};
+} // namespace
+
+void HugePages::setEnabled(bool enabled) {
+    g_enabled = enabled;
+}
+
 void HugePages::request(const void* data, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (!data || size < minimumSize)
+    if (!data || size < minimumSize || !g_enabled)
         return;
     constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);

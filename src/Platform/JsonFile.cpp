@@ -2,6 +2,8 @@
 
 #include "Platform/Clock.h"
 #include "Platform/HugePages.h"
+#include "Platform/PrivateFiles.h"
+#include "Platform/StorageNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +12,15 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStorage, "com.brimwell.app.Storage")
 
-JsonFile::JsonFile(QString path) : m_path(std::move(path)) {}
+JsonFile::JsonFile(QString path, qint64 maximumSize) : m_path(std::move(path)), m_maximumSize(maximumSize) {}
 
 void JsonFile::setPath(const QString& path) {
     if (path == m_path)
@@ -23,34 +29,104 @@ void JsonFile::setPath(const QString& path) {
     m_keepAsideBeforeWrite = false;
 }
 
+namespace {
+
+QString fileNameOf(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+// Something that is not a file of ours stands where the file should be: it is renamed now, so
+// Brimwell starts as with no file and never opens it.
+void keepAsideNow(const QString& path, const QString& reason) {
+    const QString keptAt =
+        JsonFile::setAside(path, QStringLiteral("unreadable"), QDateTime::currentDateTime());
+    if (keptAt.isEmpty()) {
+        qCWarning(lcStorage) << path << reason << "and could not be kept aside; it is not read";
+        StorageNotices::report(QStringLiteral("unusable:") + path,
+                               QStringLiteral("%1 %2 and is not read").arg(path, reason));
+        return;
+    }
+    qCWarning(lcStorage) << path << reason << "- kept aside as" << keptAt;
+    StorageNotices::report(QStringLiteral("kept:") + path,
+                           QStringLiteral("%1 %2; it was kept as %3").arg(fileNameOf(path), reason, keptAt));
+}
+
+} // namespace
+
 JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) {
-    QFile file(m_path);
-    if (!file.exists())
+    const PrivateFiles::Kind kind = PrivateFiles::inspect(m_path, m_maximumSize);
+    switch (kind) {
+    case PrivateFiles::Kind::missing:
         return ReadStatus::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcStorage) << "Cannot read" << m_path << ":" << file.errorString();
+    case PrivateFiles::Kind::special:
+    case PrivateFiles::Kind::tooLarge:
+        keepAsideNow(m_path, PrivateFiles::describe(kind, m_maximumSize));
+        return ReadStatus::Missing;
+    case PrivateFiles::Kind::regular:
+        break;
+    }
+
+    // Opened without blocking and checked again on the open file: what was inspected may have been
+    // replaced since by a FIFO, which would block a plain open() for good.
+    const QByteArray native = QFile::encodeName(m_path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info = {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || qint64(info.st_size) > m_maximumSize) {
+        const QString error = fd < 0 ? qt_error_string(errno) : QStringLiteral("it changed while opened");
+        if (fd >= 0)
+            ::close(fd);
+        qCWarning(lcStorage) << "Cannot read" << m_path << ":" << error;
+        StorageNotices::report(QStringLiteral("read:") + m_path,
+                               QStringLiteral("Cannot read %1 (%2); it will be kept aside before it is "
+                                              "written again")
+                                   .arg(m_path, error));
         m_keepAsideBeforeWrite = true;
         return ReadStatus::Unreadable;
     }
-    const qsizetype expected = qsizetype(file.size());
-    if (spareCapacity <= 0 && expected < qsizetype(HugePages::minimumSize)) {
-        *bytes = file.readAll();
-        return ReadStatus::Read;
-    }
+
+    const qsizetype expected = qsizetype(info.st_size);
     QByteArray data;
     data.reserve(expected + std::max<qsizetype>(spareCapacity, 0));
     HugePages::request(data.constData(), size_t(data.capacity()));
     data.resize(expected);
-    const qint64 got = file.read(data.data(), expected);
-    data.resize(std::max<qint64>(got, 0));
-    // Whatever was appended since the size was taken.
-    data.append(file.readAll());
+    qsizetype got = 0;
+    bool failed = false;
+    while (got < expected) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(expected - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    if (failed) {
+        qCWarning(lcStorage) << "Cannot read" << m_path << ":" << qt_error_string(errno);
+        m_keepAsideBeforeWrite = true;
+        return ReadStatus::Unreadable;
+    }
+    data.resize(got);
     *bytes = std::move(data);
     return ReadStatus::Read;
 }
 
 void JsonFile::markUndecodable() {
     qCWarning(lcStorage) << "Cannot decode" << m_path << "- it will be kept aside before the next write";
+    StorageNotices::report(QStringLiteral("undecodable:") + m_path,
+                           QStringLiteral("%1 could not be read; the original is kept aside").arg(m_path));
+    m_keepAsideBeforeWrite = true;
+}
+
+void JsonFile::markPartlyRead(const QString& whatWasLost) {
+    qCWarning(lcStorage) << m_path << ":" << whatWasLost
+                         << "- the original will be kept aside before the next write";
+    StorageNotices::report(
+        QStringLiteral("partly:") + m_path,
+        QStringLiteral("%1 in %2; the original file is kept aside").arg(whatWasLost, m_path));
     m_keepAsideBeforeWrite = true;
 }
 
@@ -60,9 +136,16 @@ bool JsonFile::write(const QByteArray& bytes, const Clock& clock) {
         if (keptAt.isEmpty()) {
             qCWarning(lcStorage) << "Not writing" << m_path
                                  << "because the unreadable original could not be kept aside";
+            StorageNotices::report(QStringLiteral("write:") + m_path,
+                                   QStringLiteral("Not saving %1: its unreadable original could not be "
+                                                  "kept aside")
+                                       .arg(m_path));
             return false;
         }
         qCWarning(lcStorage) << "Kept the unreadable" << m_path << "as" << keptAt;
+        StorageNotices::report(
+            QStringLiteral("kept:") + m_path,
+            QStringLiteral("The unreadable %1 was kept as %2").arg(fileNameOf(m_path), keptAt));
     }
     m_keepAsideBeforeWrite = false;
     return writeAtomically(m_path, bytes, m_ownerOnly);
@@ -103,24 +186,27 @@ std::optional<Timestamp> JsonFile::parseTimestamp(const QJsonValue& value) {
 
 bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        qCWarning(lcStorage) << "Cannot create the folder of" << path;
+    const auto fail = [&path](const QString& error) {
+        qCWarning(lcStorage) << "Cannot write" << path << ":" << error;
+        StorageNotices::report(QStringLiteral("write:") + path,
+                               QStringLiteral("Cannot save %1: %2").arg(path, error));
         return false;
-    }
+    };
+    if (!PrivateFiles::makeFolder(info.absolutePath()))
+        return fail(QStringLiteral("its folder cannot be created"));
+    const mode_t mode = ownerOnly ? PrivateFiles::fileMode : PrivateFiles::modeForWriting(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcStorage) << "Cannot write" << path << ":" << file.errorString();
-        return false;
-    }
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qCWarning(lcStorage) << "Cannot make" << path << "private; not writing it";
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    // The temporary file gets the final mode before a byte is in it.
+    if (::fchmod(int(file.handle()), mode) != 0) {
         file.cancelWriting();
-        return false;
+        return fail(qt_error_string(errno));
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcStorage) << "Cannot write" << path << ":" << file.errorString();
+        const QString error = file.errorString();
         file.cancelWriting();
-        return false;
+        return fail(error);
     }
     return true;
 }
@@ -128,9 +214,11 @@ bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes, boo
 QString JsonFile::setAside(const QString& path, const QString& label, const QDateTime& now) {
     const QString base = path + u'.' + label + u'-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = base + u'-' + QString::number(n);
-    if (!QFile::rename(path, target)) {
+    // rename(2) itself: QFile::rename() falls back to copying, which would open a FIFO and block.
+    if (QFileInfo::exists(target) ||
+        ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
         qCWarning(lcStorage) << "Cannot rename" << path << "to" << target;
         return {};
     }

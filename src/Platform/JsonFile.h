@@ -17,24 +17,34 @@ class Clock;
 
 // One JSON file of Brimwell's ("notes.json", "todos.json", "clipboard.json") and the conventions
 // they share: upper-case UUID strings, dates as seconds since 2001 as plain numbers, "/" written
-// as "\/", compact output, atomic writes, and a file that could not be decoded kept aside (renamed
-// with the date) before anything replaces it.
+// as "\/", compact output, atomic private writes (0600, folders 0700), and a file that could not be
+// decoded kept aside (renamed with the date) before anything replaces it. Only a regular file within
+// the size cap is ever read: anything else in its place (a FIFO, a folder, a link to a device, a
+// file over the cap) is kept aside at once and reads as missing, and the user is told.
 class JsonFile {
 public:
     enum class ReadStatus { Missing, Unreadable, Read };
 
-    explicit JsonFile(QString path = {});
+    // Room for thousands of tasks or entries; files that are lists of small records.
+    static constexpr qint64 defaultMaximumSize = qint64(8) << 20;
+
+    explicit JsonFile(QString path = {}, qint64 maximumSize = defaultMaximumSize);
 
     QString path() const { return m_path; }
+    qint64 maximumSize() const { return m_maximumSize; }
     void setPath(const QString& path);
 
     // Reads the whole file. A file that exists but cannot be opened counts as undecodable: it will
-    // be kept aside before the next write instead of being overwritten. spareCapacity: room left
-    // free after the bytes, for a parser that reads a little past the end without a copy.
+    // be kept aside before the next write instead of being overwritten. Anything but a regular file
+    // within the cap is kept aside now and reads as Missing. spareCapacity: room left free after
+    // the bytes, for a parser that reads a little past the end without a copy.
     ReadStatus read(QByteArray* bytes, qsizetype spareCapacity = 0);
 
     // The caller could not decode what read() returned; keep it aside before the next write.
     void markUndecodable();
+    // The caller read only part of it (some records did not decode); keep the original aside
+    // before the next write, and tell the user what was lost.
+    void markPartlyRead(const QString& whatWasLost);
     bool hasUndecodableContent() const { return m_keepAsideBeforeWrite; }
 
     // Writes atomically (temporary file, then rename), creating missing folders. An undecodable
@@ -53,7 +63,9 @@ public:
     static QJsonValue timestampValue(Timestamp timestamp);
     static std::optional<Timestamp> parseTimestamp(const QJsonValue& value);
 
-    // Atomic write of raw bytes, creating missing folders. Logs and returns false on failure.
+    // Atomic write of raw bytes, creating missing folders (0700). The file is 0600 unless its
+    // owner gave it a mode of their own (ownerOnly: 0600 whatever it was). Logs, tells the user and
+    // returns false on failure.
     static bool writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
     // Renames path aside as "<name>.<label>-<yyyyMMdd-HHmmss>[-n]"; returns the new path or an
     // empty string on failure.
@@ -61,6 +73,7 @@ public:
 
 private:
     QString m_path;
+    qint64 m_maximumSize = defaultMaximumSize;
     bool m_keepAsideBeforeWrite = false;
     bool m_ownerOnly = false;
 };

@@ -188,11 +188,12 @@ private Q_SLOTS:
         const QByteArray lock = readFile(m_delegate->instanceGuard().lockPath());
         {
             AppDelegateDependencies dependencies = seams();
-            dependencies.isRunningInstance = [](qint64) { return true; };
             dependencies.configureGlobalShortcuts = [this] { ++m_shortcutsConfigured; };
             dependencies.handOverTimeoutMs = 200;
             AppDelegate second(dependencies);
-            QCOMPARE(second.applicationDidFinishLaunching({}, {}), AppDelegate::LaunchResult::handedOver);
+            // The running instance is this very thread, so it cannot answer within the wait: the
+            // second launch gives up with an error instead of running beside it.
+            QCOMPARE(second.applicationDidFinishLaunching({}, {}), AppDelegate::LaunchResult::failed);
             QCOMPARE(m_shortcutsConfigured, 1); // the second launch stops before anything else
             second.applicationWillTerminate();
         }
@@ -245,7 +246,7 @@ private:
         return std::make_unique<AppDelegate>(dependencies);
     }
     AppDelegateDependencies seams() {
-        return {m_env->defaults(), m_env->clock(), m_rig->windowSystem, m_rig->provider(), {}, {}, {}};
+        return {m_env->defaults(), m_env->clock(), m_rig->windowSystem, m_rig->provider(), {}, {}};
     }
     AppDelegate::LaunchResult launch(const QStringList& arguments = {}) {
         return m_delegate->applicationDidFinishLaunching(arguments, QProcessEnvironment());

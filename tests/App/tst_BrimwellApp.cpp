@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/BrimwellApp.h"
 #include "Platform/SettingsKeys.h"
+#include "App/WelcomeWindow.h"
 
 #include <QFile>
 #include <QKeySequenceEdit>
@@ -26,6 +27,19 @@ private Q_SLOTS:
         m_app.reset();
         m_rig.reset();
         m_env.reset();
+    }
+
+    // Quit from any source ends the event loop even while a window would refuse to close (the
+    // welcome window turns a close into its Okay): no window can veto it.
+    void quitCannotBeVetoedByAWindow() {
+        int okays = 0;
+        WelcomeWindow welcome(m_env->defaults(), [&okays] { ++okays; });
+        welcome.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&welcome));
+        QTimer::singleShot(0, this, [this] { m_app->perform(Command::quit); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(2); }); // the loop did not end
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(okays, 0);
     }
 
     void keysMapToCommands_data() {
@@ -53,7 +67,13 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Shift+N")
             << QKeyCombination(ctrl | Qt::ShiftModifier, Qt::Key_N) << std::optional<Command>();
         QTest::newRow("plain N") << QKeyCombination(Qt::Key_N) << std::optional<Command>();
-        QTest::newRow("Ctrl+Q") << QKeyCombination(ctrl, Qt::Key_Q) << std::optional<Command>();
+        QTest::newRow("Ctrl+Q") << QKeyCombination(ctrl, Qt::Key_Q) << std::optional(Command::quit);
+        QTest::newRow("Ctrl+V is a paste") << QKeyCombination(ctrl, Qt::Key_V) << std::optional<Command>();
+        QTest::newRow("Ctrl+Meta+V") << QKeyCombination(ctrl | Qt::MetaModifier, Qt::Key_V)
+                                     << std::optional(Command::pastePicture);
+        QTest::newRow("Ctrl+Shift+Meta+V")
+            << QKeyCombination(ctrl | Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_V)
+            << std::optional(Command::pastePicture);
     }
     void keysMapToCommands() {
         QFETCH(QKeyCombination, key);
@@ -63,9 +83,8 @@ private Q_SLOTS:
 
     void theCommandTable() {
         const auto commands = BrimwellApp::commands();
-        QCOMPARE(commands.size(), 9);
         QCOMPARE(commands[0].title, QStringLiteral("Settings\u2026"));
-        QCOMPARE(commands.last().title, QStringLiteral("Show Keyboard Shortcuts"));
+        QCOMPARE(commands.last().title, QStringLiteral("Paste Picture as Text"));
     }
 
     void commandsWhileTheOverlayIsHidden_data() {

@@ -1,9 +1,15 @@
 #include "TestEnvironment.h"
 
 #include "Platform/SettingsKeys.h"
+#include "Platform/StorageNotices.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class DefaultsTest : public QObject {
     Q_OBJECT
@@ -57,6 +63,67 @@ private Q_SLOTS:
         auto reopened = m_env->reopenDefaults();
         QVERIFY(reopened->containsStored(SettingsKey::currentDraft));
         QCOMPARE(reopened->stringValue(SettingsKey::currentDraft), text);
+    }
+
+    // The settings file is checked before QSettings opens it: a FIFO would block for good, a link
+    // to /dev/zero would be read until memory runs out.
+    void aSettingsFileThatIsNoRegularFileIsKeptAside_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("over the cap") << "large";
+    }
+    void aSettingsFileThatIsNoRegularFileIsKeptAside() {
+        QFETCH(QString, kind);
+        const QString path = m_env->path(QStringLiteral("other/Brimwell.conf"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == u"fifo")
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == u"zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(writeFile(path, "[General]\nx=" + QByteArray(Defaults::maximumFileSize, 'a')));
+        StorageNotices::shared().takePending();
+
+        Defaults defaults(path);
+        QVERIFY(!defaults.containsStored(SettingsKey::hasSeenWelcome));
+        defaults.setValue(SettingsKey::hasSeenWelcome, true);
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        QCOMPARE(
+            QDir(QFileInfo(path).absolutePath())
+                .entryList({QStringLiteral("Brimwell.conf.unreadable-*")}, QDir::AllEntries | QDir::System)
+                .size(),
+            1);
+        QVERIFY(!StorageNotices::shared().takePending().isEmpty());
+        QCOMPARE(Defaults(path).boolValue(SettingsKey::hasSeenWelcome), true);
+    }
+
+    void theSettingsFileIsPrivate() {
+        const QString path = m_env->path(QStringLiteral("fresh/Brimwell/Brimwell.conf"));
+        Defaults defaults(path);
+        defaults.setValue(SettingsKey::hasSeenWelcome, true);
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0600);
+        QCOMPARE(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0700);
+    }
+
+    // A save that fails is not only on stderr: sync() says so, and the user is told once.
+    void aFailedSaveIsReported() {
+        QVERIFY(writeFile(m_env->path(QStringLiteral("blocked")), "a file where a folder should be"));
+        StorageNotices::shared().takePending();
+        Defaults defaults(m_env->path(QStringLiteral("blocked/Brimwell.conf")));
+        defaults.setValue(SettingsKey::hasSeenWelcome, true);
+        QVERIFY(!defaults.sync());
+        defaults.setValue(SettingsKey::toolbarLocked, false);
+        const QStringList told = StorageNotices::shared().takePending();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("settings")), qPrintable(told.first()));
     }
 
 private:

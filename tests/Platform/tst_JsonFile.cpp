@@ -1,12 +1,15 @@
 #include "TestEnvironment.h"
 
 #include "Platform/JsonFile.h"
+#include "Platform/StorageNotices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class JsonFileTest : public QObject {
     Q_OBJECT
@@ -78,6 +81,104 @@ private Q_SLOTS:
         QFile::setPermissions(folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(readFile(path), QByteArray("[\"old\"]"));
+    }
+
+    // Whatever stands in the file's place that is not a regular file within the cap is never
+    // opened for reading: it is renamed with the date, reads as no file, and the user is told.
+    void keepsAsideWhatIsNoRegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("link to nowhere") << "dangling";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("file over the cap") << "large";
+        QTest::newRow("link to a file over the cap") << "link-large";
+    }
+    void keepsAsideWhatIsNoRegularFile() {
+        QFETCH(QString, kind);
+        const QString folder = m_env->path(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/items.json");
+        const QByteArray native = QFile::encodeName(path);
+        const QByteArray large(2048, ' ');
+        if (kind == u"fifo")
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == u"zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == u"dangling")
+            QVERIFY(QFile::link(m_env->path(QStringLiteral("gone.json")), path));
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == u"large")
+            QVERIFY(writeFile(path, large));
+        else if (kind == u"link-large")
+            QVERIFY(writeFile(m_env->path(QStringLiteral("big.json")), large) &&
+                    QFile::link(m_env->path(QStringLiteral("big.json")), path));
+
+        StorageNotices& notices = StorageNotices::shared();
+        notices.takePending();
+        JsonFile file(path, 1024);
+        QByteArray bytes = "untouched";
+        QCOMPARE(file.read(&bytes), JsonFile::ReadStatus::Missing);
+        QCOMPARE(bytes, QByteArray("untouched"));
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("items.json.unreadable-*")},
+                                                        QDir::AllEntries | QDir::System);
+        QCOMPARE(kept.size(), 1);
+        const QStringList told = notices.takePending();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(kept.first()), qPrintable(told.first()));
+
+        // Brimwell goes on as with no file: the next write makes a regular, private one.
+        QVERIFY(file.write("[]", m_env->clock()));
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        QCOMPARE(readFile(path), QByteArray("[]"));
+        if (kind == u"link-large")
+            QCOMPARE(readFile(m_env->path(QStringLiteral("big.json"))), large);
+    }
+
+    // Files are the user's alone: 0600 in folders made 0700; a mode the user chose is kept, and
+    // the usual default of older files is tightened.
+    void writesPrivateFiles_data() {
+        QTest::addColumn<int>("before"); // -1: no file yet
+        QTest::addColumn<int>("after");
+        QTest::newRow("new file") << -1 << 0600;
+        QTest::newRow("older file with the usual 0644") << 0644 << 0600;
+        QTest::newRow("mode the user chose: 0640") << 0640 << 0640;
+        QTest::newRow("mode the user chose: 0400") << 0400 << 0400;
+    }
+    void writesPrivateFiles() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        const QString path = m_env->path(QStringLiteral("fresh/nested/items.json"));
+        if (before >= 0) {
+            QVERIFY(writeFile(path, "[]"));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(before)), 0);
+        }
+        QVERIFY(JsonFile::writeAtomically(path, "[1]"));
+        QCOMPARE(readFile(path), QByteArray("[1]"));
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), after);
+        if (before < 0) {
+            for (const char* folder : {"fresh", "fresh/nested"}) {
+                QCOMPARE(
+                    ::stat(QFile::encodeName(m_env->path(QString::fromLatin1(folder))).constData(), &info),
+                    0);
+                QCOMPARE(int(info.st_mode & 07777), 0700);
+            }
+        }
+    }
+
+    void aFailedWriteIsToldOncePerFile() {
+        QVERIFY(writeFile(m_env->path(QStringLiteral("blocked")), "a file where a folder should be"));
+        StorageNotices& notices = StorageNotices::shared();
+        notices.takePending();
+        const QString path = m_env->path(QStringLiteral("blocked/items.json"));
+        QVERIFY(!JsonFile::writeAtomically(path, "[]"));
+        QVERIFY(!JsonFile::writeAtomically(path, "[]"));
+        const QStringList told = notices.takePending();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(path), qPrintable(told.first()));
     }
 
 private:

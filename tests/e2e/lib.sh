@@ -177,8 +177,13 @@ e2e_set_setting() {
   file="$(e2e_settings_file)"
   mkdir -p "$(dirname "$file")"
   [ -f "$file" ] || printf '[General]\n' >"$file"
-  grep -v "^$1=" "$file" >"$file.tmp"
-  printf '%s=%s\n' "$1" "$2" >>"$file.tmp"
+  # Into the [General] group: Brimwell writes other groups ([shortcuts]) after it.
+  awk -v key="$1" -v value="$2" '
+    /^\[/ { group = $0 }
+    group == "[General]" && index($0, key "=") == 1 { next }
+    { print }
+    $0 == "[General]" && !done { print key "=" value; done = 1 }
+    END { if (!done) { print "[General]"; print key "=" value } }' "$file" >"$file.tmp"
   mv "$file.tmp" "$file"
 }
 

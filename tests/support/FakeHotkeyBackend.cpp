@@ -1,6 +1,8 @@
 #include "FakeHotkeyBackend.h"
 bool FakeHotkeyBackend::grab(const QString& name, QKeyCombination chord) {
     ++grabCalls;
+    ++grabCallsByName[name];
+    setHeldElsewhere(name, false);
     grabbed.remove(name);
     wanted.insert(name, chord);
     if (isPaused())
@@ -10,9 +12,11 @@ bool FakeHotkeyBackend::grab(const QString& name, QKeyCombination chord) {
 
 bool FakeHotkeyBackend::tryGrab(const QString& name, QKeyCombination chord) {
     if (heldElsewhere.contains(chord)) {
+        setHeldElsewhere(name, true);
         Q_EMIT grabFailed(name, chord);
         return false;
     }
+    setHeldElsewhere(name, false);
     grabbed.insert(name, chord);
     return true;
 }
@@ -20,6 +24,7 @@ bool FakeHotkeyBackend::tryGrab(const QString& name, QKeyCombination chord) {
 void FakeHotkeyBackend::release(const QString& name) {
     grabbed.remove(name);
     wanted.remove(name);
+    setHeldElsewhere(name, false);
 }
 
 std::optional<bool> FakeHotkeyBackend::isKeyDown(quint32 keyCode) const {

@@ -33,6 +33,7 @@ public:
     QSet<quint32> keysDown;
     bool keyStateKnown = true;
     int grabCalls = 0;
+    QHash<QString, int> grabCallsByName;
 
 protected:
     void setGrabsPaused(bool paused) override;

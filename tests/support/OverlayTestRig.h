@@ -1,10 +1,12 @@
 #pragma once
 
 #include "FakeHotkeyBackend.h"
+#include "FakePasteboard.h"
 #include "FakeWindowSystem.h"
 #include "TestEnvironment.h"
 
 #include "App/AppServices.h"
+#include "Platform/StorageNotices.h"
 
 #include <QList>
 #include <QPlainTextEdit>
@@ -17,8 +19,9 @@
 class OverlayTestRig {
 public:
     explicit OverlayTestRig(TestEnvironment& env)
-        : platform{env.defaults(), env.clock(), env.center(),       windowSystem,
-                   hotkeyBackend,  soundPlayer, env.folderPicker(), env.fileManager()},
+        : platform{env.defaults(), env.clock(),        env.center(),      windowSystem,
+                   hotkeyBackend,  soundPlayer,        env.folderPicker(), env.fileManager(),
+                   pasteboard,     notifier,           focusedField,      storageNotices},
           services(platform), store(&services.notes), draft(&services.draft), controller(&services.window),
           presenter(&services.presenter) {
         presenter->setRootViewFactory([this](const OverlayRequest& start) {
@@ -36,6 +39,10 @@ public:
     FakeWindowSystem windowSystem;
     FakeHotkeyBackend hotkeyBackend;
     SilentSoundPlayer soundPlayer;
+    FakePasteboard pasteboard;
+    FakeNotifier notifier;
+    FakeFocusedTextField focusedField;
+    StorageNotices storageNotices;
     PlatformSeams platform;
     AppServices services;
     NoteStore* store;

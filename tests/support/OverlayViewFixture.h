@@ -10,7 +10,9 @@
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/SettingsKeys.h"
+#include "Services/Audio/Sound.h"
 #include "Services/Overlay/OverlayWindowController.h"
+#include "Views/Glass/OverlayAppearance.h"
 
 #include <QTextEdit>
 

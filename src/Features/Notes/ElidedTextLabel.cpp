@@ -35,8 +35,10 @@ QStringList ElidedTextLabel::linesFor(int width) const {
     QStringList lines;
     if (m_text.isEmpty() || width <= 0)
         return lines;
-    // One paragraph: any line break in the text is shown as a space.
-    QString text = m_text;
+    // One paragraph: any line break in the text is shown as a space. A character is at least a pixel
+    // wide, so no more than this can ever be shown; laying out the rest of a long note would only
+    // cost time on every paint.
+    QString text = m_text.left(qsizetype(m_maximumLines) * std::max(width, 256) + 1);
     for (QChar& c : text) {
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
             c == QChar::ParagraphSeparator)

@@ -12,9 +12,12 @@
 #include "Platform/JsonFile.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SettingsKeys.h"
+#include "Platform/PrivateFiles.h"
+#include "Platform/StorageNotices.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -37,8 +40,14 @@ QString mirrorFilePath() {
 }
 
 void prepareStorage(const QString& folder) {
-    QDir().mkpath(folder);
-    QDir().mkpath(QDir(folder).filePath(kAttachmentsFolder));
+    PrivateFiles::makeFolder(folder);
+    PrivateFiles::makeFolder(QDir(folder).filePath(kAttachmentsFolder));
+}
+
+// A chosen notes folder whose parent is gone sits on a drive or share that is not mounted: it is
+// not created in the mount point's place.
+bool isReachable(const QString& folder) {
+    return QFileInfo(QFileInfo(QDir::cleanPath(folder)).path()).isDir();
 }
 
 QString cleanedForSave(const QString& text) {
@@ -116,11 +125,26 @@ struct NoteStore::Private {
     }
 
     void persist() {
-        prepareStorage(notesDirectoryPath);
+        if (folderAvailable)
+            prepareStorage(notesDirectoryPath);
         file.write(notes, *clock);
     }
 
     void load() {
+        // Decided once: a folder that comes back later in the session still holds notes that this
+        // list lacks, and writing it would drop them. The next start reads it again.
+        folderAvailable =
+            defaults->stringValue(SettingsKey::notesStoragePath).isEmpty() || isReachable(notesDirectoryPath);
+        file.setFolderAvailable(folderAvailable);
+        if (!folderAvailable) {
+            qCWarning(lcStorage) << "The notes folder" << notesDirectoryPath
+                                 << "is not available; notes are kept in memory and in" << mirrorFilePath();
+            StorageNotices::report(QStringLiteral("folder:") + notesDirectoryPath,
+                                   QStringLiteral("The notes folder %1 is not available; new notes are "
+                                                  "kept in %2")
+                                       .arg(notesDirectoryPath, mirrorFilePath()));
+            return;
+        }
         prepareStorage(notesDirectoryPath);
         file.load(&notes);
     }
@@ -129,6 +153,8 @@ struct NoteStore::Private {
         defaults->setValue(SettingsKey::notesStoragePath, folder);
         notesDirectoryPath = folder;
         file.setFolder(folder);
+        folderAvailable = true;
+        file.setFolderAvailable(true);
         Q_EMIT q->notesDirectoryPathChanged(folder);
     }
 
@@ -143,6 +169,7 @@ struct NoteStore::Private {
     QString currentDraft;
     QString notesDirectoryPath;
     NotesFile file;
+    bool folderAvailable = true;
 };
 
 NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
@@ -311,9 +338,10 @@ void NoteStore::changeNotesFolder(std::function<void(bool)> completion) {
             completion(false);
             return;
         }
-        const FolderPicker::Request request{
-            QStringLiteral("Choose Folder"),
-            QStringLiteral("Select a folder where Brimwell should store its notes."), QDir::homePath()};
+        FolderPicker::Request request;
+        request.prompt = QStringLiteral("Choose Folder");
+        request.message = QStringLiteral("Select a folder where Brimwell should store its notes.");
+        request.startDirectory = QDir::homePath();
         self->d->folderPicker->pickFolder(request, [self, completion](std::optional<QString> picked) {
             if (!self || !picked || picked->isEmpty()) {
                 completion(false);
@@ -326,7 +354,11 @@ void NoteStore::changeNotesFolder(std::function<void(bool)> completion) {
 
 void NoteStore::moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion) {
     const QString current = d->notesDirectoryPath;
-    prepareStorage(current);
+    // An unavailable folder (its drive not mounted) is neither made nor copied: the list in
+    // memory is what moves.
+    const bool copyCurrent = d->folderAvailable;
+    if (copyCurrent)
+        prepareStorage(current);
     const QString target = QDir(pickedFolder).filePath(kChosenFolderName);
     // Compared as folders on disk, not as spellings: a trailing slash or a symbolic link must not
     // make the notes folder look new, and copying it into itself would never end.
@@ -340,16 +372,17 @@ void NoteStore::moveNotesInto(const QString& pickedFolder, std::function<void(bo
     QPointer<NoteStore> self(this);
     const QList<Note> notesCopy = d->notes;
     const QDateTime now = d->clock->now().toLocalDateTime();
-    (void)QtConcurrent::run([self, completion, notesCopy, current, target, now] {
+    (void)QtConcurrent::run([self, completion, notesCopy, current, target, now, copyCurrent] {
         // An existing "notes.json" or "Attachments" in the target is renamed, never replaced.
-        const bool moved = QDir().mkpath(target) &&
-                           FolderCopy::setAsideIfPresent(QDir(target).filePath(NotesFile::fileName()),
-                                                         QStringLiteral("previous"), now) &&
-                           FolderCopy::setAsideIfPresent(QDir(target).filePath(kAttachmentsFolder),
-                                                         QStringLiteral("previous"), now) &&
-                           FolderCopy::copyContents(current, target, {NotesFile::fileName()}) &&
-                           JsonFile::writeAtomically(QDir(target).filePath(NotesFile::fileName()),
-                                                     NotesFile::encode(notesCopy));
+        const bool moved =
+            PrivateFiles::makeFolder(target) &&
+            FolderCopy::setAsideIfPresent(QDir(target).filePath(NotesFile::fileName()),
+                                          QStringLiteral("previous"), now) &&
+            FolderCopy::setAsideIfPresent(QDir(target).filePath(kAttachmentsFolder),
+                                          QStringLiteral("previous"), now) &&
+            (!copyCurrent || FolderCopy::copyContents(current, target, {NotesFile::fileName()})) &&
+            JsonFile::writeAtomically(QDir(target).filePath(NotesFile::fileName()),
+                                      NotesFile::encode(notesCopy));
         onMainThread([self, completion, moved, target] {
             if (!self || !moved) {
                 completion(false);
@@ -371,24 +404,27 @@ void NoteStore::exportNotes(std::function<void(bool)> completion) {
             completion(false);
             return;
         }
-        const FolderPicker::Request request{QStringLiteral("Choose Location"),
-                                            QStringLiteral("Pick a folder to store the notes backup."),
-                                            QDir::homePath()};
+        FolderPicker::Request request;
+        request.prompt = QStringLiteral("Choose Location");
+        request.message = QStringLiteral("Pick a folder to store the notes backup.");
+        request.startDirectory = QDir::homePath();
         self->d->folderPicker->pickFolder(request, [self, completion](std::optional<QString> picked) {
             if (!self || !picked || picked->isEmpty()) {
                 completion(false);
                 return;
             }
             const QString notesFolder = self->d->notesDirectoryPath;
+            const bool available = self->d->folderAvailable;
             const std::shared_ptr<NotesWriter> writer = self->d->file.writer();
             const QString backup =
                 QDir(*picked).filePath(kBackupPrefix + self->d->clock->now().toLocalDateTime().toString(
                                                            QStringLiteral("yyyy-MM-dd-HHmmss")));
-            (void)QtConcurrent::run([completion, notesFolder, backup, writer] {
+            (void)QtConcurrent::run([completion, notesFolder, backup, writer, available] {
                 // The backup copies "notes.json" from disk, so it waits for the changes made so far.
                 writer->waitUntilWritten();
                 QDir().mkpath(backup);
-                prepareStorage(notesFolder);
+                if (available)
+                    prepareStorage(notesFolder);
                 const bool copied = FolderCopy::copyContents(notesFolder, backup);
                 onMainThread([completion, copied] { completion(copied); });
             });
@@ -397,6 +433,7 @@ void NoteStore::exportNotes(std::function<void(bool)> completion) {
 }
 
 void NoteStore::openNotesFolderInFinder() {
-    prepareStorage(d->notesDirectoryPath);
+    if (d->folderAvailable)
+        prepareStorage(d->notesDirectoryPath);
     d->fileManager->reveal(d->notesDirectoryPath);
 }

@@ -11,6 +11,10 @@ bool isLineBreak(QChar c) {
            c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
+// Titles and previews show a line or two: only this much of a note is looked at for them, so a note
+// of megabytes lists as fast as a short one.
+constexpr qsizetype shownLength = 4096;
+
 } // namespace
 
 QStringList NoteViewerModel::lines(const QString& text) {
@@ -45,15 +49,22 @@ QList<QStringList> NoteViewerModel::paragraphs(const QString& text) {
 }
 
 QString NoteViewerModel::title(const QString& text) {
-    const QList<QStringList> all = paragraphs(text);
+    qsizetype firstWord = 0;
+    while (firstWord < text.size() && text.at(firstWord).isSpace())
+        ++firstWord;
+    const QList<QStringList> all = paragraphs(text.mid(firstWord, shownLength));
     if (all.isEmpty())
         return {};
     return PictureLink::removeAll(all.first().first()).trimmed();
 }
 
 QString NoteViewerModel::preview(const QString& text) {
-    QStringList rest = lines(text);
-    rest.removeFirst();
+    qsizetype firstBreak = 0;
+    while (firstBreak < text.size() && !isLineBreak(text.at(firstBreak)))
+        ++firstBreak;
+    if (firstBreak == text.size())
+        return {};
+    const QStringList rest = lines(text.mid(firstBreak + 1, shownLength));
     return PictureLink::removeAll(rest.join(QLatin1Char(' '))).trimmed();
 }
 

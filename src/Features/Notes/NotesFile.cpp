@@ -2,11 +2,12 @@
 
 #include "Features/Notes/NotesWriter.h"
 #include "Platform/Clock.h"
-#include "Platform/HugePages.h"
+#include "Platform/StorageNotices.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <simdjson.h>
 
@@ -150,20 +151,6 @@ bool addOptionals(const Fields& fields, TagNames& tagNames, Note* note) {
 
 } // namespace fast
 
-// Makes room in the parser for capacity bytes of JSON. Its work space is several times the file's
-// size and is written once: for a large file it asks for huge pages, which spare most of the page
-// faults (the document's part is otherwise only allocated by the parse itself).
-bool prepareParser(simdjson::dom::parser& parser, size_t capacity) {
-    if (parser.allocate(capacity) || parser.doc.allocate(capacity))
-        return false;
-    if (capacity >= HugePages::minimumSize) {
-        HugePages::request(parser.doc.tape.get(), (capacity + 3) * sizeof(uint64_t));
-        HugePages::request(parser.doc.string_buf.get(), 5 * capacity / 3);
-        HugePages::request(parser.implementation->structural_indexes.get(), capacity * sizeof(uint32_t));
-    }
-    return true;
-}
-
 // Nothing when simdjson cannot parse the bytes at all.
 std::optional<NotesFile::Decoded> decodeWithSimdjson(QByteArray& bytes) {
     // simdjson reads a little past the end; growing the buffer in place spares it a copy of a file
@@ -171,7 +158,7 @@ std::optional<NotesFile::Decoded> decodeWithSimdjson(QByteArray& bytes) {
     if (bytes.capacity() - bytes.size() < qsizetype(simdjson::SIMDJSON_PADDING))
         bytes.reserve(bytes.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     simdjson::dom::parser parser;
-    if (!prepareParser(parser, size_t(bytes.size())))
+    if (parser.allocate(size_t(bytes.size())))
         return std::nullopt;
     simdjson::dom::element root;
     if (parser.parse(bytes.constData(), size_t(bytes.size()), false).get(root))
@@ -184,14 +171,19 @@ std::optional<NotesFile::Decoded> decodeWithSimdjson(QByteArray& bytes) {
     notes.reserve(qsizetype(array.size()));
     fast::TagNames tagNames;
     bool sawLegacy = false;
+    int unreadable = 0;
     for (simdjson::dom::element element : array) {
         simdjson::dom::object object;
-        if (element.get_object().get(object))
-            return result;
+        if (element.get_object().get(object)) {
+            ++unreadable;
+            continue;
+        }
         const fast::Fields fields(object);
         std::optional<Note> note = fast::legacyNote(fields);
-        if (!note)
-            return result;
+        if (!note) {
+            ++unreadable;
+            continue;
+        }
         Note full = *note;
         if (fast::addOptionals(fields, tagNames, &full)) {
             notes.append(std::move(full));
@@ -200,7 +192,10 @@ std::optional<NotesFile::Decoded> decodeWithSimdjson(QByteArray& bytes) {
             notes.append(std::move(*note));
         }
     }
-    result.form = sawLegacy ? NotesFile::Form::Legacy : NotesFile::Form::Current;
+    result.form = unreadable  ? NotesFile::Form::Partial
+                  : sawLegacy ? NotesFile::Form::Legacy
+                              : NotesFile::Form::Current;
+    result.unreadable = unreadable;
     result.notes = std::move(notes);
     return result;
 }
@@ -224,14 +219,21 @@ bool readOptionalTimestamp(const QJsonObject& object, const QString& key, std::o
 } // namespace
 
 NotesFile::NotesFile(QString folderPath, QString mirrorPath)
-    : m_file(QDir(folderPath).filePath(fileName())), m_mirrorPath(std::move(mirrorPath)),
+    : m_file(QDir(folderPath).filePath(fileName()), maximumSize), m_mirrorPath(std::move(mirrorPath)),
       m_writer(std::make_shared<NotesWriter>()) {}
 
 void NotesFile::setFolder(const QString& folderPath) {
     m_file.setPath(QDir(folderPath).filePath(fileName()));
 }
 
+void NotesFile::rememberLoaded(const QList<Note>& notes) {
+    // Shares the list's data: costs nothing until the store changes its list.
+    m_loaded = notes;
+}
+
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
+    m_loaded.clear();
+    m_mirrorChecked = false;
     QByteArray bytes;
     switch (m_file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING))) {
     case JsonFile::ReadStatus::Missing:
@@ -245,13 +247,21 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     switch (decoded.form) {
     case Form::Current:
         *notes = std::move(decoded.notes);
+        rememberLoaded(*notes);
         return LoadResult::Loaded;
     case Form::Legacy:
         // Such notes keep only id, text and creation date here, so keep the original bytes.
-        qCWarning(lcStorage) << m_file.path()
-                             << "holds notes with values of the wrong type; they are read in the older form";
-        m_file.markUndecodable();
+        m_file.markPartlyRead(QStringLiteral("Some notes were read without their pins, tags or dates"));
         *notes = std::move(decoded.notes);
+        rememberLoaded(*notes);
+        return LoadResult::Loaded;
+    case Form::Partial:
+        // Every note that decodes is shown; the original keeps the others.
+        m_file.markPartlyRead(decoded.unreadable == 1
+                                  ? QStringLiteral("1 note could not be read")
+                                  : QStringLiteral("%1 notes could not be read").arg(decoded.unreadable));
+        *notes = std::move(decoded.notes);
+        rememberLoaded(*notes);
         return LoadResult::Loaded;
     case Form::Undecodable:
         m_file.markUndecodable();
@@ -261,6 +271,16 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
 }
 
 void NotesFile::write(const QList<Note>& notes, const Clock& clock) {
+    if (!m_mirrorChecked) {
+        m_mirrorChecked = true;
+        m_writer->waitUntilWritten();
+        keepMirrorAsideIfItHoldsMore(clock);
+    }
+    if (!m_folderAvailable) {
+        // Only the mirror holds the notes until the folder is back.
+        m_writer->write(QString(), m_mirrorPath, notes);
+        return;
+    }
     if (m_file.hasUndecodableContent()) {
         m_writer->waitUntilWritten();
         const QByteArray bytes = encode(notes);
@@ -269,6 +289,39 @@ void NotesFile::write(const QList<Note>& notes, const Clock& clock) {
         return;
     }
     m_writer->write(m_file.path(), m_mirrorPath, notes);
+}
+
+void NotesFile::keepMirrorAsideIfItHoldsMore(const Clock& clock) {
+    JsonFile mirror(m_mirrorPath, maximumSize);
+    QByteArray bytes;
+    if (mirror.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING)) != JsonFile::ReadStatus::Read)
+        return; // missing, or kept aside already as not a file of ours
+    const Decoded decoded = decode(std::move(bytes));
+    QSet<QUuid> loaded;
+    loaded.reserve(m_loaded.size());
+    for (const Note& note : std::as_const(m_loaded))
+        loaded.insert(note.id);
+    m_loaded.clear();
+    // An undecodable mirror holds what it holds: it is kept as well.
+    const bool holdsMore = decoded.form == Form::Undecodable ||
+                           std::any_of(decoded.notes.cbegin(), decoded.notes.cend(),
+                                       [&loaded](const Note& note) { return !loaded.contains(note.id); });
+    if (!holdsMore)
+        return;
+    const QString keptAt =
+        JsonFile::setAside(m_mirrorPath, QStringLiteral("kept"), clock.now().toLocalDateTime());
+    if (keptAt.isEmpty())
+        return;
+    qCWarning(lcStorage) << "The mirror" << m_mirrorPath << "held notes that were not loaded; kept as"
+                         << keptAt;
+    StorageNotices::report(QStringLiteral("mirror:") + m_mirrorPath,
+                           QStringLiteral("The copy in Documents held notes that were not loaded; it was "
+                                          "kept as %1")
+                               .arg(keptAt));
+}
+
+void NotesFile::setFolderAvailable(bool available) {
+    m_folderAvailable = available;
 }
 
 void NotesFile::waitUntilWritten() {
@@ -292,8 +345,10 @@ NotesFile::Decoded NotesFile::decode(const QJsonArray& array) {
     result.notes.reserve(array.size());
     bool sawLegacy = false;
     for (const QJsonValue& element : array) {
-        if (!element.isObject())
-            return {};
+        if (!element.isObject()) {
+            ++result.unreadable;
+            continue;
+        }
         const QJsonObject object = element.toObject();
         if (auto note = decodeNote(object)) {
             result.notes.append(std::move(*note));
@@ -301,12 +356,14 @@ NotesFile::Decoded NotesFile::decode(const QJsonArray& array) {
         }
         // Decoded note by note: one note with a bad optional value loses only its own extras.
         auto legacy = decodeLegacyNote(object);
-        if (!legacy)
-            return {};
+        if (!legacy) {
+            ++result.unreadable; // one bad note hides no other
+            continue;
+        }
         sawLegacy = true;
         result.notes.append(std::move(*legacy));
     }
-    result.form = sawLegacy ? Form::Legacy : Form::Current;
+    result.form = result.unreadable ? Form::Partial : sawLegacy ? Form::Legacy : Form::Current;
     return result;
 }
 

@@ -22,13 +22,20 @@ public:
     enum class Form {
         Current,     // every note decoded in the current form
         Legacy,      // some notes only decoded in the older id/text/createdAt form
-        Undecodable, // nothing usable: not a JSON array, or a note without id, text or createdAt
+        Partial,     // some elements are no note at all (no valid id, text or createdAt)
+        Undecodable, // nothing usable: not JSON, or not an array
     };
     struct Decoded {
         Form form = Form::Undecodable;
         QList<Note> notes;
+        int unreadable = 0; // elements that did not decode as a note and were left out
     };
     enum class LoadResult { Missing, Loaded, Unusable };
+
+    // The largest "notes.json" read: a hundred times a large real list (100,000 notes of a
+    // paragraph each are about 30 MB), and small enough that the reading, which needs a few times
+    // the file's size, fits a desktop's memory.
+    static constexpr qint64 maximumSize = qint64(512) << 20;
 
     NotesFile(QString folderPath, QString mirrorPath);
 
@@ -37,13 +44,19 @@ public:
     QString mirrorPath() const { return m_mirrorPath; }
     void setFolder(const QString& folderPath);
 
-    // Reads the file. A file that did not decode in the current form (unreadable, undecodable or
-    // partly in the older form) is kept aside, with the date in its name, before the next write.
+    // Reads the file. Every note that decodes is loaded; a file that did not decode whole in the
+    // current form (unreadable, undecodable, some notes left out or read in the older form) is kept
+    // aside, with the date in its name, before the next write, and the user is told.
     LoadResult load(QList<Note>* notes);
     // Writes the notes atomically to the notes file and then to the mirror, on the writer's thread.
     // A failure is logged there; a failed notes file skips the mirror. The first write after a load
     // that kept the original aside runs at once, so nothing replaces that file before it is kept.
+    // Before the first write after a load, a mirror holding any note the load did not give is kept
+    // aside as "notes.json.kept-<date>".
     void write(const QList<Note>& notes, const Clock& clock);
+    // An unavailable notes folder (on a drive that is not mounted) is not written: the notes go
+    // to the mirror alone.
+    void setFolderAvailable(bool available);
     // Blocks until every write asked for so far is on disk.
     void waitUntilWritten();
     std::shared_ptr<NotesWriter> writer() const { return m_writer; }
@@ -64,7 +77,13 @@ public:
     static QByteArray join(const QList<QByteArray>& encodedNotes);
 
 private:
+    void rememberLoaded(const QList<Note>& notes);
+    void keepMirrorAsideIfItHoldsMore(const Clock& clock);
+
     JsonFile m_file;
     QString m_mirrorPath;
     std::shared_ptr<NotesWriter> m_writer;
+    QList<Note> m_loaded;
+    bool m_mirrorChecked = false;
+    bool m_folderAvailable = true;
 };

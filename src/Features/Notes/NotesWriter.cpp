@@ -56,7 +56,7 @@ void NotesWriter::run() {
         }
         const QByteArray bytes = encode(job.notes);
         job.notes.clear();
-        if (JsonFile::writeAtomically(job.path, bytes) && !job.mirrorPath.isEmpty())
+        if ((job.path.isEmpty() || JsonFile::writeAtomically(job.path, bytes)) && !job.mirrorPath.isEmpty())
             JsonFile::writeAtomically(job.mirrorPath, bytes);
         {
             std::lock_guard lock(m_mutex);

@@ -120,6 +120,9 @@ void DraftController::runCommit() {
     const std::optional<PendingCommit> pending = std::exchange(m_pendingCommit, std::nullopt);
     if (!pending)
         return;
+    // The notes reach the disk moments later, on the store's writer: until then the stored draft
+    // is what a crash leaves to recover.
+    storeDraftIfPending();
     storeUncommittedFlag();
 
     // A draft bound to a note that was binned or deleted for good becomes a note of its own, so
@@ -159,9 +162,19 @@ void DraftController::finishPendingWork() {
 void DraftController::storeDraftNow() {
     m_storeTimer->stop();
     m_store.autosaveDraft();
+    m_defaults.sync();
+}
+
+void DraftController::storeDraftIfPending() {
+    // Without a pending store, the stored draft is the draft already.
+    if (m_storeTimer->isActive())
+        storeDraftNow();
 }
 
 bool DraftController::save() {
+    // Stored first, as the 0.5 s store would: a long list takes a while to reach the disk, and a
+    // crash meanwhile must find the words in the stored draft.
+    storeDraftIfPending();
     const QString text = m_store.currentDraft();
     const std::optional<QUuid> id = editingNoteId();
 

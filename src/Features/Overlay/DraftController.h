@@ -87,6 +87,7 @@ private:
     };
 
     void handleDraftChange(const QString& text);
+    void storeDraftIfPending();
     void runCommit();
     bool holdsTextToKeep(const PendingCommit& commit) const;
     bool isLiveNote(const QUuid& id) const;

@@ -3,6 +3,7 @@
 #include "Features/Overlay/DraftController.h"
 #include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/OverlayPanel.h"
+#include "Features/Overlay/Voice/VoiceHandOff.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/NotificationCenter.h"
@@ -17,6 +18,22 @@ OverlayController::OverlayController(const OverlayStart& start, const Dependenci
       m_mode(start.mode), m_previousMode(start.previousMode), m_showExplorer(start.showExplorer) {
     m_dismissTimer = dependencies.clock.createTimer();
     connect(m_dismissTimer.get(), &Timer::timeout, this, &OverlayController::finishDismiss);
+
+    if (dependencies.voice) {
+        m_voice = dependencies.voice;
+        VoiceHandOff::Overlay overlay;
+        overlay.mode = [this] { return m_mode; };
+        overlay.setMode = [this](OverlayMode mode) {
+            setMode(mode);
+            // The editor was hidden behind the voice page and lost the keyboard; it gets it back.
+            if (mode == OverlayMode::notes)
+                requestFocusSoon(false);
+        };
+        overlay.focusEditor = [this] { m_panel.requestFocus(); };
+        m_voiceHandOff = new VoiceHandOff(
+            *m_voice, m_draft.store(), m_center, dependencies.clock, overlay, this);
+        connect(this, &OverlayController::modeChanged, m_voiceHandOff, &VoiceHandOff::handleModeChange);
+    }
 
     m_draft.resetTracking();
     connect(&m_draft, &DraftController::saved, this,
@@ -49,6 +66,9 @@ void OverlayController::appear() {
     }
     if (m_mode == OverlayMode::notes)
         m_panel.requestFocus();
+    // Opened by a push-to-talk press while hidden: the voice page records as when switched to.
+    if (m_voiceHandOff && m_mode == OverlayMode::voice)
+        m_voiceHandOff->handleModeChange(m_mode);
 }
 
 void OverlayController::switchTo(OverlayMode target) {
@@ -280,13 +300,20 @@ void OverlayController::observeNotifications() {
 
 void OverlayController::handleVoiceRecordingStart() {
     // From any page; the page to go back to stays the one left last through a switch.
-    setMode(OverlayMode::voice);
+    if (m_voiceHandOff)
+        m_voiceHandOff->handleRecordingStart();
+    else
+        setMode(OverlayMode::voice);
 }
 
 void OverlayController::handleVoiceRecordingStop() {
-    // This version has no speech recogniser, so every recording ends with an empty transcript:
-    // nothing is added to the draft and the notes page comes back. The keyboard goes to the editor
-    // again, since the page that had it is gone.
+    if (m_voiceHandOff) {
+        m_voiceHandOff->handleRecordingStop();
+        return;
+    }
+    // Without a speech service every recording ends with an empty transcript: nothing is added to
+    // the draft and the notes page comes back. The keyboard goes to the editor again, since the
+    // page that had it is gone.
     if (m_mode == OverlayMode::notes)
         return;
     setMode(OverlayMode::notes);

@@ -20,6 +20,8 @@ class NoteListKeyTarget;
 class NotificationCenter;
 class OverlayPanel;
 class Timer;
+class VoiceHandOff;
+class VoiceManager;
 
 Q_DECLARE_METATYPE(OverlayMode)
 
@@ -52,6 +54,7 @@ public:
         NotificationCenter& center;
         Defaults& defaults;
         Clock& clock;
+        VoiceManager* voice = nullptr; // null: push-to-talk only shows the voice page
     };
 
     OverlayController(const OverlayStart& start, const Dependencies& dependencies, QObject* parent = nullptr);
@@ -65,6 +68,7 @@ public:
     bool isDismissPending() const;
 
     DraftController& draft() const { return m_draft; }
+    VoiceManager* voice() const { return m_voice; }
     ToastModel& toasts() { return m_toasts; }
 
     // The note lists on the notes page; either may be absent.
@@ -139,4 +143,6 @@ private:
     NoteListKeyTarget* m_recentNotes = nullptr;
     NoteListKeyTarget* m_explorer = nullptr;
     std::function<void()> m_picturePaste;
+    VoiceManager* m_voice = nullptr;
+    VoiceHandOff* m_voiceHandOff = nullptr;
 };

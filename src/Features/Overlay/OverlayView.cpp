@@ -1,17 +1,26 @@
 #include "Features/Overlay/OverlayView.h"
 
 #include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NoteBrowsing.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
+#include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
+#include "Features/Overlay/StorageNoticeView.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
+#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 #include "Features/Overlay/Todo/TodoOverlayView.h"
+#include "Features/Overlay/Voice/VoiceModeView.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
+#include "Platform/StorageNotices.h"
 #include "Services/Audio/Sound.h"
+#include "Services/Text/OCRHandler.h"
+#include "Services/Text/PictureDropTarget.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Controls/DraggableHeader.h"
 #include "Views/Glass/GlassBackgroundView.h"
@@ -27,8 +36,9 @@
 
 namespace {
 
-// How each page looks as it comes in and goes: the notes page grows out of a slight zoom and shrinks
-// away, the settings and dictation pages only fade, the others fade from a slight shrink.
+// How each page looks as it comes in and goes: the notes and shortcuts pages grow out of a slight
+// zoom and shrink away, the settings and dictation pages only fade, the others fade from a slight
+// shrink.
 WidgetTransition::Look enteringLook(OverlayMode mode) {
     switch (mode) {
     case OverlayMode::notes:
@@ -37,6 +47,7 @@ WidgetTransition::Look enteringLook(OverlayMode mode) {
     case OverlayMode::voice:
         return {0.0, 1.0, {}};
     case OverlayMode::shortcuts:
+        return {0.0, 1.03, {}};
     case OverlayMode::clipboardHistory:
     case OverlayMode::todo:
     case OverlayMode::screenshots:
@@ -48,6 +59,8 @@ WidgetTransition::Look enteringLook(OverlayMode mode) {
 WidgetTransition::Look leavingLook(OverlayMode mode) {
     if (mode == OverlayMode::notes)
         return {0.0, 0.96, {}};
+    if (mode == OverlayMode::shortcuts)
+        return {0.0, 0.98, {}};
     return enteringLook(mode);
 }
 
@@ -55,8 +68,10 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 
 OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
-    m_controller = new OverlayController(
-        start, {context.draft, context.panel, context.center, context.defaults, context.clock}, this);
+    OverlayController::Dependencies controllerDependencies{context.draft, context.panel, context.center,
+                                                           context.defaults, context.clock};
+    controllerDependencies.voice = context.voice;
+    m_controller = new OverlayController(start, controllerDependencies, this);
     m_keyFilter = new OverlayKeyFilter(this, *m_controller);
     setAttribute(Qt::WA_TranslucentBackground);
 
@@ -69,10 +84,16 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
     buildNotesSurface(AppearanceModes::isEffectivelyDark(appearance));
+    if (OCRHandler* recognition = m_context.textRecognition) {
+        new PictureDropTarget(*m_notesSurface->editorHost(), *recognition);
+        m_controller->setPicturePasteHandler([recognition] { recognition->processPasteboard(); });
+    }
     m_pageTransition = new WidgetTransition(m_content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
+    if (m_context.storageNotices)
+        m_storageNotice = new StorageNoticeView(*m_context.storageNotices, m_context.clock, m_notesDark, this);
 
     connect(&m_controller->draft(), &DraftController::saved, this,
             [&sound = context.sound] { sound.playSuccess(); });
@@ -110,6 +131,8 @@ void OverlayView::buildNotesSurface(bool dark) {
     m_toastLayer->setGeometry(rect());
     m_toastLayer->setVisible(m_shownMode == OverlayMode::notes);
     m_toastLayer->raise();
+    if (m_storageNotice)
+        m_storageNotice->raise();
     if (old) {
         m_pages->removeWidget(old);
         old->hide();
@@ -133,6 +156,10 @@ void OverlayView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_toastLayer->setGeometry(rect());
     m_toastLayer->raise();
+    if (m_storageNotice) {
+        m_storageNotice->place();
+        m_storageNotice->raise();
+    }
 }
 
 void OverlayView::showPage(OverlayMode mode) {
@@ -178,20 +205,36 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     const auto dismiss = [this] { m_controller->dismissAnimated(); };
     switch (mode) {
     case OverlayMode::settings:
-        return new SettingsOverlayView({{m_context.defaults, m_context.notes, m_context.clock, {}},
-                                        m_context.panel,
-                                        m_context.appearance},
-                                       backToNotes, m_content);
+        return new SettingsOverlayView(
+            {{m_context.defaults, m_context.notes, m_context.clock, {}, m_context.clipboard},
+             m_context.panel,
+             m_context.appearance},
+            backToNotes, m_content);
     case OverlayMode::shortcuts:
+        if (m_context.shortcuts)
+            return new ShortcutsOverlayView(*m_context.shortcuts, &m_context.panel, m_notesDark, backToNotes,
+                                            m_content);
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:
+        if (m_context.clipboard && m_context.pasteboard)
+            return new ClipboardHistoryOverlayView(
+                {*m_context.clipboard, *m_context.pasteboard, m_context.notes, m_context.clock,
+                 m_context.panel, m_notesDark},
+                dismiss,
+                m_content);
         return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);
     case OverlayMode::todo:
         return new TodoOverlayView(
             dismiss, {m_context.todos, m_context.clock, m_context.panel, m_context.defaults}, m_content);
     case OverlayMode::voice:
+        if (VoiceManager* voice = m_controller->voice())
+            return new VoiceModeView(*voice, m_notesDark, m_content);
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:
+        if (m_context.screenshots)
+            return new ScreenshotHistoryView(
+                {*m_context.screenshots, m_context.clock, m_context.center, m_context.defaults}, dismiss,
+                m_content);
         return new PlaceholderPage(QStringLiteral("Screenshots"), dismiss, m_content);
     case OverlayMode::notes:
         break;

@@ -8,11 +8,11 @@
 
 class NotesSurface;
 class OverlayKeyFilter;
-class OverlayPanel;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class QStackedLayout;
 class GlassBackgroundView;
+class StorageNoticeView;
 class ToastLayer;
 class WidgetTransition;
 
@@ -60,6 +60,7 @@ private:
     WidgetTransition* m_pageTransition = nullptr;
     OverlayMode m_shownMode = OverlayMode::notes;
     ToastLayer* m_toastLayer = nullptr;
+    StorageNoticeView* m_storageNotice = nullptr;
     QPointer<QPropertyAnimation> m_fade;
     bool m_appeared = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
+#include "Platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,21 +14,32 @@
 
 namespace {
 
-// Every element must decode or the whole array fails, so a file in which some objects lack
-// "isChecked" is read entirely in the older form.
-template <typename Decode>
-std::optional<QList<TodoItem>> decodeArray(const QJsonArray& array, Decode decode) {
+// Task by task: one task that does not decode costs only itself. A task in the older form (no
+// "isChecked") loses nothing; one whose values are of the wrong type, or that is no task at all,
+// is counted, so the original file can be kept before it is rewritten.
+struct DecodedTasks {
     QList<TodoItem> items;
-    items.reserve(array.size());
+    int damaged = 0;    // read with the tick following isDone: its own "isChecked" was unusable
+    int unreadable = 0; // left out
+};
+
+DecodedTasks decodeTasks(const QJsonArray& array) {
+    DecodedTasks result;
+    result.items.reserve(array.size());
     for (const QJsonValue& value : array) {
-        if (!value.isObject())
-            return std::nullopt;
-        std::optional<TodoItem> item = decode(value.toObject());
-        if (!item)
-            return std::nullopt;
-        items.append(*std::move(item));
+        const QJsonObject object = value.toObject();
+        if (std::optional<TodoItem> item = value.isObject() ? TodoItem::fromJson(object) : std::nullopt) {
+            result.items.append(*std::move(item));
+        } else if (std::optional<TodoItem> legacy =
+                       value.isObject() ? TodoItem::fromLegacyJson(object) : std::nullopt) {
+            if (object.contains(QStringLiteral("isChecked")))
+                ++result.damaged;
+            result.items.append(*std::move(legacy));
+        } else {
+            ++result.unreadable;
+        }
     }
-    return items;
+    return result;
 }
 
 } // namespace
@@ -36,7 +48,7 @@ TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_clock(dependencies.clock),
       m_file(dependencies.filePath.isEmpty() ? defaultFilePath() : dependencies.filePath),
       m_deferredSave(m_clock.createTimer()) {
-    QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_file.path()).absolutePath());
     load();
     connect(m_deferredSave.get(), &Timer::timeout, this, [this] { save(); });
 }
@@ -178,19 +190,18 @@ void TodoStore::load() {
     if (m_file.read(&bytes) != JsonFile::ReadStatus::Read)
         return;
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (document.isArray()) {
-        const QJsonArray array = document.array();
-        if (auto items = decodeArray(array, &TodoItem::fromJson)) {
-            m_items = *std::move(items);
-            return;
-        }
-        // The older form is left as it is until the next edit writes the current one.
-        if (auto items = decodeArray(array, &TodoItem::fromLegacyJson)) {
-            m_items = *std::move(items);
-            return;
-        }
+    if (!document.isArray()) {
+        m_file.markUndecodable();
+        return;
     }
-    m_file.markUndecodable();
+    DecodedTasks decoded = decodeTasks(document.array());
+    m_items = std::move(decoded.items);
+    if (decoded.unreadable > 0)
+        m_file.markPartlyRead(decoded.unreadable == 1
+                                  ? QStringLiteral("1 task could not be read")
+                                  : QStringLiteral("%1 tasks could not be read").arg(decoded.unreadable));
+    else if (decoded.damaged > 0)
+        m_file.markPartlyRead(QStringLiteral("Some tasks were read without their ticks"));
 }
 
 int TodoStore::indexOf(const QUuid& id) const {

@@ -243,6 +243,7 @@ void GlobalHotkeys::release(const QString& name) {
     Registration registration = *it;
     m_registrations.erase(it);
     ungrabRegistration(name, registration);
+    setHeldElsewhere(name, false);
 }
 
 bool GlobalHotkeys::heldByAnother(const QString& name, const Grab& grab) const {
@@ -295,6 +296,7 @@ bool GlobalHotkeys::grabRegistration(const QString& name, Registration& registra
     if (!failed) {
         registration.grabs = made;
         registration.reported = false;
+        setHeldElsewhere(name, false);
         return true;
     }
 
@@ -305,6 +307,7 @@ bool GlobalHotkeys::grabRegistration(const QString& name, Registration& registra
     }
     xcb_flush(m_connection);
     registration.grabs.clear();
+    setHeldElsewhere(name, heldElsewhere);
     if (!registration.reported) {
         registration.reported = true;
         if (heldElsewhere) {

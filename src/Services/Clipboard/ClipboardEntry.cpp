@@ -8,7 +8,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 namespace ClipboardFile {
 
@@ -70,10 +72,31 @@ void appendString(QByteArray& out, const QString& text) {
 
 } // namespace
 
+namespace {
+
+// "yyyy-MM-ddTHH:mm:ssZ" of a moment, to the whole second below it. Written by hand: the file
+// holds one per entry, and QDateTime's formatting costs more than all the rest of an entry.
+QByteArray dateBytes(Timestamp timestamp) {
+    using namespace std::chrono;
+    const sys_seconds moment(seconds(qint64(std::floor(timestamp.unixSeconds()))));
+    const auto day = floor<days>(moment);
+    const year_month_day date(day);
+    const hh_mm_ss time(moment - day);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
+                                     unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                                     int(time.minutes().count()), int(time.seconds().count()));
+    return QByteArray(text, length);
+}
+
+void appendUuid(QByteArray& out, const QUuid& id) {
+    out += id.toByteArray(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
 QString formatDate(Timestamp timestamp) {
-    const qint64 seconds = qint64(std::floor(timestamp.unixSeconds()));
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           u'Z';
+    return QString::fromLatin1(dateBytes(timestamp));
 }
 
 std::optional<Timestamp> parseDate(const QString& text) {
@@ -107,12 +130,12 @@ QByteArray encode(const QList<ClipboardEntry>& entries) {
             out += ',';
         first = false;
         out += "{\"id\":\"";
-        out += JsonFile::uuidString(entry.id).toLatin1();
+        appendUuid(out, entry.id);
         out += "\",\"text\":";
         appendString(out, entry.text);
         out += entry.pinned ? ",\"pinned\":true" : ",\"pinned\":false";
         out += ",\"copiedAt\":\"";
-        out += formatDate(entry.copiedAt).toLatin1();
+        out += dateBytes(entry.copiedAt);
         out += "\"}";
     }
     out += ']';

@@ -3,8 +3,10 @@
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/JsonFile.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/SettingsKeys.h"
+#include "Services/Clipboard/ClipboardWriter.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -33,14 +35,15 @@ int readRetention(const Defaults& defaults) {
 
 ClipboardManager::ClipboardManager(Pasteboard& pasteboard, Defaults& defaults, Clock& clock, QString filePath,
                                    QObject* parent)
-    : QObject(parent), m_pasteboard(pasteboard), m_defaults(defaults), m_clock(clock), m_file(filePath),
+    : QObject(parent), m_pasteboard(pasteboard), m_defaults(defaults), m_clock(clock),
       m_poll(clock.createTimer()), m_sweep(clock.createTimer()) {
-    m_file.setOwnerOnly(true);
     // Whatever is on the pasteboard at launch is not captured.
     m_lastChangeCount = m_pasteboard.changeCount();
     m_retentionDays = readRetention(m_defaults);
-    if (!filePath.isEmpty())
+    if (!filePath.isEmpty()) {
         QDir().mkpath(QFileInfo(filePath).absolutePath());
+        m_writer = std::make_unique<ClipboardWriter>(filePath);
+    }
     load();
     removeExpired();
     connect(m_poll.get(), &Timer::timeout, this, &ClipboardManager::checkPasteboard);
@@ -50,6 +53,15 @@ ClipboardManager::ClipboardManager(Pasteboard& pasteboard, Defaults& defaults, C
 }
 
 ClipboardManager::~ClipboardManager() = default;
+
+QString ClipboardManager::filePath() const {
+    return m_writer ? m_writer->path() : QString();
+}
+
+void ClipboardManager::waitUntilSaved() {
+    if (m_writer)
+        m_writer->waitUntilWritten();
+}
 
 QString ClipboardManager::defaultFilePath() {
     return AppPaths::brimwellSupportDirectory() + QStringLiteral("/clipboard.json");
@@ -213,10 +225,11 @@ void ClipboardManager::removeKey(const QString& key) {
 }
 
 void ClipboardManager::load() {
-    if (m_file.path().isEmpty())
+    if (!m_writer)
         return;
+    JsonFile file(m_writer->path());
     QByteArray bytes;
-    const JsonFile::ReadStatus status = m_file.read(&bytes);
+    const JsonFile::ReadStatus status = file.read(&bytes);
     if (status == JsonFile::ReadStatus::Missing)
         return;
     QString error = QStringLiteral("the file cannot be read");
@@ -225,7 +238,7 @@ void ClipboardManager::load() {
         entries = ClipboardFile::decode(bytes, &error);
     if (!entries) {
         qCWarning(lcClipboard).noquote() << "Failed to load clipboard history:" << error;
-        m_file.markUndecodable();
+        m_writer->markUndecodable();
         m_history.clear();
         m_keys.clear();
         return;
@@ -236,13 +249,7 @@ void ClipboardManager::load() {
     rebuildKeys();
 }
 
-bool ClipboardManager::save() {
-    if (m_file.path().isEmpty())
-        return true;
-    if (!m_file.write(ClipboardFile::encode(m_history), m_clock)) {
-        qCWarning(lcClipboard) << "Failed to save clipboard history:" << m_file.path()
-                               << "could not be written";
-        return false;
-    }
-    return true;
+void ClipboardManager::save() {
+    if (m_writer)
+        m_writer->write(m_history, m_clock.now());
 }

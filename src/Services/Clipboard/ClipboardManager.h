@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Platform/JsonFile.h"
 #include "Services/Clipboard/ClipboardEntry.h"
 
 #include <QHash>
@@ -13,6 +12,7 @@
 
 class Clock;
 class Defaults;
+class ClipboardWriter;
 class Pasteboard;
 class Timer;
 struct PasteboardSnapshot;
@@ -40,7 +40,9 @@ public:
 
     // "clipboard.json" in the Brimwell folder under the user's data folder.
     static QString defaultFilePath();
-    QString filePath() const { return m_file.path(); }
+    QString filePath() const;
+    // Blocks until the file holds every change made so far (it is written on a thread of its own).
+    void waitUntilSaved();
 
     // Stored order: the pinned entries, then the unpinned ones.
     const QList<ClipboardEntry>& history() const { return m_history; }
@@ -66,7 +68,7 @@ Q_SIGNALS:
 
 private:
     void load();
-    bool save();
+    void save();
     void sweep();
     void take(const PasteboardSnapshot& snapshot);
     void capture(const QString& text);
@@ -83,7 +85,7 @@ private:
     Pasteboard& m_pasteboard;
     Defaults& m_defaults;
     Clock& m_clock;
-    JsonFile m_file;
+    std::unique_ptr<ClipboardWriter> m_writer; // null: memory only
     QList<ClipboardEntry> m_history;
     // How many entries hold each text (in canonical composed form): a text never copied before is
     // told at once, without a scan.

@@ -18,6 +18,7 @@ HotkeyManager::HotkeyManager(const Dependencies& dependencies, QObject* parent)
       m_stuckPressCheck(m_clock->createTimer()) {
     connect(m_backend, &HotkeyBackend::activated, this, &HotkeyManager::onActivated);
     connect(m_backend, &HotkeyBackend::grabFailed, this, &HotkeyManager::shortcutUnavailable);
+    connect(m_backend, &HotkeyBackend::availabilityChanged, this, &HotkeyManager::availabilityChanged);
     connect(m_backend, &HotkeyBackend::keyboardChanged, this, [this] {
         // Key codes follow the layout; the voice key keeps its meaning, not its old code.
         if (m_voiceLocalMonitor)
@@ -48,6 +49,10 @@ void HotkeyManager::configure() {
         }
     }
     setupVoiceHotkey();
+}
+
+bool HotkeyManager::isHeldElsewhere(const QString& name) const {
+    return m_backend->isHeldElsewhere(name);
 }
 
 void HotkeyManager::registerKeyDown(const QString& name) {

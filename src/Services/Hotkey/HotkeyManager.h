@@ -57,6 +57,8 @@ public:
     void setupVoiceHotkey();
 
     bool isVoiceRecording() const { return m_pushToTalk.isActive(); }
+    // Whether name's keys are held by another program, so the shortcut does nothing for now.
+    bool isHeldElsewhere(const QString& name) const;
 
     // How often a held push-to-talk key is checked to be still physically down.
     static constexpr int stuckPressCheckMs = 250;
@@ -65,6 +67,8 @@ Q_SIGNALS:
     // A shortcut's keys are held by another program, so it does nothing until other keys are
     // recorded for it.
     void shortcutUnavailable(const QString& name, QKeyCombination shortcut);
+    // isHeldElsewhere(name) changed.
+    void availabilityChanged(const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -133,7 +133,8 @@ void StatusBarController::openNote(const StatusMenuEntry& entry) {
 }
 
 void StatusBarController::quit() {
-    QCoreApplication::quit();
+    // exit(), not quit(): no window's close handling may cancel a Quit.
+    QCoreApplication::exit(0);
 }
 
 void StatusBarController::notesUpdated() {

@@ -4,37 +4,34 @@
 
 #include <algorithm>
 
-namespace {
-
-QStringList graphemes(const QString& text) {
-    QStringList clusters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+QString StatusMenuModel::noteTitle(const QString& text) {
+    // Only the start of the first line with words is looked at (a boundary finder analyses all of
+    // the text it is given), so a note of megabytes costs no more than a short one.
+    qsizetype firstWords = 0;
+    while (firstWords < text.size() && text.at(firstWords) == QLatin1Char('\n'))
+        ++firstWords;
+    const QString head = text.mid(firstWords, titleLimit * 64);
+    QString title;
+    int clusters = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
     qsizetype start = 0;
     while (finder.toNextBoundary() != -1) {
         const qsizetype end = finder.position();
-        clusters.append(text.mid(start, end - start));
+        const QStringView cluster = QStringView(head).mid(start, end - start);
         start = end;
-    }
-    return clusters;
-}
-
-} // namespace
-
-QString StatusMenuModel::noteTitle(const QString& text) {
-    QStringList line;
-    for (const QString& cluster : graphemes(text)) {
         if (cluster == u"\n") {
-            if (!line.isEmpty())
+            if (clusters > 0)
                 break;
             continue;
         }
-        line.append(cluster);
+        if (clusters == titleLimit)
+            return title + QChar(0x2026);
+        title += cluster;
+        ++clusters;
     }
-    if (line.isEmpty())
+    if (clusters == 0)
         return QStringLiteral("(empty)");
-    if (line.size() > titleLimit)
-        return line.mid(0, titleLimit).join(QString()) + QChar(0x2026);
-    return line.join(QString());
+    return title;
 }
 
 QList<StatusMenuEntry> StatusMenuModel::build(const QList<Note>& notes) {

@@ -132,7 +132,13 @@ int MarkdownPictureCodec::insertLink(QTextDocument& document, int position, cons
 }
 
 QString MarkdownPictureCodec::extract(const QTextDocument& document) {
-    return extract(document, 0, document.characterCount() - 1);
+    // This runs on every keystroke. A document without pictures is its raw text with paragraph
+    // separators as line feeds, which is one copy instead of a walk over every fragment.
+    QString raw = document.toRawText();
+    if (raw.contains(QChar::ObjectReplacementCharacter))
+        return extract(document, 0, document.characterCount() - 1);
+    raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
 }
 
 QString MarkdownPictureCodec::extract(const QTextDocument& document, int from, int to) {

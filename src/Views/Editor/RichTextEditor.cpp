@@ -27,6 +27,23 @@ bool mayHoldLink(const QTextDocument& document, int from, int to) {
     return false;
 }
 
+// Qt looks for a word boundary over the whole rest of a line before it breaks a word, which makes
+// laying out a line of hundreds of thousands of characters without a space take seconds. Text with
+// a run this long is wrapped anywhere instead.
+constexpr qsizetype longestWordWrapped = 5000;
+
+bool hasUnbrokenRun(QStringView text) {
+    if (text.size() <= longestWordWrapped)
+        return false;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longestWordWrapped)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 RichTextEditor::RichTextEditor(QWidget* parent) : QWidget(parent), m_view(new EditorTextView(this)) {
@@ -126,6 +143,8 @@ void RichTextEditor::render(const QString& text) {
 
     // Text from outside is no step the user could undo.
     document.setUndoRedoEnabled(false);
+    m_view->setWordWrapMode(hasUnbrokenRun(text) ? QTextOption::WrapAnywhere
+                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_codec.render(document, text, blockFormat());
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(0);
@@ -161,6 +180,11 @@ void RichTextEditor::handleContentsChange(int position, int removed, int added) 
         Q_EMIT editingBegan();
     }
     const int end = position + added;
+    if (m_view->wordWrapMode() != QTextOption::WrapAnywhere) {
+        const QTextBlock edited = m_view->document()->findBlock(position);
+        if (edited.length() > longestWordWrapped && hasUnbrokenRun(edited.text()))
+            m_view->setWordWrapMode(QTextOption::WrapAnywhere);
+    }
     // Undo and redo leave a redo step behind; a link they bring back stays text, or undoing a
     // conversion would only convert it again.
     const bool fromUndoOrRedo = m_view->document()->availableRedoSteps() > 0;

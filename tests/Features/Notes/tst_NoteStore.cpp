@@ -342,7 +342,7 @@ private Q_SLOTS:
         m_store->togglePin(*id);
         const QList<Note> before = m_store->notes();
         m_store.reset();
-        NoteStore reopened;
+        NoteStore reopened(m_env->noteStoreSeams());
         QCOMPARE(reopened.notes(), before);
         QVERIFY(m_env->takePosted().size() == 2); // loading announced nothing
     }
@@ -404,6 +404,7 @@ private Q_SLOTS:
                  QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes")));
 
         const QString chosen = m_env->path(QStringLiteral("elsewhere/BrimwellNotes"));
+        QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("elsewhere")))); // the drive is there
         m_env->defaults().setValue(SettingsKey::notesStoragePath, chosen);
         NoteStore store(m_env->noteStoreSeams());
         QCOMPARE(store.notesDirectoryPath(), chosen);

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(oldFolder + QStringLiteral("/notes.json")), oldBytes);
         const QList<Note> after = m_store->notes();
         m_store.reset();
-        NoteStore reopened;
+        NoteStore reopened(m_env->noteStoreSeams());
         QCOMPARE(reopened.notesDirectoryPath(), target);
         QCOMPARE(reopened.notes(), after);
         QTest::qWait(20);
@@ -187,6 +187,7 @@ private Q_SLOTS:
         QFETCH(QString, picked);
         const QString base = m_env->path(QStringLiteral("base"));
         const QString current = base + QStringLiteral("/BrimwellNotes");
+        QVERIFY(QDir().mkpath(base)); // the drive of a chosen folder is there
         m_env->defaults().setValue(SettingsKey::notesStoragePath, current);
         QVERIFY(QFile::link(base, m_env->path(QStringLiteral("alias"))));
         NoteStore store(m_env->noteStoreSeams());

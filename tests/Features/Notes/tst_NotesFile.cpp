@@ -5,6 +5,7 @@
 #include "Platform/AppPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -54,6 +55,7 @@ private Q_SLOTS:
         const int current = int(NotesFile::Form::Current);
         const int legacy = int(NotesFile::Form::Legacy);
         const int undecodable = int(NotesFile::Form::Undecodable);
+        const int partial = int(NotesFile::Form::Partial);
         QTest::newRow("current form") << "current.json" << current << 2;
         QTest::newRow("binned note") << "binned.json" << current << 1;
         QTest::newRow("optional keys missing") << "missing-optionals.json" << current << 1;
@@ -63,12 +65,12 @@ private Q_SLOTS:
         QTest::newRow("pinned of the wrong type") << "wrong-type-pinned.json" << legacy << 2;
         QTest::newRow("tag of the wrong type") << "wrong-type-tags.json" << legacy << 1;
         QTest::newRow("date of the wrong type") << "wrong-type-date.json" << legacy << 1;
-        QTest::newRow("a note without text") << "missing-text.json" << undecodable << 0;
-        QTest::newRow("createdAt as a string") << "string-created-at.json" << undecodable << 0;
-        QTest::newRow("numeric id") << "numeric-id.json" << undecodable << 0;
-        QTest::newRow("invalid id") << "invalid-id.json" << undecodable << 0;
+        QTest::newRow("a note without text") << "missing-text.json" << partial << 1;
+        QTest::newRow("createdAt as a string") << "string-created-at.json" << partial << 0;
+        QTest::newRow("numeric id") << "numeric-id.json" << partial << 0;
+        QTest::newRow("invalid id") << "invalid-id.json" << partial << 0;
         QTest::newRow("object at the top") << "not-an-array.json" << undecodable << 0;
-        QTest::newRow("element not an object") << "element-not-object.json" << undecodable << 0;
+        QTest::newRow("element not an object") << "element-not-object.json" << partial << 0;
         QTest::newRow("truncated") << "truncated.json" << undecodable << 0;
         QTest::newRow("empty file") << "empty-file.json" << undecodable << 0;
         QTest::newRow("empty array") << "empty-array.json" << current << 0;
@@ -225,7 +227,7 @@ private Q_SLOTS:
         QTest::newRow("current form") << "current.json" << 2 << false;
         QTest::newRow("older form") << "legacy.json" << 2 << false;
         QTest::newRow("pinned of the wrong type") << "wrong-type-pinned.json" << 2 << true;
-        QTest::newRow("a note without text") << "missing-text.json" << 0 << true;
+        QTest::newRow("a note without text") << "missing-text.json" << 1 << true;
         QTest::newRow("object at the top") << "not-an-array.json" << 0 << true;
         QTest::newRow("truncated") << "truncated.json" << 0 << true;
         QTest::newRow("empty file") << "empty-file.json" << 0 << true;

@@ -353,9 +353,9 @@ void DraftControllerTest::purgedNoteStaysGoneAfterRelaunch() {
     m_store.reset();
     QVERIFY(!storedDraft().isEmpty());
 
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_env->clock().advanceSeconds(3.0);
     QStringList texts;
     for (const Note& note : m_store->notes())
@@ -377,9 +377,9 @@ void DraftControllerTest::typedWordsOfAPurgedNoteSurviveAKill() {
     m_draft.reset();
     m_store.reset();
 
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_env->clock().advanceSeconds(3.0);
     QCOMPARE(m_store->notes().size(), 1);
     QCOMPARE(m_store->notes().first().text, QStringLiteral("note text and new words"));

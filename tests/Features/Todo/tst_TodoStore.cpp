@@ -173,10 +173,11 @@ private Q_SLOTS:
         QTest::newRow("older form") << compact({object(idA, "a", true, std::nullopt, 1),
                                                 object(idB, "b", false, std::nullopt, 2)})
                                     << QList<bool>{true, false};
-        QTest::newRow("mixed: every tick follows isDone")
+        // Task by task: a task of the older form takes its tick from isDone, the others keep theirs.
+        QTest::newRow("mixed: each task keeps its own tick")
             << compact({object(idA, "a", true, false, 1), object(idB, "b", false, std::nullopt, 2),
                         object(idC, "c", false, true, 3)})
-            << QList<bool>{true, false, false};
+            << QList<bool>{false, false, true};
         QTest::newRow("current form")
             << compact({object(idA, "a", true, false, 1), object(idB, "b", false, true, 2)})
             << QList<bool>{false, true};

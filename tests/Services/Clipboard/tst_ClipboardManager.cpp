@@ -37,6 +37,15 @@ private:
     void tick() {
         m_env->clock().advance(ClipboardManager::pollIntervalMs);
         QCoreApplication::processEvents();
+        if (m_manager)
+            m_manager->waitUntilSaved();
+    }
+
+    // The file as the manager's writer left it.
+    QByteArray fileBytes() const {
+        if (m_manager)
+            m_manager->waitUntilSaved();
+        return readFile(file());
     }
 
     void copy(const QString& text) {
@@ -75,7 +84,7 @@ private:
     }
 
     QList<ClipboardEntry> stored() const {
-        return ClipboardFile::decode(readFile(file())).value_or(QList<ClipboardEntry>{});
+        return ClipboardFile::decode(fileBytes()).value_or(QList<ClipboardEntry>{});
     }
 
 private Q_SLOTS:
@@ -198,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(manager.history().isEmpty());
         QVERIFY(!QFileInfo::exists(file()));
         copy(QStringLiteral("plain"));
-        QVERIFY(!readFile(file()).contains("hunter2"));
+        QVERIFY(!fileBytes().contains("hunter2"));
     }
 
     void hungOwnerIsSkippedWithoutBlocking() {
@@ -300,9 +309,9 @@ private Q_SLOTS:
         QCOMPARE(describe(manager.history()), QStringLiteral("q*, b*, p, a"));
         QCOMPARE(describe(stored()), QStringLiteral("q*, b*, p, a"));
         QCOMPARE(describe(manager.sortedHistory()), QStringLiteral("q*, b*, p, a"));
-        const QByteArray before = readFile(file());
+        const QByteArray before = fileBytes();
         manager.togglePin(QUuid::createUuid());
-        QCOMPARE(readFile(file()), before);
+        QCOMPARE(fileBytes(), before);
     }
 
     void clearRemovesPinnedToo() {
@@ -310,7 +319,7 @@ private Q_SLOTS:
         ClipboardManager& manager = start();
         manager.clearHistory();
         QVERIFY(manager.history().isEmpty());
-        QCOMPARE(readFile(file()), QByteArray("[]"));
+        QCOMPARE(fileBytes(), QByteArray("[]"));
         // The text still on the pasteboard is not taken in again.
         tick();
         QVERIFY(manager.history().isEmpty());
@@ -322,7 +331,7 @@ private Q_SLOTS:
             Timestamp::fromDateTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 390), Qt::UTC)));
         ClipboardManager& manager = start();
         copy(QStringLiteral("a/b \"q\"\n"));
-        const QByteArray bytes = readFile(file());
+        const QByteArray bytes = fileBytes();
         const QString id = JsonFile::uuidString(manager.history().first().id);
         QCOMPARE(id, id.toUpper());
         QCOMPARE(bytes, QByteArray("[{\"id\":\"") + id.toLatin1() +
@@ -357,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(file(), content));
         ClipboardManager& manager = start();
         QVERIFY(manager.history().isEmpty());
-        QCOMPARE(readFile(file()), content); // nothing written at start
+        QCOMPARE(fileBytes(), content); // nothing written at start
         copy(QStringLiteral("new"));
         QCOMPARE(describe(stored()), QStringLiteral("new"));
         const QStringList kept = QDir(QFileInfo(file()).absolutePath())
@@ -368,10 +377,10 @@ private Q_SLOTS:
 
     void readsItsOwnFileBack() {
         writeHistory(QStringLiteral("p*, a, b"));
-        const QByteArray bytes = readFile(file());
+        const QByteArray bytes = fileBytes();
         start();
         m_env->clock().advance(ClipboardManager::sweepIntervalMs);
-        QCOMPARE(readFile(file()), bytes);
+        QCOMPARE(fileBytes(), bytes);
     }
 
     void otherKeysAreIgnoredAndOffsetsRead() {

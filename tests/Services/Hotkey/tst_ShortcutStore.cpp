@@ -47,7 +47,7 @@ private Q_SLOTS:
 
         auto reopened = m_env->reopenDefaults();
         QCOMPARE(reopened->stringValue(SettingsKey::shortcutTodo), QStringLiteral("Ctrl+Shift+F5"));
-        ShortcutStore again({reopened.get()});
+        ShortcutStore again(*reopened);
         QCOMPARE(again.shortcut(ShortcutName::todo), chord);
         QCOMPARE(again.shortcut(ShortcutName::newNote), std::nullopt);
 

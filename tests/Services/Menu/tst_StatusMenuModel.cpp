@@ -47,6 +47,12 @@ private Q_SLOTS:
             << accented.repeated(41) << accented.repeated(40) + QChar(0x2026);
         const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
         QTest::newRow("emoji sequences") << family.repeated(40) << family.repeated(40);
+        QTest::newRow("a megabyte note after many empty lines")
+            << QString(100000, QLatin1Char('\n')) + QStringLiteral("Title\n") +
+                   QString(1 << 20, QLatin1Char('x'))
+            << QStringLiteral("Title");
+        QTest::newRow("a megabyte first line")
+            << QString(1 << 20, QLatin1Char('x')) << QString(40, QLatin1Char('x')) + QChar(0x2026);
     }
     void noteTitles() {
         QFETCH(QString, text);

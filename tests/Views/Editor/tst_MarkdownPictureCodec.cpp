@@ -92,6 +92,9 @@ private Q_SLOTS:
         codec.render(document, text);
         QCOMPARE(pictureCount(document), pictures);
         QCOMPARE(MarkdownPictureCodec::extract(document), text);
+        // The walk over every fragment gives the same text as the quick way for a document without
+        // pictures.
+        QCOMPARE(MarkdownPictureCodec::extract(document, 0, document.characterCount() - 1), text);
         // Showing the note again, as every show of the overlay does, changes nothing either.
         codec.render(document, MarkdownPictureCodec::extract(document));
         QCOMPARE(MarkdownPictureCodec::extract(document), text);

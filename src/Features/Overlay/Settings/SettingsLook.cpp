@@ -1,18 +1,13 @@
 #include "Features/Overlay/Settings/SettingsLook.h"
 
 #include "Views/Style/OverlayPalette.h"
-#include "Views/Style/SymbolPixmap.h"
+#include "Views/Style/Symbols.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-static void registerSettingsSymbols() {
-    Q_INIT_RESOURCE(settings_symbols);
-    Q_INIT_RESOURCE(overlay_symbols);
-}
 
 namespace {
 
@@ -72,12 +67,7 @@ QFont monospaceFont(int pixelSize) {
 }
 
 QPixmap symbol(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio) {
-    static const bool registered = [] {
-        registerSettingsSymbols();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return SymbolPixmap::tinted(name, pixelSize, color, devicePixelRatio);
+    return Symbols::pixmap(name, color, pixelSize, devicePixelRatio);
 }
 
 QLabel* heading(const QString& title, QWidget* parent, int topPadding) {
@@ -154,6 +144,10 @@ QSlider::handle:horizontal {
     width: 14px; height: 14px; margin: -6px 0; border-radius: 7px; background: #ffffff; border: 1px solid %15;
 }
 QSlider::handle:horizontal:focus { border: 2px solid %11; }
+QComboBox { color: %7; background: %14; border: 1px solid %8; border-radius: 6px; padding: 2px 8px; }
+QComboBox:focus { border-color: %11; }
+QComboBox::drop-down { border: none; width: 16px; }
+QComboBox QAbstractItemView { color: %7; background: %18; selection-background-color: %11; selection-color: #000000; }
 QFrame[role="locationBox"] { background: %16; border: 1px solid %17; border-radius: 6px; }
 )");
     return sheet
@@ -161,7 +155,8 @@ QFrame[role="locationBox"] { background: %16; border: 1px solid %17; border-radi
              rgba(OverlayPalette::scaledAlpha(primaryText(dark), 0.65)), rgba(systemGrey(0.18)),
              rgba(dark ? white(0.2) : black(0.15)), rgba(button), rgba(systemGrey(0.35)), rgba(hover))
         .arg(rgba(pressed), rgba(mint), rgba(selected), rgba(systemGrey(0.6)), rgba(field), rgba(black(0.25)),
-             rgba(systemGrey(dark ? 0.15 : 0.08)), rgba(systemGrey(0.2)));
+             rgba(systemGrey(dark ? 0.15 : 0.08)), rgba(systemGrey(0.2)),
+             dark ? QStringLiteral("#2c2c2e") : QStringLiteral("#f2f2f7"));
 }
 
 } // namespace SettingsLook

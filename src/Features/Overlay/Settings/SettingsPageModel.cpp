@@ -5,15 +5,17 @@
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Glass/GlassOpacity.h"
+#include "Services/Clipboard/ClipboardManager.h"
 
 #include <QDir>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 SettingsPageModel::SettingsPageModel(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_defaults(dependencies.defaults), m_notes(dependencies.notes),
-      m_clock(dependencies.clock),
+      m_clock(dependencies.clock), m_clipboard(dependencies.clipboard),
       m_homePath(dependencies.homePath.isEmpty() ? QDir::homePath() : dependencies.homePath),
       m_clearTimer(m_clock.createTimer()) {
     connect(m_clearTimer.get(), &Timer::timeout, this, &SettingsPageModel::clearDueStatus);
@@ -26,6 +28,9 @@ SettingsPageModel::SettingsPageModel(const Dependencies& dependencies, QObject* 
             Q_EMIT settingsChanged();
     });
     connect(&m_notes, &NoteStore::notesChanged, this, &SettingsPageModel::notesChanged);
+    if (m_clipboard)
+        connect(m_clipboard, &ClipboardManager::retentionDaysChanged, this,
+                &SettingsPageModel::clipboardChanged);
     connect(&m_notes, &NoteStore::notesDirectoryPathChanged, this, &SettingsPageModel::notesFolderChanged);
 }
 
@@ -138,6 +143,53 @@ void SettingsPageModel::exportBackup() {
             self->showStatus(exported ? QStringLiteral("Backup exported")
                                       : QStringLiteral("Backup cancelled or failed"));
     });
+}
+
+QList<SettingsPageModel::RetentionChoice> SettingsPageModel::retentionChoices() {
+    return {{QStringLiteral("7 days"), 7},
+            {QStringLiteral("30 days"), 30},
+            {QStringLiteral("90 days"), 90},
+            {QStringLiteral("1 year"), 365},
+            {QStringLiteral("Forever"), 0}};
+}
+
+QList<SettingsPageModel::RetentionChoice> SettingsPageModel::retentionMenu() const {
+    QList<RetentionChoice> menu = retentionChoices();
+    const int stored = retentionDays();
+    if (std::none_of(menu.cbegin(), menu.cend(),
+                     [stored](const RetentionChoice& c) { return c.days == stored; })) {
+        // A number stored some other way is shown as it is, in its place by length.
+        const auto at = std::find_if(menu.cbegin(), menu.cend(), [stored](const RetentionChoice& c) {
+            return c.days == 0 || c.days > stored;
+        });
+        menu.insert(at - menu.cbegin(), {QStringLiteral("%1 days").arg(stored), stored});
+    }
+    return menu;
+}
+
+int SettingsPageModel::retentionDays() const {
+    return m_clipboard ? m_clipboard->retentionDays() : 0;
+}
+
+void SettingsPageModel::setRetentionDays(int days) {
+    if (m_clipboard)
+        m_clipboard->setRetentionDays(days);
+}
+
+QString SettingsPageModel::retentionDescription() const {
+    const int days = retentionDays();
+    if (days == 0)
+        return QStringLiteral("Items are kept indefinitely. Pinned items are never deleted.");
+    return QStringLiteral(
+               "Items older than %1 days are automatically removed. Pinned items are never deleted.")
+        .arg(days);
+}
+
+void SettingsPageModel::clearClipboardHistory() {
+    if (!m_clipboard)
+        return;
+    m_clipboard->clearHistory();
+    showStatus(QStringLiteral("Clipboard history cleared"));
 }
 
 void SettingsPageModel::showStatus(const QString& message) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class ClipboardManager;
 class Clock;
 class Defaults;
 class NoteStore;
@@ -35,7 +36,15 @@ public:
         Defaults& defaults;
         NoteStore& notes;
         Clock& clock;
-        QString homePath; // empty: the user's home folder
+        QString homePath;                      // empty: the user's home folder
+        ClipboardManager* clipboard = nullptr; // null: no Clipboard section
+    };
+
+    // An item of the clipboard retention menu.
+    struct RetentionChoice {
+        QString title;
+        int days = 0; // 0: kept for ever
+        bool operator==(const RetentionChoice&) const = default;
     };
 
     static constexpr int statusMessageMs = 3000;
@@ -76,6 +85,17 @@ public:
     void changeFolder();
     void exportBackup();
 
+    // The Clipboard section, when there is a clipboard history.
+    bool hasClipboard() const { return m_clipboard; }
+    static QList<RetentionChoice> retentionChoices();
+    // The five choices, and the stored number of days where it is none of them.
+    QList<RetentionChoice> retentionMenu() const;
+    int retentionDays() const;
+    void setRetentionDays(int days);
+    QString retentionDescription() const;
+    // Empties the whole history, pinned entries too, and says so in the status row.
+    void clearClipboardHistory();
+
     // The status row: shown at once, gone 3 s later unless another message replaced it.
     std::optional<QString> statusMessage() const { return m_statusMessage; }
     QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
@@ -85,6 +105,7 @@ Q_SIGNALS:
     void settingsChanged();
     void glassOpacityReset(double from);
     void notesChanged();
+    void clipboardChanged();
     void notesFolderChanged();
     void statusMessageChanged();
 
@@ -100,6 +121,7 @@ private:
     Defaults& m_defaults;
     NoteStore& m_notes;
     Clock& m_clock;
+    ClipboardManager* m_clipboard = nullptr;
     QString m_homePath;
     std::optional<QString> m_statusMessage;
     QList<PendingClear> m_pendingClears;

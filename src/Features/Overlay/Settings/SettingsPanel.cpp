@@ -1,5 +1,6 @@
 #include "Features/Overlay/Settings/SettingsPanel.h"
 
+#include "Features/Overlay/Settings/ClipboardSettingsSection.h"
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
@@ -51,6 +52,11 @@ SettingsPanel::SettingsPanel(SettingsPageModel& model, QWidget* parent) : QWidge
     addHints();
     m_column->addWidget(SettingsLook::divider(this));
     addRecycleBin();
+    if (m_model.hasClipboard()) {
+        m_column->addWidget(SettingsLook::divider(this));
+        m_clipboard = new ClipboardSettingsSection(m_model, this);
+        m_column->addWidget(m_clipboard);
+    }
     m_sectionInsertIndex = m_column->count();
     m_column->addWidget(SettingsLook::divider(this));
     m_storage = new StorageSettingsSection(m_model, this);

@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class ClipboardSettingsSection;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -38,6 +39,7 @@ public:
     QPushButton* restoreAllButton() const { return m_restoreAll; }
     QPushButton* emptyBinButton() const { return m_emptyBin; }
     StorageSettingsSection* storageSection() const { return m_storage; }
+    ClipboardSettingsSection* clipboardSection() const { return m_clipboard; } // null without a history
     QVariantAnimation* resetAnimation() const { return m_resetAnimation; }
 
 private:
@@ -62,6 +64,7 @@ private:
     QLabel* m_binCount = nullptr;
     QPushButton* m_restoreAll = nullptr;
     QPushButton* m_emptyBin = nullptr;
+    ClipboardSettingsSection* m_clipboard = nullptr;
     StorageSettingsSection* m_storage = nullptr;
     QPointer<QVariantAnimation> m_resetAnimation;
 };

@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(m_store->recycleBinCount(), 1);
 
         // Nothing selected: nothing happens either.
-        RecentNotesModel fresh(m_filter.get(), {m_store.get(), &m_env->defaults(), &m_env->clock()});
+        RecentNotesModel fresh(m_filter.get(), {*m_store, m_env->defaults(), m_env->clock()});
         fresh.deleteSelectedNote();
         QCOMPARE(m_store->recycleBinCount(), 1);
     }

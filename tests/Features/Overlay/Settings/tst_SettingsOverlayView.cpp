@@ -1,16 +1,21 @@
-#include "../FakeOverlayPanel.h"
+#include "FakeOverlayPanel.h"
+#include "FakePasteboard.h"
 #include "FakeWindowSystem.h"
 #include "TestEnvironment.h"
 
 #include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/Settings/ClipboardSettingsSection.h"
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Glass/OverlayAppearance.h"
+#include "Services/Clipboard/ClipboardManager.h"
+#include "Services/Overlay/OverlayWindowController.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -110,10 +115,10 @@ private Q_SLOTS:
         QCOMPARE(m_appearance->currentBackgroundView(), m_page->glass());
         panel().opacitySlider()->setValue(45);
         QCOMPARE(m_page->glass()->currentOpacity(), 0.45);
-        QCOMPARE(m_window->pendingUserOpacity(), 0.45);
+        QCOMPARE(m_appearance->pendingUserOpacity(), 0.45);
         panel().resetButton()->click();
         QCOMPARE(m_page->glass()->currentOpacity(), 0.0);
-        QCOMPARE(m_window->pendingUserOpacity(), 0.0);
+        QCOMPARE(m_appearance->pendingUserOpacity(), 0.0);
         panel().appearanceButton(AppearanceMode::light)->click();
         QVERIFY(!m_page->glass()->appearance().dark);
         QCOMPARE(m_appearance->currentBackgroundView(), m_page->glass());
@@ -201,6 +206,28 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(m_env->folderPicker().requests.size(), 0); // the picker is asked on the next turn
         QTRY_COMPARE(m_env->folderPicker().requests.size(), 1);
+    }
+
+    void clipboardSectionWithAHistory() {
+        QVERIFY(!panel().clipboardSection());
+        FakePasteboard pasteboard;
+        ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
+        SettingsOverlayView page(
+            {{m_env->defaults(), *m_store, m_env->clock(), m_env->home(), &clipboard}, m_panel, *m_appearance},
+            [] {});
+        ClipboardSettingsSection* section = page.panel()->clipboardSection();
+        QVERIFY(section);
+        QCOMPARE(section->retentionPicker()->count(), 5);
+        QCOMPARE(section->retentionPicker()->currentText(), QStringLiteral("30 days"));
+        const int forever = section->retentionPicker()->findText(QStringLiteral("Forever"));
+        section->retentionPicker()->setCurrentIndex(forever);
+        Q_EMIT section->retentionPicker()->activated(forever);
+        QCOMPARE(clipboard.retentionDays(), 0);
+        QCOMPARE(section->description()->text(),
+                 QStringLiteral("Items are kept indefinitely. Pinned items are never deleted."));
+        section->clearButton()->click();
+        QCOMPARE(page.panel()->storageSection()->statusLabel()->text(),
+                 QStringLiteral("Clipboard history cleared"));
     }
 
     void theColumnIsAtMost540Wide() {

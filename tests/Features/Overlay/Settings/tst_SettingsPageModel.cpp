@@ -1,9 +1,11 @@
+#include "FakePasteboard.h"
 #include "TestEnvironment.h"
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
 #include "Platform/SettingsKeys.h"
+#include "Services/Clipboard/ClipboardManager.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -308,6 +310,73 @@ private Q_SLOTS:
         m_page.reset();
         QTRY_COMPARE(m_store->notesDirectoryPath(), picked + QStringLiteral("/BrimwellNotes"));
         QCoreApplication::processEvents();
+    }
+
+    void retentionChoices_data() {
+        QTest::addColumn<int>("stored"); // -1: nothing stored
+        QTest::addColumn<int>("chosen"); // -1: nothing chosen
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<int>("shownDays");
+        QTest::addColumn<QString>("description");
+
+        const QStringList five{QStringLiteral("7 days"), QStringLiteral("30 days"), QStringLiteral("90 days"),
+                               QStringLiteral("1 year"), QStringLiteral("Forever")};
+        const QString forever =
+            QStringLiteral("Items are kept indefinitely. Pinned items are never deleted.");
+        const auto older = [](int days) {
+            return QStringLiteral(
+                       "Items older than %1 days are automatically removed. Pinned items are never deleted.")
+                .arg(days);
+        };
+        QTest::newRow("nothing stored") << -1 << -1 << five << 30 << older(30);
+        QTest::newRow("Forever chosen") << -1 << 0 << five << 0 << forever;
+        QTest::newRow("7 days chosen") << -1 << 7 << five << 7 << older(7);
+        QStringList withFourteen = five;
+        withFourteen.insert(1, QStringLiteral("14 days"));
+        QTest::newRow("14 stored") << 14 << -1 << withFourteen << 14 << older(14);
+    }
+
+    void retentionChoices() {
+        QFETCH(int, stored);
+        QFETCH(int, chosen);
+        QFETCH(QStringList, menu);
+        QFETCH(int, shownDays);
+        QFETCH(QString, description);
+
+        if (stored >= 0)
+            m_env->defaults().setValue(SettingsKey::clipboardRetentionDays, stored);
+        FakePasteboard pasteboard;
+        ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
+        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, &clipboard});
+        QVERIFY(page.hasClipboard());
+        QSignalSpy changed(&page, &SettingsPageModel::clipboardChanged);
+        if (chosen >= 0)
+            page.setRetentionDays(chosen);
+
+        QStringList titles;
+        for (const SettingsPageModel::RetentionChoice& choice : page.retentionMenu())
+            titles.append(choice.title);
+        QCOMPARE(titles, menu);
+        QCOMPARE(page.retentionDays(), shownDays);
+        QCOMPARE(page.retentionDescription(), description);
+        if (chosen >= 0) {
+            QCOMPARE(m_env->defaults().value(SettingsKey::clipboardRetentionDays).toInt(), chosen);
+            // As after a restart.
+            const auto reopened = m_env->reopenDefaults();
+            ClipboardManager again(pasteboard, *reopened, m_env->clock(), QString());
+            QCOMPARE(again.retentionDays(), chosen);
+        }
+    }
+
+    void clearClipboardHistoryReportsIt() {
+        FakePasteboard pasteboard;
+        ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
+        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, &clipboard});
+        page.clearClipboardHistory();
+        QVERIFY(clipboard.history().isEmpty());
+        QCOMPARE(page.statusMessageText(), QStringLiteral("Clipboard history cleared"));
+        m_env->clock().advanceSeconds(3.0);
+        QVERIFY(!page.statusMessage());
     }
 
     void openFolderRevealsIt() {

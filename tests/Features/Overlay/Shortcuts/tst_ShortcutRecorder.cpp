@@ -1,8 +1,8 @@
-#include "FakeHotkeyBackend.h"
 #include "TestEnvironment.h"
 
+#include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
+#include "Services/Hotkey/HotkeyPause.h"
 #include "Services/Hotkey/ShortcutName.h"
-#include "Services/Hotkey/ShortcutRecorder.h"
 #include "Services/Hotkey/ShortcutStore.h"
 
 #include <QApplication>
@@ -26,7 +26,7 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         m_store = std::make_unique<ShortcutStore>(m_env->defaults());
         m_store->setShortcut(ShortcutName::todo, QKeyCombination(kCtrlAlt, Qt::Key_T));
-        m_recorder = std::make_unique<ShortcutRecorder>(QStringLiteral("todo"), *m_store, m_backend);
+        m_recorder = std::make_unique<ShortcutRecorder>(QStringLiteral("todo"), *m_store, m_pause);
         m_changed = std::make_unique<QSignalSpy>(m_recorder.get(), &ShortcutRecorder::shortcutChanged);
     }
     void cleanup() {
@@ -34,7 +34,7 @@ private Q_SLOTS:
         m_recorder.reset();
         m_store.reset();
         m_env.reset();
-        QCOMPARE(m_backend.isPaused(), false);
+        QCOMPARE(m_pause.isPaused(), false);
     }
 
     void showsTheStoredShortcutAndFollowsIt() {
@@ -44,12 +44,17 @@ private Q_SLOTS:
         QCOMPARE(m_changed->count(), 0);
     }
 
-    void pausesTheGlobalGrabsWhileItHasFocus() {
+    void pausesEveryOtherTakerOfKeysWhileItRecords() {
         sendFocus(m_recorder.get(), QEvent::FocusIn);
         QVERIFY(m_recorder->isRecording());
-        QVERIFY(m_backend.isPaused());
+        QVERIFY(m_pause.isPaused());
+        // Recording shows the edit's prompt instead of the keys it may replace.
+        QVERIFY(m_recorder->keySequence().isEmpty());
+        QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_T));
         sendFocus(m_recorder.get(), QEvent::FocusOut);
-        QVERIFY(!m_backend.isPaused());
+        QVERIFY(!m_pause.isPaused());
+        QCOMPARE(m_recorder->keySequence(), QKeySequence(QKeyCombination(kCtrlAlt, Qt::Key_T)));
+        QCOMPARE(m_changed->count(), 0);
     }
 
     void storesOneChordWithAModifier() {
@@ -62,11 +67,14 @@ private Q_SLOTS:
         QCOMPARE(m_changed->count(), 1);
         QCOMPARE(m_changed->at(0).at(0).value<std::optional<QKeyCombination>>(), recorded);
 
-        // A second chord replaces the first rather than making a two-chord sequence.
+        // The chord ends the recording at once; recording again replaces it rather than making a
+        // two-chord sequence.
+        QVERIFY(!m_recorder->isRecording());
+        QVERIFY(!m_pause.isPaused());
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
         QTest::keyClick(m_recorder.get(), Qt::Key_K, kCtrlAlt);
         QCOMPARE(m_recorder->keySequence().count(), 1);
         QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_K));
-        sendFocus(m_recorder.get(), QEvent::FocusOut);
     }
 
     void refusesChordsWithoutCtrlAltOrMeta_data() {
@@ -80,18 +88,25 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QSignalSpy refused(m_recorder.get(), &ShortcutRecorder::chordRefused);
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
         QTest::keyClick(m_recorder.get(), Qt::Key(key), modifiers);
         QCOMPARE(refused.count(), 1);
+        QVERIFY(m_recorder->isRecording());
         QCOMPARE(m_changed->count(), 0);
         QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_T));
     }
 
     void escapeCancelsAndBackspaceClears() {
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
         QTest::keyClick(m_recorder.get(), Qt::Key_Escape);
+        QVERIFY(!m_recorder->isRecording());
+        QCOMPARE(m_recorder->keySequence(), QKeySequence(QKeyCombination(kCtrlAlt, Qt::Key_T)));
         QCOMPARE(m_changed->count(), 0);
         QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_T));
 
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
         QTest::keyClick(m_recorder.get(), Qt::Key_Backspace);
+        QVERIFY(!m_recorder->isRecording());
         QCOMPARE(m_changed->count(), 1);
         QCOMPARE(m_changed->at(0).at(0).value<std::optional<QKeyCombination>>(), std::nullopt);
         QCOMPARE(m_store->shortcut(ShortcutName::todo), std::nullopt);
@@ -106,14 +121,14 @@ private Q_SLOTS:
 
     void aRecorderDestroyedWhileRecordingGivesTheGrabsBack() {
         sendFocus(m_recorder.get(), QEvent::FocusIn);
-        QVERIFY(m_backend.isPaused());
+        QVERIFY(m_pause.isPaused());
         m_recorder.reset();
-        QVERIFY(!m_backend.isPaused());
+        QVERIFY(!m_pause.isPaused());
     }
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
-    FakeHotkeyBackend m_backend;
+    HotkeyPause m_pause;
     std::unique_ptr<ShortcutStore> m_store;
     std::unique_ptr<ShortcutRecorder> m_recorder;
     std::unique_ptr<QSignalSpy> m_changed;

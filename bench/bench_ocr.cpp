@@ -1,0 +1,141 @@
+// Text recognition of a full-screen screenshot (1920x1080) and of a small snippet with the real
+// engine, and what recognition costs the interface thread: the longest pause between the ticks of
+// a 1 ms timer on the interface thread while the recognition thread reads the screenshot.
+// Counters: rss_before_mb / rss_idle_mb (resident memory before and after making the recognition
+// service, which must not grow before the first picture), rss_engine_mb (after the first picture),
+// max_ui_pause_ms.
+#include "Services/Text/RecognitionWorker.h"
+#include "Services/Text/TesseractRecognizer.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPainter>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+
+double residentMegabytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+                             : 0.0;
+}
+
+// A desktop with two windows of text, as a screenshot would show it.
+QImage screenshot() {
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(QColor(0x3a, 0x4a, 0x5a));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    painter.setFont(font);
+    const QStringList words = {QStringLiteral("The quarterly numbers are in and the team met every goal"),
+                               QStringLiteral("Remember to send the invoice to the client before Friday"),
+                               QStringLiteral("Meeting notes: ship the release, review pull requests")};
+    const QList<QRect> windows = {QRect(80, 60, 900, 900), QRect(1040, 120, 800, 600)};
+    for (const QRect& window : windows) {
+        painter.fillRect(window, QColor(0xfa, 0xfa, 0xfa));
+        painter.fillRect(window.x(), window.y(), window.width(), 32, QColor(0xdd, 0xdd, 0xe2));
+        painter.setPen(QColor(0x20, 0x20, 0x20));
+        int y = window.y() + 64;
+        for (int line = 0; y < window.bottom() - 20; ++line, y += 26)
+            painter.drawText(window.x() + 24, y, words.at(line % words.size()));
+    }
+    return image;
+}
+
+QImage snippet() {
+    QImage image(420, 70, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(16, 30, QStringLiteral("Order number 4471 ships on Tuesday"));
+    painter.drawText(16, 56, QStringLiteral("Tracking code BX-20931"));
+    return image;
+}
+
+// The whole road off the interface thread: decode a PNG, make the engine, recognise; the interface
+// thread only ticks.
+void BM_InterfaceThreadDuringRecognition(benchmark::State& state) {
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        screenshot().save(&buffer, "PNG");
+    }
+    const double rssBefore = residentMegabytes();
+    RecognitionWorker worker([] { return std::make_unique<TesseractRecognizer>(); });
+    const double rssIdle = residentMegabytes();
+    double rssEngine = 0.0;
+    qint64 longestPause = 0;
+    quint64 id = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+        QObject::connect(&worker, &RecognitionWorker::finished, &loop, &QEventLoop::quit);
+        sinceTick.start();
+        ticker.start(1);
+        worker.submit(++id, PictureSource::fromData(png, QStringLiteral("bench")),
+                      std::make_shared<std::atomic_bool>(false));
+        loop.exec();
+        rssEngine = std::max(rssEngine, residentMegabytes());
+    }
+    state.counters["rss_before_mb"] = rssBefore;
+    state.counters["rss_idle_mb"] = rssIdle;
+    state.counters["rss_engine_mb"] = rssEngine;
+    state.counters["max_ui_pause_ms"] = double(longestPause);
+}
+BENCHMARK(BM_InterfaceThreadDuringRecognition)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+TesseractRecognizer& engine() {
+    static TesseractRecognizer recognizer;
+    return recognizer;
+}
+
+void recognize(benchmark::State& state, const QImage& picture) {
+    engine().recognize(picture, [] { return false; }); // warm
+    int lines = 0;
+    for (auto _ : state) {
+        const RecognitionResult result = engine().recognize(picture, [] { return false; });
+        lines = int(result.lines.size());
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = lines;
+}
+
+void BM_RecognizeScreenshot(benchmark::State& state) {
+    recognize(state, screenshot());
+}
+BENCHMARK(BM_RecognizeScreenshot)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RecognizeSnippet(benchmark::State& state) {
+    recognize(state, snippet());
+}
+BENCHMARK(BM_RecognizeSnippet)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

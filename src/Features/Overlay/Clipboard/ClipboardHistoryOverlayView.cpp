@@ -1,0 +1,364 @@
+#include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
+
+#include "Features/Overlay/Clipboard/ClipboardRowDelegate.h"
+#include "Views/Controls/DraggableHeader.h"
+#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Views/Style/OverlayPalette.h"
+#include "Features/Overlay/OverlayPanel.h"
+#include "Views/Animation/ScrollAnimator.h"
+#include "Views/Animation/SpringBackAnimation.h"
+#include "Views/Gestures/PressHoldSwipe.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+QString colourStyle(const QColor& colour) {
+    return QStringLiteral("color: %1; background: transparent;").arg(colour.name(QColor::HexArgb));
+}
+
+QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
+    auto* result = new QLabel(text, parent);
+    result->setFont(font);
+    return result;
+}
+
+} // namespace
+
+ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dependencies,
+                                                         std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), m_onClose(std::move(onClose)),
+      m_model(
+          new ClipboardPageModel(dependencies.manager, dependencies.pasteboard, dependencies.notes, this)),
+      m_panel(dependencies.panel), m_gesture(new PressHoldSwipe(dependencies.clock, this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    m_dark = dependencies.dark;
+    m_delegate = new ClipboardRowDelegate(
+        [this] {
+            return ClipboardRowDelegate::ActiveRow{m_activeId, m_offset, m_gesture->isExpanded()};
+        },
+        this);
+    buildUi();
+
+    connect(m_model, &ClipboardPageModel::closeRequested, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    connect(m_model, &ClipboardPageModel::emptyChanged, this,
+            &ClipboardHistoryOverlayView::refreshEmptyState);
+    connect(m_model, &ClipboardPageModel::scrollToRowRequested, this,
+            &ClipboardHistoryOverlayView::scrollToRow);
+
+    connect(m_gesture, &PressHoldSwipe::offsetChanged, this, [this](double offset) {
+        if (m_gesture->isPressed())
+            setOffset(offset);
+    });
+    connect(m_gesture, &PressHoldSwipe::expandedChanged, this, &ClipboardHistoryOverlayView::updateActiveRow);
+    connect(m_gesture, &PressHoldSwipe::tapped, this, [this] { m_model->copyEntry(m_activeId); });
+    connect(m_gesture, &PressHoldSwipe::swipedLeft, this, [this] { m_model->togglePin(m_activeId); });
+    connect(m_gesture, &PressHoldSwipe::swipedRight, this, [this] { m_model->saveAsNote(m_activeId); });
+
+    restyle();
+    refreshEmptyState();
+}
+
+ClipboardHistoryOverlayView::~ClipboardHistoryOverlayView() = default;
+
+void ClipboardHistoryOverlayView::buildUi() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* dragStrip = new DraggableHeader(this);
+    dragStrip->setFixedHeight(18);
+    auto* dragRow = new QHBoxLayout();
+    dragRow->setContentsMargins(4, 0, 4, 0);
+    dragRow->addWidget(dragStrip);
+    layout->addLayout(dragRow);
+
+    layout->addWidget(buildHeader());
+
+    m_divider = new QWidget(this);
+    m_divider->setFixedHeight(1);
+    auto* dividerRow = new QHBoxLayout();
+    dividerRow->setContentsMargins(28, 0, 28, 0);
+    dividerRow->addWidget(m_divider);
+    layout->addLayout(dividerRow);
+
+    m_stack = new QStackedWidget(this);
+    m_list = new QListView(m_stack);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(false);
+    // Rows are laid out in batches, so a long history never holds the page up.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 6px; }"));
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->viewport()->installEventFilter(this);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(buildEmptyState());
+    layout->addWidget(m_stack, 1);
+    m_scroller = new ScrollAnimator(m_list->verticalScrollBar(), this);
+
+    layout->addWidget(buildFooter());
+}
+
+QWidget* ClipboardHistoryOverlayView::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(28, 24, 28, 16);
+    m_title = label(QStringLiteral("Clipboard History"), NoteListStyle::font(22, QFont::Bold), header);
+    row->addWidget(m_title, 0, Qt::AlignTop);
+    row->addStretch(1);
+    m_closeButton = new QToolButton(header);
+    m_closeButton->setAutoRaise(true);
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->setIconSize(QSize(22, 22));
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setToolTip(QStringLiteral("Close"));
+    m_closeButton->setAccessibleName(QStringLiteral("Close"));
+    m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    m_closeButton->installEventFilter(this);
+    connect(m_closeButton, &QToolButton::clicked, m_model, &ClipboardPageModel::close);
+    row->addWidget(m_closeButton, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget* ClipboardHistoryOverlayView::buildEmptyState() {
+    m_empty = new QWidget(m_stack);
+    auto* column = new QVBoxLayout(m_empty);
+    column->setContentsMargins(28, 80, 28, 80);
+    column->setSpacing(12);
+    m_emptySymbol = new QLabel(m_empty);
+    m_emptyTitle =
+        label(QStringLiteral("No clipboard history yet"), NoteListStyle::font(15, QFont::Medium), m_empty);
+    m_emptySubtitle =
+        label(QStringLiteral("Copy some text and it will appear here"), NoteListStyle::font(13), m_empty);
+    m_emptySubtitle->setWordWrap(true);
+    m_emptySubtitle->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    column->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    column->addWidget(m_emptySubtitle, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return m_empty;
+}
+
+QWidget* ClipboardHistoryOverlayView::buildFooter() {
+    m_footer = new QWidget(this);
+    auto* row = new QHBoxLayout(m_footer);
+    row->setContentsMargins(28, 12, 28, 16);
+    row->setSpacing(8);
+    const QList<std::pair<QString, QString>> hints = {
+        {QStringLiteral("Click to copy"), QStringLiteral("cursorarrow.click")},
+        {QStringLiteral("Hold to expand"), QStringLiteral("hand.tap")},
+        {QStringLiteral("Swipe left to pin"), QStringLiteral("arrow.left")},
+        {QStringLiteral("Swipe right to save"), QStringLiteral("arrow.right")},
+    };
+    for (const auto& [text, symbol] : hints) {
+        auto* symbolLabel = new QLabel(m_footer);
+        symbolLabel->setProperty("symbol", symbol);
+        auto* textLabel = label(text, NoteListStyle::font(10, QFont::Medium), m_footer);
+        auto* pair = new QHBoxLayout();
+        pair->setSpacing(4);
+        pair->addWidget(symbolLabel);
+        pair->addWidget(textLabel);
+        row->addLayout(pair);
+        m_hints.append(std::make_pair(symbolLabel, textLabel));
+    }
+    row->addStretch(1);
+    return m_footer;
+}
+
+void ClipboardHistoryOverlayView::restyle() {
+    const QColor primary = NoteListStyle::primaryColor(m_dark);
+    const qreal ratio = devicePixelRatioF();
+    m_title->setStyleSheet(colourStyle(primary));
+    m_divider->setStyleSheet(
+        QStringLiteral("background: %1;")
+            .arg(OverlayPalette::scaledAlpha(primary, m_dark ? 0.2 : 0.15).name(QColor::HexArgb)));
+    m_emptySymbol->setPixmap(NoteListStyle::symbolPixmap(QStringLiteral("clipboard"), QSize(48, 48),
+                                                         OverlayPalette::scaledAlpha(primary, 0.3), ratio));
+    m_emptyTitle->setStyleSheet(colourStyle(OverlayPalette::scaledAlpha(primary, 0.7)));
+    m_emptySubtitle->setStyleSheet(colourStyle(OverlayPalette::scaledAlpha(primary, 0.5)));
+    // A little stronger than the 45 % a blurred material allows: the glass here may not blur.
+    const QColor hint = OverlayPalette::scaledAlpha(primary, 0.6);
+    for (const auto& [symbol, text] : std::as_const(m_hints)) {
+        symbol->setPixmap(
+            NoteListStyle::symbolPixmap(symbol->property("symbol").toString(), QSize(11, 11), hint, ratio));
+        text->setStyleSheet(colourStyle(hint));
+    }
+    refreshCloseIcon();
+}
+
+void ClipboardHistoryOverlayView::refreshCloseIcon() {
+    const QColor colour = m_closeHovered
+                              ? NoteListStyle::mint(m_dark)
+                              : OverlayPalette::scaledAlpha(NoteListStyle::primaryColor(m_dark), 0.7);
+    const int size = m_closeHovered ? 22 : 20;
+    m_closeButton->setIcon(QIcon(NoteListStyle::symbolPixmap(
+        QStringLiteral("xmark.circle.fill"), QSize(size, size), colour, devicePixelRatioF())));
+}
+
+void ClipboardHistoryOverlayView::refreshEmptyState() {
+    const bool empty = m_model->isEmpty();
+    m_stack->setCurrentWidget(empty ? m_empty : static_cast<QWidget*>(m_list));
+    m_footer->setVisible(!empty);
+}
+
+void ClipboardHistoryOverlayView::scrollToRow(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    // Let the view work out where the row would be centred, then glide there from here.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    m_scroller->stop();
+    const int from = bar->value();
+    m_list->scrollTo(m_model->index(row), QAbstractItemView::PositionAtCenter);
+    const int to = bar->value();
+    bar->setValue(from);
+    m_scroller->scrollTo(to, selectionScrollMs, QEasingCurve::OutCubic);
+}
+
+void ClipboardHistoryOverlayView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_model->appear();
+    m_closeHovered = false;
+    refreshCloseIcon();
+    m_panel.enableWindowInteraction();
+    m_panel.requestFocus();
+    setFocus(Qt::OtherFocusReason);
+    // Once more on the next turn, after the page switch has settled.
+    QTimer::singleShot(0, this, [self = QPointer<ClipboardHistoryOverlayView>(this)] {
+        if (!self)
+            return;
+        self->m_model->setHovered(-1, false);
+        self->m_panel.enableWindowInteraction();
+        self->m_panel.requestFocus();
+        self->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void ClipboardHistoryOverlayView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_gesture->cancel();
+    m_model->disappear();
+}
+
+void ClipboardHistoryOverlayView::keyPressEvent(QKeyEvent* event) {
+    if (m_model->handleKey(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool ClipboardHistoryOverlayView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && handleMouse(event))
+        return true;
+    if (watched == m_closeButton && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        m_closeHovered = event->type() == QEvent::Enter;
+        refreshCloseIcon();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ClipboardHistoryOverlayView::handleMouse(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        if (!index.isValid())
+            return true;
+        if (m_springBack)
+            m_springBack->stop();
+        setOffset(0.0);
+        m_activeId = index.data(ClipboardPageModel::IdRole).value<QUuid>();
+        m_pressPosition = mouse->globalPosition();
+        m_gesture->press();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_gesture->isPressed()) {
+            m_gesture->move(mouse->globalPosition() - m_pressPosition);
+            return true;
+        }
+        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        m_model->setHovered(index.isValid() ? index.row() : -1, index.isValid());
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !m_gesture->isPressed())
+            return false;
+        // Copying back or saving may close the page before this returns.
+        const QPointer<ClipboardHistoryOverlayView> self(this);
+        m_gesture->release(mouse->globalPosition() - m_pressPosition);
+        if (self)
+            springBack();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::Leave:
+        m_model->setHovered(-1, false);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ClipboardHistoryOverlayView::setOffset(double offset) {
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    m_list->viewport()->update();
+}
+
+void ClipboardHistoryOverlayView::springBack() {
+    if (m_offset == 0.0) {
+        updateActiveRow();
+        m_activeId = QUuid();
+        return;
+    }
+    if (!m_springBack) {
+        m_springBack = SpringBackAnimation::create(this, [this](double offset) { setOffset(offset); });
+        connect(m_springBack, &QVariantAnimation::finished, this, [this] {
+            if (!m_gesture->isPressed())
+                m_activeId = QUuid();
+        });
+    }
+    m_springBack->stop();
+    m_springBack->setStartValue(m_offset);
+    m_springBack->start();
+}
+
+void ClipboardHistoryOverlayView::updateActiveRow() {
+    const int row = m_model->rowOf(m_activeId);
+    if (row >= 0)
+        m_delegate->rowResized(m_model->index(row));
+    m_list->viewport()->update();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Features/Overlay/Clipboard/ClipboardPageModel.h"
+
+#include <QPointF>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+
+class Clock;
+class ClipboardManager;
+class ClipboardRowDelegate;
+class NoteStore;
+class OverlayPanel;
+class Pasteboard;
+class PressHoldSwipe;
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class QVariantAnimation;
+class ScrollAnimator;
+
+// The overlay's clipboard history page: "Clipboard History" over the list of copied texts, pinned
+// ones first. A click copies an entry back and closes the overlay, holding the button still opens
+// the whole text until release, a swipe left pins or unpins, a swipe right saves it as a note; Up,
+// Down and Return do the same from the keyboard. Everything it decides lives in
+// ClipboardPageModel and PressHoldSwipe; this widget shows them and forwards input.
+class ClipboardHistoryOverlayView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        ClipboardManager& manager;
+        Pasteboard& pasteboard;
+        NoteStore& notes;
+        Clock& clock;
+        OverlayPanel& panel; // asked for the keyboard when the page is shown
+        bool dark = true;    // the panel's colour scheme for this showing
+    };
+
+    static constexpr int selectionScrollMs = 200;
+
+    ClipboardHistoryOverlayView(const Dependencies& dependencies, std::function<void()> onClose,
+                                QWidget* parent = nullptr);
+    ~ClipboardHistoryOverlayView() override;
+
+    ClipboardPageModel& model() { return *m_model; }
+    PressHoldSwipe& gesture() { return *m_gesture; }
+    QListView* list() const { return m_list; }
+    QWidget* emptyState() const { return m_empty; }
+    QWidget* footer() const { return m_footer; }
+    QToolButton* closeButton() const { return m_closeButton; }
+    // The card being pressed and how far it is pushed sideways now.
+    QUuid activeId() const { return m_activeId; }
+    double activeOffset() const { return m_offset; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildUi();
+    QWidget* buildHeader();
+    QWidget* buildEmptyState();
+    QWidget* buildFooter();
+    void restyle();
+    void refreshEmptyState();
+    void refreshCloseIcon();
+    void scrollToRow(int row);
+    bool handleMouse(QEvent* event);
+    void setOffset(double offset);
+    void springBack();
+    void updateActiveRow();
+
+    std::function<void()> m_onClose;
+    ClipboardPageModel* m_model = nullptr;
+    OverlayPanel& m_panel;
+    PressHoldSwipe* m_gesture = nullptr;
+    ClipboardRowDelegate* m_delegate = nullptr;
+    bool m_dark = true;
+    bool m_closeHovered = false;
+
+    QLabel* m_title = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QWidget* m_divider = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QListView* m_list = nullptr;
+    QWidget* m_empty = nullptr;
+    QLabel* m_emptySymbol = nullptr;
+    QLabel* m_emptyTitle = nullptr;
+    QLabel* m_emptySubtitle = nullptr;
+    QWidget* m_footer = nullptr;
+    QList<std::pair<QLabel*, QLabel*>> m_hints; // symbol, text
+    ScrollAnimator* m_scroller = nullptr;
+    QVariantAnimation* m_springBack = nullptr;
+
+    QUuid m_activeId;
+    QPointF m_pressPosition;
+    double m_offset = 0.0;
+};

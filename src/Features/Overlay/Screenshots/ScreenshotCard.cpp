@@ -1,0 +1,267 @@
+#include "Features/Overlay/Screenshots/ScreenshotCard.h"
+
+#include "Views/Style/OverlayPalette.h"
+#include "Features/Overlay/Screenshots/ScreenshotLook.h"
+#include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
+#include "Views/Animation/SpringBackAnimation.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr double cornerRadius = 8.0;
+constexpr int timeFontSize = 10;
+
+} // namespace
+
+ScreenshotCard::ScreenshotCard(ScreenshotPageModel& model, const QUuid& id, QWidget* parent)
+    : QWidget(parent), m_model(model), m_id(id) {
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_spring = SpringBackAnimation::create(this, [this](double offset) {
+        m_springOffset = offset;
+        update();
+    });
+    m_hover = new QVariantAnimation(this);
+    m_hover->setDuration(hoverMs);
+    m_hover->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_hoverLevel = value.toDouble();
+        update();
+    });
+    connect(&m_model, &ScreenshotPageModel::cardChanged, this, [this](const QUuid& changed) {
+        if (changed == m_id)
+            update();
+    });
+    connect(&m_model, &ScreenshotPageModel::cardSpringsBack, this, [this](const QUuid& changed, double from) {
+        if (changed == m_id)
+            springBack(from);
+    });
+    connect(&m_model, &ScreenshotPageModel::hoveredIndexChanged, this,
+            [this](int index) { animateHover(index == m_index); });
+    refresh();
+}
+
+void ScreenshotCard::setDark(bool dark) {
+    m_dark = dark;
+    update();
+}
+
+void ScreenshotCard::refresh() {
+    const std::optional<ScreenshotItem> item = m_model.item(m_id);
+    if (!item)
+        return;
+    m_pinned = item->isPinned;
+    m_time = m_model.timeText(*item);
+    if (m_picture.isNull())
+        m_picture = item->thumbnail;
+    update();
+}
+
+QSize ScreenshotCard::sizeHint() const {
+    return QSize(160,
+                 thumbnailHeight + spacing + QFontMetrics(ScreenshotLook::font(timeFontSize)).height() + 2);
+}
+
+QSize ScreenshotCard::minimumSizeHint() const {
+    return QSize(10, sizeHint().height());
+}
+
+double ScreenshotCard::drawnOffset() const {
+    const double offset = m_model.offset(m_id);
+    return offset != 0.0 ? offset : m_springOffset;
+}
+
+void ScreenshotCard::springBack(double from) {
+    m_spring->stop();
+    m_spring->setStartValue(from);
+    m_springOffset = from;
+    m_spring->start();
+}
+
+void ScreenshotCard::animateHover(bool hovered) {
+    const double target = hovered ? 1.0 : 0.0;
+    if (m_hoverLevel == target && m_hover->state() != QAbstractAnimation::Running)
+        return;
+    m_hover->stop();
+    m_hover->setStartValue(m_hoverLevel);
+    m_hover->setEndValue(target);
+    m_hover->start();
+}
+
+void ScreenshotCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF area = rect();
+    const double offset = drawnOffset();
+    if (offset != 0.0)
+        paintReveal(painter, area);
+
+    painter.save();
+    painter.translate(offset, 0.0);
+    // A nearly invisible fill, so that the whole card reads as one surface under the pointer.
+    painter.fillRect(area, m_dark ? QColor(0, 0, 0, 3) : QColor(255, 255, 255, 3));
+    paintThumbnail(painter, QRectF(0, 0, area.width(), thumbnailHeight));
+
+    const QColor primary = m_dark ? QColor(Qt::white) : QColor(Qt::black);
+    painter.setPen(OverlayPalette::withAlpha(primary, 0.5));
+    painter.setFont(ScreenshotLook::font(timeFontSize));
+    painter.drawText(
+        QRectF(0, thumbnailHeight + spacing, area.width(), area.height() - thumbnailHeight - spacing),
+        Qt::AlignHCenter | Qt::AlignTop, m_time);
+    painter.restore();
+}
+
+void ScreenshotCard::paintReveal(QPainter& painter, const QRectF& area) {
+    const double half = area.width() / 2.0;
+    const auto paintHalf = [&](const QRectF& part, const QColor& fill, const QString& symbol, double opacity,
+                               bool leading) {
+        if (opacity <= 0.0)
+            return;
+        painter.save();
+        painter.setOpacity(opacity);
+        QPainterPath clip;
+        clip.addRoundedRect(part, cornerRadius, cornerRadius);
+        painter.fillPath(clip, OverlayPalette::withAlpha(fill, 0.8));
+        const QPixmap icon = ScreenshotLook::symbol(symbol, 16, Qt::white, devicePixelRatioF());
+        const double x = leading ? part.left() + 12 : part.right() - 12 - 16;
+        painter.drawPixmap(QPointF(x, part.center().y() - 8), icon);
+        painter.restore();
+    };
+    paintHalf(QRectF(area.left(), area.top(), half, area.height()), QColor(255, 59, 48),
+              QStringLiteral("trash.fill"), m_model.deleteRevealOpacity(m_id), true);
+    paintHalf(QRectF(area.left() + half, area.top(), half, area.height()), QColor(52, 199, 89),
+              m_pinned ? QStringLiteral("pin.slash.fill") : QStringLiteral("pin.fill"),
+              m_model.pinRevealOpacity(m_id), false);
+}
+
+void ScreenshotCard::paintThumbnail(QPainter& painter, const QRectF& frameArea) {
+    const double level = m_hoverLevel;
+    const double scale = 1.0 + 0.02 * level;
+    painter.save();
+    painter.translate(frameArea.center());
+    painter.scale(scale, scale);
+    painter.translate(-frameArea.center());
+    const QRectF frame = frameArea.adjusted(1, 1, -1, -1);
+
+    // A soft shadow without offset: a few widening rings, fainter outwards.
+    const double shadowRadius = 3.0 + 3.0 * level;
+    const double shadowAlpha = 0.08 + 0.07 * level;
+    painter.setPen(Qt::NoPen);
+    for (int ring = 1; ring <= 3; ++ring) {
+        const double grow = shadowRadius * ring / 3.0;
+        QPainterPath shadow;
+        shadow.addRoundedRect(frame.adjusted(-grow, -grow, grow, grow), cornerRadius + grow,
+                              cornerRadius + grow);
+        painter.setBrush(QColor(0, 0, 0, qRound(255 * shadowAlpha / 3.0)));
+        painter.drawPath(shadow);
+    }
+
+    QPainterPath clip;
+    clip.addRoundedRect(frame, cornerRadius, cornerRadius);
+    painter.setClipPath(clip);
+    // The frame shows faintly where a picture of another shape leaves room.
+    painter.fillRect(frame, m_dark ? QColor(255, 255, 255, 14) : QColor(0, 0, 0, 10));
+    if (!m_picture.isNull()) {
+        QSizeF fitted = QSizeF(m_picture.size()).scaled(frame.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(), fitted);
+        target.moveCenter(frame.center());
+        painter.drawImage(target, m_picture, QRectF(m_picture.rect()));
+    }
+    painter.setClipping(false);
+
+    QColor stroke = Qt::transparent;
+    double strokeWidth = 0.0;
+    if (level > 0.0) {
+        stroke = OverlayPalette::withAlpha(OverlayPalette::mint(m_dark), 0.4 * level);
+        strokeWidth = 1.5;
+        if (m_pinned && level < 1.0) {
+            // On the way between the yellow and the mint outline.
+            stroke = ScreenshotLook::mix(OverlayPalette::withAlpha(ScreenshotLook::pinYellow(), 0.6),
+                                         OverlayPalette::withAlpha(OverlayPalette::mint(m_dark), 0.4), level);
+            strokeWidth = 2.0 - 0.5 * level;
+        }
+    } else if (m_pinned) {
+        stroke = OverlayPalette::withAlpha(ScreenshotLook::pinYellow(), 0.6);
+        strokeWidth = 2.0;
+    }
+    if (strokeWidth > 0.0) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(stroke, strokeWidth));
+        painter.drawPath(clip);
+    }
+
+    if (m_pinned) {
+        const QRectF badge(frame.left() + 6, frame.top() + 6, 18, 18);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 128));
+        painter.drawEllipse(badge);
+        const QPixmap pin = ScreenshotLook::symbol(QStringLiteral("pin.fill"), 10,
+                                                   ScreenshotLook::pinYellow(), devicePixelRatioF());
+        painter.drawPixmap(QPointF(badge.left() + 4, badge.top() + 4), pin);
+    }
+    painter.restore();
+}
+
+void ScreenshotCard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    m_pressPosition = event->globalPosition();
+    m_spring->stop();
+    m_springOffset = 0.0;
+    m_model.press(m_id);
+}
+
+void ScreenshotCard::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_pressed)
+        return;
+    const QPointF translation = event->globalPosition() - m_pressPosition;
+    if (m_model.offset(m_id) == 0.0 && ScreenshotPageModel::startsDragOut(translation)) {
+        dragOut();
+        return;
+    }
+    m_model.move(m_id, translation);
+}
+
+void ScreenshotCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_pressed || event->button() != Qt::LeftButton)
+        return;
+    m_pressed = false;
+    m_model.release(m_id, event->globalPosition() - m_pressPosition);
+}
+
+void ScreenshotCard::dragOut() {
+    m_pressed = false;
+    m_model.cancel(m_id);
+    QMimeData* data = m_model.dragData(m_id);
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (!m_picture.isNull()) {
+        const QPixmap preview = QPixmap::fromImage(m_picture.scaled(
+            QSize(160, 100) * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        drag->setPixmap(preview);
+        drag->setHotSpot(QPoint(preview.width() / 2, preview.height() / 2) / devicePixelRatioF());
+    }
+    drag->exec(Qt::CopyAction);
+}
+
+void ScreenshotCard::enterEvent(QEnterEvent*) {
+    m_model.setHoveredIndex(m_index);
+}
+
+void ScreenshotCard::leaveEvent(QEvent*) {
+    if (m_model.hoveredIndex() == m_index)
+        m_model.setHoveredIndex(-1);
+}

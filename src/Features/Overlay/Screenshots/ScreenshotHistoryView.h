@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class Defaults;
+class QGridLayout;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class ScreenshotCard;
+class ScreenshotCloseButton;
+class ScreenshotPreview;
+class WidgetTransition;
+
+// The overlay's screenshot history page: a drag strip, the header with its close button, one of
+// three bodies (history off, nothing yet, the two-column grid of cards), the footer of gesture
+// hints, and the large preview of a held card over all of it. Everything it decides lives in
+// ScreenshotPageModel; it requests no focus and closes only through onClose.
+class ScreenshotHistoryView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Dependencies {
+        ScreenshotManager& manager;
+        Clock& clock;
+        NotificationCenter& notifications;
+        Defaults& defaults;
+    };
+
+    ScreenshotHistoryView(Dependencies dependencies, std::function<void()> onClose,
+                          QWidget* parent = nullptr);
+    ~ScreenshotHistoryView() override;
+
+    ScreenshotPageModel& model() { return *m_model; }
+    QStackedWidget* body() const { return m_body; }
+    QList<ScreenshotCard*> cards() const; // in display order
+    ScreenshotPreview* preview() const { return m_preview; }
+    QLabel* stateTitle() const { return m_stateTitle; }
+    QLabel* stateLine() const { return m_stateLine; }
+    QWidget* closeButton() const;
+    QWidget* footer() const { return m_footer; }
+    bool isDark() const { return m_dark; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildStateBody();
+    QWidget* buildGrid();
+    QWidget* buildFooter();
+    void refreshBody();
+    void refreshCards();
+    void refreshPreview(bool animated);
+    void applyAppearance();
+    void restyle();
+
+    std::function<void()> m_onClose;
+    Defaults& m_defaults;
+    ScreenshotPageModel* m_model = nullptr;
+    bool m_dark = true;
+
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QLabel* m_hint = nullptr;
+    ScreenshotCloseButton* m_close = nullptr;
+    QWidget* m_divider = nullptr;
+    QStackedWidget* m_body = nullptr;
+    QLabel* m_stateIcon = nullptr;
+    QLabel* m_stateTitle = nullptr;
+    QLabel* m_stateLine = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_gridContent = nullptr;
+    QGridLayout* m_grid = nullptr;
+    QHash<QUuid, ScreenshotCard*> m_cards;
+    QWidget* m_footer = nullptr;
+    QList<std::pair<QLabel*, QString>> m_footerIcons;
+    QList<QLabel*> m_footerTexts;
+    ScreenshotPreview* m_preview = nullptr;
+    WidgetTransition* m_previewTransition = nullptr;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+// What the screenshot page's widgets draw with: its symbols (shipped with the app as
+// ":/symbols/<name>.svg"), the system font at a pixel size, and the yellow of pinned items.
+namespace ScreenshotLook {
+
+QPixmap symbol(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio);
+
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+// The colour amount of the way from one colour to the other, alpha included.
+QColor mix(const QColor& from, const QColor& to, double amount);
+
+inline QColor pinYellow() {
+    return QColor(255, 204, 0);
+}
+
+} // namespace ScreenshotLook

@@ -1,0 +1,236 @@
+#include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
+
+#include "Features/Overlay/Screenshots/RelativeTime.h"
+#include "Platform/Clock.h"
+#include "Platform/NotificationCenter.h"
+#include "Services/Screenshot/ScreenshotManager.h"
+#include "Views/Gestures/PressHoldSwipe.h"
+
+#include <QMimeData>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+ScreenshotPageModel::ScreenshotPageModel(Dependencies dependencies, std::function<void()> onClose,
+                                         QObject* parent)
+    : QObject(parent), m_deps(dependencies), m_onClose(std::move(onClose)) {
+    // Showing the page is what starts capture, the first time.
+    m_deps.manager.activate();
+    m_body = body();
+    const auto refreshBody = [this] {
+        const Body now = body();
+        if (now == m_body)
+            return;
+        m_body = now;
+        Q_EMIT bodyChanged();
+    };
+    connect(&m_deps.manager, &ScreenshotManager::enabledChanged, this, refreshBody);
+    connect(&m_deps.manager, &ScreenshotManager::screenshotsChanged, this, [this, refreshBody] {
+        housekeep();
+        refreshBody();
+        Q_EMIT screenshotsChanged();
+    });
+}
+
+ScreenshotPageModel::~ScreenshotPageModel() = default;
+
+ScreenshotPageModel::Body ScreenshotPageModel::body() const {
+    if (!m_deps.manager.isEnabled())
+        return Body::Disabled;
+    return m_deps.manager.screenshots().isEmpty() ? Body::Empty : Body::Grid;
+}
+
+const QList<ScreenshotItem>& ScreenshotPageModel::screenshots() const {
+    return m_deps.manager.screenshots();
+}
+
+std::optional<ScreenshotItem> ScreenshotPageModel::item(const QUuid& id) const {
+    return m_deps.manager.item(id);
+}
+
+void ScreenshotPageModel::setHoveredIndex(int index) {
+    if (index == m_hoveredIndex)
+        return;
+    m_hoveredIndex = index;
+    Q_EMIT hoveredIndexChanged(index);
+}
+
+double ScreenshotPageModel::offset(const QUuid& id) const {
+    const PressHoldSwipe* gesture = findCard(id);
+    return gesture ? gesture->offset() : 0.0;
+}
+
+bool ScreenshotPageModel::isExpanded(const QUuid& id) const {
+    const PressHoldSwipe* gesture = findCard(id);
+    return gesture && gesture->isExpanded();
+}
+
+double ScreenshotPageModel::deleteRevealOpacity(const QUuid& id) const {
+    const PressHoldSwipe* gesture = findCard(id);
+    return gesture ? gesture->rightRevealOpacity() : 0.0;
+}
+
+double ScreenshotPageModel::pinRevealOpacity(const QUuid& id) const {
+    const PressHoldSwipe* gesture = findCard(id);
+    return gesture ? gesture->leftRevealOpacity() : 0.0;
+}
+
+std::optional<QUuid> ScreenshotPageModel::previewId() const {
+    for (const ScreenshotItem& each : screenshots()) {
+        if (isExpanded(each.id))
+            return each.id;
+    }
+    return std::nullopt;
+}
+
+PressHoldSwipe* ScreenshotPageModel::findCard(const QUuid& id) const {
+    return m_cards.value(id).get();
+}
+
+PressHoldSwipe& ScreenshotPageModel::card(const QUuid& id) {
+    if (PressHoldSwipe* existing = findCard(id))
+        return *existing;
+    auto gesture = std::make_shared<PressHoldSwipe>(m_deps.clock, SwipeGesture::screenshotCard());
+    connect(gesture.get(), &PressHoldSwipe::offsetChanged, this, [this, id] { Q_EMIT cardChanged(id); });
+    // Only the hold opens the preview (with the spring); what closes it says how itself.
+    connect(gesture.get(), &PressHoldSwipe::expandedChanged, this, [this, id](bool expanded) {
+        Q_EMIT cardChanged(id);
+        if (expanded)
+            Q_EMIT previewChanged(true);
+    });
+    connect(gesture.get(), &PressHoldSwipe::tapped, this, [this] { m_outcome = SwipeGesture::Outcome::Tap; });
+    connect(gesture.get(), &PressHoldSwipe::swipedLeft, this,
+            [this] { m_outcome = SwipeGesture::Outcome::Left; });
+    connect(gesture.get(), &PressHoldSwipe::swipedRight, this,
+            [this] { m_outcome = SwipeGesture::Outcome::Right; });
+    m_cards.insert(id, gesture);
+    return *gesture;
+}
+
+void ScreenshotPageModel::press(const QUuid& id) {
+    if (!item(id))
+        return;
+    card(id).press();
+    Q_EMIT cardChanged(id);
+}
+
+void ScreenshotPageModel::move(const QUuid& id, QPointF translation) {
+    PressHoldSwipe* gesture = findCard(id);
+    if (!gesture)
+        return;
+    const bool wasExpanded = gesture->isExpanded();
+    gesture->move(translation);
+    if (wasExpanded && !gesture->isExpanded())
+        Q_EMIT previewChanged(false); // a move closes the preview at once
+}
+
+void ScreenshotPageModel::release(const QUuid& id, QPointF translation) {
+    const std::shared_ptr<PressHoldSwipe> gesture = m_cards.value(id);
+    if (!gesture)
+        return;
+    const double lastOffset = gesture->offset();
+    const bool wasExpanded = gesture->isExpanded();
+    m_outcome = SwipeGesture::Outcome::None;
+    gesture->release(translation);
+    const SwipeGesture::Outcome outcome = m_outcome;
+    dropCard(id);
+    if (wasExpanded)
+        Q_EMIT previewChanged(true);
+    Q_EMIT cardChanged(id);
+    switch (outcome) {
+    case SwipeGesture::Outcome::Right:
+        m_deps.manager.deleteScreenshot(id);
+        return;
+    case SwipeGesture::Outcome::Left:
+        m_deps.manager.togglePin(id);
+        return;
+    case SwipeGesture::Outcome::Tap:
+        click(id); // may close the page: nothing may follow
+        return;
+    case SwipeGesture::Outcome::None:
+        if (lastOffset != 0.0)
+            Q_EMIT cardSpringsBack(id, lastOffset);
+        return;
+    }
+}
+
+void ScreenshotPageModel::click(const QUuid& id) {
+    m_deps.manager.copyToClipboard(id);
+    m_deps.notifications.post(QLatin1String(NotificationName::overlayShowCopiedToast));
+    if (m_onClose)
+        m_onClose();
+}
+
+void ScreenshotPageModel::cancel(const QUuid& id) {
+    if (!findCard(id))
+        return;
+    const bool hadPreview = isExpanded(id);
+    dropCard(id);
+    if (hadPreview)
+        Q_EMIT previewChanged(false);
+    Q_EMIT cardChanged(id);
+}
+
+void ScreenshotPageModel::closePreview() {
+    const std::optional<QUuid> shown = previewId();
+    if (!shown)
+        return;
+    cancel(*shown);
+}
+
+void ScreenshotPageModel::dropCard(const QUuid& id) {
+    const std::shared_ptr<PressHoldSwipe> gesture = m_cards.take(id);
+    if (gesture) {
+        gesture->disconnect(this);
+        gesture->cancel(); // stops its hold timer
+    }
+}
+
+void ScreenshotPageModel::housekeep() {
+    QSet<QUuid> listed;
+    for (const ScreenshotItem& each : screenshots())
+        listed.insert(each.id);
+    const std::optional<QUuid> before = previewId();
+    const QList<QUuid> touched = m_cards.keys();
+    for (const QUuid& id : touched) {
+        if (!listed.contains(id))
+            dropCard(id);
+    }
+    if (m_hoveredIndex >= screenshots().size())
+        setHoveredIndex(-1);
+    if (previewId() != before)
+        Q_EMIT previewChanged(false);
+}
+
+void ScreenshotPageModel::leave() {
+    const bool hadPreview = previewId().has_value();
+    const QList<QUuid> touched = m_cards.keys();
+    for (const QUuid& id : touched)
+        dropCard(id);
+    setHoveredIndex(-1);
+    if (hadPreview)
+        Q_EMIT previewChanged(false);
+}
+
+bool ScreenshotPageModel::startsDragOut(QPointF translation) {
+    return std::abs(translation.y()) > std::abs(translation.x()) &&
+           std::abs(translation.y()) >= dragOutDistance;
+}
+
+QMimeData* ScreenshotPageModel::dragData(const QUuid& id) const {
+    const std::optional<ScreenshotItem> picture = item(id);
+    if (!picture)
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), picture->png);
+    const QString file = m_deps.manager.temporaryFile(id);
+    if (!file.isEmpty())
+        data->setUrls({QUrl::fromLocalFile(file)});
+    return data;
+}
+
+QString ScreenshotPageModel::timeText(const ScreenshotItem& item) const {
+    return RelativeTime::abbreviated(item.timestamp, m_deps.clock.now());
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Services/Screenshot/ScreenshotItem.h"
+#include "Views/Gestures/SwipeGesture.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class NotificationCenter;
+class QMimeData;
+class ScreenshotManager;
+class PressHoldSwipe;
+
+// What the screenshot history page shows and how its cards answer the pointer, without a
+// screen: the body for the manager's state, the cards in display order, each card's press, hold,
+// swipe and click, the one preview, and the data a card offers when dragged out of the panel.
+// The widgets only paint this and feed it pointer positions.
+class ScreenshotPageModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
+
+public:
+    enum class Body {
+        Disabled, // "Screenshot History is disabled"
+        Empty,    // "No screenshots yet"
+        Grid,
+    };
+    Q_ENUM(Body)
+
+    static constexpr double swipeThreshold = 48.0;
+    // A mostly vertical drag this long carries the picture out of the panel instead.
+    static constexpr double dragOutDistance = 10.0;
+
+    struct Dependencies {
+        ScreenshotManager& manager;
+        Clock& clock;
+        NotificationCenter& notifications;
+    };
+
+    ScreenshotPageModel(Dependencies dependencies, std::function<void()> onClose, QObject* parent = nullptr);
+    ~ScreenshotPageModel() override;
+
+    Body body() const;
+    const QList<ScreenshotItem>& screenshots() const;
+    std::optional<ScreenshotItem> item(const QUuid& id) const;
+
+    // The card under the pointer (-1: none), by position in the displayed list.
+    int hoveredIndex() const { return m_hoveredIndex; }
+    void setHoveredIndex(int index);
+
+    double offset(const QUuid& id) const;
+    bool isExpanded(const QUuid& id) const;
+    // Opacity of the red delete half (card pushed right) and the green pin half (pushed left).
+    double deleteRevealOpacity(const QUuid& id) const;
+    double pinRevealOpacity(const QUuid& id) const;
+    // The card whose large preview shows: the first in list order that is expanded.
+    std::optional<QUuid> previewId() const;
+
+    // The pointer on a card; translation is measured from where it went down.
+    void press(const QUuid& id);
+    void move(const QUuid& id, QPointF translation);
+    void release(const QUuid& id, QPointF translation);
+    // The gesture ended without an outcome (the card started a drag out, or lost the pointer).
+    void cancel(const QUuid& id);
+    // A click on the dark backdrop of the preview.
+    void closePreview();
+    // The page went away: every pending hold timer stops and all card state is dropped.
+    void leave();
+
+    // Whether this move hands the card to a drag out of the panel.
+    static bool startsDragOut(QPointF translation);
+    // The picture and a file URL of a temporary PNG of it (file managers take files), or null.
+    QMimeData* dragData(const QUuid& id) const;
+
+    QString timeText(const ScreenshotItem& item) const;
+
+Q_SIGNALS:
+    void bodyChanged();
+    void screenshotsChanged();
+    void cardChanged(const QUuid& id);
+    // A swipe that did not count ended: the card springs back from its last offset.
+    void cardSpringsBack(const QUuid& id, double fromOffset);
+    // The preview opened or closed; animated when the hold or a release did it.
+    void previewChanged(bool animated);
+    void hoveredIndexChanged(int index);
+
+private:
+    PressHoldSwipe& card(const QUuid& id);
+    PressHoldSwipe* findCard(const QUuid& id) const;
+    void dropCard(const QUuid& id);
+    void housekeep();
+    void click(const QUuid& id);
+
+    Dependencies m_deps;
+    std::function<void()> m_onClose;
+    // The gesture of each card being touched; none for a card at rest.
+    QHash<QUuid, std::shared_ptr<PressHoldSwipe>> m_cards;
+    SwipeGesture::Outcome m_outcome = SwipeGesture::Outcome::None;
+    int m_hoveredIndex = -1;
+    Body m_body = Body::Empty;
+};

@@ -1,0 +1,63 @@
+#include "Features/Overlay/Settings/ClipboardSettingsSection.h"
+
+#include "Features/Overlay/Settings/SettingsLook.h"
+#include "Features/Overlay/Settings/SettingsPageModel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ClipboardSettingsSection::ClipboardSettingsSection(SettingsPageModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(SettingsLook::heading(QStringLiteral("Clipboard"), this));
+
+    auto* row = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("History Retention"), this);
+    title->setFont(SettingsLook::font(13));
+    m_retention = new QComboBox(this);
+    m_retention->setFixedWidth(120);
+    m_retention->setFont(SettingsLook::font(12));
+    m_retention->setFocusPolicy(Qt::TabFocus);
+    m_retention->setCursor(Qt::PointingHandCursor);
+    m_retention->setAccessibleName(QStringLiteral("History Retention"));
+    connect(m_retention, &QComboBox::activated, this,
+            [this](int index) { m_model.setRetentionDays(m_retention->itemData(index).toInt()); });
+    row->addWidget(title);
+    row->addStretch(1);
+    row->addWidget(m_retention);
+    column->addLayout(row);
+
+    m_description = new QLabel(this);
+    m_description->setProperty("role", QStringLiteral("secondary"));
+    m_description->setFont(SettingsLook::font(11));
+    m_description->setWordWrap(true);
+    column->addWidget(m_description);
+
+    m_clear = SettingsLook::outlinedButton(QStringLiteral("Clear Clipboard History"), 13, this);
+    connect(m_clear, &QPushButton::clicked, &m_model, &SettingsPageModel::clearClipboardHistory);
+    auto* clearRow = new QHBoxLayout;
+    clearRow->setContentsMargins(0, 4, 0, 0);
+    clearRow->addWidget(m_clear);
+    clearRow->addStretch(1);
+    column->addLayout(clearRow);
+
+    connect(&m_model, &SettingsPageModel::clipboardChanged, this, &ClipboardSettingsSection::refresh);
+    refresh();
+}
+
+void ClipboardSettingsSection::refresh() {
+    const QSignalBlocker blocker(m_retention);
+    m_retention->clear();
+    const int days = m_model.retentionDays();
+    for (const SettingsPageModel::RetentionChoice& choice : m_model.retentionMenu()) {
+        m_retention->addItem(choice.title, choice.days);
+        if (choice.days == days)
+            m_retention->setCurrentIndex(m_retention->count() - 1);
+    }
+    m_description->setText(m_model.retentionDescription());
+}

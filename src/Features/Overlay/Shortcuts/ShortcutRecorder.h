@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QKeyCombination>
+#include <QKeySequenceEdit>
+
+#include <optional>
+
+class HotkeyPause;
+class ShortcutStore;
+
+// Records one global shortcut for one shortcut name. It shows the name's stored shortcut; a click
+// starts recording ("Press shortcut"), and the next chord is stored at once and ends it. A chord
+// needs Ctrl, Alt or Meta (a bare key or Shift+key would take that key from every program) and is
+// refused otherwise; Escape cancels, Backspace or Delete (or the clear button) removes the name's
+// shortcut. While it records, every other taker of shortcut keys is paused, so the keys of an
+// existing shortcut reach it.
+class ShortcutRecorder : public QKeySequenceEdit {
+    Q_OBJECT
+public:
+    ShortcutRecorder(const QString& name, ShortcutStore& store, HotkeyPause& pause,
+                     QWidget* parent = nullptr);
+    ~ShortcutRecorder() override;
+
+    QString name() const { return m_name; }
+    bool isRecording() const { return m_recording; }
+
+    // The stored keys are held by another program: the recorder says so and asks for others.
+    void setHeldElsewhere(bool held);
+    bool isHeldElsewhere() const { return m_heldElsewhere; }
+
+Q_SIGNALS:
+    // After the store has the new shortcut, or none when the user cleared it.
+    void shortcutChanged(const std::optional<QKeyCombination>& shortcut);
+    // A chord without Ctrl, Alt or Meta was pressed and not taken; recording goes on.
+    void chordRefused(QKeyCombination chord);
+    void recordingChanged(bool recording);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void showStored();
+    void showPrompt();
+    void record(QKeyCombination chord);
+    void clearShortcut();
+    void setRecording(bool recording);
+    void finishRecording();
+    void updateToolTip();
+
+    QString m_name;
+    ShortcutStore& m_store;
+    HotkeyPause& m_pause;
+    bool m_recording = false;
+    bool m_updating = false;
+    bool m_heldElsewhere = false;
+};

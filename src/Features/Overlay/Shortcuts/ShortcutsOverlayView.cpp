@@ -1,0 +1,193 @@
+#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
+
+#include "Views/Controls/DraggableHeader.h"
+#include "Features/Overlay/OverlayPanel.h"
+#include "Features/Overlay/PageCloseButton.h"
+#include "Features/Overlay/Shortcuts/KeyBadge.h"
+#include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
+#include "Features/Overlay/Shortcuts/ShortcutRecorderRow.h"
+#include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcShortcutsPage, "brimwell.shortcuts.page")
+
+namespace {
+constexpr int kSideMargin = 28;
+constexpr int kSectionSpacing = 32;
+} // namespace
+
+ShortcutsOverlayView::ShortcutsOverlayView(const Services& services, OverlayPanel* panel, bool dark,
+                                           std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), m_store(services.store), m_pause(services.pause), m_panel(panel), m_style(dark),
+      m_onClose(std::move(onClose)), m_model(new ShortcutsPageModel(services.store, services.hotkeys, this)) {
+    // The page holds the keyboard so that Escape reaches the overlay's keys; recorders take it only
+    // when clicked.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Keyboard Shortcuts"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* drag = new DraggableHeader(this);
+    drag->setFixedHeight(18);
+    auto* dragRow = new QHBoxLayout;
+    dragRow->setContentsMargins(4, 0, 4, 0);
+    dragRow->addWidget(drag);
+    layout->addLayout(dragRow);
+
+    layout->addWidget(buildHeader());
+
+    auto* divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(ShortcutsPageStyle::css(m_style.divider)));
+    auto* dividerRow = new QHBoxLayout;
+    dividerRow->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    dividerRow->addWidget(divider);
+    layout->addLayout(dividerRow);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_model, &ShortcutsPageModel::sectionsChanged, this, &ShortcutsOverlayView::buildSections);
+    connect(m_model, &ShortcutsPageModel::closeRequested, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    buildSections();
+}
+
+ShortcutsOverlayView::~ShortcutsOverlayView() = default;
+
+QWidget* ShortcutsOverlayView::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(kSideMargin, 24, kSideMargin, 16);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    auto* title = new QLabel(QStringLiteral("Keyboard Shortcuts"), header);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(ShortcutsPageStyle::css(m_style.primaryText)));
+    texts->addWidget(title);
+    auto* subtitle = new QLabel(
+        QStringLiteral("Click a shortcut and press your new keys to customize. Changes apply immediately."),
+        header);
+    QFont subtitleFont = subtitle->font();
+    subtitleFont.setPixelSize(13);
+    subtitleFont.setWeight(QFont::Medium);
+    subtitle->setFont(subtitleFont);
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ShortcutsPageStyle::css(m_style.subtitle)));
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+
+    m_closeButton = new PageCloseButton(m_style.primaryText, m_style.accent, header);
+    connect(m_closeButton, &PageCloseButton::clicked, m_model, &ShortcutsPageModel::close);
+    row->addWidget(m_closeButton, 0, Qt::AlignTop);
+    return header;
+}
+
+void ShortcutsOverlayView::buildSections() {
+    // Every section and row is built anew, so each recorder and badge reads the current keys.
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    if (QWidget* old = m_scroll->takeWidget())
+        old->deleteLater();
+
+    m_sections = new QWidget;
+    auto* column = new QVBoxLayout(m_sections);
+    column->setContentsMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin);
+    column->setSpacing(kSectionSpacing);
+
+    auto* customizable =
+        new ShortcutSectionView(QStringLiteral("Customizable Shortcuts"), m_style, m_sections);
+    for (const ShortcutsPageModel::RecorderRow& row : ShortcutsPageModel::recorderRows())
+        customizable->addRow(new ShortcutRecorderRow(row, *m_model, m_store, m_pause, m_style));
+    column->addWidget(customizable);
+
+    const QList<ShortcutReferenceSection> reference = m_model->referenceSections();
+    QStringList badgeTexts;
+    for (const ShortcutReferenceSection& section : reference) {
+        for (const ShortcutBadgeRow& row : section.rows)
+            badgeTexts.append(row.keys);
+    }
+    const int badgeWidth = KeyBadge::widthFor(badgeTexts);
+    for (const ShortcutReferenceSection& section : reference) {
+        auto* view = new ShortcutSectionView(section.title, m_style, m_sections);
+        for (const ShortcutBadgeRow& row : section.rows)
+            view->addBadgeRow(row, badgeWidth);
+        column->addWidget(view);
+    }
+    column->addStretch(1);
+
+    m_scroll->setWidget(m_sections);
+    // The scroll area fills what it is given; the glass behind must show.
+    m_sections->setAutoFillBackground(false);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    QTimer::singleShot(0, this, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrolled);
+    });
+    // The recorder that had the keyboard is gone; the page takes it so Escape still closes it.
+    if (isVisible() && !qobject_cast<ShortcutRecorder*>(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, &ShortcutsOverlayView::logRecorders);
+}
+
+void ShortcutsOverlayView::logRecorders() const {
+    if (!lcShortcutsPage().isDebugEnabled() || !isVisible())
+        return;
+    for (const ShortcutsPageModel::RecorderRow& row : ShortcutsPageModel::recorderRows()) {
+        const ShortcutRecorder* recorder = recorderRow(row.name)->recorder();
+        const QPoint centre = recorder->mapToGlobal(recorder->rect().center());
+        qCDebug(lcShortcutsPage).noquote() << row.name << "recorder at" << centre.x() << centre.y();
+        qCDebug(lcShortcutsPage).noquote()
+            << row.name << "recorder shows" << recorder->keySequence().toString(QKeySequence::NativeText);
+    }
+}
+
+ShortcutRecorderRow* ShortcutsOverlayView::recorderRow(const QString& name) const {
+    if (!m_sections)
+        return nullptr;
+    for (ShortcutRecorderRow* row : m_sections->findChildren<ShortcutRecorderRow*>()) {
+        if (row->name() == name)
+            return row;
+    }
+    return nullptr;
+}
+
+QList<ShortcutSectionView*> ShortcutsOverlayView::sections() const {
+    return m_sections ? m_sections->findChildren<ShortcutSectionView*>(Qt::FindDirectChildrenOnly)
+                      : QList<ShortcutSectionView*>{};
+}
+
+void ShortcutsOverlayView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (m_panel)
+        m_panel->requestFocus();
+    setFocus(Qt::OtherFocusReason);
+    qCDebug(lcShortcutsPage) << "shortcuts page shown";
+    QTimer::singleShot(0, this, &ShortcutsOverlayView::logRecorders);
+}

@@ -1,0 +1,52 @@
+#include "Features/Overlay/Shortcuts/ShortcutsPageStyle.h"
+
+#include "Views/Style/OverlayPalette.h"
+
+#include <QFontDatabase>
+
+using OverlayPalette::withAlpha;
+
+ShortcutsPageStyle::ShortcutsPageStyle(bool dark)
+    : dark(dark), primaryText(dark ? Qt::white : Qt::black), subtitle(withAlpha(primaryText, 0.65)),
+      divider(withAlpha(primaryText, dark ? 0.2 : 0.15)), sectionTitle(withAlpha(primaryText, 0.7)),
+      badgeFill(withAlpha(primaryText, dark ? 0.15 : 0.1)),
+      badgeOutline(withAlpha(primaryText, dark ? 0.2 : 0.15)), badgeText(primaryText),
+      label(dark ? withAlpha(Qt::white, 0.95) : QColor(Qt::black)),
+      notice(dark ? QColor(255, 200, 90) : QColor(168, 84, 0)), accent(OverlayPalette::mint(dark)) {}
+
+QString ShortcutsPageStyle::css(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+QFont ShortcutsPageStyle::sectionTitleFont() {
+    QFont font;
+    font.setPixelSize(11);
+    font.setBold(true);
+    font.setCapitalization(QFont::AllUppercase);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    return font;
+}
+
+QFont ShortcutsPageStyle::badgeFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QFont ShortcutsPageStyle::labelFont() {
+    QFont font;
+    font.setPixelSize(13);
+    return font;
+}
+
+QFont ShortcutsPageStyle::noticeFont() {
+    QFont font;
+    font.setPixelSize(11);
+    font.setWeight(QFont::Medium);
+    return font;
+}

@@ -1,0 +1,68 @@
+#include "Features/Overlay/StorageNoticeView.h"
+
+#include "Platform/Clock.h"
+#include "Platform/StorageNotices.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+StorageNoticeView::StorageNoticeView(StorageNotices& notices, Clock& clock, bool darkScheme, QWidget* parent)
+    : QLabel(parent), m_notices(notices), m_darkScheme(darkScheme), m_hideTimer(clock.createTimer()) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setContentsMargins(12, 8, 12, 8);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, darkScheme ? QColor(255, 255, 255, 235) : QColor(0, 0, 0, 220));
+    setPalette(palette);
+    setAccessibleName(QStringLiteral("Storage notice"));
+    hide();
+    connect(m_hideTimer.get(), &Timer::timeout, this, &QWidget::hide);
+    connect(&m_notices, &StorageNotices::reported, this, &StorageNoticeView::showPending);
+    showPending();
+}
+
+StorageNoticeView::~StorageNoticeView() = default;
+
+void StorageNoticeView::showPending() {
+    const QStringList pending = m_notices.takePending();
+    if (pending.isEmpty())
+        return;
+    // What is still on screen stays, and the new notices follow it.
+    const QString shown = isVisible() && !text().isEmpty() ? text() + u'\n' : QString();
+    setText(shown + pending.join(u'\n'));
+    place();
+    show();
+    raise();
+    m_hideTimer->start(shownMs);
+}
+
+void StorageNoticeView::place() {
+    if (!parentWidget())
+        return;
+    const int width = parentWidget()->width() - 2 * sideInset;
+    const int height = heightForWidth(width);
+    setGeometry(sideInset, parentWidget()->height() - bottomInset - height, width, height);
+}
+
+void StorageNoticeView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    // Amber: something needs the user's eye, nothing is broken in front of them.
+    painter.fillPath(capsule, m_darkScheme ? QColor(120, 80, 10, 220) : QColor(255, 214, 140, 235));
+    painter.setPen(m_darkScheme ? QColor(255, 200, 90, 160) : QColor(190, 120, 20, 160));
+    painter.drawPath(capsule);
+    painter.end();
+    QLabel::paintEvent(event);
+}
+
+void StorageNoticeView::mousePressEvent(QMouseEvent* event) {
+    QLabel::mousePressEvent(event);
+    hide();
+}

@@ -1,0 +1,66 @@
+#include "Platform/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace PrivateFiles {
+
+bool makeFolder(const QString& path) {
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(absolute).isDir())
+        return true;
+    const QString parent = QFileInfo(absolute).path();
+    if (parent != absolute && !makeFolder(parent))
+        return false;
+    const QByteArray native = QFile::encodeName(absolute);
+    if (::mkdir(native.constData(), folderMode) != 0 && errno != EEXIST)
+        return false;
+    return QFileInfo(absolute).isDir();
+}
+
+mode_t modeForWriting(const QString& path) {
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return fileMode;
+    const mode_t current = info.st_mode & 07777;
+    switch (current) {
+    case 0644:
+    case 0664:
+    case 0666:
+        return fileMode; // what a file gets when nobody chose: Brimwell's older files
+    default:
+        return current;
+    }
+}
+
+Kind inspect(const QString& path, qint64 maximumSize) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat link = {};
+    if (::lstat(native.constData(), &link) != 0)
+        return Kind::missing;
+    struct stat target = {};
+    if (::stat(native.constData(), &target) != 0 || !S_ISREG(target.st_mode))
+        return Kind::special;
+    return qint64(target.st_size) > maximumSize ? Kind::tooLarge : Kind::regular;
+}
+
+QString describe(Kind kind, qint64 maximumSize) {
+    switch (kind) {
+    case Kind::missing:
+        return QStringLiteral("is missing");
+    case Kind::regular:
+        return QStringLiteral("is a regular file");
+    case Kind::special:
+        return QStringLiteral("is not a regular file");
+    case Kind::tooLarge:
+        return QStringLiteral("is larger than %1").arg(QLocale::c().formattedDataSize(maximumSize));
+    }
+    return {};
+}
+
+} // namespace PrivateFiles

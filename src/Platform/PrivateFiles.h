@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+// Brimwell's files hold the user's notes, tasks, clipboard and settings: they are the user's
+// alone. Files are written 0600 and the folders Brimwell creates 0700; a file whose mode someone
+// chose (anything but the usual defaults 0644, 0664 and 0666) keeps it.
+namespace PrivateFiles {
+
+inline constexpr mode_t fileMode = 0600;
+inline constexpr mode_t folderMode = 0700;
+
+// Creates the folder and any missing parents, each new one 0700; an existing folder is left as
+// it is. False when the folder is not there afterwards.
+bool makeFolder(const QString& path);
+
+// The mode a file about to be (re)written at path gets.
+mode_t modeForWriting(const QString& path);
+
+// What stands at a path that Brimwell is about to read.
+enum class Kind {
+    missing,  // nothing (a dangling link is not nothing: it is special)
+    regular,  // a regular file, after following links, within the size cap
+    special,  // a folder, FIFO, socket, device, or a link to one, or a link that leads nowhere
+    tooLarge, // a regular file larger than the cap
+};
+Kind inspect(const QString& path, qint64 maximumSize);
+// A sentence naming what was found, for logs and notices ("is not a regular file").
+QString describe(Kind kind, qint64 maximumSize);
+
+} // namespace PrivateFiles

@@ -1,0 +1,377 @@
+#include "Services/Screenshot/ScreenshotManager.h"
+
+#include "Platform/SettingsKeys.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/FolderPicker.h"
+#include "Platform/Pasteboard.h"
+#include "Services/Screenshot/DesktopScreenshots.h"
+#include "Services/Screenshot/ScreenshotHistory.h"
+
+#include <QDir>
+#include <QMimeData>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+const QString accessMessage =
+    QStringLiteral("Brimwell needs access to your Desktop folder to track screenshots.\n\n"
+                   "Please select your Desktop folder to grant access.");
+
+} // namespace
+
+ScreenshotManager::ScreenshotManager(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_deps(std::move(dependencies)) {
+    // One worker: captures are decoded in the order they were seen.
+    m_workers.setMaxThreadCount(1);
+    m_enabled = m_deps.defaults.boolValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), false);
+    connect(&m_deps.defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(SettingsKey::screenshotMaxCount)) {
+            trimToLimit();
+            Q_EMIT maxCountChanged(maxCount());
+        }
+    });
+}
+
+ScreenshotManager::~ScreenshotManager() {
+    // Results of unfinished work are posted to this object; Qt drops them once it is gone.
+    m_workers.waitForDone();
+}
+
+void ScreenshotManager::activate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    if (m_enabled)
+        checkPermissionAndStart();
+}
+
+std::optional<ScreenshotItem> ScreenshotManager::item(const QUuid& id) const {
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_items.at(index);
+}
+
+qsizetype ScreenshotManager::indexOf(const QUuid& id) const {
+    const auto found = std::find_if(m_items.cbegin(), m_items.cend(),
+                                    [&id](const ScreenshotItem& each) { return each.id == id; });
+    return found == m_items.cend() ? -1 : found - m_items.cbegin();
+}
+
+void ScreenshotManager::enable() {
+    if (m_enabled)
+        return;
+    m_enabled = true;
+    m_activated = true;
+    m_deps.defaults.setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), true);
+    if (m_deps.defaults.intValue(QLatin1String(SettingsKey::screenshotMaxCount), 0) <= 0)
+        m_deps.defaults.setValue(QLatin1String(SettingsKey::screenshotMaxCount),
+                                 ScreenshotHistory::defaultMaximum);
+    Q_EMIT enabledChanged(true);
+    checkPermissionAndStart();
+}
+
+void ScreenshotManager::disable() {
+    if (!m_enabled)
+        return;
+    m_enabled = false;
+    m_deps.defaults.setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), false);
+    stopPolls();
+    setPermission(false);
+    Q_EMIT enabledChanged(false);
+}
+
+void ScreenshotManager::switchOff() {
+    const bool wasEnabled = m_enabled;
+    m_enabled = false;
+    m_deps.defaults.setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), false);
+    stopPolls();
+    setPermission(false);
+    if (wasEnabled)
+        Q_EMIT enabledChanged(false);
+}
+
+void ScreenshotManager::stopPolls() {
+    ++m_generation;
+    m_pasteboardTimer.reset();
+    m_desktopTimer.reset();
+    m_lastChangeCount = 0;
+    m_knownFiles.clear();
+    m_pendingFiles.clear();
+}
+
+void ScreenshotManager::setPermission(bool hasPermission) {
+    if (m_hasPermission == hasPermission)
+        return;
+    m_hasPermission = hasPermission;
+    Q_EMIT permissionChanged(hasPermission);
+}
+
+int ScreenshotManager::maxCount() const {
+    return ScreenshotHistory::effectiveMaximum(
+        m_deps.defaults.intValue(QLatin1String(SettingsKey::screenshotMaxCount), 0));
+}
+
+void ScreenshotManager::setMaxCount(int count) {
+    m_deps.defaults.setValue(QLatin1String(SettingsKey::screenshotMaxCount), count);
+    trimToLimit();
+}
+
+void ScreenshotManager::checkPermissionAndStart() {
+    if (DesktopScreenshots::canList(m_deps.desktopFolder))
+        grantAccess();
+    else
+        requestPermission();
+}
+
+void ScreenshotManager::requestPermission() {
+    if (m_accessDialogOpen)
+        return;
+    m_accessDialogOpen = true;
+    if (m_deps.accessDialogOpening)
+        m_deps.accessDialogOpening();
+    FolderPicker::Request request;
+    request.title = QStringLiteral("Grant Desktop Access");
+    request.prompt = QStringLiteral("Grant Access");
+    request.message = accessMessage;
+    request.startDirectory = m_deps.desktopFolder;
+    request.canCreateFolders = false;
+    QPointer<ScreenshotManager> self(this);
+    m_deps.folderPicker.pickFolder(request, [self](std::optional<QString> folder) {
+        if (!self)
+            return;
+        self->m_accessDialogOpen = false;
+        if (self->m_deps.accessDialogClosed)
+            self->m_deps.accessDialogClosed();
+        // Switched off while the dialog was up: the answer no longer matters.
+        if (!self->m_enabled)
+            return;
+        // Whatever folder was picked, the polls watch the Desktop, so that is what must list.
+        if (folder && DesktopScreenshots::canList(self->m_deps.desktopFolder))
+            self->grantAccess();
+        else
+            self->switchOff();
+    });
+}
+
+void ScreenshotManager::grantAccess() {
+    setPermission(true);
+    startObserving();
+    startDesktopMonitoring();
+}
+
+void ScreenshotManager::startObserving() {
+    m_pasteboardTimer = m_deps.clock.createTimer();
+    // What is on the pasteboard now is never captured.
+    m_lastChangeCount = m_deps.pasteboard.changeCount();
+    connect(m_pasteboardTimer.get(), &Timer::timeout, this, &ScreenshotManager::checkPasteboard);
+    m_pasteboardTimer->startRepeating(pasteboardPollMs);
+}
+
+void ScreenshotManager::startDesktopMonitoring() {
+    m_desktopTimer = m_deps.clock.createTimer();
+    m_knownFiles.clear();
+    m_pendingFiles.clear();
+    // Screenshot files already on the Desktop are never captured.
+    if (const auto entries = DesktopScreenshots::list(m_deps.desktopFolder)) {
+        for (const DesktopScreenshots::Entry& entry : *entries)
+            m_knownFiles.insert(entry.name);
+    }
+    connect(m_desktopTimer.get(), &Timer::timeout, this, &ScreenshotManager::checkDesktop);
+    m_desktopTimer->startRepeating(desktopPollMs);
+}
+
+void ScreenshotManager::checkPasteboard() {
+    if (!m_enabled)
+        return;
+    const int count = m_deps.pasteboard.changeCount();
+    if (count == m_lastChangeCount)
+        return;
+    m_lastChangeCount = count;
+    // Our own copy back is known by the change it made, not by timing.
+    if (m_ownChangeCount && *m_ownChangeCount == count)
+        return;
+    const Timestamp seenAt = m_deps.clock.now();
+    const quint64 generation = m_generation;
+    // The pasteboard reads another program's picture off this thread and gives up on a slow owner.
+    ++m_pendingWork;
+    m_deps.pasteboard.read(
+        Pasteboard::Content::Image, this, [this, seenAt, generation](const PasteboardSnapshot& snapshot) {
+            --m_pendingWork;
+            if (!snapshot.answered || snapshot.image.isNull() || generation != m_generation)
+                return;
+            ScreenshotPicture::Limits limits = m_deps.limits;
+            limits.minimumSideExclusive = minimumPictureSide;
+            const QImage image = snapshot.image;
+            decode([image, limits] { return ScreenshotPicture::fromImage(image, limits); },
+                   [this, seenAt](const ScreenshotPicture::Result& result) {
+                       if (result.outcome == ScreenshotPicture::Outcome::Ok)
+                           addScreenshot(result, seenAt);
+                   });
+        });
+}
+
+void ScreenshotManager::checkDesktop() {
+    if (!m_enabled)
+        return;
+    const auto entries = DesktopScreenshots::list(m_deps.desktopFolder);
+    if (!entries)
+        return;
+    const Timestamp now = m_deps.clock.now();
+    QSet<QString> current;
+    for (const DesktopScreenshots::Entry& entry : *entries) {
+        current.insert(entry.name);
+        const bool seenBefore = m_knownFiles.contains(entry.name);
+        const bool pending = m_pendingFiles.contains(entry.name);
+        if (seenBefore && !pending)
+            continue;
+        if (!entry.isRegularFile || !DesktopScreenshots::isNew(entry.created, entry.modified, now)) {
+            // Not a file we read, or too old (its window ended while it was still being written).
+            m_pendingFiles.remove(entry.name);
+            continue;
+        }
+        if (!pending)
+            m_pendingFiles.insert(entry.name, FileAttempt{});
+        tryFile(entry.name, entry.path);
+    }
+    // A file that went away is forgotten; coming back under the same name makes it new again.
+    for (auto it = m_pendingFiles.begin(); it != m_pendingFiles.end();) {
+        if (!current.contains(it.key()))
+            it = m_pendingFiles.erase(it);
+        else
+            ++it;
+    }
+    m_knownFiles = current;
+}
+
+void ScreenshotManager::tryFile(const QString& name, const QString& path) {
+    auto attempt = m_pendingFiles.find(name);
+    if (attempt == m_pendingFiles.end() || attempt->inFlight)
+        return;
+    attempt->inFlight = true;
+    const Timestamp seenAt = m_deps.clock.now();
+    const ScreenshotPicture::Limits limits = m_deps.limits;
+    decode([path, limits] { return ScreenshotPicture::fromFile(path, limits); },
+           [this, name, seenAt](const ScreenshotPicture::Result& result) {
+               auto attempt = m_pendingFiles.find(name);
+               if (attempt == m_pendingFiles.end())
+                   return;
+               attempt->inFlight = false;
+               switch (result.outcome) {
+               case ScreenshotPicture::Outcome::Ok:
+                   m_pendingFiles.erase(attempt);
+                   addScreenshot(result, seenAt);
+                   break;
+               case ScreenshotPicture::Outcome::Unreadable:
+               case ScreenshotPicture::Outcome::Incomplete:
+               case ScreenshotPicture::Outcome::NotAPicture:
+                   break; // still being written: the next poll tries again while the file is new
+               case ScreenshotPicture::Outcome::NotRegularFile:
+               case ScreenshotPicture::Outcome::TooLarge:
+               case ScreenshotPicture::Outcome::TooSmall:
+                   m_pendingFiles.erase(attempt);
+                   break;
+               }
+           });
+}
+
+void ScreenshotManager::decode(std::function<ScreenshotPicture::Result()> work,
+                               std::function<void(const ScreenshotPicture::Result&)> done) {
+    ++m_pendingWork;
+    const quint64 generation = m_generation;
+    m_workers.start([this, work = std::move(work), done = std::move(done), generation]() mutable {
+        ScreenshotPicture::Result result = work();
+        QMetaObject::invokeMethod(
+            this,
+            [this, done = std::move(done), result = std::move(result), generation] {
+                --m_pendingWork;
+                // Work started before the last switch-off is dropped.
+                if (generation != m_generation || !m_enabled)
+                    return;
+                done(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ScreenshotManager::addScreenshot(const ScreenshotPicture::Result& picture, Timestamp capturedAt) {
+    ScreenshotItem item;
+    item.id = QUuid::createUuid();
+    item.png = picture.png;
+    item.thumbnail = picture.thumbnail;
+    item.pixelSize = picture.pixelSize;
+    item.timestamp = capturedAt;
+    ScreenshotHistory::insert(m_items, std::move(item));
+    ScreenshotHistory::trim(m_items, maxCount());
+    Q_EMIT screenshotsChanged();
+}
+
+void ScreenshotManager::trimToLimit() {
+    const QList<QUuid> removed = ScreenshotHistory::trim(m_items, maxCount());
+    if (removed.isEmpty())
+        return;
+    for (const QUuid& id : removed)
+        m_dragFiles.remove(id);
+    Q_EMIT screenshotsChanged();
+}
+
+void ScreenshotManager::togglePin(const QUuid& id) {
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    m_items[index].isPinned = !m_items[index].isPinned;
+    ScreenshotHistory::sortForDisplay(m_items);
+    Q_EMIT screenshotsChanged();
+}
+
+void ScreenshotManager::copyToClipboard(const QUuid& id) {
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    // The PNG as it is: no decoding, and every Linux program that takes pictures reads PNG.
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), m_items.at(index).png);
+    m_ownChangeCount = m_deps.pasteboard.setMimeData(data);
+}
+
+void ScreenshotManager::deleteScreenshot(const QUuid& id) {
+    const auto removed = m_items.removeIf([&id](const ScreenshotItem& each) { return each.id == id; });
+    if (removed == 0)
+        return;
+    m_dragFiles.remove(id);
+    Q_EMIT screenshotsChanged();
+}
+
+QString ScreenshotManager::temporaryFile(const QUuid& id) {
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return {};
+    if (const auto existing = m_dragFiles.constFind(id);
+        existing != m_dragFiles.cend() && QFile::exists(*existing))
+        return *existing;
+    if (!m_dragFolder) {
+        m_dragFolder =
+            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brimwell-drag-XXXXXX"));
+        if (!m_dragFolder->isValid()) {
+            m_dragFolder.reset();
+            return {};
+        }
+    }
+    const ScreenshotItem& item = m_items.at(index);
+    const QString stamp =
+        item.timestamp.toLocalDateTime().toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+    // Two captures within one second get distinct names.
+    const QString name =
+        QStringLiteral("Screenshot %1 %2.png").arg(stamp, id.toString(QUuid::WithoutBraces).left(4));
+    const QString path = m_dragFolder->filePath(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(item.png) != item.png.size() || !file.commit())
+        return {};
+    m_dragFiles.insert(id, path);
+    return path;
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "Platform/Timestamp.h"
+#include "Services/Screenshot/ScreenshotItem.h"
+#include "Services/Screenshot/ScreenshotPicture.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class Defaults;
+class FolderPicker;
+class QTemporaryDir;
+class Pasteboard;
+class Timer;
+
+// Collects new screenshots while screenshot history is on: pictures larger than 100 x 100 pixels
+// that appear on the pasteboard (polled every 0.5 s) and new screenshot files on the Desktop
+// (polled every 1.0 s). The history lives in memory only, pinned items first, and holds at most
+// "screenshotMaxCount" unpinned items. Reading and decoding run on a worker thread; the lists,
+// settings and timers belong to the interface thread.
+//
+// Capture starts on activate(), which the screenshot and settings pages call the first time they
+// are shown, and runs until disable(). The settings page switches it with enable() / disable()
+// and sets the limit with setMaxCount().
+class ScreenshotManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool enabled READ isEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool hasPermission READ hasPermission NOTIFY permissionChanged)
+    Q_PROPERTY(int maxCount READ maxCount WRITE setMaxCount NOTIFY maxCountChanged)
+
+public:
+    static constexpr int pasteboardPollMs = 500;
+    static constexpr int desktopPollMs = 1000;
+    // A pasteboard picture must be larger than this on both sides.
+    static constexpr int minimumPictureSide = 100;
+
+    struct Dependencies {
+        Defaults& defaults;
+        Clock& clock;
+        Pasteboard& pasteboard;
+        FolderPicker& folderPicker;
+        QString desktopFolder; // QStandardPaths::DesktopLocation in the app
+        // Around the Desktop access dialog: the overlay stops hiding on outside clicks meanwhile.
+        std::function<void()> accessDialogOpening = {};
+        std::function<void()> accessDialogClosed = {};
+        ScreenshotPicture::Limits limits = {};
+    };
+
+    explicit ScreenshotManager(Dependencies dependencies, QObject* parent = nullptr);
+    ~ScreenshotManager() override;
+
+    // The first showing of the screenshot or settings page: starts capture when the stored
+    // setting is on. Later calls do nothing.
+    void activate();
+    bool isActivated() const { return m_activated; }
+
+    const QList<ScreenshotItem>& screenshots() const { return m_items; }
+    std::optional<ScreenshotItem> item(const QUuid& id) const;
+
+    bool isEnabled() const { return m_enabled; }
+    // The Desktop can be listed and both polls run.
+    bool hasPermission() const { return m_hasPermission; }
+    bool isAccessDialogOpen() const { return m_accessDialogOpen; }
+
+    // Switches capture on (storing "screenshotHistoryEnabled" and, when no positive maximum is
+    // stored, 20 under "screenshotMaxCount") or off. Switching off keeps the history.
+    void enable();
+    void disable();
+
+    // The effective maximum of unpinned items: the stored value when positive, else 20.
+    int maxCount() const;
+    // Stores the maximum and trims at once; raising it brings nothing back.
+    void setMaxCount(int count);
+
+    void togglePin(const QUuid& id);
+    // Puts the picture back on the pasteboard; that change is not captured again.
+    void copyToClipboard(const QUuid& id);
+    void deleteScreenshot(const QUuid& id);
+
+    // A PNG file of the picture in a private temporary folder, for dragging out to file managers.
+    // Written once per item; empty when it cannot be written.
+    QString temporaryFile(const QUuid& id);
+
+    // Pasteboard reads and decoding jobs not finished yet (tests wait for 0).
+    int pendingWork() const { return m_pendingWork; }
+
+Q_SIGNALS:
+    void screenshotsChanged();
+    void enabledChanged(bool enabled);
+    void permissionChanged(bool hasPermission);
+    void maxCountChanged(int maxCount);
+
+private:
+    struct FileAttempt {
+        bool inFlight = false;
+    };
+
+    void checkPermissionAndStart();
+    void requestPermission();
+    void grantAccess();
+    void switchOff();
+    void startObserving();
+    void startDesktopMonitoring();
+    void stopPolls();
+    void checkPasteboard();
+    void checkDesktop();
+    void tryFile(const QString& name, const QString& path);
+    void decode(std::function<ScreenshotPicture::Result()> work,
+                std::function<void(const ScreenshotPicture::Result&)> done);
+    void addScreenshot(const ScreenshotPicture::Result& picture, Timestamp capturedAt);
+    void trimToLimit();
+    void setPermission(bool hasPermission);
+    qsizetype indexOf(const QUuid& id) const;
+
+    Dependencies m_deps;
+    QList<ScreenshotItem> m_items;
+    bool m_activated = false;
+    bool m_enabled = false;
+    bool m_hasPermission = false;
+    bool m_accessDialogOpen = false;
+    std::unique_ptr<Timer> m_pasteboardTimer;
+    std::unique_ptr<Timer> m_desktopTimer;
+    int m_lastChangeCount = 0;
+    std::optional<int> m_ownChangeCount;
+    QSet<QString> m_knownFiles;
+    // New screenshot files inside their 5 s window that could not be read yet (still being
+    // written); tried again on every poll until the window ends.
+    QHash<QString, FileAttempt> m_pendingFiles;
+    // Bumped by disable(), so that results of work started before are dropped.
+    quint64 m_generation = 0;
+    int m_pendingWork = 0;
+    QThreadPool m_workers;
+    std::unique_ptr<QTemporaryDir> m_dragFolder;
+    QHash<QUuid, QString> m_dragFiles;
+};

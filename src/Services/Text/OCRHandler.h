@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Services/Text/PictureSource.h"
+#include "Services/Text/RecognitionWorker.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+class Clock;
+class FocusedTextField;
+class NoteStore;
+class Notifier;
+class Pasteboard;
+class QMimeData;
+class Timer;
+struct PasteboardSnapshot;
+
+Q_DECLARE_LOGGING_CATEGORY(lcOcr)
+
+// Turns pictures into text and puts the text where the user is working: into the overlay's draft
+// while the overlay is on screen, else into the editable text field that has the keyboard, else on
+// the clipboard with a desktop notice. Pictures come from the clipboard (Ctrl+V of a picture on the
+// notes page, Ctrl+Meta+V anywhere in Brimwell) and from drops on the editor.
+//
+// Recognition runs on one thread of its own with one engine, both made at the first picture. Each
+// picture has 5.0 s from the moment it is handed over; whichever comes first, its text or the end
+// of that time, is reported once, on this object's thread, and the other is dropped.
+class OCRHandler : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY isProcessingChanged)
+
+public:
+    static constexpr int timeoutMs = 5000;
+
+    static constexpr char16_t statusIdle[] = u"Idle";
+    static constexpr char16_t statusExtracting[] = u"Extracting\u2026";
+    static constexpr char16_t statusTextPasted[] = u"Text pasted";
+    static constexpr char16_t statusFailed[] = u"OCR failed";
+
+    enum class Destination { draft, focusedField, clipboard };
+    Q_ENUM(Destination)
+
+    struct Dependencies {
+        NoteStore& store;
+        Pasteboard& pasteboard;
+        FocusedTextField& focusedField;
+        Notifier& notifier;
+        Clock& clock;
+        std::function<bool()> isOverlayVisible;
+        // Called on the recognition thread at the first picture; empty: Tesseract.
+        RecognitionWorker::RecognizerFactory makeRecognizer;
+    };
+
+    using Completion = std::function<void()>;
+
+    explicit OCRHandler(const Dependencies& dependencies, QObject* parent = nullptr);
+    ~OCRHandler() override;
+
+    QString statusMessage() const { return m_statusMessage; }
+    // A dropped picture is being read or recognised; further drops are ignored meanwhile.
+    bool isProcessing() const { return m_isProcessing; }
+    // The recognition thread exists (it is made at the first picture).
+    bool isRecognitionStarted() const { return m_worker.isStarted(); }
+
+    // Ctrl+Meta+V: when the clipboard holds a picture, a file URL or text naming an existing file,
+    // hands it to recognition and returns true (the key is used up); otherwise false, touching
+    // nothing.
+    bool pastePictureFromKey();
+    // Hands the clipboard's picture, else its file URLs, else the files its text names, to
+    // recognition. The clipboard is read without blocking: another program's copy is fetched off
+    // the interface thread.
+    void processPasteboard();
+    void processPasteboardContents(const PasteboardSnapshot& contents);
+    // A drop on the editor: its picture, else its first file. Ignored while an earlier drop is
+    // still being processed.
+    void processDrop(const QMimeData* mimeData);
+    // Recognises one picture and routes its text; completion runs exactly once, on this object's
+    // thread, after the outcome was routed or reported.
+    void process(const PictureSource& picture, Completion completion = {});
+
+Q_SIGNALS:
+    void statusMessageChanged(const QString& message);
+    void isProcessingChanged(bool processing);
+    void textRouted(const QString& text, OCRHandler::Destination destination);
+
+private:
+    struct Pending {
+        std::unique_ptr<Timer> timeout;
+        std::shared_ptr<std::atomic_bool> cancelled;
+        PictureSource picture;
+        Completion completion;
+    };
+
+    void deliver(quint64 id, const RecognitionWorker::Outcome& outcome);
+    void timeOut(quint64 id);
+    std::optional<Pending> takePending(quint64 id);
+    void route(const QString& text);
+    void handleFailure(const QString& description);
+    void updateStatus(const QString& message);
+    void setProcessing(bool processing);
+
+    NoteStore& m_store;
+    Pasteboard& m_pasteboard;
+    FocusedTextField& m_focusedField;
+    Notifier& m_notifier;
+    Clock& m_clock;
+    std::function<bool()> m_isOverlayVisible;
+    RecognitionWorker m_worker;
+    std::map<quint64, Pending> m_pending;
+    quint64 m_nextId = 1;
+    QString m_statusMessage = QString::fromUtf16(statusIdle);
+    bool m_isProcessing = false;
+};

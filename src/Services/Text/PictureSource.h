@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// A picture on its way to text recognition, as it arrived: a picture already in memory, the bytes
+// of an encoded picture (clipboard data), or a file named by a path. Decoding and file reading
+// wait for the recognition thread, so a large picture, a slow disk or a FIFO named like a
+// picture never holds up the interface.
+struct PictureSource {
+    enum class Kind { image, encoded, file };
+
+    // Larger files are not read: no screenshot or photo comes near it.
+    static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+
+    Kind kind = Kind::image;
+    QImage image;
+    QByteArray data;
+    QString path;
+    // Names the picture in the log: "pasteboard", "drop-image" or the file's name.
+    QString reason;
+
+    static PictureSource fromImage(const QImage& image, const QString& reason);
+    static PictureSource fromData(const QByteArray& data, const QString& reason);
+    static PictureSource fromFile(const QString& path);
+
+    bool operator==(const PictureSource&) const = default;
+};
+
+// Decoding a PictureSource; run it on the recognition thread.
+struct DecodedPicture {
+    enum class Failure { none, unreadablePicture, unreadableFile };
+
+    QImage image;
+    Failure failure = Failure::none;
+};
+
+DecodedPicture decodePicture(const PictureSource& source);

@@ -1,0 +1,112 @@
+#include "Services/Text/TesseractRecognizer.h"
+
+#include <QPainter>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+
+namespace {
+
+// Screens show about this many pixels per inch; the engine's size heuristics need a figure.
+constexpr int screenResolution = 96;
+
+double luminance(QRgb pixel) {
+    return (0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel)) / 255.0;
+}
+
+// What a picture with see-through parts shows is light (white text on nothing, say).
+bool showsLightContent(const QImage& picture) {
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    double weighted = 0.0;
+    double coverage = 0.0;
+    bool seeThrough = false;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const double alpha = qAlpha(row[x]) / 255.0;
+            seeThrough = seeThrough || alpha < 1.0;
+            weighted += alpha * luminance(row[x]);
+            coverage += alpha;
+        }
+    }
+    return seeThrough && coverage > 0.0 && weighted / coverage > 0.5;
+}
+
+bool isDark(const QImage& grey) {
+    quint64 sum = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            sum += row[x];
+    }
+    const quint64 pixels = quint64(grey.width()) * quint64(grey.height());
+    return pixels > 0 && sum / pixels < 128;
+}
+
+bool askStop(void* stopRequested, int /*words*/) {
+    const auto& stop = *static_cast<const TextRecognizer::StopRequested*>(stopRequested);
+    return stop && stop();
+}
+
+} // namespace
+
+TesseractRecognizer::TesseractRecognizer() : m_api(std::make_unique<tesseract::TessBaseAPI>()) {
+    // The engine's own chatter would fill the terminal of every run.
+    m_api->SetVariable("debug_file", "/dev/null");
+    m_ready = m_api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0;
+}
+
+TesseractRecognizer::~TesseractRecognizer() {
+    m_api->End();
+}
+
+QImage TesseractRecognizer::prepare(const QImage& picture) {
+    QImage canvas(picture.size(), QImage::Format_RGB32);
+    canvas.fill(picture.hasAlphaChannel() && showsLightContent(picture) ? Qt::black : Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(0, 0, picture);
+    }
+    QImage grey = canvas.convertToFormat(QImage::Format_Grayscale8);
+    if (isDark(grey))
+        grey.invertPixels();
+    return grey;
+}
+
+RecognitionResult TesseractRecognizer::recognize(const QImage& picture, const StopRequested& stopRequested) {
+    if (!m_ready)
+        return {{}, QStringLiteral("The English text-recognition model could not be loaded.")};
+    if (picture.isNull() || picture.width() < 3 || picture.height() < 3)
+        return {};
+
+    const QImage grey = prepare(picture);
+    // Tesseract reads the rows with the stride it is given; Qt pads rows to 4 bytes.
+    m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    m_api->SetSourceResolution(screenResolution);
+
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &askStop;
+    monitor.cancel_this = const_cast<StopRequested*>(&stopRequested);
+    const int status = m_api->Recognize(&monitor);
+    if (stopRequested && stopRequested()) {
+        m_api->Clear();
+        return {{}, QStringLiteral("Text recognition was stopped.")};
+    }
+    if (status != 0) {
+        m_api->Clear();
+        return {{}, QStringLiteral("Text recognition failed.")};
+    }
+
+    const std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+    m_api->Clear();
+    RecognitionResult result;
+    if (!text)
+        return result;
+    // One line of text per line; the blank lines between paragraphs add nothing.
+    for (const QString& line : QString::fromUtf8(text.get()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            result.lines.append(trimmed);
+    }
+    return result;
+}

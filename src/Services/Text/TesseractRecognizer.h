@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Services/Text/TextRecognizer.h"
+
+#include <memory>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+// Tesseract 5 with its English LSTM model. The engine is set up when the recognizer is made (about
+// 150 ms and 50 MB), so make it where it will be used: on the recognition thread, at the first
+// picture.
+class TesseractRecognizer final : public TextRecognizer {
+public:
+    TesseractRecognizer();
+    ~TesseractRecognizer() override;
+
+    RecognitionResult recognize(const QImage& picture, const StopRequested& stopRequested) override;
+
+    // The picture as the engine reads it: grey, dark text on a light ground. A transparent picture
+    // is laid on white (on black when what it shows is light, so white text stays readable), and a
+    // dark picture is inverted.
+    static QImage prepare(const QImage& picture);
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    bool m_ready = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What one recognition gave: the lines of text found, in reading order, or the reason it failed.
+struct RecognitionResult {
+    QStringList lines;
+    QString error; // empty when the engine ran; "no text" is an empty list of lines
+
+    bool failed() const { return !error.isEmpty(); }
+};
+
+// A text-recognition engine. Each one is created, used and destroyed on the one recognition thread,
+// so an implementation needs no locking of its own.
+class TextRecognizer {
+public:
+    // Polled while an engine works; true means the outcome is no longer wanted.
+    using StopRequested = std::function<bool()>;
+
+    virtual ~TextRecognizer() = default;
+
+    virtual RecognitionResult recognize(const QImage& picture, const StopRequested& stopRequested) = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Services/Voice/SpeechRecognizer.h"
+
+#include <QMutex>
+#include <QThread>
+
+class PocketSphinxDecoder;
+
+// Speech recognition with PocketSphinx and its US English model, on the device. One decoder is set
+// up on the first recording (loading the model takes a moment) and reused for every later one; its
+// log is silenced. With a grammar file (JSGF) it only listens for the grammar's phrases, which is
+// far more accurate for a known set of phrases than the general language model.
+class PocketSphinxRecognizer final : public SpeechRecognizer {
+    Q_OBJECT
+public:
+    struct Config {
+        QString modelDirectory; // holds "en-us/", "cmudict-en-us.dict" and "en-us.lm.bin"
+        QString grammarFile;    // empty: the general language model
+    };
+
+    static QString installedModelDirectory();
+
+    explicit PocketSphinxRecognizer(const Config& config, QObject* parent = nullptr);
+    ~PocketSphinxRecognizer() override;
+
+    bool isAvailable() const override;
+    void begin(quint64 recording) override;
+    void appendAudio(quint64 recording, const QVector<qint16>& samples) override;
+    void endAudio(quint64 recording) override;
+    void cancel(quint64 recording) override;
+
+    // Whether the decoder has been set up (for tests: nothing is loaded before the first recording).
+    bool isDecoderLoaded() const;
+    // How long setting the decoder up took, in milliseconds; -1 before.
+    qint64 setupMilliseconds() const;
+
+private:
+    void ensureThread();
+    void process(); // on the recogniser thread: feeds the pending audio of the open recording
+
+    Config m_config;
+    QThread m_thread;
+    PocketSphinxDecoder* m_decoder = nullptr; // lives on m_thread
+
+    mutable QMutex m_mutex;
+    quint64 m_openRecording = 0; // the recording that takes audio
+    QVector<qint16> m_pending;
+    bool m_processQueued = false;
+};

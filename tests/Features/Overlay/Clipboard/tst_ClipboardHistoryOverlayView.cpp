@@ -1,0 +1,204 @@
+#include "FakeOverlayPanel.h"
+#include "FakePasteboard.h"
+#include "TestEnvironment.h"
+
+#include "Platform/SettingsKeys.h"
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
+#include "Services/Clipboard/ClipboardManager.h"
+#include "Views/Gestures/PressHoldSwipe.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+// The page's widgets over a fake pasteboard and a manual clock: the empty state, a click that
+// copies back and closes, a hold that opens the whole text, swipes that pin and save, the keys.
+class tst_ClipboardHistoryOverlayView : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<FakePasteboard> m_pasteboard;
+    std::unique_ptr<ClipboardManager> m_manager;
+    std::unique_ptr<NoteStore> m_notes;
+    FakeOverlayPanel m_panel;
+    std::unique_ptr<ClipboardHistoryOverlayView> m_page;
+    int m_closed = 0;
+
+    void copyAll(const QStringList& texts) {
+        for (const QString& text : texts) {
+            m_pasteboard->copyText(text);
+            m_env->clock().advance(ClipboardManager::pollIntervalMs);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void showPage(bool dark = true) {
+        m_page = std::make_unique<ClipboardHistoryOverlayView>(
+            ClipboardHistoryOverlayView::Dependencies{*m_manager, *m_pasteboard, *m_notes, m_env->clock(),
+                                                      m_panel, dark},
+            [this] { ++m_closed; });
+        m_page->resize(560, 520);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QCoreApplication::processEvents();
+    }
+
+    QWidget* viewport() const { return m_page->list()->viewport(); }
+
+    QPoint rowCentre(int row) const {
+        return m_page->list()->visualRect(m_page->model().index(row)).center();
+    }
+
+    void send(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &event);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_pasteboard = std::make_unique<FakePasteboard>();
+        m_manager = std::make_unique<ClipboardManager>(*m_pasteboard, m_env->defaults(), m_env->clock(),
+                                                       ClipboardManager::defaultFilePath());
+        m_notes = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        m_closed = 0;
+    }
+
+    void cleanup() {
+        m_page.reset();
+        m_notes.reset();
+        m_manager.reset();
+        m_pasteboard.reset();
+        m_env.reset();
+    }
+
+    void emptyStateHasNoFooter() {
+        showPage();
+        QCOMPARE(qobject_cast<QStackedWidget*>(m_page->list()->parentWidget())->currentWidget(),
+                 m_page->emptyState());
+        QVERIFY(!m_page->footer()->isVisible());
+        QTest::keyClick(m_page.get(), Qt::Key_Down);
+        QTest::keyClick(m_page.get(), Qt::Key_Return);
+        QCOMPARE(m_closed, 0);
+        copyAll({QStringLiteral("first")});
+        QVERIFY(m_page->list()->isVisible());
+        QVERIFY(m_page->footer()->isVisible());
+    }
+
+    void clickCopiesBackAndCloses() {
+        copyAll({QStringLiteral("older"), QStringLiteral("newer")});
+        showPage();
+        const QPoint at = rowCentre(1);
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        m_env->clock().advance(390);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QCOMPARE(m_pasteboard->text(), QStringLiteral("older"));
+        QCOMPARE(m_closed, 1);
+    }
+
+    void holdOpensTheWholeTextAndReleaseCopiesNothing() {
+        const QString longText =
+            QStringLiteral("title\n") + QStringList(12, QStringLiteral("a line of text")).join(u'\n');
+        copyAll({longText});
+        showPage();
+        const QPoint at = rowCentre(0);
+        const int compact = m_page->list()->visualRect(m_page->model().index(0)).height();
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        m_env->clock().advance(400);
+        QVERIFY(m_page->gesture().isExpanded());
+        QTRY_VERIFY(m_page->list()->visualRect(m_page->model().index(0)).height() > compact);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QCOMPARE(m_closed, 0);
+        QCOMPARE(m_pasteboard->writeCount(), 0);
+        QTRY_COMPARE(m_page->list()->visualRect(m_page->model().index(0)).height(), compact);
+    }
+
+    void swipes_data() {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<QString>("shown"); // the list afterwards
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<int>("closed");
+        QTest::newRow("48 left: nothing") << -48 << "b, a" << 0 << 0;
+        QTest::newRow("49 left pins") << -49 << "a*, b" << 0 << 0;
+        QTest::newRow("49 right saves and closes") << 49 << "b, a" << 1 << 1;
+    }
+
+    void swipes() {
+        QFETCH(int, dx);
+        QFETCH(QString, shown);
+        QFETCH(int, notes);
+        QFETCH(int, closed);
+        copyAll({QStringLiteral("a"), QStringLiteral("b")});
+        showPage();
+        const QPoint start = rowCentre(1);
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(dx / 2, 0), Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(dx, 0), Qt::LeftButton);
+        QCOMPARE(m_page->activeOffset(), double(dx));
+        send(QEvent::MouseButtonRelease, start + QPoint(dx, 0), Qt::NoButton);
+        QStringList texts;
+        for (const ClipboardEntry& entry : m_page->model().entries())
+            texts.append(entry.text + (entry.pinned ? QStringLiteral("*") : QString()));
+        QCOMPARE(texts.join(QStringLiteral(", ")), shown);
+        QCOMPARE(int(m_notes->notes().size()), notes);
+        QCOMPARE(m_closed, closed);
+        QCOMPARE(m_pasteboard->writeCount(), 0);
+        QTRY_COMPARE(m_page->activeOffset(), 0.0);
+    }
+
+    void keysCopyTheSelectedEntry() {
+        copyAll({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+        showPage();
+        QTest::keyClick(m_page.get(), Qt::Key_Down);
+        QTest::keyClick(m_page.get(), Qt::Key_Down);
+        QCOMPARE(m_page->model().selectedIndex(), 1);
+        QTest::keyClick(m_page.get(), Qt::Key_Return);
+        QCOMPARE(m_pasteboard->text(), QStringLiteral("two"));
+        QCOMPARE(m_closed, 1);
+    }
+
+    void selectionScrollsIntoView() {
+        QStringList many;
+        for (int i = 0; i < 60; ++i)
+            many.append(QStringLiteral("entry %1").arg(i));
+        copyAll(many);
+        showPage();
+        QTest::keyClick(m_page.get(), Qt::Key_Up); // the last, far below
+        const QModelIndex last = m_page->model().index(59);
+        QTRY_VERIFY(m_page->list()->viewport()->rect().contains(m_page->list()->visualRect(last)));
+    }
+
+    void closeButtonCloses() {
+        showPage();
+        QTest::mouseClick(m_page->closeButton(), Qt::LeftButton);
+        QCOMPARE(m_closed, 1);
+    }
+
+    void legibleInBothAppearances_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QColor>("title");
+        QTest::newRow("dark") << "dark" << QColor(Qt::white);
+        QTest::newRow("light") << "light" << QColor(Qt::black);
+    }
+
+    void legibleInBothAppearances() {
+        QFETCH(QString, mode);
+        QFETCH(QColor, title);
+        showPage(mode == u"dark");
+        const auto* heading = m_page->findChild<QLabel*>();
+        QVERIFY(heading);
+        QVERIFY(heading->styleSheet().contains(title.name(QColor::HexArgb)));
+    }
+};
+
+QTEST_MAIN(tst_ClipboardHistoryOverlayView)
+#include "tst_ClipboardHistoryOverlayView.moc"

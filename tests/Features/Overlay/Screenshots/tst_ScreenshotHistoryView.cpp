@@ -1,0 +1,122 @@
+#include "PictureFixtures.h"
+#include "TestEnvironment.h"
+
+#include "Platform/SettingsKeys.h"
+#include "Features/Overlay/Screenshots/ScreenshotCard.h"
+#include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
+#include "Features/Overlay/Screenshots/ScreenshotPreview.h"
+#include "Services/Screenshot/ScreenshotManager.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTest>
+
+class tst_ScreenshotHistoryView : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<FakePasteboard> board;
+    std::unique_ptr<ScreenshotManager> manager;
+    std::unique_ptr<ScreenshotHistoryView> view;
+    int closes = 0;
+
+    void makeView() {
+        view = std::make_unique<ScreenshotHistoryView>(
+            ScreenshotHistoryView::Dependencies{*manager, env->clock(), env->center(), env->defaults()},
+            [this] { ++closes; });
+        view->resize(720, 560);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    void capture(int count) {
+        for (int i = 0; i < count; ++i) {
+            copyPng(*board, encodedPicture(1920, 1080, QColor(30 * i, 120, 160)));
+            env->clock().advance(ScreenshotManager::pasteboardPollMs);
+            QTRY_COMPARE(manager->pendingWork(), 0);
+        }
+    }
+
+private Q_SLOTS:
+    void init() {
+        env = std::make_unique<TestEnvironment>();
+        board = std::make_unique<FakePasteboard>();
+        manager = std::make_unique<ScreenshotManager>(
+            ScreenshotManager::Dependencies{env->defaults(), env->clock(), *board, env->folderPicker(),
+                                            env->path(QStringLiteral("Desktop"))});
+        closes = 0;
+    }
+    void cleanup() {
+        view.reset();
+        manager.reset();
+        board.reset();
+        env.reset();
+    }
+
+    void statesAndTheirTexts() {
+        makeView();
+        QCOMPARE(view->body()->currentIndex(), 0);
+        QCOMPARE(view->stateTitle()->text(), QStringLiteral("Screenshot History is disabled"));
+        QCOMPARE(view->stateLine()->text(), QStringLiteral("Please turn it on in Settings"));
+        QVERIFY(view->footer()->isVisible());
+        manager->enable();
+        QCOMPARE(view->stateTitle()->text(), QStringLiteral("No screenshots yet"));
+        QCOMPARE(view->stateLine()->text(), QStringLiteral("Take a screenshot and it will appear here"));
+        capture(1);
+        QCOMPARE(view->body()->currentIndex(), 1);
+        QVERIFY(view->footer()->isVisible());
+        manager->disable();
+        QCOMPARE(view->body()->currentIndex(), 0);
+        manager->enable();
+        QCOMPARE(view->body()->currentIndex(), 1);
+        QCOMPARE(view->cards().size(), 1);
+    }
+
+    void fiveItemsMakeThreeRows() {
+        manager->enable();
+        makeView();
+        capture(5);
+        const QList<ScreenshotCard*> cards = view->cards();
+        QCOMPARE(cards.size(), 5);
+        QTRY_VERIFY(cards.at(1)->x() > cards.at(0)->x());
+        QCOMPARE(cards.at(2)->x(), cards.at(0)->x());
+        QCOMPARE(cards.at(4)->x(), cards.at(0)->x());
+        QVERIFY(cards.at(4)->y() > cards.at(2)->y());
+        QVERIFY(cards.at(2)->y() > cards.at(0)->y());
+        QCOMPARE(cards.at(0)->width(), cards.at(1)->width());
+        // Thumbnails are small copies, never the full 1920 x 1080 picture.
+        QVERIFY(manager->screenshots().first().thumbnail.width() <= ScreenshotItem::thumbnailBounds.width());
+    }
+
+    void clickingACardCopiesAndCloses() {
+        manager->enable();
+        makeView();
+        capture(2);
+        ScreenshotCard* card = view->cards().at(1);
+        const QByteArray expected = manager->item(card->id())->png;
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(board->mimeData()->data(QStringLiteral("image/png")), expected);
+        QCOMPARE(closes, 1);
+    }
+
+    void holdingShowsThePreview() {
+        manager->enable();
+        makeView();
+        capture(1);
+        ScreenshotCard* card = view->cards().first();
+        QTest::mousePress(card, Qt::LeftButton, {}, QPoint(40, 40));
+        env->clock().advance(400);
+        QVERIFY(view->preview()->isVisible());
+        QCOMPARE(view->preview()->itemId(), card->id());
+        QTest::mouseRelease(card, Qt::LeftButton, {}, QPoint(40, 40));
+        QTRY_VERIFY(!view->preview()->isVisible());
+        QCOMPARE(closes, 0);
+    }
+};
+
+QTEST_MAIN(tst_ScreenshotHistoryView)
+#include "tst_ScreenshotHistoryView.moc"

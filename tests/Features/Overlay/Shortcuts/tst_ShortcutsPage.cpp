@@ -1,0 +1,255 @@
+#include "FakeHotkeyBackend.h"
+#include "TestEnvironment.h"
+
+#include "Features/Overlay/PageCloseButton.h"
+#include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
+#include "Features/Overlay/Shortcuts/ShortcutRecorderRow.h"
+#include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
+#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
+#include "Services/Hotkey/HotkeyManager.h"
+#include "Services/Hotkey/HotkeyPause.h"
+#include "Services/Hotkey/ShortcutName.h"
+#include "Services/Hotkey/ShortcutStore.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+void sendFocus(QWidget* widget, QEvent::Type type) {
+    QFocusEvent event(type, Qt::OtherFocusReason);
+    QApplication::sendEvent(widget, &event);
+}
+
+const QString voiceNote = QLatin1String(ShortcutName::voiceNote);
+} // namespace
+
+class ShortcutsPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_backend = std::make_unique<FakeHotkeyBackend>();
+        m_store = std::make_unique<ShortcutStore>(m_env->defaults());
+        m_hotkeys = std::make_unique<HotkeyManager>(
+            HotkeyManager::Dependencies{*m_store, *m_backend, m_env->center(), m_env->clock()});
+        m_pause = std::make_unique<HotkeyPause>();
+        // As the application wires it: a recorder at work lifts the global grabs.
+        connect(m_pause.get(), &HotkeyPause::pausedChanged, m_backend.get(),
+                [backend = m_backend.get()](bool paused) { paused ? backend->pause() : backend->resume(); });
+        m_closed = 0;
+    }
+    void cleanup() {
+        m_page.reset();
+        QCOMPARE(m_pause->isPaused(), false);
+        m_pause.reset();
+        m_hotkeys.reset();
+        m_store.reset();
+        m_backend.reset();
+        m_env.reset();
+    }
+
+    void clearingPutsBackTheKeysThePageOpenedWith_data() { names(); }
+    void clearingPutsBackTheKeysThePageOpenedWith() {
+        QFETCH(QString, name);
+        QFETCH(int, letter);
+        const QKeyCombination mine(kCtrlShift, Qt::Key(letter));
+        m_store->setShortcut(name, mine);
+        openPage();
+
+        for (int clear = 1; clear <= 2; ++clear) {
+            QSignalSpy rebuilt(&m_page->model(), &ShortcutsPageModel::sectionsChanged);
+            press(name, Qt::Key_Backspace);
+            QCOMPARE(m_store->shortcut(name), mine);
+            QTRY_COMPARE(rebuilt.count(), 1);
+            QCOMPARE(recorder(name)->keySequence(), QKeySequence(mine));
+        }
+    }
+
+    void clearingWithNothingStoredGivesTheFallback_data() { names(); }
+    void clearingWithNothingStoredGivesTheFallback() {
+        QFETCH(QString, name);
+        QFETCH(int, letter);
+        openPage();
+        QCOMPARE(m_store->shortcut(name), std::nullopt);
+        press(name, Qt::Key_Backspace);
+        QCOMPARE(m_store->shortcut(name), QKeyCombination(kCtrlAlt, Qt::Key(letter)));
+    }
+
+    void aRecordedClearPutsBackTheLastRecordedKeys() {
+        openPage();
+        press(QStringLiteral("todo"), Qt::Key_J, kCtrlShift);
+        // The same row, before the sections are built anew, and the new row after.
+        press(QStringLiteral("todo"), Qt::Key_Backspace);
+        QCOMPARE(m_store->shortcut(QStringLiteral("todo")), QKeyCombination(kCtrlShift, Qt::Key_J));
+        QTRY_VERIFY(recorder(QStringLiteral("todo"))->keySequence() == QKeySequence(kCtrlShift | Qt::Key_J));
+        press(QStringLiteral("todo"), Qt::Key_Backspace);
+        QCOMPARE(m_store->shortcut(QStringLiteral("todo")), QKeyCombination(kCtrlShift, Qt::Key_J));
+    }
+
+    void theVoiceShortcutSetsPushToTalkUpOnceWhenRecordedAndTwiceWhenCleared() {
+        m_hotkeys->configure();
+        openPage();
+        const int setUps = m_backend->grabCallsByName.value(voiceNote);
+
+        press(voiceNote, Qt::Key_K, kCtrlAlt);
+        QCOMPARE(m_backend->grabCallsByName.value(voiceNote), setUps + 1);
+        QVERIFY(!m_pause->isPaused());
+        QCOMPARE(m_backend->grabbed.value(voiceNote), QKeyCombination(kCtrlAlt, Qt::Key_K));
+        // The old keys no longer start push-to-talk; the new ones do at once.
+        m_backend->press(Qt::Key_V, kCtrlAlt);
+        QVERIFY(!m_hotkeys->isVoiceRecording());
+        m_backend->releaseKey(Qt::Key_V, kCtrlAlt);
+        m_backend->press(Qt::Key_K, kCtrlAlt);
+        QVERIFY(m_hotkeys->isVoiceRecording());
+        m_backend->releaseKey(Qt::Key_K, kCtrlAlt);
+        QVERIFY(!m_hotkeys->isVoiceRecording());
+
+        QTRY_VERIFY(recorder(voiceNote));
+        press(voiceNote, Qt::Key_Backspace);
+        QCOMPARE(m_backend->grabCallsByName.value(voiceNote), setUps + 3);
+        QCOMPARE(m_store->shortcut(voiceNote), QKeyCombination(kCtrlAlt, Qt::Key_K));
+        QCOMPARE(m_backend->grabbed.value(voiceNote), QKeyCombination(kCtrlAlt, Qt::Key_K));
+    }
+
+    void aChordWithoutCtrlAltOrMetaIsRefusedAndTheRowSaysWhy() {
+        m_hotkeys->configure();
+        openPage();
+        const QUuid before = m_page->model().refreshId();
+        const QString name = QLatin1String(ShortcutName::newNote);
+        ShortcutRecorderRow* row = m_page->recorderRow(name);
+        sendFocus(row->recorder(), QEvent::FocusIn);
+        QTest::keyClick(row->recorder(), Qt::Key_X, Qt::ShiftModifier);
+        QCOMPARE(m_store->shortcut(name), QKeyCombination(kCtrlAlt, Qt::Key_N));
+        QCOMPARE(m_page->model().refreshId(), before);
+        QVERIFY(row->recorder()->isRecording());
+        QVERIFY(!row->noticeLabel()->isHidden());
+        QCOMPARE(row->noticeLabel()->text(), QStringLiteral("Shift+X needs Ctrl, Alt or Meta with it."));
+
+        QTest::keyClick(row->recorder(), Qt::Key_Escape);
+        QVERIFY(row->noticeLabel()->isHidden());
+        QCOMPARE(m_store->shortcut(name), QKeyCombination(kCtrlAlt, Qt::Key_N));
+    }
+
+    void recordingTheKeysAlreadySetCountsAsAChange() {
+        m_hotkeys->configure();
+        openPage();
+        ShortcutsPageModel& model = m_page->model();
+        QSignalSpy renewed(&model, &ShortcutsPageModel::refreshIdChanged);
+        QSignalSpy rebuilt(&model, &ShortcutsPageModel::sectionsChanged);
+        const QUuid before = model.refreshId();
+        const int setUps = m_backend->grabCallsByName.value(voiceNote);
+
+        press(voiceNote, Qt::Key_V, kCtrlAlt);
+        QCOMPARE(renewed.count(), 1);
+        QVERIFY(model.refreshId() != before);
+        QCOMPARE(m_backend->grabCallsByName.value(voiceNote), setUps + 1);
+        // The sections are built anew on the next turn, not under the recorder's key handling.
+        QCOMPARE(rebuilt.count(), 0);
+        QTRY_COMPARE(rebuilt.count(), 1);
+    }
+
+    void everyBadgeFollowsAChange() {
+        m_hotkeys->configure();
+        m_store->removeShortcut(QStringLiteral("todo"));
+        openPage();
+        QCOMPARE(badge(QStringLiteral("Overlay (reference)"), 0), QStringLiteral("Ctrl + Alt + N"));
+        QCOMPARE(badge(QStringLiteral("Overlay (reference)"), 3), QStringLiteral("\u2014"));
+        QCOMPARE(badge(QStringLiteral("To-Do List"), 0), QStringLiteral("\u2014"));
+
+        press(QStringLiteral("clipboardHistory"), Qt::Key_K, kCtrlShift);
+        QTRY_COMPARE(badge(QStringLiteral("Overlay (reference)"), 2), QStringLiteral("Ctrl + Shift + K"));
+        QCOMPARE(badge(QStringLiteral("Clipboard History"), 0), QStringLiteral("Ctrl + Shift + K"));
+        QCOMPARE(badge(QStringLiteral("Overlay (reference)"), 0), QStringLiteral("Ctrl + Alt + N"));
+        QCOMPARE(badge(QStringLiteral("To-Do List"), 0), QStringLiteral("\u2014"));
+
+        press(QStringLiteral("todo"), Qt::Key_T, Qt::MetaModifier);
+        QTRY_COMPARE(badge(QStringLiteral("To-Do List"), 0), QStringLiteral("Meta + T"));
+        QCOMPARE(badge(QStringLiteral("Overlay (reference)"), 3), QStringLiteral("Meta + T"));
+        // The fixed rows stay as they are.
+        QCOMPARE(badge(QStringLiteral("To-Do List"), 1), QStringLiteral("Return"));
+    }
+
+    void aShortcutHeldByAnotherProgramIsShownOnItsRow() {
+        const QKeyCombination taken(kCtrlAlt, Qt::Key_N);
+        m_backend->heldElsewhere.insert(taken);
+        openPage();
+        m_hotkeys->configure();
+        const QString name = QLatin1String(ShortcutName::newNote);
+        ShortcutRecorderRow* row = m_page->recorderRow(name);
+        QTRY_VERIFY(!row->noticeLabel()->isHidden());
+        QCOMPARE(row->noticeLabel()->text(),
+                 QStringLiteral("Ctrl+Alt+N is held by another program. Click it and press other keys."));
+        QVERIFY(row->recorder()->isHeldElsewhere());
+        QVERIFY(row->recorder()->toolTip().contains(QStringLiteral("press other keys")));
+        QVERIFY(m_page->recorderRow(QStringLiteral("todo"))->noticeLabel()->isHidden());
+
+        // Other keys put it right.
+        press(name, Qt::Key_J, kCtrlAlt);
+        QTRY_VERIFY(m_page->recorderRow(name) && m_page->recorderRow(name)->noticeLabel()->isHidden());
+        QVERIFY(!m_page->recorderRow(name)->recorder()->isHeldElsewhere());
+        QCOMPARE(m_backend->grabbed.value(name), QKeyCombination(kCtrlAlt, Qt::Key_J));
+    }
+
+    void theCloseButtonClosesThePage() {
+        openPage();
+        QTest::mouseClick(m_page->closeButton(), Qt::LeftButton);
+        QCOMPARE(m_closed, 1);
+    }
+
+private:
+    void names() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("letter");
+        QTest::newRow("newNote") << QStringLiteral("newNote") << int(Qt::Key_N);
+        QTest::newRow("voiceNote") << QStringLiteral("voiceNote") << int(Qt::Key_V);
+        QTest::newRow("clipboardHistory") << QStringLiteral("clipboardHistory") << int(Qt::Key_C);
+        QTest::newRow("todo") << QStringLiteral("todo") << int(Qt::Key_T);
+        QTest::newRow("screenshots") << QStringLiteral("screenshots") << int(Qt::Key_S);
+    }
+
+    void openPage() {
+        m_page = std::make_unique<ShortcutsOverlayView>(
+            ShortcutsOverlayView::Services{*m_store, *m_hotkeys, *m_pause}, nullptr, true,
+            [this] { ++m_closed; });
+    }
+
+    ShortcutRecorder* recorder(const QString& name) const {
+        ShortcutRecorderRow* row = m_page->recorderRow(name);
+        return row ? row->recorder() : nullptr;
+    }
+
+    // Clicks the row's recorder and presses the keys, as a user records a shortcut.
+    void press(const QString& name, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        ShortcutRecorder* target = recorder(name);
+        QVERIFY(target);
+        sendFocus(target, QEvent::FocusIn);
+        QVERIFY(m_pause->isPaused());
+        QTest::keyClick(target, key, modifiers);
+        QVERIFY(!target->isRecording());
+    }
+
+    QString badge(const QString& section, int row) const {
+        for (ShortcutSectionView* view : m_page->sections()) {
+            if (view->title() == section)
+                return view->badgeRows().value(row).keys;
+        }
+        return QStringLiteral("no section %1").arg(section);
+    }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<FakeHotkeyBackend> m_backend;
+    std::unique_ptr<ShortcutStore> m_store;
+    std::unique_ptr<HotkeyManager> m_hotkeys;
+    std::unique_ptr<HotkeyPause> m_pause;
+    std::unique_ptr<ShortcutsOverlayView> m_page;
+    int m_closed = 0;
+};
+
+QTEST_MAIN(ShortcutsPageTest)
+#include "tst_ShortcutsPage.moc"

@@ -1,0 +1,93 @@
+#include "Services/Text/TesseractRecognizer.h"
+
+#include "TextPicture.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TextPicture)
+
+// The real engine on pictures drawn here.
+class TesseractRecognizerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void readsLines_data();
+    void readsLines();
+    void blankPictureHasNoText();
+    void stopsWhenAsked();
+    void preparedPictureIsDarkOnLight_data();
+    void preparedPictureIsDarkOnLight();
+
+private:
+    std::unique_ptr<TesseractRecognizer> m_recognizer;
+};
+
+void TesseractRecognizerTest::initTestCase() {
+    m_recognizer = std::make_unique<TesseractRecognizer>();
+}
+
+void TesseractRecognizerTest::readsLines_data() {
+    QTest::addColumn<TextPicture>("picture");
+
+    const QStringList lines{QStringLiteral("Quarterly report ready"),
+                            QStringLiteral("Call Margaret at noon")};
+    // An odd width: rows are padded in memory, so the engine must be given the real stride.
+    QTest::newRow("dark on light, odd width")
+        << TextPicture{lines, Qt::black, Qt::white, 28, QSize(601, 161)};
+    QTest::newRow("light on dark") << TextPicture{lines, Qt::white, QColor(0x1e, 0x1e, 0x24)};
+    QTest::newRow("dark on transparent") << TextPicture{lines, Qt::black, Qt::transparent};
+    QTest::newRow("light on transparent") << TextPicture{lines, Qt::white, Qt::transparent};
+    QTest::newRow("small screen text") << TextPicture{lines, QColor(0x30, 0x30, 0x30), Qt::white, 14};
+}
+
+void TesseractRecognizerTest::readsLines() {
+    QFETCH(TextPicture, picture);
+    const RecognitionResult result = m_recognizer->recognize(picture.render(), [] { return false; });
+    QVERIFY2(!result.failed(), qPrintable(result.error));
+    QCOMPARE(result.lines, picture.lines);
+}
+
+void TesseractRecognizerTest::blankPictureHasNoText() {
+    const RecognitionResult result = m_recognizer->recognize(
+        TextPicture{{}, Qt::black, Qt::white, 28, QSize(400, 300)}.render(), [] { return false; });
+    QVERIFY(!result.failed());
+    QVERIFY(result.lines.isEmpty());
+}
+
+void TesseractRecognizerTest::stopsWhenAsked() {
+    const TextPicture picture{{QStringLiteral("never read")}};
+    const RecognitionResult result = m_recognizer->recognize(picture.render(), [] { return true; });
+    QVERIFY(result.failed());
+    QVERIFY(result.lines.isEmpty());
+    // The engine is still good for the next picture.
+    QCOMPARE(m_recognizer->recognize(picture.render(), [] { return false; }).lines, picture.lines);
+}
+
+void TesseractRecognizerTest::preparedPictureIsDarkOnLight_data() {
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("dark on light") << QColor(Qt::black) << QColor(Qt::white);
+    QTest::newRow("light on dark") << QColor(Qt::white) << QColor(Qt::black);
+    QTest::newRow("dark on transparent") << QColor(Qt::black) << QColor(Qt::transparent);
+    QTest::newRow("light on transparent") << QColor(Qt::white) << QColor(Qt::transparent);
+}
+
+void TesseractRecognizerTest::preparedPictureIsDarkOnLight() {
+    QFETCH(QColor, ink);
+    QFETCH(QColor, background);
+    const QImage prepared =
+        TesseractRecognizer::prepare(TextPicture{{QStringLiteral("Mm")}, ink, background}.render());
+    QCOMPARE(prepared.format(), QImage::Format_Grayscale8);
+    // The corner is ground, far from the letters.
+    QCOMPARE(qGray(prepared.pixel(0, 0)), 255);
+    int darkest = 255;
+    for (int y = 0; y < prepared.height(); ++y) {
+        for (int x = 0; x < prepared.width(); ++x)
+            darkest = std::min(darkest, qGray(prepared.pixel(x, y)));
+    }
+    QCOMPARE(darkest, 0);
+}
+
+QTEST_MAIN(TesseractRecognizerTest)
+#include "tst_TesseractRecognizer.moc"

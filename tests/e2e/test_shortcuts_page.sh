@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Recording new keys for the new-note shortcut on the shortcuts page: a click on its recorder and
+# Ctrl+Alt+J make Ctrl+Alt+J toggle the overlay at once, Ctrl+Alt+N no longer does, and after a
+# restart the new keys still hold.
+source "$(dirname "$0")/lib.sh"
+
+export QT_LOGGING_RULES="brimwell.shortcuts.page.debug=true"
+
+e2e_setup
+e2e_set_setting hasSeenWelcome true
+e2e_start_on_new_note
+log="$E2E_TMP/logs/brimwell.log"
+
+xdotool key ctrl+slash
+e2e_wait_until 5 grep -q "shortcuts page shown" "$log" || e2e_fail "Ctrl+/ did not open the shortcuts page"
+sleep 0.3
+
+# The page says where the new-note recorder is on the screen; a user clicks it.
+point=$(grep -o "newNote recorder at [0-9-]* [0-9-]*" "$log" | tail -n 1 | awk '{print $4, $5}')
+[ -n "$point" ] || e2e_fail "the page did not lay out the new-note recorder"
+# shellcheck disable=SC2086
+xdotool mousemove $point click 1
+e2e_wait_until 5 grep -q "recording newNote" "$log" || e2e_fail "the click did not start recording ($point)"
+xdotool key ctrl+alt+j
+e2e_wait_until 5 grep -q '^newNote=Ctrl+Alt+J$' "$(e2e_settings_file)" ||
+  e2e_fail "Ctrl+Alt+J was not stored: $(grep -A5 '^\[shortcuts\]' "$(e2e_settings_file)")"
+e2e_wait_until 5 grep -q "newNote recorder shows Ctrl+Alt+J" "$log" ||
+  e2e_fail "the recorder does not show Ctrl+Alt+J"
+
+# The new keys toggle the overlay; the old ones do nothing.
+check_new_keys() {
+  xdotool key ctrl+alt+j
+  e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Ctrl+Alt+J did not hide the overlay ($1)"
+  xdotool key ctrl+alt+n
+  ! e2e_wait_for_window '^Brimwell$' 2 >/dev/null || e2e_fail "Ctrl+Alt+N still opens the overlay ($1)"
+  xdotool key ctrl+alt+j
+  e2e_wait_for_window '^Brimwell$' 5 >/dev/null || e2e_fail "Ctrl+Alt+J did not show the overlay ($1)"
+}
+check_new_keys "after recording"
+
+e2e_signal_brimwell TERM
+e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "Brimwell did not quit"
+e2e_start_on_new_note
+check_new_keys "after a restart"
+grep -q '^newNote=Ctrl+Alt+J$' "$(e2e_settings_file)" || e2e_fail "the stored keys changed"
+
+# Keys another program holds are named on their row of the page.
+e2e_signal_brimwell TERM
+e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "Brimwell did not quit"
+grabber="$(dirname "$BRIMWELL_BIN")/brimwell-grab-key"
+e2e_spawn grabber "$grabber" t control alt
+e2e_wait_until 5 grep -q grabbed "$E2E_TMP/logs/grabber.log" || e2e_fail "the other program could not grab Ctrl+Alt+T"
+: >"$log"
+e2e_start_on_new_note
+xdotool key ctrl+slash
+e2e_wait_until 5 grep -q "todo notice: Ctrl+Alt+T is held by another program" "$log" ||
+  e2e_fail "the page does not say that Ctrl+Alt+T is taken"
+grep -q "newNote notice" "$log" && e2e_fail "the new-note row says its keys are taken"
+e2e_pass
