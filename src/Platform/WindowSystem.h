@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QRegion>
 
+#include <memory>
+
 class QWidget;
 
 // What Brimwell asks of the desktop's window manager for its floating windows: keep them above
@@ -32,8 +34,7 @@ public:
     virtual void setBlurBehind(QWidget* window, const QRegion& region) = 0;
 
     // The X11 implementation under X11 (XWayland included), a plain Qt one elsewhere.
-    static WindowSystem& shared();
-    static void setShared(WindowSystem* windowSystem); // nullptr drops the override
+    static std::unique_ptr<WindowSystem> create();
 
 Q_SIGNALS:
     void mousePressed(const QPoint& globalPosition);

@@ -2,9 +2,9 @@
 
 #include "Features/Notes/ElidedTextLabel.h"
 #include "Features/Notes/LinkedTextView.h"
-#include "Features/Notes/NoteTypography.h"
 #include "Features/Notes/NoteViewerModel.h"
-#include "Features/Overlay/OverlayPalette.h"
+#include "Views/Editor/NoteTypography.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

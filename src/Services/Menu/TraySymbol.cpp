@@ -1,7 +1,6 @@
 #include "Services/Menu/TraySymbol.h"
 
-#include "App/AppResources.h"
-#include "Features/Overlay/SymbolPixmap.h"
+#include "Views/Style/Symbols.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -26,10 +25,9 @@ QColor haloFor(const QColor& stroke) {
 }
 
 QIcon icon(const QColor& stroke) {
-    AppResources::ensureLoaded();
     QIcon result;
     for (int size : sizes) {
-        const QPixmap symbol = SymbolPixmap::tinted(symbolName, size, stroke, 1.0);
+        const QPixmap symbol = Symbols::pixmap(symbolName, stroke, size);
         if (symbol.isNull())
             continue;
         // The halo: the symbol a pixel out in every direction, in one flat colour under the stroke.

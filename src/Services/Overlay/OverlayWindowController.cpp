@@ -1,15 +1,14 @@
 #include "Services/Overlay/OverlayWindowController.h"
 
-#include "App/AppSettings.h"
-#include "Features/Notes/NoteStore.h"
-#include "Features/Notes/NoteTypography.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/WindowSystem.h"
-#include "Services/Overlay/GlassOpacity.h"
 #include "Services/Overlay/KeyPanel.h"
 #include "Services/Overlay/OverlayFrame.h"
 #include "Services/Overlay/PanelPopupAppearance.h"
+#include "Views/Editor/NoteTypography.h"
+#include "Views/Glass/OverlayAppearance.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,8 +18,6 @@
 #include <QTextEdit>
 
 namespace {
-
-OverlayWindowController* g_sharedOverride = nullptr;
 
 constexpr QSize initialPanelSize(480, 640);
 // Never lower than a saved frame may be, so every frame the user can make is kept.
@@ -63,12 +60,9 @@ template <typename TextView> void applyLineSpacing(TextView* textView) {
 } // namespace
 
 OverlayWindowController::OverlayWindowController(const Dependencies& dependencies, QObject* parent)
-    : QObject(parent), m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()),
-      m_windowSystem(dependencies.windowSystem ? *dependencies.windowSystem : WindowSystem::shared()),
-      m_storeDraft(dependencies.storeDraft) {
-    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
-    if (!m_storeDraft)
-        m_storeDraft = [] { NoteStore::shared().autosaveDraft(); };
+    : QObject(parent), m_defaults(dependencies.defaults), m_windowSystem(dependencies.windowSystem),
+      m_appearance(dependencies.appearance), m_storeDraft(dependencies.storeDraft) {
+    Clock& clock = dependencies.clock;
     m_focusRetry = clock.createTimer();
     connect(m_focusRetry.get(), &Timer::timeout, this, [this] {
         focusEditor();
@@ -77,14 +71,14 @@ OverlayWindowController::OverlayWindowController(const Dependencies& dependencie
     m_frameSave = clock.createTimer();
     connect(m_frameSave.get(), &Timer::timeout, this, &OverlayWindowController::saveFrame);
 
-    m_pendingUserOpacity = GlassOpacity::stored(m_defaults);
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        // A new opacity, 0 included, re-applies the panel's tint at once.
-        if (key == QLatin1String(SettingsKey::glassOpacity))
-            updateUserOpacity(GlassOpacity::stored(m_defaults));
-        userDefaultsChanged();
-    });
     connect(&m_windowSystem, &WindowSystem::mousePressed, this, &OverlayWindowController::handleMousePress);
+    // The blur behind follows the current glass; menus, tooltips and dialogs follow the appearance.
+    connect(&m_appearance, &OverlayAppearance::currentBackgroundViewChanged, this,
+            &OverlayWindowController::followGlass);
+    connect(&m_appearance, &OverlayAppearance::refreshed, this, [this] {
+        if (m_popupAppearance)
+            m_popupAppearance->setDark(m_appearance.resolvedDarkMode());
+    });
     // The panel's pages hook into the application object; they must go while it is whole.
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -95,17 +89,6 @@ OverlayWindowController::~OverlayWindowController() {
     if (m_outsideClickMonitor)
         m_windowSystem.setWatchingMousePresses(false);
     delete m_panel.data();
-}
-
-OverlayWindowController& OverlayWindowController::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static OverlayWindowController* instance = new OverlayWindowController({}, qApp);
-    return *instance;
-}
-
-void OverlayWindowController::setShared(OverlayWindowController* controller) {
-    g_sharedOverride = controller;
 }
 
 QWidget* OverlayWindowController::rootView() const {
@@ -121,7 +104,7 @@ void OverlayWindowController::createPanel() {
     m_panel->resize(initialPanelSize.grownBy(m_panel->rimMargins()));
     m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_popupAppearance = new PanelPopupAppearance(*m_panel, m_panel);
-    m_popupAppearance->setDark(resolvedDarkMode());
+    m_popupAppearance->setDark(m_appearance.resolvedDarkMode());
     m_panel->winId();
     m_windowSystem.keepAboveOnAllWorkspaces(m_panel);
     connect(m_panel, &KeyPanel::activeChanged, this, &OverlayWindowController::handleActiveChanged);
@@ -149,9 +132,9 @@ void OverlayWindowController::show(std::unique_ptr<QWidget> rootView) {
     }
 
     m_blurBehind = m_windowSystem.offersBlurBehind();
-    if (GlassBackgroundView* glass = m_currentBackgroundView)
-        glass->setBlurredBehind(m_blurBehind);
-    refreshAppearance();
+    m_appearance.setBlurredBehind(m_blurBehind);
+    followGlass(m_appearance.currentBackgroundView());
+    m_appearance.refresh();
     showOverlay(screenForCurrentMouse());
 
     const bool wasVisible = m_panel->isVisible();
@@ -293,7 +276,7 @@ void OverlayWindowController::handleActiveChanged(bool active) {
     if (active) {
         if (m_observingShow) {
             focusEditor();
-            refreshAppearance();
+            m_appearance.refresh();
         }
         return;
     }
@@ -342,84 +325,21 @@ void OverlayWindowController::saveFrame() {
         m_defaults.setValue(SettingsKey::overlayFrame, frame);
 }
 
-void OverlayWindowController::applyCoordinator() {
-    GlassBackgroundView* view = m_coordinator.view;
-    if (!view)
+void OverlayWindowController::followGlass(GlassBackgroundView* glass) {
+    if (m_blurGlass == glass)
         return;
-    GlassBackgroundView::OverlayLayer layer;
-    layer.cornerRadius = m_coordinator.cornerRadius;
-    layer.color = GlassAppearance::overlayLayerColor(m_coordinator.isDarkMode);
-    layer.opacity = GlassAppearance::overlayLayerOpacity(m_coordinator.isDarkMode, m_coordinator.userOpacity);
-    view->setCornerRadius(m_coordinator.cornerRadius);
-    view->setOverlayLayer(layer);
-}
-
-void OverlayWindowController::applyToCurrentView() {
-    GlassBackgroundView* view = m_currentBackgroundView;
-    if (!view)
-        return;
-    view->setCurrentOpacity(m_pendingUserOpacity);
-    view->updateAppearance();
-    view->setForcedDarkMode(
-        AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
-    view->updateAppearance();
-}
-
-void OverlayWindowController::registerBackgroundView(GlassBackgroundView* view, double cornerRadius) {
-    if (!view)
-        return;
-    m_latestCornerRadius = cornerRadius;
-    // One overlay layer exists: registering another glass moves it there.
-    if (m_coordinator.view && m_coordinator.view != view)
-        m_coordinator.view->setOverlayLayer(std::nullopt);
-    m_coordinator.view = view;
-    m_coordinator.cornerRadius = cornerRadius;
-    applyCoordinator();
-    m_coordinator.userOpacity = m_pendingUserOpacity;
-    m_coordinator.isDarkMode = resolvedDarkMode();
-    applyCoordinator();
-
-    if (m_currentBackgroundView != view) {
-        if (m_currentBackgroundView)
-            disconnect(m_currentBackgroundView, &GlassBackgroundView::shapeChanged, this, nullptr);
-        connect(view, &GlassBackgroundView::shapeChanged, this, &OverlayWindowController::updateBlurBehind);
-    }
-    m_currentBackgroundView = view;
-    view->setBlurredBehind(m_blurBehind);
+    if (m_blurGlass)
+        disconnect(m_blurGlass, &GlassBackgroundView::shapeChanged, this, nullptr);
+    m_blurGlass = glass;
+    if (glass)
+        connect(glass, &GlassBackgroundView::shapeChanged, this, &OverlayWindowController::updateBlurBehind);
     updateBlurBehind();
-    view->setForcedDarkMode(
-        AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
-    view->updateAppearance();
-}
-
-void OverlayWindowController::updateUserOpacity(double opacity) {
-    m_pendingUserOpacity = opacity;
-    m_coordinator.userOpacity = opacity;
-    m_coordinator.isDarkMode = resolvedDarkMode();
-    applyCoordinator();
-    if (GlassBackgroundView* view = m_currentBackgroundView) {
-        view->setCurrentOpacity(opacity);
-        view->updateAppearance();
-        view->setForcedDarkMode(
-            AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
-        view->updateAppearance();
-    }
-}
-
-void OverlayWindowController::refreshAppearance() {
-    m_coordinator.isDarkMode = resolvedDarkMode();
-    m_coordinator.cornerRadius = m_latestCornerRadius;
-    applyCoordinator();
-    applyToCurrentView();
-    m_panelDarkMode = AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode));
-    if (m_popupAppearance)
-        m_popupAppearance->setDark(m_coordinator.isDarkMode);
 }
 
 void OverlayWindowController::updateBlurBehind() {
     if (!m_panel)
         return;
-    GlassBackgroundView* glass = m_currentBackgroundView;
+    GlassBackgroundView* glass = m_blurGlass;
     if (m_blurBehind && glass && glass->window() == m_panel) {
         m_windowSystem.setBlurBehind(m_panel, glass->shape().translated(glass->mapTo(m_panel, QPoint())));
         m_blurRequested = true;
@@ -427,16 +347,4 @@ void OverlayWindowController::updateBlurBehind() {
         m_windowSystem.setBlurBehind(m_panel, QRegion());
         m_blurRequested = false;
     }
-}
-
-bool OverlayWindowController::resolvedDarkMode() const {
-    const QString raw = m_defaults.stringValue(SettingsKey::appearanceMode, QStringLiteral("system"));
-    return AppearanceModes::forcedDarkMode(raw).value_or(AppearanceModes::systemPrefersDark());
-}
-
-void OverlayWindowController::userDefaultsChanged() {
-    const double opacity = GlassOpacity::stored(m_defaults);
-    if (opacity != 0.0)
-        m_pendingUserOpacity = opacity;
-    refreshAppearance();
 }

@@ -1,3 +1,4 @@
+#include "Platform/AppResources.h"
 #include "Services/Menu/TraySymbol.h"
 
 #include <QImage>
@@ -36,6 +37,8 @@ class TraySymbolTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { AppResources::load(); }
+
     // Whatever the desktop's theme and whatever the tray host paints behind it, the symbol's
     // strokes stand out: its strongest pixels reach at least 3:1 against the tray.
     void theSymbolReadsOnLightAndDarkTrays_data() {

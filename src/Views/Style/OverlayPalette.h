@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QColor>
+
+// The overlay's colours, each in its variant for a dark or a light page. Every page takes its
+// colours from here.
+namespace OverlayPalette {
+
+// The accent.
+inline QColor mint(bool dark) {
+    return dark ? QColor(99, 230, 226) : QColor(0, 199, 190);
+}
+
+// Texts on the glass. The glass is opaque enough (GlassAppearance) that, over any window behind
+// it, primary text keeps a contrast of at least 4.5:1 and secondary text (footer, previews, hints,
+// pills, finished tasks, placeholders) at least 3:1; tst_GlassContrast measures both.
+inline QColor primaryText(bool dark) {
+    return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+// The faintest a text in the primary colour may be and still read as secondary text.
+inline constexpr qreal minimumTextOpacity = 0.55;
+
+// The text colour, made no fainter than minimumTextOpacity.
+inline QColor legibleText(QColor color) {
+    if (color.alphaF() < minimumTextOpacity)
+        color.setAlphaF(float(minimumTextOpacity));
+    return color;
+}
+
+// Primary text at the opacity a page asks for, never fainter than secondary text may be.
+inline QColor dimmedText(bool dark, qreal opacity) {
+    QColor color = primaryText(dark);
+    color.setAlphaF(float(opacity));
+    return legibleText(color);
+}
+
+// Text of lesser weight (dates, counts, the footer, hints).
+inline QColor secondaryText(bool dark) {
+    QColor color = primaryText(dark);
+    color.setAlphaF(dark ? 0.7f : 0.6f);
+    return color;
+}
+
+// Placeholders of empty fields: the faintest text.
+inline QColor placeholderText(bool dark) {
+    return dimmedText(dark, minimumTextOpacity);
+}
+
+// The desktop's secondary label colour: tick rings, placeholders, headings.
+inline QColor secondaryLabel(bool dark) {
+    return dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 191);
+}
+
+// Pinning, deleting and finishing.
+inline QColor yellow(bool dark) {
+    return dark ? QColor(0xFF, 0xD6, 0x0A) : QColor(0xFF, 0xCC, 0x00);
+}
+inline QColor red(bool dark) {
+    return dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xFF, 0x3B, 0x30);
+}
+inline QColor green(bool dark) {
+    return dark ? QColor(0x30, 0xD1, 0x58) : QColor(0x34, 0xC7, 0x59);
+}
+
+inline QColor withAlpha(QColor color, qreal alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// The colour with its own opacity multiplied by factor.
+inline QColor scaledAlpha(QColor color, qreal factor) {
+    color.setAlphaF(float(color.alphaF() * factor));
+    return color;
+}
+
+} // namespace OverlayPalette
