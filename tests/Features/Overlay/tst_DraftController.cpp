@@ -311,6 +311,7 @@ void DraftControllerTest::draftLeftByEndedProcessIsCommitted() {
     // Committed already: the next restart writes nothing new.
     m_draft->finishPendingWork();
     m_draft.reset();
+    m_store.reset(); // its last write is on disk before the next process reads the file
     m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
     m_draft = std::make_unique<DraftController>(
         DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
