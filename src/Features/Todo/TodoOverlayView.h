@@ -63,6 +63,7 @@ private:
     void refreshTab();
     void syncInputFocus();
     void scrollToItem(const QUuid& id);
+    void showFocusedItem();
     void fadeInContent();
     void applyAppearance();
     void restyle();
