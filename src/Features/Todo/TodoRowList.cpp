@@ -221,6 +221,7 @@ void TodoRowList::realize() {
     m_realizing = true;
     // Measuring the rows that come into view may move those below; a few rounds settle it.
     std::pair<int, int> range{0, -1};
+    const int contentHeight = m_contentHeight;
     for (int round = 0; round < 4; ++round) {
         range = rangeInView();
         bool moved = false;
@@ -244,6 +245,8 @@ void TodoRowList::realize() {
             break;
         layOut(m_layoutWidth);
     }
+    if (m_contentHeight != contentHeight)
+        updateGeometry(); // the scroll area learns the new height
 
     // Rows out of view go, unless the user is working with them.
     for (auto it = m_rows.begin(); it != m_rows.end();) {
