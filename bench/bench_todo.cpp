@@ -1,5 +1,6 @@
 // The to-do page with a long list, as the interface thread pays for it:
-// - opening the page (build, show, first layout) with 10,000 tasks: goal 100 ms, and no more than
+// - reading "todos.json" of 10,000 tasks, and opening the page (build, show, first layout) with
+//   them: goal 100 ms together, and no more than
 //   30 MB of memory over an empty list (compare "store_and_page_MB" of 10000 with that of 0);
 // - adding a task and ticking one with 10,000 tasks on the page: goal 16 ms each, drawn;
 // - one keystroke in a row's editor with 500 tasks (the store writes "todos.json"): goal 2 ms.
@@ -108,6 +109,20 @@ void BM_OpenTodoPage(benchmark::State& state) {
     state.counters["store_and_page_MB"] = total;
 }
 BENCHMARK(BM_OpenTodoPage)->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading "todos.json" when the store is made (at start, or when the page is first opened).
+void BM_LoadStore(benchmark::State& state) {
+    Fixture fixture(int(state.range(0)));
+    const QString file = fixture.store->filePath();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        TodoStore store(TodoStore::Dependencies{nullptr, file});
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        benchmark::DoNotOptimize(store.items().size());
+    }
+}
+BENCHMARK(BM_LoadStore)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AddTask(benchmark::State& state) {
     Fixture fixture(int(state.range(0)));
