@@ -1,7 +1,7 @@
 // The to-do page with a long list, as the interface thread pays for it:
 // - reading "todos.json" of 10,000 tasks, and opening the page (build, show, first layout) with
-//   them: goal 100 ms together, and no more than
-//   30 MB of memory over an empty list (compare "store_and_page_MB" of 10000 with that of 0);
+//   them: goal 100 ms together, and no more than 30 MB of memory over an empty list (compare
+//   "store_and_page_MB" of 10000 with that of 0, each run alone);
 // - adding a task and ticking one with 10,000 tasks on the page: goal 16 ms each, drawn;
 // - one keystroke in a row's editor with 500 tasks (the store writes "todos.json"): goal 2 ms.
 // Offscreen, in a private HOME. Each figure is the wall time on the interface thread.
