@@ -30,6 +30,11 @@ JsonFileWriter::~JsonFileWriter() {
     m_thread.join();
 }
 
+void JsonFileWriter::markUndecodable() {
+    std::lock_guard lock(m_fileMutex);
+    m_file.markUndecodable();
+}
+
 void JsonFileWriter::write(Encoder encode, Timestamp now) {
     {
         std::lock_guard lock(m_mutex);
@@ -56,7 +61,11 @@ void JsonFileWriter::run() {
         lock.unlock();
         const QByteArray bytes = job.encode();
         job.encode = nullptr; // the list's last copy goes here, not on the interface thread
-        const bool written = m_file.write(bytes, FixedClock(job.now));
+        bool written = false;
+        {
+            std::lock_guard fileLock(m_fileMutex);
+            written = m_file.write(bytes, FixedClock(job.now));
+        }
         lock.lock();
         m_writing = false;
         m_lastWritten = written;

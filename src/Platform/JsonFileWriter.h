@@ -29,6 +29,8 @@ public:
     JsonFileWriter& operator=(const JsonFileWriter&) = delete;
 
     QString path() const { return m_path; }
+    // The file on disk turned out unreadable after all: keep it aside before writing over it.
+    void markUndecodable();
 
     // encode runs on the writer's thread; now dates a kept-aside original. A failure is logged by
     // JsonFile and the next write tries again.
@@ -51,6 +53,8 @@ private:
     bool m_writing = false;
     bool m_stopping = false;
     bool m_lastWritten = true;
-    JsonFile m_file; // the writer's thread's alone once it runs
+    // The file has a lock of its own, so a write waiting on the disk never holds up write().
+    std::mutex m_fileMutex;
+    JsonFile m_file;
     std::thread m_thread;
 };
