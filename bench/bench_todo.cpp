@@ -5,11 +5,15 @@
 // - adding a task and ticking one with 10,000 tasks on the page: goal 16 ms each, drawn;
 // - one keystroke in a row's editor with 500 tasks (the store writes "todos.json"): goal 2 ms.
 // Offscreen, in a private HOME. Each figure is the wall time on the interface thread.
-#include "Features/Todo/TodoOverlayView.h"
-#include "Features/Todo/TodoRow.h"
-#include "Features/Todo/TodoRowList.h"
+#include "Features/Overlay/OverlayPanel.h"
+#include "Features/Overlay/Todo/TodoOverlayView.h"
+#include "Features/Overlay/Todo/TodoRow.h"
+#include "Features/Overlay/Todo/TodoRowList.h"
 #include "Features/Todo/TodoStore.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
 #include "Platform/JsonFile.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,24 +71,37 @@ void settle() {
     }
 }
 
-// A store of count tasks in a private Documents folder.
+// The page asks the panel for the keyboard; offscreen there is none to ask.
+class QuietPanel final : public OverlayPanel {
+public:
+    void hide() override {}
+    void requestFocus() override {}
+    void enableWindowInteraction() override {}
+    int showCount() const override { return 1; }
+};
+
+// A store of count tasks in a private folder.
 struct Fixture {
-    explicit Fixture(int count) {
+    explicit Fixture(int count) : defaults(home.path() + QStringLiteral("/settings.conf")) {
+        defaults.registerDefaults(SettingsKey::registeredDefaults());
         const QString file = home.path() + QStringLiteral("/todos.json");
         JsonFile::writeAtomically(file, makeTodosFile(count));
-        store = std::make_unique<TodoStore>(TodoStore::Dependencies{nullptr, file});
+        store = std::make_unique<TodoStore>(TodoStore::Dependencies{clock, file});
         if (store->items().size() != count)
             qFatal("the store loaded %d tasks instead of %d", int(store->items().size()), count);
     }
     std::unique_ptr<TodoOverlayView> open() {
-        auto view =
-            std::make_unique<TodoOverlayView>([] {}, TodoPageModel::Dependencies{store.get(), nullptr});
+        auto view = std::make_unique<TodoOverlayView>(
+            [] {}, TodoOverlayView::Dependencies{*store, clock, panel, defaults});
         view->resize(560, 640);
         view->show();
         settle();
         return view;
     }
     QTemporaryDir home;
+    SystemClock clock;
+    QuietPanel panel;
+    Defaults defaults;
     std::unique_ptr<TodoStore> store;
 };
 
@@ -117,7 +134,7 @@ void BM_LoadStore(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        TodoStore store(TodoStore::Dependencies{nullptr, file});
+        TodoStore store(TodoStore::Dependencies{fixture.clock, file});
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         benchmark::DoNotOptimize(store.items().size());
     }

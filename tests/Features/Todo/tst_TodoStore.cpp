@@ -62,7 +62,7 @@ private:
     TodoStore* m_lastStore = nullptr;
 
     std::unique_ptr<TodoStore> makeStore() {
-        auto store = std::make_unique<TodoStore>();
+        auto store = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
         m_lastStore = store.get();
         return store;
     }
