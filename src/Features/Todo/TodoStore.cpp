@@ -46,8 +46,7 @@ DecodedTasks decodeTasks(const QJsonArray& array) {
 } // namespace
 
 TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
-    : QObject(parent), m_clock(dependencies.clock),
-      m_deferredSave(m_clock.createTimer()) {
+    : QObject(parent), m_clock(dependencies.clock), m_deferredSave(m_clock.createTimer()) {
     JsonFile file(dependencies.filePath.isEmpty() ? defaultFilePath() : dependencies.filePath);
     PrivateFiles::makeFolder(QFileInfo(file.path()).absolutePath());
     load(file);
