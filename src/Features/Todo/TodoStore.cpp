@@ -4,6 +4,7 @@
 #include "Platform/Clock.h"
 #include "Platform/PrivateFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -45,15 +46,17 @@ DecodedTasks decodeTasks(const QJsonArray& array) {
 } // namespace
 
 TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
-    : QObject(parent), m_clock(dependencies.clock),
-      m_file(dependencies.filePath.isEmpty() ? defaultFilePath() : dependencies.filePath),
-      m_deferredSave(m_clock.createTimer()) {
-    PrivateFiles::makeFolder(QFileInfo(m_file.path()).absolutePath());
-    load();
-    connect(m_deferredSave.get(), &Timer::timeout, this, [this] { save(); });
+    : QObject(parent), m_clock(dependencies.clock), m_deferredSave(m_clock.createTimer()) {
+    JsonFile file(dependencies.filePath.isEmpty() ? defaultFilePath() : dependencies.filePath);
+    PrivateFiles::makeFolder(QFileInfo(file.path()).absolutePath());
+    load(file);
+    m_writer = std::make_unique<JsonFileWriter>(std::move(file));
+    connect(m_deferredSave.get(), &Timer::timeout, this, &TodoStore::writeLater);
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &TodoStore::waitUntilWritten);
 }
 
-TodoStore::~TodoStore() = default;
+TodoStore::~TodoStore() = default; // the writer finishes what waits
 
 QString TodoStore::defaultFilePath() {
     return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("todos.json"));
@@ -78,15 +81,23 @@ QList<TodoItem> TodoStore::done() const {
 QList<TodoStore::DoneGroup> TodoStore::doneGroupedByDate() const {
     const QDate today = m_clock.now().toLocalDateTime().date();
     QList<DoneGroup> groups;
+    // done() runs newest first, so each day's tasks come together: the local day is worked out
+    // once per day, not once per task.
+    Timestamp dayStart;
+    Timestamp nextDayStart;
     for (const TodoItem& item : done()) {
-        const QDate day = item.createdAt.toLocalDateTime().date();
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&day](const DoneGroup& candidate) { return candidate.day == day; });
-        if (group == groups.end()) {
-            groups.append(DoneGroup{day, dayLabel(day, today), {}});
-            group = std::prev(groups.end());
+        if (groups.isEmpty() || item.createdAt < dayStart || !(item.createdAt < nextDayStart)) {
+            const QDate day = item.createdAt.toLocalDateTime().date();
+            dayStart = Timestamp::fromDateTime(day.startOfDay());
+            nextDayStart = Timestamp::fromDateTime(day.addDays(1).startOfDay());
+            auto group = std::find_if(groups.begin(), groups.end(),
+                                      [&day](const DoneGroup& candidate) { return candidate.day == day; });
+            if (group == groups.end())
+                groups.append(DoneGroup{day, dayLabel(day, today), {}});
+            else
+                std::rotate(group, group + 1, groups.end()); // the day's group is the last one again
         }
-        group->items.append(item);
+        groups.last().items.append(item);
     }
     // Newest day first by the date itself; tasks keep their order from done().
     std::stable_sort(groups.begin(), groups.end(),
@@ -179,29 +190,43 @@ void TodoStore::move(const QList<int>& fromOffsets, int toOffset) {
 }
 
 bool TodoStore::save() {
-    QJsonArray array;
-    for (const TodoItem& item : std::as_const(m_items))
-        array.append(item.toJson());
-    return m_file.write(JsonFile::encodeCompact(array), m_clock);
+    writeLater();
+    return m_writer->waitUntilWritten();
 }
 
-void TodoStore::load() {
+void TodoStore::waitUntilWritten() {
+    m_writer->waitUntilWritten();
+}
+
+QByteArray TodoStore::encode(const QList<TodoItem>& items) {
+    QJsonArray array;
+    for (const TodoItem& item : items)
+        array.append(item.toJson());
+    return JsonFile::encodeCompact(array);
+}
+
+void TodoStore::writeLater() {
+    // The copy shares the list until the next edit changes it; the writer encodes it on its thread.
+    m_writer->write([items = m_items] { return encode(items); }, m_clock.now());
+}
+
+void TodoStore::load(JsonFile& file) {
     QByteArray bytes;
-    if (m_file.read(&bytes) != JsonFile::ReadStatus::Read)
+    if (file.read(&bytes) != JsonFile::ReadStatus::Read)
         return;
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isArray()) {
-        m_file.markUndecodable();
+        file.markUndecodable();
         return;
     }
     DecodedTasks decoded = decodeTasks(document.array());
     m_items = std::move(decoded.items);
     if (decoded.unreadable > 0)
-        m_file.markPartlyRead(decoded.unreadable == 1
-                                  ? QStringLiteral("1 task could not be read")
-                                  : QStringLiteral("%1 tasks could not be read").arg(decoded.unreadable));
+        file.markPartlyRead(decoded.unreadable == 1
+                                ? QStringLiteral("1 task could not be read")
+                                : QStringLiteral("%1 tasks could not be read").arg(decoded.unreadable));
     else if (decoded.damaged > 0)
-        m_file.markPartlyRead(QStringLiteral("Some tasks were read without their ticks"));
+        file.markPartlyRead(QStringLiteral("Some tasks were read without their ticks"));
 }
 
 int TodoStore::indexOf(const QUuid& id) const {
@@ -214,6 +239,6 @@ int TodoStore::indexOf(const QUuid& id) const {
 
 void TodoStore::commitChange() {
     Q_EMIT itemsChanged();
-    save();
+    writeLater();
     m_deferredSave->start(deferredSaveDelayMs);
 }

@@ -2,6 +2,7 @@
 
 #include "Features/Todo/TodoItem.h"
 #include "Platform/JsonFile.h"
+#include "Platform/JsonFileWriter.h"
 
 #include <QDate>
 #include <QList>
@@ -17,7 +18,10 @@ class Timer;
 // The to-do list: every task, open and done, in stored order, kept in "todos.json" in the
 // "Brimwell" folder under Documents. Each edit writes the file at once and again 0.3 s after the
 // last change, so a file replaced behind our back while the list is being edited gets the list
-// back. The store knows nothing of views; the to-do page drives it.
+// back. The writes are encoded and made on a writer thread of their own, from a copy of the list
+// and in order, so typing in a task costs the interface nothing of the disk; the last list is on
+// disk before the application quits (also on SIGTERM, which quits it) and before the store goes.
+// The store knows nothing of views; the to-do page drives it.
 class TodoStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<TodoItem> items READ items NOTIFY itemsChanged)
@@ -41,7 +45,7 @@ public:
     ~TodoStore() override;
 
     static QString defaultFilePath();
-    QString filePath() const { return m_file.path(); }
+    QString filePath() const { return m_writer->path(); }
 
     const QList<TodoItem>& items() const { return m_items; }
     // Open tasks in stored order.
@@ -67,19 +71,25 @@ public:
     // the count). The stored list becomes the open tasks followed by done().
     void move(const QList<int>& fromOffsets, int toOffset);
 
-    // Writes the whole list now. False when the file could not be written.
+    // Writes the whole list now and waits for it. False when the file could not be written.
     bool save();
+    // Blocks until every write asked for so far is on disk.
+    void waitUntilWritten();
+    // The file's bytes for a list, as written.
+    static QByteArray encode(const QList<TodoItem>& items);
 
 Q_SIGNALS:
     void itemsChanged();
 
 private:
-    void load();
+    void load(JsonFile& file);
     int indexOf(const QUuid& id) const;
     void commitChange();
+    // Hands the list as it is now to the writer thread.
+    void writeLater();
 
     Clock& m_clock;
-    JsonFile m_file;
     QList<TodoItem> m_items;
     std::unique_ptr<Timer> m_deferredSave;
+    std::unique_ptr<JsonFileWriter> m_writer;
 };

@@ -1,16 +1,11 @@
 #pragma once
 
-#include "Platform/JsonFile.h"
+#include "Platform/JsonFileWriter.h"
 #include "Platform/Timestamp.h"
 #include "Services/Clipboard/ClipboardEntry.h"
 
 #include <QList>
 #include <QString>
-
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 // Encodes and writes "clipboard.json" on a thread of its own, so a capture costs the interface
 // neither the encoding of a long history nor the disk's wait. Each write holds the whole list, so
@@ -24,31 +19,15 @@ public:
     ClipboardWriter(const ClipboardWriter&) = delete;
     ClipboardWriter& operator=(const ClipboardWriter&) = delete;
 
-    QString path() const { return m_path; }
+    QString path() const { return m_writer.path(); }
     // The file on disk could not be read: keep it aside before writing over it.
-    void markUndecodable();
+    void markUndecodable() { m_writer.markUndecodable(); }
     // Takes a copy of the list (cheap: shared until the manager changes it); now dates a kept-aside
     // file. A failure is logged and the next write tries again.
     void write(const QList<ClipboardEntry>& entries, Timestamp now);
     // Blocks until every write asked for so far is done.
-    void waitUntilWritten();
+    void waitUntilWritten() { m_writer.waitUntilWritten(); }
 
 private:
-    struct Job {
-        QList<ClipboardEntry> entries;
-        Timestamp now;
-    };
-    void run();
-
-    const QString m_path;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::optional<Job> m_pending;
-    bool m_writing = false;
-    bool m_stopping = false;
-    // The file has a lock of its own, so a write waiting on the disk never holds up write().
-    std::mutex m_fileMutex;
-    JsonFile m_file;
-    std::thread m_thread;
+    JsonFileWriter m_writer;
 };

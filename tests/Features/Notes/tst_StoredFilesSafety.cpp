@@ -114,6 +114,7 @@ private Q_SLOTS:
                 QVERIFY(store.items().at(0).isChecked); // the good task keeps its tick
             QCOMPARE(readFile(path), contents);
             store.add(QStringLiteral("typed after the start"));
+            store.waitUntilWritten();
             QCOMPARE(QJsonDocument::fromJson(readFile(path)).array().size(), loaded + 1);
         }
         const QString folder = QFileInfo(path).absolutePath();

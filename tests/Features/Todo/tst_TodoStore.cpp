@@ -59,10 +59,20 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_file;
 
+    TodoStore* m_lastStore = nullptr;
+
     std::unique_ptr<TodoStore> makeStore() {
-        return std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
+        auto store = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
+        m_lastStore = store.get();
+        return store;
     }
-    QJsonArray fileArray() const { return QJsonDocument::fromJson(readFile(m_file)).array(); }
+    // The file once the store's writer has written what it was asked to.
+    QByteArray stored() const {
+        if (m_lastStore)
+            m_lastStore->waitUntilWritten();
+        return readFile(m_file);
+    }
+    QJsonArray fileArray() const { return QJsonDocument::fromJson(stored()).array(); }
 
 private Q_SLOTS:
     void init() {
@@ -71,6 +81,7 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void cleanup() {
+        m_lastStore = nullptr;
         m_env.reset();
         setTimeZone(QByteArray());
     }
@@ -84,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(QDir(m_env->path("Documents/Brimwell")).exists());
 
         const QUuid id = store->add(QStringLiteral("  buy a/b café\n"));
-        const QByteArray bytes = readFile(m_file);
+        const QByteArray bytes = stored();
         QVERIFY(!bytes.contains('\n'));
         QVERIFY(bytes.contains(R"("text":"buy a\/b café")"));
         QVERIFY(bytes.contains(
@@ -103,7 +114,7 @@ private Q_SLOTS:
         auto store = makeStore();
         QCOMPARE(store->items().size(), 1);
         QVERIFY(store->save());
-        QCOMPARE(readFile(m_file), original);
+        QCOMPARE(stored(), original);
     }
 
     void editsFollowTheirRules() {
@@ -194,7 +205,7 @@ private Q_SLOTS:
 
         // Loading writes nothing, not even later.
         m_env->clock().advanceSeconds(1.0);
-        QCOMPARE(readFile(m_file), contents);
+        QCOMPARE(stored(), contents);
 
         store->toggleCheck(QUuid::fromString(QLatin1String(idB)));
         for (const QJsonValue& value : fileArray())
@@ -215,7 +226,7 @@ private Q_SLOTS:
         auto store = makeStore();
         QVERIFY(store->items().isEmpty());
         m_env->clock().advanceSeconds(1.0);
-        QCOMPARE(readFile(m_file), contents);
+        QCOMPARE(stored(), contents);
 
         store->add(QStringLiteral("new"));
         QCOMPARE(fileArray().size(), 1);
@@ -240,21 +251,48 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_file)); // creating the store writes nothing
 
         store->add(QStringLiteral("first"));
-        const QByteArray written = readFile(m_file);
+        const QByteArray written = stored();
         QVERIFY(writeFile(m_file, "overwritten"));
         m_env->clock().advanceSeconds(0.35);
-        QCOMPARE(readFile(m_file), written);
+        QCOMPARE(stored(), written);
 
         // A burst restarts the delay at each change; one more write follows the last one.
         store->add(QStringLiteral("second"));
         m_env->clock().advanceSeconds(0.2);
         store->add(QStringLiteral("third"));
-        const QByteArray afterBurst = readFile(m_file);
+        const QByteArray afterBurst = stored();
         QVERIFY(writeFile(m_file, "overwritten"));
         m_env->clock().advanceSeconds(0.25);
-        QCOMPARE(readFile(m_file), QByteArray("overwritten"));
+        QCOMPARE(stored(), QByteArray("overwritten"));
         m_env->clock().advanceSeconds(0.1);
-        QCOMPARE(readFile(m_file), afterBurst);
+        QCOMPARE(stored(), afterBurst);
+    }
+
+    void theLastListIsOnDiskAtQuitAndWhenTheStoreGoes_data() {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("the application quits (also on SIGTERM)") << true;
+        QTest::newRow("the store goes") << false;
+    }
+    void theLastListIsOnDiskAtQuitAndWhenTheStoreGoes() {
+        QFETCH(bool, quit);
+        auto store = makeStore();
+        const QUuid id = store->add(QStringLiteral("t"));
+        // Typing in a row: one edit per keystroke, each handed to the writer thread at once.
+        QString typed = QStringLiteral("t");
+        for (const QChar letter : QStringLiteral("ype every letter")) {
+            typed += letter;
+            store->update(id, typed);
+        }
+        const QByteArray expected = TodoStore::encode(store->items());
+        if (quit) {
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+        } else {
+            m_lastStore = nullptr;
+            store.reset();
+        }
+        QCOMPARE(readFile(m_file), expected);
+        QCOMPARE(QJsonDocument::fromJson(expected).array().at(0).toObject().value("text").toString(),
+                 QStringLiteral("type every letter"));
     }
 
     void duplicateIdsAndUnknownIds_data() {
@@ -295,11 +333,11 @@ private Q_SLOTS:
         else
             store->remove(id);
 
-        QStringList stored = texts(store->items());
+        QStringList storedTexts = texts(store->items());
         if (operation == "update" && known)
             expectedTexts[0] = QStringLiteral("edited");
-        QCOMPARE(stored, expectedTexts);
-        QCOMPARE(readFile(m_file) != contents, fileRewritten);
+        QCOMPARE(storedTexts, expectedTexts);
+        QCOMPARE(stored() != contents, fileRewritten);
         QCOMPARE(changed.size(), fileRewritten ? 1 : 0);
         if (known && expectedTexts.size() == 2) {
             QCOMPARE(store->items().at(1), before.at(1)); // the twin is untouched

@@ -96,6 +96,7 @@ TodoOverlayView::TodoOverlayView(std::function<void()> onClose, const Dependenci
         m_doneList->setHoveredId(m_model->hoverItemId());
     });
     connect(m_model, &TodoPageModel::scrollToItemRequested, this, &TodoOverlayView::scrollToItem);
+    connect(m_model, &TodoPageModel::focusedItemIdChanged, this, &TodoOverlayView::showFocusedItem);
     connect(m_model, &TodoPageModel::closeRequested, this, [this] {
         if (m_onClose)
             m_onClose();
@@ -106,7 +107,6 @@ TodoOverlayView::TodoOverlayView(std::function<void()> onClose, const Dependenci
     });
 
     applyAppearance();
-    refreshLists();
     refreshTab();
 }
 
@@ -241,24 +241,29 @@ void TodoOverlayView::connectList(TodoRowList* list) {
 }
 
 void TodoOverlayView::refreshLists() {
+    // Only the tab shown is brought up to date; the other one is when it is chosen (refreshTab).
+    const bool todos = m_model->selectedTab() == TodoPageModel::Tab::Todos;
     const TodoStore& store = m_model->store();
-    QList<TodoRowList::Entry> open;
-    for (const TodoItem& item : store.todos())
-        open.append({item, std::nullopt, false});
-    m_openList->setEntries(open);
-
-    QList<TodoRowList::Entry> done;
-    const QList<TodoStore::DoneGroup> groups = store.doneGroupedByDate();
-    for (int g = 0; g < groups.size(); ++g) {
-        const TodoStore::DoneGroup& group = groups[g];
-        for (int i = 0; i < group.items.size(); ++i) {
-            TodoRowList::Entry entry{group.items[i], std::nullopt, g == 0};
-            if (i == 0 && group.label != QLatin1String("Today"))
-                entry.heading = group.label;
-            done.append(entry);
+    if (todos) {
+        QList<TodoRowList::Entry> open;
+        for (const TodoItem& item : store.todos())
+            open.append({item, std::nullopt, false});
+        m_openList->setEntries(open);
+    } else {
+        QList<TodoRowList::Entry> done;
+        const QList<TodoStore::DoneGroup> groups = store.doneGroupedByDate();
+        for (int g = 0; g < groups.size(); ++g) {
+            const TodoStore::DoneGroup& group = groups[g];
+            for (int i = 0; i < group.items.size(); ++i) {
+                TodoRowList::Entry entry{group.items[i], std::nullopt, g == 0};
+                if (i == 0 && group.label != QLatin1String("Today"))
+                    entry.heading = group.label;
+                done.append(entry);
+            }
         }
+        m_doneList->setEntries(done);
     }
-    m_doneList->setEntries(done);
+    (todos ? m_doneList : m_openList)->setEntries({});
 
     const QString hint = m_model->hintText();
     m_hint->setText(hint);
@@ -312,13 +317,29 @@ void TodoOverlayView::syncInputFocus() {
 }
 
 void TodoOverlayView::scrollToItem(const QUuid& id) {
-    TodoRow* row = m_doneList->row(id);
+    const std::optional<QRect> row = m_doneList->rowRect(id);
     if (!row)
         return;
-    m_doneList->layout()->activate();
-    const int centre = row->geometry().center().y();
-    m_doneScroller->scrollTo(centre - m_doneScroll->viewport()->height() / 2, doneScrollMs,
+    m_doneScroller->scrollTo(row->center().y() - m_doneScroll->viewport()->height() / 2, doneScrollMs,
                              QEasingCurve::OutCubic);
+}
+
+void TodoOverlayView::showFocusedItem() {
+    const QUuid id = m_model->focusedItemId();
+    m_openList->setFocusedId(id);
+    m_doneList->setFocusedId(id);
+    // The open list keeps the marked task in view, so the user sees what Ctrl+Backspace would
+    // delete; the Done list glides to it (scrollToItem).
+    if (m_model->selectedTab() != TodoPageModel::Tab::Todos)
+        return;
+    if (const std::optional<QRect> row = m_openList->rowRect(id)) {
+        QScrollBar* bar = m_openScroll->verticalScrollBar();
+        const int viewHeight = m_openScroll->viewport()->height();
+        if (row->top() < bar->value())
+            bar->setValue(row->top());
+        else if (row->bottom() > bar->value() + viewHeight)
+            bar->setValue(row->bottom() - viewHeight + 1);
+    }
 }
 
 void TodoOverlayView::showEvent(QShowEvent* event) {
@@ -367,7 +388,6 @@ void TodoOverlayView::applyAppearance() {
     m_openList->setColors(m_primaryText, m_accent);
     m_doneList->setColors(m_primaryText, m_accent);
     restyle();
-    refreshLists();
 }
 
 void TodoOverlayView::restyle() {

@@ -75,6 +75,7 @@ private:
     void refreshTab();
     void syncInputFocus();
     void scrollToItem(const QUuid& id);
+    void showFocusedItem();
     void fadeInContent();
     void applyAppearance();
     void restyle();

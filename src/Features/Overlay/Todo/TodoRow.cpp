@@ -1,9 +1,11 @@
 #include "Features/Overlay/Todo/TodoRow.h"
 
+#include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Platform/Clock.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,14 @@
 namespace {
 
 constexpr int tickSize = 22;
+constexpr int paddingX = 16;
+constexpr int paddingY = 8;
+constexpr int spacing = 10;
+constexpr int textPixelSize = 14;
+constexpr double openTextOpacity = 0.85;
+// Dimmed and struck through, yet at least 3:1 against the glass over a white or a black window.
+constexpr double doneTextOpacity = 0.7;
+constexpr double focusCornerRadius = 10.0;
 constexpr double tickSymbolSize = 18.0;
 constexpr int popDurationMs = 300;
 constexpr double poppedScale = 1.2;
@@ -35,8 +45,8 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* pa
 
     m_content = new QWidget(this);
     auto* layout = new QHBoxLayout(m_content);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->setSpacing(10);
+    layout->setContentsMargins(paddingX, paddingY, paddingX, paddingY);
+    layout->setSpacing(spacing);
 
     m_tickSlot = new QWidget(m_content);
     m_tickSlot->setFixedSize(tickSize, tickSize);
@@ -56,8 +66,7 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* pa
     m_editor->hide();
     layout->addWidget(m_editor, 1);
 
-    QFont font = m_label->font();
-    font.setPixelSize(14);
+    const QFont font = textFont(m_label->font());
     m_label->setFont(font);
     m_editor->setFont(font);
 
@@ -96,17 +105,30 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* pa
     });
 
     setColors(m_primaryText, QColor(0x63, 0xE6, 0xE2));
-    setItem(item);
+    m_label->setText(item.text);
+    updateTickScale();
 }
 
 TodoRow::~TodoRow() = default;
 
 void TodoRow::setItem(const TodoItem& item) {
+    // The list hands every row its task again on each change of the list; most are unchanged.
+    if (item == m_item)
+        return;
+    const bool newText = item.text != m_item.text;
     m_item = item;
-    if (!m_editing)
+    if (newText && !m_editing) {
         m_label->setText(item.text);
+        updateGeometry();
+    }
     updateTickScale();
-    updateGeometry();
+    update(tickRect().adjusted(-4, -4, 4, 4));
+}
+
+void TodoRow::setFocusMarked(bool marked) {
+    if (marked == m_focusMarked)
+        return;
+    m_focusMarked = marked;
     update();
 }
 
@@ -131,19 +153,47 @@ void TodoRow::setColors(const QColor& primaryText, const QColor& accent) {
     update();
 }
 
+QFont TodoRow::textFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(textPixelSize);
+    return font;
+}
+
+int TodoRow::textMarginsWidth() {
+    return 2 * paddingX + tickSize + spacing;
+}
+
+int TodoRow::heightForTextHeight(int textHeight) {
+    return 2 * paddingY + std::max(tickSize, textHeight);
+}
+
+double TodoRow::textOpacity(bool inDoneTab) {
+    return inDoneTab ? doneTextOpacity : openTextOpacity;
+}
+
 void TodoRow::applyTextStyle() {
     QPalette labelPalette = m_label->palette();
     labelPalette.setColor(QPalette::WindowText,
-                          OverlayPalette::scaledAlpha(m_primaryText, m_inDoneTab ? 0.4 : 0.85));
+                          OverlayPalette::scaledAlpha(m_primaryText, textOpacity(m_inDoneTab)));
     m_label->setPalette(labelPalette);
     QFont font = m_label->font();
     font.setStrikeOut(m_inDoneTab);
     m_label->setFont(font);
 
-    QPalette editorPalette = m_editor->palette();
-    editorPalette.setColor(QPalette::Text, OverlayPalette::scaledAlpha(m_primaryText, 0.85));
-    editorPalette.setColor(QPalette::Base, Qt::transparent);
-    m_editor->setPalette(editorPalette);
+    // A borderless field in the page's own colours: the desktop style would draw a white box.
+    const auto rgba = [](const QColor& color) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(color.red())
+            .arg(color.green())
+            .arg(color.blue())
+            .arg(QString::number(color.alphaF(), 'f', 3));
+    };
+    m_editor->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; margin: 0px;"
+                       " color: %1; selection-background-color: %2; selection-color: %3; }")
+            .arg(rgba(OverlayPalette::scaledAlpha(m_primaryText, openTextOpacity)),
+                 rgba(OverlayPalette::scaledAlpha(m_accent.isValid() ? m_accent : m_primaryText, 0.35)),
+                 rgba(m_primaryText)));
 }
 
 bool TodoRow::isTicked() const {
@@ -182,7 +232,18 @@ QRect TodoRow::tickRect() const {
 
 QRect TodoRow::textRect() const {
     const QWidget* text = m_editing ? static_cast<QWidget*>(m_editor) : m_label;
-    return QRect(m_content->pos() + text->pos(), text->size());
+    const QRect area(m_content->pos() + text->pos(), text->size());
+    if (m_editing)
+        return area;
+    // The label stretches over the row; the text is at its left, centred across its height. An
+    // empty text keeps a small target, so it can still be edited.
+    const QFontMetrics metrics(m_label->font());
+    QRect bounds = metrics.boundingRect(QRect(0, 0, area.width(), 1 << 20),
+                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_label->text());
+    bounds.setWidth(std::min(area.width(), std::max(bounds.width(), metrics.height() * 2)));
+    bounds.setHeight(std::max(bounds.height(), metrics.height()));
+    bounds.moveTopLeft(QPoint(area.left(), area.top() + (area.height() - bounds.height()) / 2));
+    return bounds;
 }
 
 int TodoRow::heightForWidth(int width) const {
@@ -218,6 +279,17 @@ void TodoRow::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(OverlayPalette::scaledAlpha(m_accent, 0.2 * m_hoverLevel), 1.0));
         painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
         painter.restore();
+    }
+
+    if (m_focusMarked) {
+        // As the note lists draw their selection: a lighter card with an accent border.
+        const QRectF card = QRectF(rect()).translated(m_offset, 0).adjusted(4.6, 0.6, -4.6, -0.6);
+        NoteListStyle::paintCard(&painter, card, focusCornerRadius, 0.25, dark);
+        QPainterPath border;
+        border.addRoundedRect(card, focusCornerRadius, focusCornerRadius);
+        painter.setPen(QPen(OverlayPalette::scaledAlpha(m_accent, 0.6), 1.2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(border);
     }
 
     const QRectF tick = tickRect();

@@ -34,6 +34,9 @@ public:
 
     void setHovered(bool hovered);
     bool isHovered() const { return m_hovered; }
+    // The task the page's keyboard commands act on: drawn as the note lists draw their selection.
+    void setFocusMarked(bool marked);
+    bool isFocusMarked() const { return m_focusMarked; }
     // From 0 to 1 while the hover look eases in (0.15 s) and back; the row grows to 1.01 with it.
     double hoverLevel() const { return m_hoverLevel; }
     double hoverScale() const;
@@ -49,7 +52,17 @@ public:
     double tickScale() const { return m_tickScale; }
     QLineEdit* editor() const { return m_editor; }
     QRect tickRect() const;
+    // The text itself (not the room beside it), or the editor while it is open. Only a click on
+    // it opens the editor.
     QRect textRect() const;
+    // The opacity of the text: lower on the Done tab, yet readable over the glass (3:1 at least).
+    static double textOpacity(bool inDoneTab);
+
+    // What the list needs to place rows without making them: the text's font, the room the row
+    // takes beside its text, and the row's height around a text of a given height.
+    static QFont textFont(const QFont& base);
+    static int textMarginsWidth();
+    static int heightForTextHeight(int textHeight);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -94,6 +107,7 @@ private:
     Clock& m_clock;
     bool m_inDoneTab = false;
     bool m_hovered = false;
+    bool m_focusMarked = false;
     bool m_editing = false;
     bool m_reorderable = false;
     bool m_popping = false;

@@ -2,32 +2,41 @@
 
 #include "Features/Overlay/Todo/TodoRow.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int openRowInset = 2;
 constexpr int doneRowPadding = 4;
 constexpr int doneGroupSpacing = 8;
 constexpr int doneRowSpacing = 4;
+constexpr int headingPixelSize = 12;
+constexpr int headingTopSpace = 12;
+constexpr int headingBottomSpace = 4;
 constexpr int autoScrollMargin = 28;
 constexpr int autoScrollIntervalMs = 30;
-} // namespace
 
-TodoRow* TodoRowList::row(const QUuid& id) const {
-    return m_rows.value(RowKey{id, 0});
+QFont headingFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(headingPixelSize);
+    font.setWeight(QFont::DemiBold);
+    return font;
 }
+} // namespace
 
 TodoRowList::TodoRowList(bool inDoneTab, Clock& clock, QWidget* parent)
     : QWidget(parent), m_clock(clock), m_inDoneTab(inDoneTab) {
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     m_dropIndicator = new QFrame(this);
     m_dropIndicator->setFixedHeight(2);
     m_dropIndicator->hide();
@@ -35,6 +44,7 @@ TodoRowList::TodoRowList(bool inDoneTab, Clock& clock, QWidget* parent)
     m_autoScroll = new QTimer(this);
     m_autoScroll->setInterval(autoScrollIntervalMs);
     connect(m_autoScroll, &QTimer::timeout, this, &TodoRowList::autoScroll);
+    watchParent();
 }
 
 TodoRowList::~TodoRowList() = default;
@@ -55,87 +65,251 @@ void TodoRowList::applyPending() {
     apply(entries);
 }
 
+TodoRow* TodoRowList::row(const QUuid& id) const {
+    return m_rows.value(RowKey{id, 0});
+}
+
 QList<TodoRow*> TodoRowList::rows() const {
-    return m_order;
+    QList<TodoRow*> rows;
+    rows.reserve(m_order.size());
+    for (const auto& [index, row] : m_order)
+        rows.append(row);
+    return rows;
 }
 
 QStringList TodoRowList::headings() const {
     QStringList texts;
-    for (const QLabel* heading : m_headings)
-        texts.append(heading->text());
+    for (const Entry& entry : m_entries) {
+        if (entry.heading)
+            texts.append(*entry.heading);
+    }
     return texts;
 }
 
+std::optional<QRect> TodoRowList::rowRect(const QUuid& id) const {
+    const auto found = m_indexOfKey.constFind(RowKey{id, 0});
+    if (found == m_indexOfKey.cend())
+        return std::nullopt;
+    return QRect(0, m_tops[*found], width(), m_heights[*found]);
+}
+
 void TodoRowList::apply(const QList<Entry>& entries) {
-    // The same rows under the same headings (a tick, an edited text): update the rows alone.
-    QList<Shape> shape;
-    shape.reserve(entries.size());
-    for (const Entry& entry : entries)
-        shape.append({entry.item.id, entry.heading, entry.firstGroup});
-    if (shape == m_shape && m_order.size() == entries.size()) {
-        for (int i = 0; i < entries.size(); ++i) {
-            m_order[i]->setItem(entries[i].item);
-            m_order[i]->setHovered(entries[i].item.id == m_hoveredId);
-        }
-        return;
-    }
-    m_shape = shape;
-
-    // Take everything out of the layout; the row widgets themselves stay, with their state.
-    while (QLayoutItem* item = m_layout->takeAt(0))
-        delete item;
-    qDeleteAll(m_headings);
-    m_headings.clear();
-
-    // Keyed by id and occurrence: a file may hold two tasks with one id, and each keeps its row.
-    QHash<RowKey, TodoRow*> kept;
-    QHash<QUuid, int> occurrences;
-    QList<TodoRow*> order;
-    const QFont baseFont = font();
-    m_layout->addSpacing(m_inDoneTab ? 0 : openRowInset);
+    m_entries = entries;
+    m_keys.clear();
+    m_keys.reserve(entries.size());
+    m_indexOfKey.clear();
+    m_indexOfKey.reserve(entries.size());
+    QHash<QUuid, int> twins; // rarely more than empty: ids are unique but for hand-edited files
     for (int i = 0; i < entries.size(); ++i) {
-        const Entry& entry = entries[i];
-        if (m_inDoneTab && i > 0)
-            m_layout->addSpacing(entry.heading ? doneGroupSpacing : doneRowSpacing);
-        if (entry.heading) {
-            auto* heading = new QLabel(*entry.heading, this);
-            heading->setTextFormat(Qt::PlainText);
-            QFont headingFont = baseFont;
-            headingFont.setPixelSize(12);
-            headingFont.setWeight(QFont::DemiBold);
-            heading->setFont(headingFont);
-            QColor color = m_primaryText;
-            color.setAlphaF(0.5);
-            QPalette palette = heading->palette();
-            palette.setColor(QPalette::WindowText, color);
-            heading->setPalette(palette);
-            heading->setContentsMargins(16, entry.firstGroup ? 0 : 12, 16, 4);
-            m_layout->addWidget(heading);
-            m_layout->addSpacing(doneRowSpacing);
-            m_headings.append(heading);
-        }
-        const RowKey key{entry.item.id, occurrences[entry.item.id]++};
-        TodoRow* row = m_rows.take(key);
-        if (!row)
-            row = createRow(entry.item);
-        row->setItem(entry.item);
-        row->setHovered(entry.item.id == m_hoveredId);
-        kept.insert(key, row);
-        order.append(row);
-        if (m_inDoneTab)
-            m_layout->addSpacing(doneRowPadding);
-        m_layout->addWidget(row);
-        m_layout->addSpacing(m_inDoneTab ? doneRowPadding : 2 * openRowInset);
+        RowKey key{entries[i].item.id, 0};
+        if (m_indexOfKey.contains(key))
+            key.second = ++twins[key.first];
+        m_keys.append(key);
+        m_indexOfKey.insert(key, i);
     }
-    m_layout->addStretch(1);
-
     // Rows whose task left this list go on the next turn, never inside their own event handler.
-    for (TodoRow* gone : std::as_const(m_rows)) {
-        gone->hide();
-        gone->deleteLater();
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (m_indexOfKey.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        m_measures.remove(it.key());
+        it = m_rows.erase(it);
     }
-    m_rows = std::move(kept);
-    m_order = std::move(order);
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        TodoRow* row = it.value();
+        row->setItem(m_entries[m_indexOfKey.value(it.key())].item);
+    }
+    layOut(m_layoutWidth < 0 ? width() : m_layoutWidth);
+    realize();
+    updateGeometry();
+}
+
+int TodoRowList::headingHeight() const {
+    return QFontMetrics(headingFont(font())).height() + headingBottomSpace;
+}
+
+// A row of one line is exact; longer texts are guessed from their length until a widget measures
+// them, which happens as soon as they come near the view.
+int TodoRowList::estimatedHeight(qsizetype length, const TextMetrics& metrics) const {
+    const int textWidth = std::max(1, m_layoutWidth - TodoRow::textMarginsWidth());
+    const qsizetype lines =
+        std::max<qsizetype>(1, qsizetype(std::ceil(double(length) * metrics.averageCharWidth / textWidth)));
+    return TodoRow::heightForTextHeight(int(lines) * metrics.lineSpacing - metrics.leading);
+}
+
+void TodoRowList::layOut(int width) {
+    m_layoutWidth = width;
+    const int count = int(m_entries.size());
+    m_tops.resize(count);
+    m_heights.resize(count);
+    m_headingTops.resize(count);
+    const QFontMetrics fontMetrics(TodoRow::textFont(font()));
+    // A little wider than the average, so a guess errs towards more lines.
+    const TextMetrics metrics{fontMetrics.averageCharWidth() * 1.1, fontMetrics.lineSpacing(),
+                              fontMetrics.leading()};
+    const int oneLine = estimatedHeight(0, metrics);
+    const int shortText = std::max<int>(
+        1, int((m_layoutWidth - TodoRow::textMarginsWidth()) / std::max(1.0, metrics.averageCharWidth)));
+    const int heading = headingHeight();
+    QHash<RowKey, Measure> kept;
+    int y = m_inDoneTab ? 0 : openRowInset;
+    for (int i = 0; i < count; ++i) {
+        const Entry& entry = m_entries[i];
+        const RowKey& key = m_keys[i];
+        if (m_inDoneTab && i > 0)
+            y += entry.heading ? doneGroupSpacing : doneRowSpacing;
+        m_headingTops[i] = -1;
+        if (entry.heading) {
+            m_headingTops[i] = y;
+            y += heading + (entry.firstGroup ? 0 : headingTopSpace) + doneRowSpacing;
+        }
+        if (m_inDoneTab)
+            y += doneRowPadding;
+        int height = -1;
+        if (!m_measures.isEmpty()) {
+            const auto measured = m_measures.constFind(key);
+            if (measured != m_measures.cend()) {
+                const TodoRow* row = m_rows.value(key);
+                const bool editing = row && row->isEditing();
+                if (measured->width == m_layoutWidth && measured->editing == editing &&
+                    (editing || measured->text == entry.item.text))
+                    height = measured->height;
+                kept.insert(key, *measured);
+            }
+        }
+        if (height < 0)
+            height = entry.item.text.size() <= shortText ? oneLine
+                                                         : estimatedHeight(entry.item.text.size(), metrics);
+        m_tops[i] = y;
+        m_heights[i] = height;
+        y += height + (m_inDoneTab ? doneRowPadding : 2 * openRowInset);
+    }
+    m_measures = std::move(kept);
+    m_contentHeight = y;
+}
+
+std::pair<int, int> TodoRowList::rangeInView() const {
+    if (m_entries.isEmpty())
+        return {0, -1};
+    // What the scroll area's viewport shows of the list, and half a view more on either side.
+    QRect view = rect();
+    if (const QWidget* viewport = parentWidget())
+        view = QRect(mapFromParent(QPoint(0, 0)), viewport->size());
+    const int margin = std::max(view.height() / 2, 100);
+    const int top = view.top() - margin;
+    const int bottom = view.bottom() + margin;
+    // The first row whose bottom reaches the view; rows stand in order.
+    int first = int(std::upper_bound(m_tops.cbegin(), m_tops.cend(), top) - m_tops.cbegin()) - 1;
+    first = std::max(0, first);
+    while (first < m_entries.size() && m_tops[first] + m_heights[first] < top)
+        ++first;
+    int last = first;
+    while (last + 1 < m_entries.size() && m_tops[last + 1] <= bottom)
+        ++last;
+    return {first, std::min<int>(last, int(m_entries.size()) - 1)};
+}
+
+bool TodoRowList::isPinned(const TodoRow* row) const {
+    return row == m_reorderRow || row->isEditing() || row->isGestureRunning();
+}
+
+void TodoRowList::realize() {
+    if (m_realizing)
+        return;
+    m_realizing = true;
+    // Measuring the rows that come into view may move those below; a few rounds settle it.
+    std::pair<int, int> range{0, -1};
+    const int contentHeight = m_contentHeight;
+    for (int round = 0; round < 4; ++round) {
+        range = rangeInView();
+        bool moved = false;
+        for (int i = range.first; i <= range.second; ++i) {
+            const RowKey& key = m_keys[i];
+            TodoRow* row = m_rows.value(key);
+            if (!row) {
+                row = createRow(m_entries[i].item);
+                m_rows.insert(key, row);
+            }
+            const auto measured = m_measures.constFind(key);
+            const bool editing = row->isEditing();
+            if (measured == m_measures.cend() || measured->width != m_layoutWidth ||
+                measured->editing != editing || (!editing && measured->text != m_entries[i].item.text)) {
+                const int height = row->heightForWidth(m_layoutWidth);
+                m_measures.insert(key, Measure{m_entries[i].item.text, m_layoutWidth, editing, height});
+                moved = moved || height != m_heights[i];
+            }
+        }
+        if (!moved)
+            break;
+        layOut(m_layoutWidth);
+    }
+    if (m_contentHeight != contentHeight)
+        updateGeometry(); // the scroll area learns the new height
+
+    // Rows out of view go, unless the user is working with them.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const int index = m_indexOfKey.value(it.key(), -1);
+        const bool inView = index >= range.first && index <= range.second;
+        if (inView || isPinned(it.value())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_rows.erase(it);
+    }
+
+    m_order.clear();
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        m_order.append({m_indexOfKey.value(it.key()), it.value()});
+    std::sort(m_order.begin(), m_order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, row] : std::as_const(m_order)) {
+        if (row != m_reorderRow)
+            row->setGeometry(0, m_tops[index], m_layoutWidth, m_heights[index]);
+        row->setHovered(row->item().id == m_hoveredId);
+        row->setFocusMarked(row->item().id == m_focusedId);
+        if (row->isHidden())
+            row->show();
+    }
+
+    m_headingsShown = 0;
+    for (int i = range.first; i <= range.second; ++i) {
+        if (m_headingTops[i] < 0)
+            continue;
+        QLabel* heading = headingLabel(m_headingsShown++);
+        heading->setText(*m_entries[i].heading);
+        heading->setContentsMargins(16, m_entries[i].firstGroup ? 0 : headingTopSpace, 16,
+                                    headingBottomSpace);
+        heading->setGeometry(0, m_headingTops[i], m_layoutWidth,
+                             headingHeight() + (m_entries[i].firstGroup ? 0 : headingTopSpace));
+        heading->show();
+    }
+    for (int i = m_headingsShown; i < m_headingLabels.size(); ++i)
+        m_headingLabels[i]->hide();
+    m_realizing = false;
+}
+
+QLabel* TodoRowList::headingLabel(int slot) {
+    while (m_headingLabels.size() <= slot) {
+        auto* heading = new QLabel(this);
+        heading->setTextFormat(Qt::PlainText);
+        heading->setFont(headingFont(font()));
+        heading->setAttribute(Qt::WA_TransparentForMouseEvents);
+        styleHeading(heading);
+        m_headingLabels.append(heading);
+    }
+    return m_headingLabels[slot];
+}
+
+void TodoRowList::styleHeading(QLabel* heading) const {
+    QColor color = m_primaryText;
+    color.setAlphaF(0.5);
+    QPalette palette = heading->palette();
+    palette.setColor(QPalette::WindowText, color);
+    heading->setPalette(palette);
 }
 
 TodoRow* TodoRowList::createRow(const TodoItem& item) {
@@ -152,54 +326,74 @@ TodoRow* TodoRowList::createRow(const TodoItem& item) {
     connect(row, &TodoRow::hoverChanged, this,
             [this, id](bool hovered) { Q_EMIT rowHoverChanged(id, hovered); });
     connect(row, &TodoRow::editingChanged, this, [this, id, row] {
+        // The editor is one line high; the text may wrap over several.
+        layOut(m_layoutWidth);
+        realize();
+        updateGeometry();
         if (!row->isEditing())
             Q_EMIT rowEditingFinished(id);
     });
     connect(row, &TodoRow::reorderStarted, this, [this, row] { beginReorder(row); });
     connect(row, &TodoRow::reorderMoved, this, &TodoRowList::moveReorder);
     connect(row, &TodoRow::reorderFinished, this, &TodoRowList::endReorder);
-    connect(row, &TodoRow::gestureFinished, this, &TodoRowList::applyPending, Qt::QueuedConnection);
+    connect(
+        row, &TodoRow::gestureFinished, this,
+        [this] {
+            applyPending();
+            realize(); // a row swiped or dragged out of view may go now
+        },
+        Qt::QueuedConnection);
     return row;
 }
 
 void TodoRowList::setColors(const QColor& primaryText, const QColor& accent) {
     m_primaryText = primaryText;
     m_accent = accent;
-    for (TodoRow* row : std::as_const(m_order))
+    for (TodoRow* row : std::as_const(m_rows))
         row->setColors(primaryText, accent);
-    for (QLabel* heading : std::as_const(m_headings)) {
-        QColor color = primaryText;
-        color.setAlphaF(0.5);
-        QPalette palette = heading->palette();
-        palette.setColor(QPalette::WindowText, color);
-        heading->setPalette(palette);
-    }
+    for (QLabel* heading : std::as_const(m_headingLabels))
+        styleHeading(heading);
     m_dropIndicator->setStyleSheet(QStringLiteral("background: %1;").arg(accent.name()));
 }
 
 void TodoRowList::setHoveredId(const QUuid& id) {
     m_hoveredId = id;
-    for (TodoRow* row : std::as_const(m_order))
+    for (TodoRow* row : std::as_const(m_rows))
         row->setHovered(row->item().id == id);
+}
+
+void TodoRowList::setFocusedId(const QUuid& id) {
+    m_focusedId = id;
+    for (TodoRow* row : std::as_const(m_rows))
+        row->setFocusMarked(row->item().id == id);
 }
 
 void TodoRowList::setReorderable(bool reorderable) {
     m_reorderable = reorderable;
-    for (TodoRow* row : std::as_const(m_order))
+    for (TodoRow* row : std::as_const(m_rows))
         row->setReorderable(reorderable);
 }
 
 bool TodoRowList::isGestureRunning() const {
     if (m_reorderRow)
         return true;
-    return std::any_of(m_order.cbegin(), m_order.cend(),
+    return std::any_of(m_rows.cbegin(), m_rows.cend(),
                        [](const TodoRow* row) { return row->isGestureRunning(); });
 }
 
+int TodoRowList::heightForWidth(int width) const {
+    // The scroll area asks for the width it is about to give: lay out for it now.
+    if (width != m_layoutWidth)
+        const_cast<TodoRowList*>(this)->layOut(width);
+    return m_contentHeight;
+}
+
+QSize TodoRowList::sizeHint() const {
+    return QSize(200, m_contentHeight);
+}
+
 QSize TodoRowList::minimumSizeHint() const {
-    // The layout would ask for the height of every text wrapped at the narrowest width; the
-    // scroll area sizes the list by its height for the actual width instead.
-    return QSize(m_layout->minimumSize().width(), 0);
+    return QSize(0, 0);
 }
 
 void TodoRowList::mousePressEvent(QMouseEvent* event) {
@@ -208,9 +402,55 @@ void TodoRowList::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void TodoRowList::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    realize(); // scrolled
+}
+
+void TodoRowList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (width() != m_layoutWidth) {
+        layOut(width());
+        realize();
+        updateGeometry();
+    } else {
+        realize();
+    }
+}
+
+bool TodoRowList::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange)
+        watchParent();
+    return QWidget::event(event);
+}
+
+bool TodoRowList::eventFilter(QObject* watched, QEvent* event) {
+    // The viewport grew or shrank: more or fewer rows are in view.
+    if (watched == m_watchedParent && event->type() == QEvent::Resize)
+        realize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TodoRowList::watchParent() {
+    if (m_watchedParent == parentWidget())
+        return;
+    if (m_watchedParent)
+        m_watchedParent->removeEventFilter(this);
+    m_watchedParent = parentWidget();
+    if (m_watchedParent)
+        m_watchedParent->installEventFilter(this);
+}
+
+int TodoRowList::indexOfRow(const TodoRow* row) const {
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        if (it.value() == row)
+            return m_indexOfKey.value(it.key(), -1);
+    }
+    return -1;
+}
+
 void TodoRowList::beginReorder(TodoRow* row) {
     m_reorderRow = row;
-    m_reorderFrom = int(m_order.indexOf(row));
     m_reorderGrabY = mapFromGlobal(QCursor::pos()).y() - row->y();
     row->raise();
 }
@@ -225,8 +465,8 @@ void TodoRowList::moveReorder(const QPointF& globalPosition) {
     m_reorderRow->move(m_reorderRow->x(), local.y() - m_reorderGrabY);
 
     const int index = insertionIndex(globalPosition);
-    const int y = index < m_order.size() ? m_order[index]->y() - openRowInset
-                                         : m_order.last()->geometry().bottom() + openRowInset;
+    const int y = index < m_entries.size() ? m_tops[index] - openRowInset
+                                           : m_tops.last() + m_heights.last() + openRowInset;
     m_dropIndicator->setGeometry(16, y - 1, width() - 32, 2);
     m_dropIndicator->show();
     m_dropIndicator->raise();
@@ -235,16 +475,16 @@ void TodoRowList::moveReorder(const QPointF& globalPosition) {
 void TodoRowList::endReorder(const QPointF& globalPosition) {
     if (!m_reorderRow)
         return;
-    const int from = m_reorderFrom;
+    const int from = indexOfRow(m_reorderRow);
     const int to = insertionIndex(globalPosition);
     const QUuid id = m_reorderRow->item().id;
-    const bool atEnd = to >= m_order.size();
-    const QUuid targetId = m_order.isEmpty() ? QUuid() : m_order[atEnd ? m_order.size() - 1 : to]->item().id;
+    const bool atEnd = to >= m_entries.size();
+    const QUuid targetId =
+        m_entries.isEmpty() ? QUuid() : m_entries[atEnd ? m_entries.size() - 1 : to].item.id;
     m_reorderRow.clear();
-    m_reorderFrom = -1;
     m_autoScroll->stop();
     m_dropIndicator->hide();
-    m_layout->invalidate();
+    realize(); // the dragged row back in its place
     if (from >= 0 && to != from && to != from + 1)
         Q_EMIT rowMoved(id, targetId, atEnd);
     applyPending();
@@ -275,12 +515,18 @@ void TodoRowList::autoScroll() {
 // count for the end).
 int TodoRowList::insertionIndex(const QPointF& globalPosition) const {
     const int y = mapFromGlobal(globalPosition.toPoint()).y();
-    for (int i = 0; i < m_order.size(); ++i) {
-        if (m_order[i] == m_reorderRow)
-            continue;
-        const QRect geometry = m_order[i]->geometry();
-        if (y < geometry.center().y())
-            return i;
+    const int dragged = indexOfRow(m_reorderRow);
+    // The first row whose middle lies below the pointer; rows stand in order.
+    int low = 0;
+    int high = int(m_entries.size());
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (y < m_tops[middle] + m_heights[middle] / 2)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return int(m_order.size());
+    if (low == dragged)
+        ++low; // the dragged row's own middle does not count
+    return std::min<int>(low, int(m_entries.size()));
 }

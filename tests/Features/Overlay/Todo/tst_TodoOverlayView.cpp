@@ -161,6 +161,76 @@ private Q_SLOTS:
         QCOMPARE(m_store->items().size(), 3); // Return in a row editor creates nothing
     }
 
+    void theRowStaysOnScreenWhileEditing() {
+        m_store->add(QStringLiteral("buy"));
+        m_store->add(QStringLiteral("other"));
+        open();
+        TodoRow* row = m_view->openList()->rows().first();
+        const QRect before = row->geometry();
+        click(row, row->textRect().center());
+        QVERIFY(row->isEditing());
+        row->editor()->end(false);
+        for (const char* keys : {" m", "ilk"}) {
+            QTest::keyClicks(row->editor(), QString::fromLatin1(keys));
+            QCoreApplication::processEvents();
+            QVERIFY(row->isVisible());
+            QCOMPARE(m_view->openList()->rows().first(), row);
+            QCOMPARE(row->geometry().top(), before.top());
+            QVERIFY(row->height() >= before.height());
+            QVERIFY(row->editor()->isVisible());
+        }
+        QCOMPARE(m_store->todos().first().text, QStringLiteral("buy milk"));
+    }
+
+    void upAndDownMarkTheFocusedTask() {
+        for (const char* text : {"A", "B"})
+            m_store->add(QString::fromLatin1(text));
+        open();
+        const QList<TodoRow*> rows = m_view->openList()->rows();
+        QVERIFY(!rows.at(0)->isFocusMarked() && !rows.at(1)->isFocusMarked());
+        QTest::keyClick(m_view->inputField(), Qt::Key_Down);
+        QVERIFY(rows.at(0)->isFocusMarked());
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QVERIFY(!rows.at(0)->isFocusMarked());
+        QVERIFY(rows.at(1)->isFocusMarked());
+        QTest::keyClick(m_view.get(), Qt::Key_Down); // back to the field: no task marked
+        QVERIFY(!rows.at(0)->isFocusMarked() && !rows.at(1)->isFocusMarked());
+
+        // A click beside the text marks the task instead of opening its editor.
+        click(rows.at(1), QPoint(rows.at(1)->width() - 20, rows.at(1)->height() / 2));
+        QVERIFY(!rows.at(1)->isEditing());
+        QCOMPARE(m_view->model().focusedItemId(), m_store->todos().at(1).id);
+        QVERIFY(rows.at(1)->isFocusMarked());
+    }
+
+    void aLongListMakesRowsOnlyForWhatIsInView() {
+        for (int i = 0; i < 3000; ++i)
+            m_store->add(QStringLiteral("task %1").arg(i));
+        open();
+        auto* scroll = qobject_cast<QScrollArea*>(m_view->openList()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        const int shown = int(m_view->openList()->rows().size());
+        QVERIFY2(shown > 5 && shown < 60, qPrintable(QString::number(shown)));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 3000 * 30);
+
+        // Up from the field marks the last task: the list brings it into view.
+        QTest::keyClick(m_view->inputField(), Qt::Key_Up);
+        const QUuid last = m_store->todos().last().id;
+        QCOMPARE(m_view->model().focusedItemId(), last);
+        TodoRow* row = m_view->openList()->row(last);
+        QVERIFY(row);
+        QVERIFY(row->isFocusMarked());
+        const QRect inViewport(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        QVERIFY(scroll->viewport()->rect().contains(inViewport));
+        QVERIFY(m_view->openList()->rows().size() < 60);
+
+        // Deleting it from the keyboard marks the one before, also in view.
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(m_store->todos().size(), 2999);
+        TodoRow* before = m_view->openList()->row(m_store->todos().last().id);
+        QVERIFY(before && before->isFocusMarked());
+    }
+
     void swipingMovesBetweenTabs() {
         m_store->add(QStringLiteral("task"));
         open();

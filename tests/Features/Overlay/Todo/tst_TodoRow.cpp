@@ -1,13 +1,18 @@
 #include "TestEnvironment.h"
 
 #include "Features/Overlay/Todo/TodoRow.h"
+#include "Views/Glass/GlassBackgroundView.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -33,6 +38,50 @@ void drag(QWidget* widget, QPoint start, const QList<QPoint>& path) {
     for (const QPoint& step : path)
         send(widget, QEvent::MouseMove, start + step, Qt::LeftButton);
     send(widget, QEvent::MouseButtonRelease, start + path.value(path.size() - 1), Qt::NoButton);
+}
+
+double luminance(const QColor& color) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A translucent colour laid over an opaque one.
+QColor over(const QColor& top, const QColor& bottom) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+// What the overlay's glass looks like over a window of one colour.
+QColor glassOver(const QColor& window, bool dark) {
+    GlassBackgroundView glass(16.0, 0.0, dark ? AppearanceMode::dark : AppearanceMode::light, nullptr);
+    glass.resize(80, 80);
+    QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(window);
+    glass.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.pixelColor(40, 40);
+}
+
+double meanLightness(const QImage& image, const QRect& area) {
+    double sum = 0.0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            sum += image.pixelColor(x, y).lightnessF();
+            ++count;
+        }
+    }
+    return count ? sum / count : 0.0;
 }
 
 } // namespace
@@ -139,6 +188,96 @@ private Q_SLOTS:
         QTest::keyClick(m_row->editor(), Qt::Key_Return);
         QVERIFY(!m_row->isEditing());
         QCOMPARE(m_row->findChild<QLabel*>()->text(), QStringLiteral("buy milk"));
+    }
+
+    void onlyAClickOnTheTextOpensTheEditor_data() {
+        QTest::addColumn<bool>("inDoneTab");
+        QTest::addColumn<bool>("onText");
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("open task, on its text") << false << true << true;
+        QTest::newRow("open task, right of its text") << false << false << false;
+        QTest::newRow("done task, on its text") << true << true << false;
+    }
+    void onlyAClickOnTheTextOpensTheEditor() {
+        QFETCH(bool, inDoneTab);
+        QFETCH(bool, onText);
+        QFETCH(bool, edits);
+        makeRow(task(QStringLiteral("short"), inDoneTab, inDoneTab), inDoneTab);
+        QSignalSpy taps(m_row.get(), &TodoRow::tapped);
+        const QRect text = m_row->textRect();
+        QVERIFY(text.right() < m_row->width() / 2); // the text, not the room the label stretches over
+        const QPoint at = onText ? text.center() : QPoint(m_row->width() - 30, text.center().y());
+        drag(m_row.get(), at, {});
+        QCOMPARE(m_row->isEditing(), edits);
+        QCOMPARE(taps.size(), edits ? 0 : 1); // elsewhere the click focuses the task on the page
+    }
+
+    void theEditorIsABorderlessFieldInThePageColours_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void theEditorIsABorderlessFieldInThePageColours() {
+        QFETCH(bool, dark);
+        makeRow(task(QStringLiteral("buy milk and bread")), false);
+        const QColor page = dark ? QColor(40, 40, 44) : QColor(236, 236, 238);
+        const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+        m_row->setColors(text, OverlayPalette::mint(dark));
+        m_row->startEditing();
+        QVERIFY(m_row->isEditing());
+        QImage image(m_row->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(page);
+        m_row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The field shows the page through it, and the text stands out from it.
+        const QRect field = m_row->textRect();
+        const QRect beyondText(field.right() - 20, field.top() + 1, 16, field.height() - 2);
+        QVERIFY(qAbs(meanLightness(image, beyondText) - page.lightnessF()) < 0.05);
+        double strongest = 0.0;
+        for (int x = field.left(); x < field.left() + 60; ++x)
+            strongest = std::max(strongest, contrast(image.pixelColor(x, field.center().y()), page));
+        QVERIFY2(strongest > 3.0, qPrintable(QString::number(strongest)));
+    }
+
+    void doneTextReadsAtThreeToOneOverTheGlass_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("window");
+        QTest::newRow("dark glass over a white window") << true << QColor(Qt::white);
+        QTest::newRow("dark glass over a black window") << true << QColor(Qt::black);
+        QTest::newRow("light glass over a white window") << false << QColor(Qt::white);
+        QTest::newRow("light glass over a black window") << false << QColor(Qt::black);
+    }
+    void doneTextReadsAtThreeToOneOverTheGlass() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, window);
+        makeRow(task(QStringLiteral("done"), true, true), true);
+        m_row->setColors(dark ? QColor(Qt::white) : QColor(Qt::black), OverlayPalette::mint(dark));
+        const QLabel* label = m_row->findChild<QLabel*>();
+        const QColor textColor = label->palette().color(QPalette::WindowText);
+        QVERIFY(textColor.alphaF() < TodoRow::textOpacity(false)); // still dimmed
+        QVERIFY(label->font().strikeOut());
+        const QColor glass = glassOver(window, dark);
+        const double ratio = contrast(over(textColor, glass), glass);
+        QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
+    }
+
+    void theFocusedTaskIsMarked() {
+        makeRow(task(QStringLiteral("pick me")), false);
+        m_row->setColors(Qt::white, OverlayPalette::mint(true));
+        const auto rendered = [this] {
+            QImage image(m_row->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(30, 30, 34));
+            m_row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const QImage plain = rendered();
+        m_row->setFocusMarked(true);
+        QVERIFY(m_row->isFocusMarked());
+        const QImage marked = rendered();
+        // A lighter card with an accent border, as the note lists draw their selection.
+        const QRect beside(m_row->width() - 40, 8, 20, m_row->height() - 16);
+        QVERIFY(meanLightness(marked, beside) > meanLightness(plain, beside) + 0.03);
+        const QColor edge = marked.pixelColor(m_row->width() / 2, 0);
+        QVERIFY(edge.green() > edge.red() + 20); // mint
     }
 
     void doneRowsAreNotEdited() {
