@@ -139,6 +139,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
                     {*m_screenshots, Clock::shared(), NotificationCenter::shared(), Defaults::shared()},
                     std::move(onClose), parent);
             };
+            dependencies.screenshots = m_screenshots.get();
             dependencies.textRecognition = m_textRecognition.get();
             dependencies.shortcuts = &shortcutsPage;
             dependencies.voice = voice;

@@ -67,7 +67,8 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 
 OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
     : QWidget(parent), m_panel(dependencies.panel), m_clipboard(dependencies.clipboard),
-      m_pasteboard(dependencies.pasteboard), m_screenshotsPage(dependencies.screenshotsPage) {
+      m_pasteboard(dependencies.pasteboard), m_screenshotsPage(dependencies.screenshotsPage),
+      m_screenshots(dependencies.screenshots) {
     Q_ASSERT(dependencies.panel);
     if (dependencies.shortcuts)
         m_shortcuts.emplace(*dependencies.shortcuts);
@@ -201,9 +202,14 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     const auto dismiss = [this] { m_controller->dismissAnimated(); };
     switch (mode) {
     case OverlayMode::settings:
-        return new SettingsOverlayView(
-            {{Defaults::shared(), m_controller->draft().store(), Clock::shared(), {}, m_clipboard}, m_panel},
-            backToNotes, m_content);
+        return new SettingsOverlayView({{Defaults::shared(),
+                                         m_controller->draft().store(),
+                                         Clock::shared(),
+                                         {},
+                                         m_clipboard,
+                                         m_screenshots},
+                                        m_panel},
+                                       backToNotes, m_content);
     case OverlayMode::shortcuts:
         if (m_shortcuts)
             return new ShortcutsOverlayView(*m_shortcuts, m_panel,

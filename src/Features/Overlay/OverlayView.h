@@ -18,6 +18,7 @@ class Pasteboard;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class QStackedLayout;
+class ScreenshotManager;
 class GlassBackgroundView;
 class StorageNoticeView;
 class ToastLayer;
@@ -44,6 +45,8 @@ public:
         Pasteboard* pasteboard = nullptr;
         // The screenshot history page: built by the app, which owns what the page shows.
         std::function<QWidget*(std::function<void()> onClose, QWidget* parent)> screenshotsPage = {};
+        // The settings page switches screenshot capture and sets its limit; null: no such section.
+        ScreenshotManager* screenshots = nullptr;
         // Takes pictures pasted with Ctrl+V on the notes page and dropped on the editor; without it
         // a picture paste is an ordinary paste and the editor refuses picture drops.
         OCRHandler* textRecognition = nullptr;
@@ -91,4 +94,5 @@ private:
     QPointer<QPropertyAnimation> m_fade;
     bool m_appeared = false;
     std::function<QWidget*(std::function<void()>, QWidget*)> m_screenshotsPage;
+    ScreenshotManager* m_screenshots = nullptr;
 };
