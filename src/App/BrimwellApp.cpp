@@ -16,6 +16,8 @@
 #include "Platform/Notifier.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/TerminationSignals.h"
+#include "Services/Auth/AuthService.h"
+#include "Services/Auth/SupabaseManager.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Hotkey/HotkeyManager.h"
 #include "Services/Hotkey/HotkeyPause.h"
@@ -140,6 +142,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
                     std::move(onClose), parent);
             };
             dependencies.screenshots = m_screenshots.get();
+            dependencies.signInState = [this]() -> AuthService& { return signInState(); };
             dependencies.textRecognition = m_textRecognition.get();
             dependencies.shortcuts = &shortcutsPage;
             dependencies.voice = voice;
@@ -189,6 +192,15 @@ void BrimwellApp::startTextRecognition() {
                                  Clock::shared(),
                                  [] { return OverlayPresenter::shared().isOverlayVisible(); },
                                  {}});
+}
+
+AuthService& BrimwellApp::signInState() {
+    if (!m_signInState) {
+        m_backend = std::make_unique<SupabaseManager>();
+        m_signInState =
+            std::make_unique<AuthService>(*m_backend, NotificationCenter::shared(), Clock::shared());
+    }
+    return *m_signInState;
 }
 
 void BrimwellApp::quit() {

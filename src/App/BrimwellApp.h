@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppDelegate;
+class AuthService;
 class ApplicationFocusedTextField;
 class ClipboardManager;
 class DesktopNotifier;
@@ -19,6 +20,7 @@ class LocalKeyMonitor;
 class OCRHandler;
 class Pasteboard;
 class ScreenshotManager;
+class SupabaseManager;
 class QKeyEvent;
 class QWidget;
 
@@ -58,6 +60,9 @@ public:
     AppDelegate& delegate() const { return *m_delegate; }
     // Made by run(), at launch; null before.
     OCRHandler* textRecognition() const { return m_textRecognition.get(); }
+    // The sign-in state, made the first time a settings page asks for it; null before.
+    AuthService* signInStateIfMade() const { return m_signInState.get(); }
+    AuthService& signInState();
 
     // Starts up and runs the event loop; the exit code of the process.
     int run(const QStringList& arguments, const QProcessEnvironment& environment);
@@ -87,4 +92,6 @@ private:
     std::unique_ptr<ScreenshotManager> m_screenshots;
     std::unique_ptr<HotkeyPause> m_hotkeyPause;
     std::unique_ptr<DictationServices> m_dictation;
+    std::unique_ptr<SupabaseManager> m_backend;
+    std::unique_ptr<AuthService> m_signInState;
 };

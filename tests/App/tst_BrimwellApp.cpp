@@ -4,6 +4,7 @@
 #include "App/AppSettings.h"
 #include "App/BrimwellApp.h"
 #include "App/WelcomeWindow.h"
+#include "Services/Auth/AuthService.h"
 
 #include <QFile>
 #include <QKeySequenceEdit>
@@ -40,6 +41,16 @@ private Q_SLOTS:
         QTimer::singleShot(5000, [] { QCoreApplication::exit(2); }); // the loop did not end
         QCOMPARE(QApplication::exec(), 0);
         QCOMPARE(okays, 0);
+    }
+
+    // The sign-in state is made once, when the first settings page asks, and lives on with the app.
+    void theSignInStateIsMadeOnceOnDemand() {
+        QVERIFY(!m_app->signInStateIfMade());
+        AuthService& made = m_app->signInState();
+        QCOMPARE(&m_app->signInState(), &made);
+        QCOMPARE(m_app->signInStateIfMade(), &made);
+        QVERIFY(!made.isSignedIn());
+        QVERIFY(made.isRetryPending()); // no backend client: it looks again in a second
     }
 
     void keysMapToCommands_data() {

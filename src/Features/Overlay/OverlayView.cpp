@@ -68,7 +68,7 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
     : QWidget(parent), m_panel(dependencies.panel), m_clipboard(dependencies.clipboard),
       m_pasteboard(dependencies.pasteboard), m_screenshotsPage(dependencies.screenshotsPage),
-      m_screenshots(dependencies.screenshots) {
+      m_screenshots(dependencies.screenshots), m_signInState(dependencies.signInState) {
     Q_ASSERT(dependencies.panel);
     if (dependencies.shortcuts)
         m_shortcuts.emplace(*dependencies.shortcuts);
@@ -207,7 +207,8 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
                                          Clock::shared(),
                                          {},
                                          m_clipboard,
-                                         m_screenshots},
+                                         m_screenshots,
+                                         m_signInState},
                                         m_panel},
                                        backToNotes, m_content);
     case OverlayMode::shortcuts:

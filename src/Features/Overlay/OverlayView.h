@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class AuthService;
 class ClipboardManager;
 #include <optional>
 
@@ -47,6 +48,8 @@ public:
         std::function<QWidget*(std::function<void()> onClose, QWidget* parent)> screenshotsPage = {};
         // The settings page switches screenshot capture and sets its limit; null: no such section.
         ScreenshotManager* screenshots = nullptr;
+        // The sign-in state, which the first settings page makes.
+        std::function<AuthService&()> signInState = {};
         // Takes pictures pasted with Ctrl+V on the notes page and dropped on the editor; without it
         // a picture paste is an ordinary paste and the editor refuses picture drops.
         OCRHandler* textRecognition = nullptr;
@@ -95,4 +98,5 @@ private:
     bool m_appeared = false;
     std::function<QWidget*(std::function<void()>, QWidget*)> m_screenshotsPage;
     ScreenshotManager* m_screenshots = nullptr;
+    std::function<AuthService&()> m_signInState;
 };

@@ -44,6 +44,8 @@ SettingsPageModel::SettingsPageModel(const Dependencies& dependencies, QObject* 
                 &SettingsPageModel::screenshotsChanged);
         m_screenshots->activate();
     }
+    if (dependencies.signInState)
+        m_signInState = &dependencies.signInState();
 }
 
 SettingsPageModel::~SettingsPageModel() = default;

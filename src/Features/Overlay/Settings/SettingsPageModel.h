@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class AuthService;
 class ClipboardManager;
 class Clock;
 class Defaults;
@@ -40,6 +42,8 @@ public:
         QString homePath;                         // empty: the user's home folder
         ClipboardManager* clipboard = nullptr;    // null: no Clipboard section
         ScreenshotManager* screenshots = nullptr; // null: no Screenshot History section
+        // The sign-in state: made by the first page that asks for it, kept by the app.
+        std::function<AuthService&()> signInState = {};
     };
 
     // An item of the clipboard retention menu.
@@ -112,6 +116,8 @@ public:
     int maxScreenshots() const;
     void setMaxScreenshots(int count);
 
+    AuthService* signInState() const { return m_signInState; }
+
     // The status row: shown at once, gone 3 s later unless another message replaced it.
     std::optional<QString> statusMessage() const { return m_statusMessage; }
     QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
@@ -140,6 +146,7 @@ private:
     Clock& m_clock;
     ClipboardManager* m_clipboard = nullptr;
     ScreenshotManager* m_screenshots = nullptr;
+    AuthService* m_signInState = nullptr;
     QString m_homePath;
     std::optional<QString> m_statusMessage;
     QList<PendingClear> m_pendingClears;

@@ -5,6 +5,8 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
+#include "Services/Auth/AuthService.h"
+#include "Services/Auth/SupabaseManager.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 
@@ -486,6 +488,31 @@ private Q_SLOTS:
         QVERIFY(changed.size() >= 1);
         QCOMPARE(page.screenshotHint(), QString());
         QVERIFY(!page.screenshotPermissionMissing());
+    }
+
+    // The sign-in state is made by the page that first asks for it and kept by its owner.
+    void thePageMakesTheSignInState() {
+        SupabaseManager backend;
+        std::unique_ptr<AuthService> made;
+        int asked = 0;
+        const auto signInState = [&]() -> AuthService& {
+            ++asked;
+            if (!made)
+                made = std::make_unique<AuthService>(backend, m_env->center(), m_env->clock());
+            return *made;
+        };
+        {
+            SettingsPageModel page(
+                {m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, nullptr, signInState});
+            QCOMPARE(asked, 1);
+            QCOMPARE(page.signInState(), made.get());
+        }
+        SettingsPageModel again(
+            {m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, nullptr, signInState});
+        QCOMPARE(asked, 2);
+        QCOMPARE(again.signInState(), made.get());
+        QVERIFY(!made->isSignedIn());
+        QVERIFY(made->isRetryPending());
     }
 
     void openFolderRevealsIt() {
