@@ -28,6 +28,7 @@
 #include "Services/Overlay/OverlayWindowPanel.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Services/Text/OCRHandler.h"
+#include "Services/Voice/VoiceManager.h"
 #include "Views/Editor/CaretBlink.h"
 
 #include <QApplication>
@@ -122,6 +123,9 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
     startTextRecognition();
     m_dictation = std::make_unique<DictationServices>(environment);
+    // The recogniser's first set-up starts with the press, beside the page and the microphone.
+    connect(&HotkeyManager::shared(), &HotkeyManager::voiceKeyPressed, &m_dictation->voice(),
+            &VoiceManager::prepare);
     // A shortcut recorder at work lifts the global grabs, and with them push-to-talk.
     HotkeyBackend& hotkeyBackend = HotkeyBackend::shared();
     connect(m_hotkeyPause.get(), &HotkeyPause::pausedChanged, &hotkeyBackend,
