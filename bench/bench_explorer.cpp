@@ -1,10 +1,15 @@
 // How long one keystroke in the notes explorer's search field takes (filter and order the whole
 // note list) with 10,000 and 100,000 notes. Goal: under 5 ms and 50 ms, so typing never stalls.
 #include "Features/Notes/NoteStore.h"
-#include "Features/Overlay/ExplorerModel.h"
-#include "Features/Overlay/TagFilter.h"
+#include "Features/Overlay/Notes/ExplorerModel.h"
+#include "Features/Overlay/Notes/TagFilter.h"
 #include "Platform/AppPaths.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
+#include "Platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,12 +76,19 @@ struct Fixture {
         const QString notesFolder = AppPaths::brimwellSupportDirectory() + "/Notes";
         QDir().mkpath(notesFolder);
         JsonFile::writeAtomically(notesFolder + "/notes.json", makeNotesFile(count));
-        store = std::make_unique<NoteStore>();
+        defaults = std::make_unique<Defaults>(AppPaths::settingsFilePath());
+        store = std::make_unique<NoteStore>(
+            NoteStore::Dependencies{*defaults, center, clock, folderPicker, fileManager});
         if (store->notes().size() != count)
             qFatal("the store loaded %d notes instead of %d", int(store->notes().size()), count);
-        model = std::make_unique<ExplorerModel>(&filter, store.get());
+        model = std::make_unique<ExplorerModel>(&filter, *store);
     }
     QTemporaryDir home;
+    std::unique_ptr<Defaults> defaults;
+    NotificationCenter center;
+    SystemClock clock;
+    DialogFolderPicker folderPicker;
+    DesktopFileManager fileManager;
     std::unique_ptr<NoteStore> store;
     TagFilter filter;
     std::unique_ptr<ExplorerModel> model;

@@ -1,9 +1,9 @@
 #include "OverlayTestRig.h"
 
 #include "App/AppDelegate.h"
-#include "App/AppSettings.h"
 #include "App/BrimwellApp.h"
 #include "App/WelcomeWindow.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Auth/AuthService.h"
 
 #include <QFile>
@@ -20,9 +20,9 @@ class BrimwellAppTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
-        m_rig = std::make_unique<OverlayTestRig>();
-        m_app = std::make_unique<BrimwellApp>();
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
+        m_rig = std::make_unique<OverlayTestRig>(*m_env);
+        m_app = std::make_unique<BrimwellApp>(m_rig->platform, m_rig->provider());
     }
     void cleanup() {
         m_app.reset();
@@ -34,7 +34,7 @@ private Q_SLOTS:
     // welcome window turns a close into its Okay): no window can veto it.
     void quitCannotBeVetoedByAWindow() {
         int okays = 0;
-        WelcomeWindow welcome([&okays] { ++okays; });
+        WelcomeWindow welcome(m_env->defaults(), [&okays] { ++okays; });
         welcome.show();
         QVERIFY(QTest::qWaitForWindowExposed(&welcome));
         QTimer::singleShot(0, this, [this] { m_app->perform(Command::quit); });
@@ -45,10 +45,13 @@ private Q_SLOTS:
 
     // The sign-in state is made once, when the first settings page asks, and lives on with the app.
     void theSignInStateIsMadeOnceOnDemand() {
-        QVERIFY(!m_app->signInStateIfMade());
-        AuthService& made = m_app->signInState();
-        QCOMPARE(&m_app->signInState(), &made);
-        QCOMPARE(m_app->signInStateIfMade(), &made);
+        AppServices& services = m_rig->services;
+        QVERIFY(!services.signInStateIfMade());
+        const OverlayContext context = services.overlayContext();
+        QVERIFY(context.signInState);
+        AuthService& made = context.signInState();
+        QCOMPARE(&services.signInState(), &made);
+        QCOMPARE(services.signInStateIfMade(), &made);
         QVERIFY(!made.isSignedIn());
         QVERIFY(made.isRetryPending()); // no backend client: it looks again in a second
     }

@@ -1,7 +1,0 @@
-#include "Features/Overlay/NoteDateText.h"
-
-#include <QLocale>
-
-QString noteDateText(const Note& note) {
-    return QLocale().toString(note.lastEdited().toLocalDateTime(), QLocale::ShortFormat);
-}
