@@ -46,14 +46,8 @@ ScreenshotSettingsSection::ScreenshotSettingsSection(SettingsPageModel& model, Q
     limitLayout->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(QStringLiteral("Max Screenshots"), m_limitRow);
     title->setFont(SettingsLook::font(13));
-    m_maxPicker = new QComboBox(m_limitRow);
-    m_maxPicker->setFixedWidth(80);
-    m_maxPicker->setFont(SettingsLook::font(12));
-    m_maxPicker->setFocusPolicy(Qt::TabFocus);
-    m_maxPicker->setCursor(Qt::PointingHandCursor);
-    m_maxPicker->setAccessibleName(QStringLiteral("Max Screenshots"));
-    connect(m_maxPicker, &QComboBox::activated, this,
-            [this](int index) { m_model.setMaxScreenshots(m_maxPicker->itemData(index).toInt()); });
+    m_maxPicker = SettingsLook::numberPicker(QStringLiteral("Max Screenshots"), 80, m_limitRow,
+                                             [this](int count) { m_model.setMaxScreenshots(count); });
     limitLayout->addWidget(title);
     limitLayout->addStretch(1);
     limitLayout->addWidget(m_maxPicker);
@@ -89,13 +83,9 @@ void ScreenshotSettingsSection::refresh() {
     m_hint->setVisible(enabled);
     m_limitRow->setVisible(enabled);
 
-    const QSignalBlocker blocker(m_maxPicker);
-    m_maxPicker->clear();
-    const int chosen = m_model.maxScreenshots();
-    for (const int count : m_model.maxScreenshotsMenu()) {
-        m_maxPicker->addItem(QString::number(count), count);
-        if (count == chosen)
-            m_maxPicker->setCurrentIndex(m_maxPicker->count() - 1);
-    }
+    QList<std::pair<QString, int>> items;
+    for (const int count : m_model.maxScreenshotsMenu())
+        items.append({QString::number(count), count});
+    SettingsLook::fillNumberPicker(m_maxPicker, items, m_model.maxScreenshots());
     applyLook(m_dark);
 }
