@@ -102,6 +102,71 @@ void BM_RealTimeFactor(benchmark::State& state) {
 }
 BENCHMARK(BM_RealTimeFactor)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The first dictation as the user lives it: the voice key goes down at 0; the recording begins
+// `beginAfterMs` later (the panel and the voice page come up, the microphone opens); the user
+// speaks after a short pause. Audio arrives at the pace it is spoken, in 20 ms buffers. Reports
+// how long after the first spoken sound the first words are published. Arg 1 asks the recogniser
+// to get ready at the key press, as the app does; Arg 0 leaves the set-up to the recording.
+void BM_FirstWordsOfFirstDictation(benchmark::State& state) {
+    const bool preparedAtPress = state.range(0) == 1;
+    constexpr int beginAfterMs = 150;
+    constexpr int pauseMs = 300;
+    constexpr int bufferMs = 20;
+    constexpr qsizetype bufferSamples = SpeechRecognizer::sampleRate * bufferMs / 1000;
+    const QVector<qint16> speechSamples = speechAt16kHz();
+    QVector<qint16> samples(SpeechRecognizer::sampleRate * pauseMs / 1000, 0);
+    samples += speechSamples;
+    double firstWordsMs = 0.0;
+    double setupMs = 0.0;
+    for (auto _ : state) {
+        PocketSphinxRecognizer recognizer({PocketSphinxRecognizer::installedModelDirectory(), QString()});
+        QElapsedTimer sincePress;
+        sincePress.start();
+        if (preparedAtPress)
+            recognizer.prepare();
+        QEventLoop loop;
+        double firstWordsAt = -1.0;
+        QObject::connect(&recognizer, &SpeechRecognizer::resultChanged, &loop,
+                         [&](quint64, const QString& text, bool) {
+                             if (firstWordsAt < 0 && !text.isEmpty()) {
+                                 firstWordsAt = double(sincePress.nsecsElapsed()) / 1e6;
+                                 loop.quit();
+                             }
+                         });
+        qsizetype offset = 0;
+        QTimer feeder;
+        feeder.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&feeder, &QTimer::timeout, &loop, [&] {
+            // Everything spoken up to now, as the microphone hands it over.
+            const qsizetype due = std::min<qsizetype>(
+                samples.size(), (sincePress.elapsed() - beginAfterMs) * SpeechRecognizer::sampleRate / 1000);
+            for (; offset + bufferSamples <= due; offset += bufferSamples)
+                recognizer.appendAudio(1, samples.mid(offset, bufferSamples));
+            if (offset + bufferSamples > samples.size())
+                recognizer.endAudio(1);
+        });
+        QTimer::singleShot(beginAfterMs, &loop, [&] {
+            recognizer.begin(1);
+            feeder.start(bufferMs);
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        feeder.stop();
+        firstWordsMs = firstWordsAt - beginAfterMs - pauseMs;
+        setupMs = double(recognizer.setupMilliseconds());
+        state.SetIterationTime(std::max(0.0, firstWordsMs) / 1000.0);
+    }
+    state.counters["first_words_after_speaking_ms"] = firstWordsMs;
+    state.counters["decoder_setup_ms"] = setupMs;
+    state.SetLabel(preparedAtPress ? "set up from the key press" : "set up when the recording begins");
+}
+BENCHMARK(BM_FirstWordsOfFirstDictation)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -3,6 +3,8 @@
 #include "Features/Overlay/OverlayView.h"
 #include "Platform/HotkeyBackend.h"
 #include "Platform/StorageNotices.h"
+#include "Services/Auth/AuthService.h"
+#include "Services/Voice/VoiceManager.h"
 
 #include <QStandardPaths>
 
@@ -36,13 +38,16 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager)
     HotkeyBackend& backend = seams.hotkeyBackend;
     QObject::connect(&hotkeyPause, &HotkeyPause::pausedChanged, &backend,
                      [&backend](bool paused) { paused ? backend.pause() : backend.resume(); });
+    // The recogniser's first set-up starts with the press, beside the page and the microphone.
+    if (voice)
+        QObject::connect(&hotkeys, &HotkeyManager::voiceKeyPressed, voice, &VoiceManager::prepare);
 }
 
 AppServices::~AppServices() = default;
 
 OverlayContext AppServices::overlayContext() {
-    OverlayContext context{platform.defaults, platform.clock, platform.center, notes,  draft,
-                           todos,             sound,          window,          appearance};
+    OverlayContext context{
+        platform.defaults, platform.clock, platform.center, notes, draft, todos, sound, window, appearance};
     context.storageNotices = &platform.storageNotices;
     context.clipboard = &clipboard;
     context.pasteboard = &platform.pasteboard;
@@ -50,5 +55,12 @@ OverlayContext AppServices::overlayContext() {
     context.textRecognition = &textRecognition;
     context.shortcuts = &m_shortcutsPage;
     context.voice = voice;
+    context.signInState = [this]() -> AuthService& { return signInState(); };
     return context;
+}
+
+AuthService& AppServices::signInState() {
+    if (!m_signInState)
+        m_signInState = std::make_unique<AuthService>(m_backend, platform.center, platform.clock);
+    return *m_signInState;
 }

@@ -5,8 +5,9 @@
 #include "Features/Overlay/OverlayContext.h"
 #include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 #include "Features/Todo/TodoStore.h"
-#include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Audio/Sound.h"
+#include "Services/Auth/SupabaseManager.h"
+#include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Hotkey/HotkeyManager.h"
 #include "Services/Hotkey/HotkeyPause.h"
 #include "Services/Hotkey/ShortcutStore.h"
@@ -17,6 +18,7 @@
 #include "Services/Text/OCRHandler.h"
 #include "Views/Glass/OverlayAppearance.h"
 
+class AuthService;
 class FileManager;
 class FocusedTextField;
 class FolderPicker;
@@ -40,7 +42,7 @@ struct PlatformSeams {
     FolderPicker& folderPicker;
     FileManager& fileManager;
     Pasteboard& pasteboard;
-    Notifier& notifier;         // desktop notices
+    Notifier& notifier; // desktop notices
     FocusedTextField& focusedField;
     StorageNotices& storageNotices;
 };
@@ -65,6 +67,10 @@ public:
     // What every fresh overlay root view is given.
     OverlayContext overlayContext();
 
+    // The sign-in state: made when the first settings page is built, kept from then on.
+    AuthService& signInState();
+    AuthService* signInStateIfMade() const { return m_signInState.get(); }
+
     const PlatformSeams platform;
     NoteStore notes;
     DraftController draft;
@@ -88,4 +94,6 @@ public:
 
 private:
     const ShortcutsOverlayView::Services m_shortcutsPage;
+    SupabaseManager m_backend; // no backend client is ever configured
+    std::unique_ptr<AuthService> m_signInState;
 };

@@ -2,8 +2,9 @@
 
 #include "App/AppDelegate.h"
 #include "App/BrimwellApp.h"
-#include "Platform/SettingsKeys.h"
 #include "App/WelcomeWindow.h"
+#include "Platform/SettingsKeys.h"
+#include "Services/Auth/AuthService.h"
 
 #include <QFile>
 #include <QKeySequenceEdit>
@@ -40,6 +41,19 @@ private Q_SLOTS:
         QTimer::singleShot(5000, [] { QCoreApplication::exit(2); }); // the loop did not end
         QCOMPARE(QApplication::exec(), 0);
         QCOMPARE(okays, 0);
+    }
+
+    // The sign-in state is made once, when the first settings page asks, and lives on with the app.
+    void theSignInStateIsMadeOnceOnDemand() {
+        AppServices& services = m_rig->services;
+        QVERIFY(!services.signInStateIfMade());
+        const OverlayContext context = services.overlayContext();
+        QVERIFY(context.signInState);
+        AuthService& made = context.signInState();
+        QCOMPARE(&services.signInState(), &made);
+        QCOMPARE(services.signInStateIfMade(), &made);
+        QVERIFY(!made.isSignedIn());
+        QVERIFY(made.isRetryPending()); // no backend client: it looks again in a second
     }
 
     void keysMapToCommands_data() {

@@ -294,3 +294,26 @@ e2e_wait_for_exit() {
 e2e_signal_brimwell() {
   [ -n "$BRIMWELL_PID" ] && kill "-$1" "$BRIMWELL_PID" 2>/dev/null
 }
+
+# A private PulseAudio server whose default microphone carries what is played into the sink
+# "speaker" (its monitor, remapped, since Qt lists no monitors as inputs). Call after e2e_setup;
+# returns 1, with the reason logged, when PulseAudio cannot start here.
+e2e_start_microphone() {
+  export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
+  export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
+  mkdir -p "$HOME/.config/pulse"
+  printf 'autospawn = no\n' >"$HOME/.config/pulse/client.conf"
+  cat >"$E2E_TMP/pulse.pa" <<PA
+load-module module-native-protocol-unix
+load-module module-null-sink sink_name=speaker rate=22050 channels=1
+load-module module-remap-source source_name=microphone master=speaker.monitor
+set-default-sink speaker
+set-default-source microphone
+PA
+  e2e_spawn pulseaudio pulseaudio -n -F "$E2E_TMP/pulse.pa" --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no --disable-shm=yes --log-target=stderr
+  if ! e2e_wait_until 10 pactl info; then
+    e2e_log "PulseAudio cannot start in this sandbox: $(tail -n 3 "$E2E_TMP/logs/pulseaudio.log")"
+    return 1
+  fi
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Dictation end to end: a private PulseAudio server whose default microphone carries what is played
-# into a null sink (its monitor, remapped, since Qt lists no monitors as inputs); espeak-ng speech is played into that sink while Ctrl+Alt+V is held. With a phrase
+# into a null sink; espeak-ng speech is played into that sink while Ctrl+Alt+V is held. With a phrase
 # grammar the recognised words are checked in the draft and in "notes.json"; with the general
 # English model (too weak for a synthetic voice to check its words) only that text arrived.
 source "$(dirname "$0")/lib.sh"
@@ -14,23 +14,7 @@ e2e_setup
 e2e_set_setting hasSeenWelcome true
 
 # The sound server: our own runtime folder, no D-Bus, no autospawn; stopped by pid with the rest.
-export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
-export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
-mkdir -p "$HOME/.config/pulse"
-printf 'autospawn = no\n' >"$HOME/.config/pulse/client.conf"
-cat >"$E2E_TMP/pulse.pa" <<PA
-load-module module-native-protocol-unix
-load-module module-null-sink sink_name=speaker rate=22050 channels=1
-load-module module-remap-source source_name=microphone master=speaker.monitor
-set-default-sink speaker
-set-default-source microphone
-PA
-e2e_spawn pulseaudio pulseaudio -n -F "$E2E_TMP/pulse.pa" --daemonize=no --exit-idle-time=-1 \
-  --use-pid-file=no --disable-shm=yes --log-target=stderr
-if ! e2e_wait_until 10 pactl info; then
-  e2e_log "SKIP: PulseAudio cannot start in this sandbox: $(tail -n 3 "$E2E_TMP/logs/pulseaudio.log")"
-  exit 0
-fi
+e2e_start_microphone || { e2e_log "SKIP: no microphone"; exit 0; }
 
 grammar="$E2E_TMP/phrases.jsgf"
 cat >"$grammar" <<'JSGF'

@@ -5,6 +5,8 @@
 source "$(dirname "$0")/lib.sh"
 
 notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
+# The sign-in state says once, when the first settings page makes it, that there is no backend.
+no_backend_logs() { grep -c 'Cannot check session - Supabase client not initialized' "$E2E_TMP/logs/brimwell.log"; }
 # The one note's record in a notes file (the file holds one note here).
 note_is_binned() { grep -qF '"deletedAt"' "$1"; }
 note_is_live() { grep -qF '"text":"a thought worth keeping"' "$1" && ! grep -qF '"deletedAt"' "$1"; }
@@ -26,6 +28,8 @@ xdotool key ctrl+Down
 sleep 0.3
 xdotool key ctrl+BackSpace
 e2e_wait_until 3 note_is_binned "$(notes_file)" || e2e_fail "Ctrl+Backspace did not bin the note: $(cat "$(notes_file)")"
+
+[ "$(no_backend_logs)" = 0 ] || e2e_fail "the sign-in state was made before the settings page"
 
 # The settings page takes the keyboard at once: Tab walks its controls in order (Sound & Haptics,
 # the three appearance segments, the opacity slider, Reset, Show toolbar hints, Restore All).
@@ -64,6 +68,8 @@ e2e_wait_until 5 sh -c "grep -qF 'notesStoragePath=$moved' '$(e2e_settings_file)
   e2e_fail "notesStoragePath was not stored: $(grep notesStoragePath "$(e2e_settings_file)")"
 # The old folder keeps its copy.
 note_is_live "$(notes_file)" || e2e_fail "the old notes file changed"
+
+[ "$(no_backend_logs)" = 1 ] || e2e_fail "the sign-in state was not made once by the settings pages"
 
 # The overlay is still there, on the settings page; Escape goes back to the notes.
 e2e_wait_for_window '^Brimwell$' 2 >/dev/null || e2e_fail "the overlay went away"

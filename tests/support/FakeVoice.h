@@ -46,6 +46,7 @@ class FakeSpeechRecognizer final : public SpeechRecognizer {
     Q_OBJECT
 public:
     bool isAvailable() const override { return available; }
+    void prepare() override { ++prepared; }
     void begin(quint64 recording) override {
         begun.append(recording);
         open = recording;
@@ -71,6 +72,7 @@ public:
     void fail(quint64 recording, const QString& message) { Q_EMIT failed(recording, message); }
 
     bool available = true;
+    int prepared = 0;
     quint64 open = 0;
     QList<quint64> begun;
     QList<quint64> ended;

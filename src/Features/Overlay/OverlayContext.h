@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+class AuthService;
 class ClipboardManager;
 class Clock;
 class Defaults;
@@ -43,4 +46,6 @@ struct OverlayContext {
     OCRHandler* textRecognition = nullptr;
     const ShortcutsPageServices* shortcuts = nullptr;
     VoiceManager* voice = nullptr;
+    // The sign-in state, which the first settings page makes.
+    std::function<AuthService&()> signInState = {};
 };

@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcClipboard, "com.brimwell.app.Clipboard")
@@ -48,7 +49,8 @@ ClipboardManager::ClipboardManager(Pasteboard& pasteboard, Defaults& defaults, C
     removeExpired();
     connect(m_poll.get(), &Timer::timeout, this, &ClipboardManager::checkPasteboard);
     connect(m_sweep.get(), &Timer::timeout, this, &ClipboardManager::sweep);
-    m_poll->startRepeating(pollIntervalMs);
+    m_pollEpoch = m_clock.now();
+    connect(&m_pasteboard, &Pasteboard::changed, this, &ClipboardManager::schedulePoll);
     m_sweep->startRepeating(sweepIntervalMs);
 }
 
@@ -106,9 +108,26 @@ void ClipboardManager::clearHistory() {
     Q_EMIT historyChanged();
 }
 
-void ClipboardManager::checkPasteboard() {
-    if (m_reading)
+void ClipboardManager::schedulePoll() {
+    // The tick falls where a repeating 0.5 s poll from launch would tick, so rapid copies merge
+    // alike; a tick that would find the count unchanged is simply never woken for.
+    if (m_poll->isActive())
         return;
+    qint64 elapsedMs = std::llround(m_clock.now().secondsSince(m_pollEpoch) * 1000.0);
+    if (elapsedMs < 0) {
+        // The system clock went back: the beat starts again from now.
+        m_pollEpoch = m_clock.now();
+        elapsedMs = 0;
+    }
+    m_poll->start(int(pollIntervalMs - elapsedMs % pollIntervalMs));
+}
+
+void ClipboardManager::checkPasteboard() {
+    if (m_reading) {
+        // Looked at again on the next beat, once the read in flight is done.
+        schedulePoll();
+        return;
+    }
     const int count = m_pasteboard.changeCount();
     if (count <= m_lastChangeCount)
         return;
@@ -118,6 +137,8 @@ void ClipboardManager::checkPasteboard() {
     m_pasteboard.read(Pasteboard::Content::Text, this, [this](const PasteboardSnapshot& snapshot) {
         m_reading = false;
         take(snapshot);
+        if (m_pasteboard.changeCount() > m_lastChangeCount)
+            schedulePoll();
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Timestamp.h"
 #include "Services/Clipboard/ClipboardEntry.h"
 
 #include <QHash>
@@ -18,8 +19,9 @@ class Timer;
 struct PasteboardSnapshot;
 
 // The clipboard history: every text copied anywhere while Brimwell runs, captured by a 0.5 s poll
-// of the pasteboard's change count, de-duplicated (canonically equal texts are one entry), pinned
-// entries first, unpinned ones expired after the retention period, kept in "clipboard.json".
+// of the pasteboard's change count (its ticks keep a 0.5 s beat from launch, but only a change
+// arms the next one, so an idle clipboard wakes nothing), de-duplicated (canonically equal texts are one
+// entry), pinned entries first, unpinned ones expired after the retention period, kept in "clipboard.json".
 // Created once at launch by the composition root; capture then runs for the life of the process.
 class ClipboardManager : public QObject {
     Q_OBJECT
@@ -68,6 +70,8 @@ Q_SIGNALS:
 
 private:
     void load();
+    // Arms the poll for its next beat, unless it is armed already.
+    void schedulePoll();
     void save();
     void sweep();
     void take(const PasteboardSnapshot& snapshot);
@@ -94,5 +98,6 @@ private:
     int m_lastChangeCount = 0;
     bool m_reading = false;
     std::unique_ptr<Timer> m_poll;
+    Timestamp m_pollEpoch; // the beat of the poll counts from here
     std::unique_ptr<Timer> m_sweep;
 };

@@ -102,6 +102,7 @@ void HotkeyManager::openPage(Page page, const char* notification) {
 }
 
 void HotkeyManager::startVoiceRecording() {
+    Q_EMIT voiceKeyPressed();
     dismissWelcome();
     if (isOverlayVisible()) {
         post(NotificationName::voiceRecordingStart);

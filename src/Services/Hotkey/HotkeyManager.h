@@ -69,6 +69,8 @@ Q_SIGNALS:
     void shortcutUnavailable(const QString& name, QKeyCombination shortcut);
     // isHeldElsewhere(name) changed.
     void availabilityChanged(const QString& name);
+    // The voice shortcut went down, before the voice page is asked for.
+    void voiceKeyPressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

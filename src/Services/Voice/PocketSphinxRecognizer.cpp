@@ -46,6 +46,7 @@ public:
     }
 
     bool isLoaded() const { return m_loaded.load(); }
+    void prepare() { ensureDecoder(); }
     qint64 setupMilliseconds() const { return m_setupMs.load(); }
 
     void begin(quint64 recording) {
@@ -177,6 +178,14 @@ void PocketSphinxRecognizer::ensureThread() {
     m_decoder = new PocketSphinxDecoder(*this, m_config);
     m_decoder->moveToThread(&m_thread);
     m_thread.start();
+}
+
+void PocketSphinxRecognizer::prepare() {
+    if (!isAvailable())
+        return;
+    ensureThread();
+    QMetaObject::invokeMethod(
+        m_decoder, [decoder = m_decoder] { decoder->prepare(); }, Qt::QueuedConnection);
 }
 
 void PocketSphinxRecognizer::begin(quint64 recording) {

@@ -25,6 +25,8 @@ public:
     ~PocketSphinxRecognizer() override;
 
     bool isAvailable() const override;
+    // Sets the decoder up on the recogniser's thread; a recording begun meanwhile waits for it.
+    void prepare() override;
     void begin(quint64 recording) override;
     void appendAudio(quint64 recording, const QVector<qint16>& samples) override;
     void endAudio(quint64 recording) override;

@@ -16,6 +16,9 @@ public:
 
     // Whether recognition can be had at all (its model is installed). Cheap.
     virtual bool isAvailable() const = 0;
+    // Gets ready for a recording that is about to begin, off the caller's thread, so that the
+    // recording's first words come sooner. Does nothing when ready already.
+    virtual void prepare() {}
     // Starts recognising a new recording; one that is still open is dropped.
     virtual void begin(quint64 recording) = 0;
     // Audio of the recording; may be called from any thread. Audio of a recording that is no longer

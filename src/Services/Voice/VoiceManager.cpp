@@ -63,6 +63,11 @@ VoiceManager::~VoiceManager() {
     teardown();
 }
 
+void VoiceManager::prepare() {
+    qCDebug(lcVoice) << "the voice key is down: the recogniser gets ready";
+    m_recognizer.prepare();
+}
+
 void VoiceManager::startRecording() {
     if (m_isRecording || m_starting || m_finish)
         stopRecording();

@@ -182,6 +182,27 @@ private Q_SLOTS:
         QCOMPARE(describe(manager.history()), QStringLiteral("after launch"));
     }
 
+    // Idle, the poll's timer sleeps; a copy wakes it for the next beat of a 0.5 s poll from launch,
+    // so copies within one beat still merge into one read.
+    void anIdleClipboardWakesNothing() {
+        ClipboardManager& manager = start();
+        const int idleTimers = m_env->clock().activeTimerCount(); // the retention sweep
+        m_env->clock().advance(3 * ClipboardManager::pollIntervalMs + 200);
+        QCOMPARE(m_env->clock().activeTimerCount(), idleTimers);
+
+        m_pasteboard->copyText(QStringLiteral("first"));
+        m_pasteboard->copyText(QStringLiteral("second"));
+        QCOMPARE(m_env->clock().activeTimerCount(), idleTimers + 1);
+        m_env->clock().advance(ClipboardManager::pollIntervalMs - 201);
+        QCOMPARE(m_pasteboard->readCount(), 0);
+        m_env->clock().advance(1); // the beat at 2.0 s
+        QCoreApplication::processEvents();
+        manager.waitUntilSaved();
+        QCOMPARE(m_pasteboard->readCount(), 1);
+        QCOMPARE(describe(manager.history()), QStringLiteral("second"));
+        QCOMPARE(m_env->clock().activeTimerCount(), idleTimers);
+    }
+
     void changesAreReadOnce() {
         start();
         copy(QStringLiteral("one"));

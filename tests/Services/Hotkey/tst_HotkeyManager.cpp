@@ -180,8 +180,10 @@ private Q_SLOTS:
     void pushToTalkOnAShownOverlayPostsStartAndStopsWhenAModifierGoes() {
         m_manager->configure();
         m_visible = true;
+        QSignalSpy pressed(m_manager.get(), &HotkeyManager::voiceKeyPressed);
         m_backend->press(Qt::Key_V, kCtrlAlt);
         QCoreApplication::processEvents();
+        QCOMPARE(pressed.size(), 1);
         QCOMPARE(m_env->takePosted(), QStringList{"voiceRecordingStart"});
         QCOMPARE(m_shell, QStringList{"dismissWelcome"});
 

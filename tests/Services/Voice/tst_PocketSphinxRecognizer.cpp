@@ -25,6 +25,7 @@ private Q_SLOTS:
     void grammarPhrasesAreRecognised();
     void generalModelGivesAFinalResult();
     void missingModelIsNotAvailable();
+    void preparedDecoderTakesTheFirstRecording();
 
 private:
     // The phrase as espeak-ng says it, at its own rate (22.05 kHz), with a little silence around.
@@ -171,12 +172,35 @@ void PocketSphinxRecognizerTest::missingModelIsNotAvailable() {
     PocketSphinxRecognizer recognizer({m_dir.filePath(QStringLiteral("no-model")), {}});
     QVERIFY(!recognizer.isAvailable());
     QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
+    // Getting ready without a model does nothing and reports nothing; the recording does.
+    recognizer.prepare();
     recognizer.begin(3);
     recognizer.appendAudio(3, QVector<qint16>(1600, 0));
     recognizer.endAudio(3);
     QTRY_COMPARE(failures.size(), 1);
     QCOMPARE(failures.first().at(0).toULongLong(), quint64(3));
     QCOMPARE(failures.first().at(1).toString(), QStringLiteral("Speech recognition not available"));
+}
+
+// Set up at the key press, before any recording: nothing is published then, and the first
+// recording uses that decoder as it is.
+void PocketSphinxRecognizerTest::preparedDecoderTakesTheFirstRecording() {
+    PocketSphinxRecognizer recognizer({PocketSphinxRecognizer::installedModelDirectory(), m_grammar});
+    QSignalSpy results(&recognizer, &SpeechRecognizer::resultChanged);
+    QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
+    recognizer.prepare();
+    QTRY_VERIFY(recognizer.isDecoderLoaded());
+    const qint64 setup = recognizer.setupMilliseconds();
+    QVERIFY(setup >= 0);
+    recognizer.prepare();
+    recognizer.begin(1);
+    feed(recognizer, 1, speak(QStringLiteral("close the door")));
+    recognizer.endAudio(1);
+    const QList<QList<QVariant>> mine = waitForFinal(results, 1);
+    QVERIFY(!mine.isEmpty());
+    QCOMPARE(mine.last().at(1).toString(), QStringLiteral("close the door"));
+    QCOMPARE(recognizer.setupMilliseconds(), setup);
+    QVERIFY(failures.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(PocketSphinxRecognizerTest)

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void resamplingKeepsTheSpeechBand_data();
     void resamplingKeepsTheSpeechBand();
 
+    void keyPressGetsTheRecognizerReadyAndNothingElse();
     void startShowsHoldToSpeakUntilWordsCome();
     void startWhileRecordingTearsTheOldOneDown();
     void refusedPermissions_data();
@@ -180,6 +181,17 @@ void VoiceManagerTest::resamplingKeepsTheSpeechBand() {
     for (qint16 sample : output)
         peak = std::max<qint16>(peak, qint16(std::abs(sample)));
     QVERIFY2(peak > 15000 && peak < 17000, qPrintable(QString::number(peak)));
+}
+
+void VoiceManagerTest::keyPressGetsTheRecognizerReadyAndNothingElse() {
+    QSignalSpy statuses(m_voice.get(), &VoiceManager::statusTextChanged);
+    m_voice->prepare();
+    QCOMPARE(m_recognizer->prepared, 1);
+    QVERIFY(m_recognizer->begun.isEmpty());
+    QVERIFY(m_input->starts.isEmpty());
+    QVERIFY(!m_voice->isStarting());
+    QVERIFY(statuses.isEmpty());
+    QCOMPARE(m_voice->statusText(), VoiceManager::holdToSpeak);
 }
 
 void VoiceManagerTest::startShowsHoldToSpeakUntilWordsCome() {

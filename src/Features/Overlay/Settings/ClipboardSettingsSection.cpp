@@ -19,14 +19,8 @@ ClipboardSettingsSection::ClipboardSettingsSection(SettingsPageModel& model, QWi
     auto* row = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("History Retention"), this);
     title->setFont(SettingsLook::font(13));
-    m_retention = new QComboBox(this);
-    m_retention->setFixedWidth(120);
-    m_retention->setFont(SettingsLook::font(12));
-    m_retention->setFocusPolicy(Qt::TabFocus);
-    m_retention->setCursor(Qt::PointingHandCursor);
-    m_retention->setAccessibleName(QStringLiteral("History Retention"));
-    connect(m_retention, &QComboBox::activated, this,
-            [this](int index) { m_model.setRetentionDays(m_retention->itemData(index).toInt()); });
+    m_retention = SettingsLook::numberPicker(QStringLiteral("History Retention"), 120, this,
+                                             [this](int days) { m_model.setRetentionDays(days); });
     row->addWidget(title);
     row->addStretch(1);
     row->addWidget(m_retention);
@@ -51,13 +45,9 @@ ClipboardSettingsSection::ClipboardSettingsSection(SettingsPageModel& model, QWi
 }
 
 void ClipboardSettingsSection::refresh() {
-    const QSignalBlocker blocker(m_retention);
-    m_retention->clear();
-    const int days = m_model.retentionDays();
-    for (const SettingsPageModel::RetentionChoice& choice : m_model.retentionMenu()) {
-        m_retention->addItem(choice.title, choice.days);
-        if (choice.days == days)
-            m_retention->setCurrentIndex(m_retention->count() - 1);
-    }
+    QList<std::pair<QString, int>> items;
+    for (const SettingsPageModel::RetentionChoice& choice : m_model.retentionMenu())
+        items.append({choice.title, choice.days});
+    SettingsLook::fillNumberPicker(m_retention, items, m_model.retentionDays());
     m_description->setText(m_model.retentionDescription());
 }

@@ -3,6 +3,7 @@
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"
 
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,6 +102,29 @@ QPushButton* outlinedButton(const QString& text, int pixelSize, QWidget* parent)
     button->setFocusPolicy(Qt::TabFocus);
     button->setAutoDefault(false);
     return button;
+}
+
+QComboBox* numberPicker(const QString& name, int width, QWidget* parent, std::function<void(int)> chosen) {
+    auto* picker = new QComboBox(parent);
+    picker->setFixedWidth(width);
+    picker->setFont(font(12));
+    picker->setFocusPolicy(Qt::TabFocus);
+    picker->setCursor(Qt::PointingHandCursor);
+    picker->setAccessibleName(name);
+    QObject::connect(picker, &QComboBox::activated, picker, [picker, chosen = std::move(chosen)](int index) {
+        chosen(picker->itemData(index).toInt());
+    });
+    return picker;
+}
+
+void fillNumberPicker(QComboBox* picker, const QList<std::pair<QString, int>>& items, int current) {
+    const QSignalBlocker blocker(picker);
+    picker->clear();
+    for (const auto& [title, number] : items) {
+        picker->addItem(title, number);
+        if (number == current)
+            picker->setCurrentIndex(picker->count() - 1);
+    }
 }
 
 QString styleSheet(bool dark) {

@@ -2,9 +2,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+#include <utility>
+
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -31,6 +36,12 @@ QLabel* heading(const QString& title, QWidget* parent, int topPadding = 4);
 QWidget* divider(QWidget* parent);
 // A plain button drawn as a thin rounded outline.
 QPushButton* outlinedButton(const QString& text, int pixelSize, QWidget* parent);
+
+// A menu picker of whole numbers, 12 px and `width` wide, named for screen readers; choosing an
+// item hands its number to chosen.
+QComboBox* numberPicker(const QString& name, int width, QWidget* parent, std::function<void(int)> chosen);
+// Refills a number picker, its item for current selected, without reporting a choice.
+void fillNumberPicker(QComboBox* picker, const QList<std::pair<QString, int>>& items, int current);
 
 // The page's style sheet for the scheme.
 QString styleSheet(bool dark);

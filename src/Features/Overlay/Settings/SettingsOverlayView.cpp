@@ -1,6 +1,7 @@
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
 
 #include "Features/Overlay/OverlayPanel.h"
+#include "Features/Overlay/Settings/ScreenshotSettingsSection.h"
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
@@ -136,6 +137,8 @@ void SettingsOverlayView::applyLook() {
     m_dark = dark;
     setStyleSheet(SettingsLook::styleSheet(dark));
     m_panel->storageSection()->applyLook(dark);
+    if (ScreenshotSettingsSection* screenshots = m_panel->screenshotSection())
+        screenshots->applyLook(dark);
     paintCloseButton();
 }
 

@@ -4,8 +4,9 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
-#include "Views/Glass/GlassOpacity.h"
 #include "Services/Clipboard/ClipboardManager.h"
+#include "Services/Screenshot/ScreenshotManager.h"
+#include "Views/Glass/GlassOpacity.h"
 
 #include <QDir>
 #include <QPointer>
@@ -16,6 +17,7 @@
 SettingsPageModel::SettingsPageModel(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_defaults(dependencies.defaults), m_notes(dependencies.notes),
       m_clock(dependencies.clock), m_clipboard(dependencies.clipboard),
+      m_screenshots(dependencies.screenshots),
       m_homePath(dependencies.homePath.isEmpty() ? QDir::homePath() : dependencies.homePath),
       m_clearTimer(m_clock.createTimer()) {
     connect(m_clearTimer.get(), &Timer::timeout, this, &SettingsPageModel::clearDueStatus);
@@ -32,6 +34,18 @@ SettingsPageModel::SettingsPageModel(const Dependencies& dependencies, QObject* 
         connect(m_clipboard, &ClipboardManager::retentionDaysChanged, this,
                 &SettingsPageModel::clipboardChanged);
     connect(&m_notes, &NoteStore::notesDirectoryPathChanged, this, &SettingsPageModel::notesFolderChanged);
+    if (m_screenshots) {
+        // The section follows the manager at once: the switch, the hint and the limit row.
+        connect(m_screenshots, &ScreenshotManager::enabledChanged, this,
+                &SettingsPageModel::screenshotsChanged);
+        connect(m_screenshots, &ScreenshotManager::permissionChanged, this,
+                &SettingsPageModel::screenshotsChanged);
+        connect(m_screenshots, &ScreenshotManager::maxCountChanged, this,
+                &SettingsPageModel::screenshotsChanged);
+        m_screenshots->activate();
+    }
+    if (dependencies.signInState)
+        m_signInState = &dependencies.signInState();
 }
 
 SettingsPageModel::~SettingsPageModel() = default;
@@ -190,6 +204,51 @@ void SettingsPageModel::clearClipboardHistory() {
         return;
     m_clipboard->clearHistory();
     showStatus(QStringLiteral("Clipboard history cleared"));
+}
+
+bool SettingsPageModel::screenshotHistoryEnabled() const {
+    return m_screenshots && m_screenshots->isEnabled();
+}
+
+void SettingsPageModel::setScreenshotHistoryEnabled(bool enabled) {
+    if (!m_screenshots)
+        return;
+    if (enabled)
+        m_screenshots->enable();
+    else
+        m_screenshots->disable();
+}
+
+QString SettingsPageModel::screenshotHint() const {
+    if (!screenshotHistoryEnabled())
+        return {};
+    return screenshotPermissionMissing() ? QStringLiteral("Permission required")
+                                         : QStringLiteral("Print Screen to capture and copy");
+}
+
+bool SettingsPageModel::screenshotPermissionMissing() const {
+    return screenshotHistoryEnabled() && !m_screenshots->hasPermission();
+}
+
+QList<int> SettingsPageModel::maxScreenshotChoices() {
+    return {10, 20, 30};
+}
+
+QList<int> SettingsPageModel::maxScreenshotsMenu() const {
+    QList<int> menu = maxScreenshotChoices();
+    const int stored = maxScreenshots();
+    if (!menu.contains(stored))
+        menu.insert(std::upper_bound(menu.cbegin(), menu.cend(), stored) - menu.cbegin(), stored);
+    return menu;
+}
+
+int SettingsPageModel::maxScreenshots() const {
+    return m_screenshots ? m_screenshots->maxCount() : 0;
+}
+
+void SettingsPageModel::setMaxScreenshots(int count) {
+    if (m_screenshots && count > 0 && count != maxScreenshots())
+        m_screenshots->setMaxCount(count);
 }
 
 void SettingsPageModel::showStatus(const QString& message) {

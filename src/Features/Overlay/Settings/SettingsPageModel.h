@@ -7,20 +7,23 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class AuthService;
 class ClipboardManager;
 class Clock;
 class Defaults;
 class NoteStore;
+class ScreenshotManager;
 class Timer;
 
 // What the settings page decides, without a screen: the feedback, appearance, glass opacity and
-// hint settings, the recycle bin, the notes folder and the status message that the folder actions
-// report through. Every change acts at once; there is no Save or Cancel. The page widgets bind to
-// it; tests drive it with a manual clock. The overlay window controller follows "appearanceMode"
-// and "glassOpacity" by itself as soon as they are stored.
+// hint settings, the recycle bin, the clipboard and screenshot histories, the notes folder and the
+// status message that the folder actions report through. Every change acts at once; there is no
+// Save or Cancel. The page widgets bind to it; tests drive it with a manual clock. The overlay window
+// controller follows "appearanceMode" and "glassOpacity" by itself as soon as they are stored.
 class SettingsPageModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool feedbackEnabled READ feedbackEnabled WRITE setFeedbackEnabled NOTIFY settingsChanged)
@@ -36,8 +39,11 @@ public:
         Defaults& defaults;
         NoteStore& notes;
         Clock& clock;
-        QString homePath;                      // empty: the user's home folder
-        ClipboardManager* clipboard = nullptr; // null: no Clipboard section
+        QString homePath;                         // empty: the user's home folder
+        ClipboardManager* clipboard = nullptr;    // null: no Clipboard section
+        ScreenshotManager* screenshots = nullptr; // null: no Screenshot History section
+        // The sign-in state: made by the first page that asks for it, kept by the app.
+        std::function<AuthService&()> signInState = {};
     };
 
     // An item of the clipboard retention menu.
@@ -96,6 +102,22 @@ public:
     // Empties the whole history, pinned entries too, and says so in the status row.
     void clearClipboardHistory();
 
+    // The Screenshot History section, when there is a screenshot history. Building the page starts
+    // capture when the stored setting is on.
+    bool hasScreenshots() const { return m_screenshots; }
+    bool screenshotHistoryEnabled() const;
+    void setScreenshotHistoryEnabled(bool enabled);
+    // Beside the switch while capture is on: how to take one, or that the Desktop cannot be read.
+    QString screenshotHint() const;
+    bool screenshotPermissionMissing() const;
+    static QList<int> maxScreenshotChoices();
+    // The three choices, and a stored maximum that is none of them, in its place by size.
+    QList<int> maxScreenshotsMenu() const;
+    int maxScreenshots() const;
+    void setMaxScreenshots(int count);
+
+    AuthService* signInState() const { return m_signInState; }
+
     // The status row: shown at once, gone 3 s later unless another message replaced it.
     std::optional<QString> statusMessage() const { return m_statusMessage; }
     QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
@@ -106,6 +128,7 @@ Q_SIGNALS:
     void glassOpacityReset(double from);
     void notesChanged();
     void clipboardChanged();
+    void screenshotsChanged();
     void notesFolderChanged();
     void statusMessageChanged();
 
@@ -122,6 +145,8 @@ private:
     NoteStore& m_notes;
     Clock& m_clock;
     ClipboardManager* m_clipboard = nullptr;
+    ScreenshotManager* m_screenshots = nullptr;
+    AuthService* m_signInState = nullptr;
     QString m_homePath;
     std::optional<QString> m_statusMessage;
     QList<PendingClear> m_pendingClears;

@@ -1,6 +1,7 @@
 #include "Features/Overlay/Settings/SettingsPanel.h"
 
 #include "Features/Overlay/Settings/ClipboardSettingsSection.h"
+#include "Features/Overlay/Settings/ScreenshotSettingsSection.h"
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
@@ -56,6 +57,11 @@ SettingsPanel::SettingsPanel(SettingsPageModel& model, QWidget* parent) : QWidge
         m_column->addWidget(SettingsLook::divider(this));
         m_clipboard = new ClipboardSettingsSection(m_model, this);
         m_column->addWidget(m_clipboard);
+    }
+    if (m_model.hasScreenshots()) {
+        m_column->addWidget(SettingsLook::divider(this));
+        m_screenshots = new ScreenshotSettingsSection(m_model, this);
+        m_column->addWidget(m_screenshots);
     }
     m_sectionInsertIndex = m_column->count();
     m_column->addWidget(SettingsLook::divider(this));

@@ -13,12 +13,14 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QVBoxLayout;
+class ScreenshotSettingsSection;
 class SettingsPageModel;
 class StorageSettingsSection;
 
-// The settings column: Feedback, Appearance with the glass opacity, Hints, Recycle Bin, then the
-// sections that other parts add, Storage with its status row, and the version line. Each control
-// acts at once through the page model; the panel only shows the model and forwards input.
+// The settings column: Feedback, Appearance with the glass opacity, Hints, Recycle Bin, Clipboard
+// and Screenshot History (when the app has those histories), the sections that other parts add,
+// Storage with its status row, and the version line. Each control acts at once through the page
+// model; the panel only shows the model and forwards input.
 class SettingsPanel : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +41,8 @@ public:
     QPushButton* restoreAllButton() const { return m_restoreAll; }
     QPushButton* emptyBinButton() const { return m_emptyBin; }
     StorageSettingsSection* storageSection() const { return m_storage; }
-    ClipboardSettingsSection* clipboardSection() const { return m_clipboard; } // null without a history
+    ClipboardSettingsSection* clipboardSection() const { return m_clipboard; }     // null without a history
+    ScreenshotSettingsSection* screenshotSection() const { return m_screenshots; } // null without one
     QVariantAnimation* resetAnimation() const { return m_resetAnimation; }
 
 private:
@@ -65,6 +68,7 @@ private:
     QPushButton* m_restoreAll = nullptr;
     QPushButton* m_emptyBin = nullptr;
     ClipboardSettingsSection* m_clipboard = nullptr;
+    ScreenshotSettingsSection* m_screenshots = nullptr;
     StorageSettingsSection* m_storage = nullptr;
     QPointer<QVariantAnimation> m_resetAnimation;
 };

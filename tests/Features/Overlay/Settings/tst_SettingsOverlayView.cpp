@@ -5,13 +5,15 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Settings/ClipboardSettingsSection.h"
+#include "Features/Overlay/Settings/ScreenshotSettingsSection.h"
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
 #include "Platform/SettingsKeys.h"
-#include "Views/Glass/OverlayAppearance.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Overlay/OverlayWindowController.h"
+#include "Services/Screenshot/ScreenshotManager.h"
+#include "Views/Glass/OverlayAppearance.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -212,9 +214,10 @@ private Q_SLOTS:
         QVERIFY(!panel().clipboardSection());
         FakePasteboard pasteboard;
         ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
-        SettingsOverlayView page(
-            {{m_env->defaults(), *m_store, m_env->clock(), m_env->home(), &clipboard}, m_panel, *m_appearance},
-            [] {});
+        SettingsOverlayView page({{m_env->defaults(), *m_store, m_env->clock(), m_env->home(), &clipboard},
+                                  m_panel,
+                                  *m_appearance},
+                                 [] {});
         ClipboardSettingsSection* section = page.panel()->clipboardSection();
         QVERIFY(section);
         QCOMPARE(section->retentionPicker()->count(), 5);
@@ -228,6 +231,47 @@ private Q_SLOTS:
         section->clearButton()->click();
         QCOMPARE(page.panel()->storageSection()->statusLabel()->text(),
                  QStringLiteral("Clipboard history cleared"));
+    }
+
+    // The switch shows and hides the hint and the limit row at once; the picker stores its choice.
+    void screenshotSectionWithAHistory() {
+        QVERIFY(!panel().screenshotSection());
+        FakePasteboard pasteboard;
+        ScreenshotManager screenshots({m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(),
+                                       m_env->path(QStringLiteral("Desktop"))});
+        SettingsOverlayView page(
+            {{m_env->defaults(), *m_store, m_env->clock(), m_env->home(), nullptr, &screenshots},
+             m_panel,
+             *m_appearance},
+            [] {});
+        page.resize(640, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ScreenshotSettingsSection* section = page.panel()->screenshotSection();
+        QVERIFY(section);
+        QVERIFY(!section->enabledSwitch()->isChecked());
+        QVERIFY(!section->hint()->isVisible());
+        QVERIFY(!section->limitRow()->isVisible());
+
+        section->enabledSwitch()->click();
+        QVERIFY(screenshots.isEnabled());
+        QVERIFY(section->hint()->isVisible());
+        QCOMPARE(section->hintText()->text(), QStringLiteral("Print Screen to capture and copy"));
+        QVERIFY(section->limitRow()->isVisible());
+        QCOMPARE(section->maxPicker()->count(), 3);
+        QCOMPARE(section->maxPicker()->currentText(), QStringLiteral("20"));
+
+        const int ten = section->maxPicker()->findText(QStringLiteral("10"));
+        section->maxPicker()->setCurrentIndex(ten);
+        Q_EMIT section->maxPicker()->activated(ten);
+        QCOMPARE(screenshots.maxCount(), 10);
+        QCOMPARE(section->maxPicker()->currentText(), QStringLiteral("10"));
+
+        // Switched off elsewhere (the screenshot page's own switch): the section follows.
+        screenshots.disable();
+        QVERIFY(!section->enabledSwitch()->isChecked());
+        QVERIFY(!section->hint()->isVisible());
+        QVERIFY(!section->limitRow()->isVisible());
     }
 
     void theColumnIsAtMost540Wide() {

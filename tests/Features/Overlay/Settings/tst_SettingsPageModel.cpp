@@ -5,7 +5,10 @@
 #include "Features/Notes/NotesFile.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
 #include "Platform/SettingsKeys.h"
+#include "Services/Auth/AuthService.h"
+#include "Services/Auth/SupabaseManager.h"
 #include "Services/Clipboard/ClipboardManager.h"
+#include "Services/Screenshot/ScreenshotManager.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -26,6 +29,11 @@ private:
     std::unique_ptr<SettingsPageModel> makePage(const QString& home = {}) {
         return std::make_unique<SettingsPageModel>(
             SettingsPageModel::Dependencies{m_env->defaults(), *m_store, m_env->clock(), home});
+    }
+
+    std::unique_ptr<ScreenshotManager> makeScreenshots(FakePasteboard& pasteboard, const QString& desktop) {
+        return std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
+            m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(), desktop});
     }
 
     QList<Note> notesOnDisk() {
@@ -377,6 +385,132 @@ private Q_SLOTS:
         QCOMPARE(page.statusMessageText(), QStringLiteral("Clipboard history cleared"));
         m_env->clock().advanceSeconds(3.0);
         QVERIFY(!page.statusMessage());
+    }
+
+    // What the section shows for what is stored, and that building the page starts capture.
+    void screenshotSection_data() {
+        QTest::addColumn<QVariant>("storedEnabled"); // invalid: absent
+        QTest::addColumn<QVariant>("storedMax");     // invalid: absent
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<int>("maxScreenshots");
+        QTest::addColumn<QList<int>>("menu");
+
+        const QList<int> three{10, 20, 30};
+        const QString keys = QStringLiteral("Print Screen to capture and copy");
+        QTest::newRow("nothing stored: off, 20")
+            << QVariant() << QVariant() << false << QString() << 20 << three;
+        QTest::newRow("off with 10") << QVariant(false) << QVariant(10) << false << QString() << 10 << three;
+        QTest::newRow("on with 30") << QVariant(true) << QVariant(30) << true << keys << 30 << three;
+        QTest::newRow("on, 0 stored reads as 20")
+            << QVariant(true) << QVariant(0) << true << keys << 20 << three;
+        QTest::newRow("on, -4 stored reads as 20")
+            << QVariant(true) << QVariant(-4) << true << keys << 20 << three;
+        QTest::newRow("15 stored elsewhere, in its place")
+            << QVariant(true) << QVariant(15) << true << keys << 15 << QList<int>{10, 15, 20, 30};
+        QTest::newRow("50 stored elsewhere, last")
+            << QVariant(true) << QVariant(50) << true << keys << 50 << QList<int>{10, 20, 30, 50};
+    }
+
+    void screenshotSection() {
+        QFETCH(QVariant, storedEnabled);
+        QFETCH(QVariant, storedMax);
+        QFETCH(bool, enabled);
+        QFETCH(QString, hint);
+        QFETCH(int, maxScreenshots);
+        QFETCH(QList<int>, menu);
+
+        if (storedEnabled.isValid())
+            m_env->defaults().setValue(SettingsKey::screenshotHistoryEnabled, storedEnabled);
+        if (storedMax.isValid())
+            m_env->defaults().setValue(SettingsKey::screenshotMaxCount, storedMax);
+        FakePasteboard pasteboard;
+        const auto screenshots = makeScreenshots(pasteboard, m_env->path(QStringLiteral("Desktop")));
+        QVERIFY(!m_page->hasScreenshots());
+        QVERIFY(!screenshots->isActivated());
+
+        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, screenshots.get()});
+        QVERIFY(page.hasScreenshots());
+        QVERIFY(screenshots->isActivated());
+        QCOMPARE(page.screenshotHistoryEnabled(), enabled);
+        QCOMPARE(screenshots->hasPermission(), enabled);
+        QCOMPARE(page.screenshotHint(), hint);
+        QVERIFY(!page.screenshotPermissionMissing());
+        QCOMPARE(page.maxScreenshots(), maxScreenshots);
+        QCOMPARE(page.maxScreenshotsMenu(), menu);
+    }
+
+    void switchingScreenshotHistory() {
+        FakePasteboard pasteboard;
+        const auto screenshots = makeScreenshots(pasteboard, m_env->path(QStringLiteral("Desktop")));
+        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, screenshots.get()});
+        QSignalSpy changed(&page, &SettingsPageModel::screenshotsChanged);
+
+        page.setScreenshotHistoryEnabled(true);
+        QVERIFY(screenshots->isEnabled());
+        QVERIFY(changed.size() >= 1);
+        QCOMPARE(m_env->defaults().value(SettingsKey::screenshotHistoryEnabled), QVariant(true));
+        // Nothing was stored: the picker's 20 is stored with it.
+        QCOMPARE(m_env->defaults().intValue(SettingsKey::screenshotMaxCount, 0), 20);
+        QCOMPARE(page.screenshotHint(), QStringLiteral("Print Screen to capture and copy"));
+
+        changed.clear();
+        page.setMaxScreenshots(10);
+        QCOMPARE(m_env->defaults().intValue(SettingsKey::screenshotMaxCount, 0), 10);
+        QCOMPARE(screenshots->maxCount(), 10);
+        QCOMPARE(page.maxScreenshots(), 10);
+        QVERIFY(changed.size() >= 1);
+
+        changed.clear();
+        page.setScreenshotHistoryEnabled(false);
+        QVERIFY(!screenshots->isEnabled());
+        QVERIFY(changed.size() >= 1);
+        QCOMPARE(m_env->defaults().value(SettingsKey::screenshotHistoryEnabled), QVariant(false));
+        QCOMPARE(page.screenshotHint(), QString());
+        QCOMPARE(m_env->clock().activeTimerCount(), 0);
+    }
+
+    // The Desktop cannot be listed: the hint says so while the access dialog is up; refusing it
+    // switches capture off, and the page shows that at once.
+    void screenshotsWithoutDesktopAccess() {
+        FakePasteboard pasteboard;
+        const auto screenshots = makeScreenshots(pasteboard, m_env->path(QStringLiteral("No Desktop")));
+        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, screenshots.get()});
+        QSignalSpy changed(&page, &SettingsPageModel::screenshotsChanged);
+        page.setScreenshotHistoryEnabled(true);
+        QCOMPARE(m_env->folderPicker().requests.size(), 1);
+        QVERIFY(page.screenshotPermissionMissing());
+        QCOMPARE(page.screenshotHint(), QStringLiteral("Permission required"));
+        changed.clear();
+        QTRY_VERIFY(!page.screenshotHistoryEnabled());
+        QVERIFY(changed.size() >= 1);
+        QCOMPARE(page.screenshotHint(), QString());
+        QVERIFY(!page.screenshotPermissionMissing());
+    }
+
+    // The sign-in state is made by the page that first asks for it and kept by its owner.
+    void thePageMakesTheSignInState() {
+        SupabaseManager backend;
+        std::unique_ptr<AuthService> made;
+        int asked = 0;
+        const auto signInState = [&]() -> AuthService& {
+            ++asked;
+            if (!made)
+                made = std::make_unique<AuthService>(backend, m_env->center(), m_env->clock());
+            return *made;
+        };
+        {
+            SettingsPageModel page(
+                {m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, nullptr, signInState});
+            QCOMPARE(asked, 1);
+            QCOMPARE(page.signInState(), made.get());
+        }
+        SettingsPageModel again(
+            {m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, nullptr, signInState});
+        QCOMPARE(asked, 2);
+        QCOMPARE(again.signInState(), made.get());
+        QVERIFY(!made->isSignedIn());
+        QVERIFY(made->isRetryPending());
     }
 
     void openFolderRevealsIt() {
