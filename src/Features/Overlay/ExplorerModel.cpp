@@ -89,7 +89,8 @@ int ExplorerModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ExplorerModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()) ||
+        m_rows[size_t(index.row())] < 0)
         return {};
     const Note& note = noteAt(index.row());
     switch (role) {
@@ -141,7 +142,7 @@ int ExplorerModel::rowOf(const QUuid& id) const {
     if (id.isNull())
         return -1;
     for (size_t row = 0; row < m_rows.size(); ++row) {
-        if (m_notes[m_rows[row]].id == id)
+        if (m_rows[row] >= 0 && m_notes[m_rows[row]].id == id)
             return int(row);
     }
     return -1;
@@ -273,12 +274,96 @@ void ExplorerModel::clearTagFilter() {
 }
 
 void ExplorerModel::notesChanged() {
-    beginResetModel();
+    // The notes shown before, by id: most changes (a note binned, pinned or edited) keep most rows,
+    // and a view keeps its place and its laid-out rows when told only what moved.
+    Q_EMIT notesAboutToChange();
+    std::vector<QUuid> before;
+    before.reserve(m_rows.size());
+    for (int index : m_rows)
+        before.push_back(m_notes.at(index).id);
+
     m_notes = m_store->notes();
     refoldTexts();
     sortAll();
-    refilter();
+    std::vector<int> rows = filteredRows(m_order);
+    std::vector<QUuid> after;
+    after.reserve(rows.size());
+    for (int index : rows)
+        after.push_back(m_notes.at(index).id);
+
+    if (before == after) {
+        m_rows = std::move(rows);
+        if (!m_rows.empty())
+            Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+        return;
+    }
+    if (after.size() < before.size() && removeRowsLeaving(before, after, rows))
+        return;
+    if (after.size() == before.size() && moveOneRow(before, after, rows))
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
     endResetModel();
+}
+
+bool ExplorerModel::removeRowsLeaving(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
+                                      std::vector<int>& rows) {
+    // Only when the rows left are the rows shown before, in the same order, less some.
+    std::vector<int> current(before.size(), -1);
+    size_t next = 0;
+    for (size_t row = 0; row < before.size() && next < after.size(); ++row) {
+        if (before[row] == after[next])
+            current[row] = rows[next++];
+    }
+    if (next != after.size())
+        return false;
+    // The removed rows hold no note until they are gone; nothing asks for them meanwhile.
+    m_rows = std::move(current);
+    for (int last = int(m_rows.size()) - 1; last >= 0;) {
+        if (m_rows[size_t(last)] >= 0) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && m_rows[size_t(first - 1)] < 0)
+            --first;
+        beginRemoveRows({}, first, last);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+    Q_ASSERT(m_rows == rows);
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    return true;
+}
+
+bool ExplorerModel::moveOneRow(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
+                               std::vector<int>& rows) {
+    // A pinned or edited note takes a new place; the others keep their order.
+    size_t head = 0;
+    while (head < before.size() && before[head] == after[head])
+        ++head;
+    size_t tail = before.size();
+    while (tail > head && before[tail - 1] == after[tail - 1])
+        --tail;
+    // Within [head, tail) one row went from one end to the other.
+    const int from = int(head);
+    const int to = int(tail) - 1;
+    const bool movedDown =
+        std::equal(before.begin() + from + 1, before.begin() + to + 1, after.begin() + from) &&
+        before[size_t(from)] == after[size_t(to)];
+    const bool movedUp = std::equal(before.begin() + from, before.begin() + to, after.begin() + from + 1) &&
+                         before[size_t(to)] == after[size_t(from)];
+    if (!movedDown && !movedUp)
+        return false;
+    const int source = movedDown ? from : to;
+    const int destination = movedDown ? to + 1 : from;
+    beginMoveRows({}, source, source, {}, destination);
+    m_rows = std::move(rows);
+    endMoveRows();
+    Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    return true;
 }
 
 void ExplorerModel::refoldTexts() {
@@ -327,6 +412,11 @@ void ExplorerModel::refilter() {
 }
 
 void ExplorerModel::filterRows(const std::vector<int>& candidates) {
+    m_rows = filteredRows(candidates);
+    m_rowsQuery = m_query.toCaseFolded().toUtf8();
+}
+
+std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates) const {
     std::vector<int> rows;
     rows.reserve(candidates.size());
     const bool byTag = m_tagFilter && m_tagFilter->isActive();
@@ -340,8 +430,7 @@ void ExplorerModel::filterRows(const std::vector<int>& candidates) {
             continue;
         rows.push_back(index);
     }
-    m_rows = std::move(rows);
-    m_rowsQuery = folded;
+    return rows;
 }
 
 void ExplorerModel::setSelectedNoteId(const QUuid& id) {

@@ -105,6 +105,8 @@ Q_SIGNALS:
     void selectedNoteIdChanged(const QUuid& id);
     void hoverNoteIdChanged(const QUuid& id);
     void openRequested(const QUuid& id);
+    // The store's notes changed; the rows are about to follow.
+    void notesAboutToChange();
     // For the "Pinned" and "Deleted" toasts.
     void notePinned(const QUuid& id);
     void noteDeleted(const QUuid& id);
@@ -115,6 +117,13 @@ private:
     void refoldTexts();
     void refilter();
     void filterRows(const std::vector<int>& candidates);
+    std::vector<int> filteredRows(const std::vector<int>& candidates) const;
+    // Tell views of a change of notes as removed rows, or as one moved row; false when it was
+    // neither (nothing is changed then).
+    bool removeRowsLeaving(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
+                           std::vector<int>& rows);
+    bool moveOneRow(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
+                    std::vector<int>& rows);
     void setSelectedNoteId(const QUuid& id);
     void setHoverNoteId(const QUuid& id);
     void emitActiveChanged(const QUuid& id);
