@@ -48,7 +48,68 @@ bool containsBytes(const QByteArray& haystack, const QByteArray& needle) {
     return false;
 }
 
+// Characters whose folding is more than one character, or that are half of a pair: Qt folds them.
+bool foldsSpecially(char16_t c) {
+    return c == 0x00DF || c == 0x0130 || c == 0x0149 || c == 0x01F0 || c == 0x0390 || c == 0x03B0 ||
+           c == 0x0587 || (c >= 0x1E96 && c <= 0x1E9E) || (c >= 0x1F50 && c <= 0x1FFF) ||
+           (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFB00 && c <= 0xFB17);
+}
+
 } // namespace
+
+QByteArray ExplorerModel::searchKey(const QString& text) {
+    // Folding each character on its own and writing its UTF-8 by hand is several times faster
+    // than Qt's folding of the whole string, and gives the same bytes.
+    const char16_t* const data = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    QByteArray folded(size, Qt::Uninitialized);
+    char* buffer = folded.data();
+    qsizetype written = 0;
+    const auto room = [&](qsizetype bytes, qsizetype next) {
+        // The rest of the text needs at least one byte per unit.
+        if (written + bytes + (size - next) > folded.size()) {
+            folded.resize(written + bytes + (size - next) + 64);
+            buffer = folded.data();
+        }
+    };
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t c = data[i];
+        if (c < 0x80) {
+            buffer[written++] = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            ++i;
+        } else if (!foldsSpecially(c)) {
+            const auto f = char16_t(QChar::toCaseFolded(char32_t(c)));
+            room(3, i + 1);
+            char* out = buffer + written;
+            if (f < 0x80) {
+                out[0] = char(f);
+                written += 1;
+            } else if (f < 0x800) {
+                out[0] = char(0xC0 | (f >> 6));
+                out[1] = char(0x80 | (f & 0x3F));
+                written += 2;
+            } else {
+                out[0] = char(0xE0 | (f >> 12));
+                out[1] = char(0x80 | ((f >> 6) & 0x3F));
+                out[2] = char(0x80 | (f & 0x3F));
+                written += 3;
+            }
+            ++i;
+        } else {
+            qsizetype end = i + 1;
+            while (end < size && foldsSpecially(data[end]))
+                ++end;
+            const QByteArray run = QStringView(data + i, end - i).toString().toCaseFolded().toUtf8();
+            room(run.size(), end);
+            std::memcpy(buffer + written, run.constData(), size_t(run.size()));
+            written += run.size();
+            i = end;
+        }
+    }
+    folded.truncate(written);
+    return folded;
+}
 
 ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore* store, QObject* parent)
     : QAbstractListModel(parent), m_store(store ? store : &NoteStore::shared()), m_tagFilter(tagFilter) {
@@ -166,7 +227,7 @@ void ExplorerModel::setQuery(const QString& query) {
     m_query = query;
     beginResetModel();
     // Typing on narrows the shown rows: a note that lacks "mee" cannot contain "meet".
-    if (m_query.toCaseFolded().toUtf8().contains(m_rowsQuery))
+    if (searchKey(m_query).contains(m_rowsQuery))
         filterRows(m_rows);
     else
         refilter();
@@ -367,15 +428,35 @@ bool ExplorerModel::moveOneRow(const std::vector<QUuid>& before, const std::vect
 }
 
 void ExplorerModel::refoldTexts() {
+    // Folding every text takes a while with many notes; the explorer opens at once and folds them
+    // in small batches meanwhile, or all at once when a search needs them sooner.
     m_texts.resize(size_t(m_notes.size()));
-    for (qsizetype i = 0; i < m_notes.size(); ++i) {
-        FoldedText& entry = m_texts[size_t(i)];
-        const QString& text = m_notes.at(i).text;
+    m_foldedCount = 0;
+    scheduleFolding();
+}
+
+void ExplorerModel::foldTexts(size_t upTo) {
+    const size_t end = std::min(upTo, m_texts.size());
+    for (size_t i = m_foldedCount; i < end; ++i) {
+        FoldedText& entry = m_texts[i];
+        const QString& text = m_notes.at(qsizetype(i)).text;
         if (entry.source.constData() == text.constData() && entry.source.size() == text.size())
             continue;
         entry.source = text;
-        entry.folded = text.toCaseFolded().toUtf8();
+        entry.folded = searchKey(text);
     }
+    m_foldedCount = std::max(m_foldedCount, end);
+}
+
+void ExplorerModel::scheduleFolding() {
+    if (m_foldingScheduled || m_foldedCount >= m_texts.size())
+        return;
+    m_foldingScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_foldingScheduled = false;
+        foldTexts(m_foldedCount + foldBatch);
+        scheduleFolding();
+    });
 }
 
 void ExplorerModel::sortAll() {
@@ -413,16 +494,18 @@ void ExplorerModel::refilter() {
 
 void ExplorerModel::filterRows(const std::vector<int>& candidates) {
     m_rows = filteredRows(candidates);
-    m_rowsQuery = m_query.toCaseFolded().toUtf8();
+    m_rowsQuery = searchKey(m_query);
 }
 
-std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates) const {
+std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates) {
     std::vector<int> rows;
     rows.reserve(candidates.size());
     const bool byTag = m_tagFilter && m_tagFilter->isActive();
     // The query is used exactly as typed: a query of one space finds the notes with a space. Both
     // sides are case-folded UTF-8, where a byte match is a match of whole characters.
-    const QByteArray folded = m_query.toCaseFolded().toUtf8();
+    const QByteArray folded = searchKey(m_query);
+    if (!folded.isEmpty())
+        foldTexts(m_texts.size());
     for (int index : candidates) {
         if (byTag && !m_tagFilter->matches(m_notes.at(index)))
             continue;

@@ -367,6 +367,73 @@ private Q_SLOTS:
         QVERIFY(m_store->update(id, QStringLiteral("NEW words")));
         QCOMPARE(m_model->rowCount(), 1);
     }
+
+    void theSearchKeyIsQtsCaseFoldingInUtf8() {
+        // Every character of the basic plane, each on its own and all in one text, plus characters
+        // beyond it, a lone surrogate and mixed words.
+        QString all;
+        for (char32_t c = 1; c <= 0xFFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const QString one = QString(QChar(char16_t(c)));
+            if (ExplorerModel::searchKey(one) != one.toCaseFolded().toUtf8())
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
+            all += one;
+        }
+        QCOMPARE(ExplorerModel::searchKey(all), all.toCaseFolded().toUtf8());
+        const QStringList mixed{QStringLiteral("Straße ÜBER 𐐀𐐨 Zürich"),
+                                QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                                QStringLiteral("ﬁne ǰ İstanbul ΐ"), QString()};
+        for (const QString& text : mixed)
+            QCOMPARE(ExplorerModel::searchKey(text), text.toCaseFolded().toUtf8());
+    }
+
+    void aSearchAtOnceAfterOpeningSeesEveryNote() {
+        // More notes than are made searchable in one turn of the event loop.
+        for (int i = 0; i < 9000; ++i)
+            m_store->save(i == 8999 ? QStringLiteral("the Ünique one") : QStringLiteral("note %1").arg(i));
+        ExplorerModel fresh(m_filter.get(), m_store.get());
+        fresh.setQuery(QStringLiteral("üNIQUE"));
+        QCOMPARE(fresh.rowCount(), 1);
+    }
+
+    void bindingPinningAndEditingMoveRowsInsteadOfResetting_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("a note binned") << QStringLiteral("bin") << QStringLiteral("removed");
+        QTest::newRow("a note pinned") << QStringLiteral("pin") << QStringLiteral("moved");
+        QTest::newRow("an older note edited") << QStringLiteral("edit") << QStringLiteral("moved");
+        QTest::newRow("a new note") << QStringLiteral("new") << QStringLiteral("reset");
+    }
+    void bindingPinningAndEditingMoveRowsInsteadOfResetting() {
+        QFETCH(QString, change);
+        QFETCH(QString, signal);
+        const QUuid a = add(QStringLiteral("a"));
+        const QUuid b = add(QStringLiteral("b"));
+        add(QStringLiteral("c"));
+        QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(m_model.get(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+        if (change == QLatin1String("bin")) {
+            m_store->softDelete(b);
+        } else if (change == QLatin1String("pin")) {
+            m_store->togglePin(a);
+        } else if (change == QLatin1String("edit")) {
+            m_env->clock().advanceSeconds(60);
+            QVERIFY(m_store->update(a, QStringLiteral("a again")));
+        } else {
+            add(QStringLiteral("d"));
+        }
+        QCOMPARE(removed.count(), signal == QLatin1String("removed") ? 1 : 0);
+        QCOMPARE(moved.count(), signal == QLatin1String("moved") ? 1 : 0);
+        QCOMPARE(reset.count(), signal == QLatin1String("reset") ? 1 : 0);
+        // Whatever the signal, the rows are the list in order.
+        const QList<Note> notes = m_model->filteredNotes();
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            QCOMPARE(m_model->index(row).data(ExplorerModel::NoteIdRole).value<QUuid>(), notes[row].id);
+        if (change == QLatin1String("pin") || change == QLatin1String("edit"))
+            QCOMPARE(notes.first().id, a);
+    }
 };
 
 QTEST_GUILESS_MAIN(ExplorerModelTest)
