@@ -3,14 +3,23 @@
 // characters holding pictures (goal: under 2 ms), 2 MB of ordinary lines and one unbroken line of
 // 500,000 characters (goal: one frame, 16 ms).
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/DraftEditorHost.h"
-#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/Notes/DraftEditorHost.h"
+#include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Features/Todo/TodoStore.h"
+#include "Platform/AppResources.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/SettingsKeys.h"
+#include "Platform/SoundPlayer.h"
+#include "Services/Audio/Sound.h"
+#include "Views/Glass/OverlayAppearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,11 +91,18 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     Defaults defaults(home.path() + QStringLiteral("/settings.ini"));
-    defaults.registerDefaults(AppSettings::registeredDefaults());
-    Defaults::setShared(&defaults);
+    defaults.registerDefaults(SettingsKey::registeredDefaults());
     {
-        NoteStore store{NoteStore::Dependencies{}};
-        DraftController draft(DraftController::Dependencies{&store, &defaults, nullptr});
+        NotificationCenter center;
+        SystemClock clock;
+        DialogFolderPicker folderPicker;
+        DesktopFileManager fileManager;
+        NoteStore store({defaults, center, clock, folderPicker, fileManager});
+        DraftController draft({store, defaults, clock});
+        TodoStore todos({clock, {}});
+        const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
+        const Sound sound(defaults, *player);
+        OverlayAppearance appearance(defaults);
         switch (DraftKind(state.range(0))) {
         case picturesDraft:
             store.setCurrentDraft(draftWithPictures(home.path()));
@@ -100,7 +116,8 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
         }
 
         BenchPanel panel;
-        OverlayView view({}, OverlayView::Dependencies{&panel, &draft});
+        OverlayView view(
+            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance});
         view.resize(520, 700);
         view.show();
         QWidget* editor = view.notesSurface()->editorHost()->editorWidget();
@@ -118,7 +135,6 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
         state.SetItemsProcessed(state.iterations() * 2);
         state.counters["draft_chars"] = static_cast<double>(store.currentDraft().size());
     }
-    Defaults::setShared(nullptr);
 }
 BENCHMARK(BM_KeystrokeWithLongDraft)
     ->ArgName("draft")
@@ -133,6 +149,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppResources::load();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

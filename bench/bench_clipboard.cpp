@@ -4,9 +4,13 @@
 // for a few seconds with nothing copied and reports its CPU time per 30 s (goal: under 10 ms).
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
+#include "Features/Overlay/OverlayPanel.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Pasteboard.h"
 #include "Services/Clipboard/ClipboardManager.h"
 
@@ -50,6 +54,15 @@ public:
 private:
     int m_count = 0;
     QString m_text;
+};
+
+// The page asks the panel for the keyboard; nothing to ask here.
+class BenchPanel final : public OverlayPanel {
+public:
+    void hide() override {}
+    void requestFocus() override {}
+    void enableWindowInteraction() override {}
+    int showCount() const override { return 1; }
 };
 
 QString sampleText(QRandomGenerator& random, int i) {
@@ -129,9 +142,13 @@ BENCHMARK(BM_Pin)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenPage(benchmark::State& state) {
     World world(int(state.range(0)));
-    NoteStore notes;
+    NotificationCenter center;
+    DialogFolderPicker folderPicker;
+    DesktopFileManager fileManager;
+    NoteStore notes({*world.defaults, center, world.clock, folderPicker, fileManager});
+    BenchPanel panel;
     for (auto _ : state) {
-        ClipboardHistoryOverlayView page({*world.manager, world.pasteboard, notes, world.clock}, [] {});
+        ClipboardHistoryOverlayView page({*world.manager, world.pasteboard, notes, world.clock, panel}, [] {});
         page.resize(600, 560);
         // What the first frame costs: the rows laid out so far and the visible ones painted.
         benchmark::DoNotOptimize(page.grab());

@@ -4,11 +4,16 @@
 // (goal: the process under 150 MB resident) and the slowest keystroke in its search field while it
 // lays out its rows (goal: 16 ms).
 #include "Features/Notes/NoteStore.h"
-#include "Features/Overlay/ExplorerModel.h"
-#include "Features/Overlay/NotesExplorerView.h"
-#include "Features/Overlay/TagFilter.h"
+#include "Features/Overlay/Notes/ExplorerModel.h"
+#include "Features/Overlay/Notes/NotesExplorerView.h"
+#include "Features/Overlay/Notes/TagFilter.h"
 #include "Platform/AppPaths.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
+#include "Platform/NotificationCenter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,12 +84,19 @@ struct Fixture {
         const QString notesFolder = AppPaths::brimwellSupportDirectory() + "/Notes";
         QDir().mkpath(notesFolder);
         JsonFile::writeAtomically(notesFolder + "/notes.json", makeNotesFile(count));
-        store = std::make_unique<NoteStore>();
+        defaults = std::make_unique<Defaults>(AppPaths::settingsFilePath());
+        store = std::make_unique<NoteStore>(
+            NoteStore::Dependencies{*defaults, center, clock, folderPicker, fileManager});
         if (store->notes().size() != count)
             qFatal("the store loaded %d notes instead of %d", int(store->notes().size()), count);
-        model = std::make_unique<ExplorerModel>(&filter, store.get());
+        model = std::make_unique<ExplorerModel>(&filter, *store);
     }
     QTemporaryDir home;
+    std::unique_ptr<Defaults> defaults;
+    NotificationCenter center;
+    SystemClock clock;
+    DialogFolderPicker folderPicker;
+    DesktopFileManager fileManager;
     std::unique_ptr<NoteStore> store;
     TagFilter filter;
     std::unique_ptr<ExplorerModel> model;
@@ -212,7 +224,7 @@ double residentMegabytes() {
 void BM_ModelCreate(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
-        ExplorerModel model(&f.filter, f.store.get());
+        ExplorerModel model(&f.filter, *f.store);
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
@@ -222,7 +234,7 @@ BENCHMARK(BM_ModelCreate)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_ModelCreateAndSearch(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
-        ExplorerModel model(&f.filter, f.store.get());
+        ExplorerModel model(&f.filter, *f.store);
         model.setQuery(QStringLiteral("zq"));
         benchmark::DoNotOptimize(model.rowCount());
     }
@@ -236,7 +248,7 @@ void BM_OpenExplorer(benchmark::State& state) {
     const double before = residentMegabytes();
     double after = 0.0;
     for (auto _ : state) {
-        auto explorer = std::make_unique<NotesExplorerView>(&f.filter, f.store.get());
+        auto explorer = std::make_unique<NotesExplorerView>(&f.filter, *f.store, f.clock);
         explorer->resize(560, 640);
         explorer->show();
         QApplication::processEvents();
@@ -266,7 +278,7 @@ void BM_ExplorerKeystrokeWorst(benchmark::State& state) {
                                  "p", "pl", "pla", "plan", "pla", "pl", "p", ""};
     double worst = 0.0;
     for (auto _ : state) {
-        NotesExplorerView explorer(&f.filter, f.store.get());
+        NotesExplorerView explorer(&f.filter, *f.store, f.clock);
         explorer.resize(560, 640);
         explorer.show();
         QApplication::processEvents();

@@ -8,7 +8,10 @@
 #include "Features/Notes/NotesFile.h"
 #include "Features/Notes/TagExtractor.h"
 #include "Platform/AppPaths.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
 #include "Platform/HugePages.h"
 #include "Platform/JsonFile.h"
 #include "Platform/NotificationCenter.h"
@@ -94,10 +97,7 @@ public:
     }
 
     NoteStore::Dependencies dependencies() {
-        NoteStore::Dependencies dependencies;
-        dependencies.defaults = m_defaults.get();
-        dependencies.center = &m_center;
-        return dependencies;
+        return {*m_defaults, m_center, m_clock, m_folderPicker, m_fileManager};
     }
     const QList<Note>& notes() const { return m_notes; }
     qsizetype fileSize() const { return m_bytes.size(); }
@@ -108,6 +108,9 @@ private:
     QByteArray m_bytes;
     std::unique_ptr<Defaults> m_defaults;
     NotificationCenter m_center;
+    SystemClock m_clock;
+    DialogFolderPicker m_folderPicker;
+    DesktopFileManager m_fileManager;
 };
 
 void setCounters(benchmark::State& state, const Fixture& fixture) {

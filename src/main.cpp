@@ -1,6 +1,6 @@
-#include "App/AppResources.h"
 #include "App/BrimwellApp.h"
 #include "App/LaunchTimeline.h"
+#include "Platform/AppResources.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -17,6 +17,7 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Brimwell"));
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
     QApplication::setDesktopFileName(QStringLiteral("brimwell"));
+    AppResources::load();
     QApplication::setWindowIcon(AppResources::applicationIcon());
 
     BrimwellApp brimwell;

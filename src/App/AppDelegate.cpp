@@ -1,18 +1,14 @@
 #include "App/AppDelegate.h"
 
-#include "App/AppSettings.h"
+#include "App/AppServices.h"
 #include "App/InstanceRelay.h"
 #include "App/LaunchTimeline.h"
 #include "App/WelcomeWindow.h"
-#include "Features/Notes/NoteStore.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/LocalKeyMonitor.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/WindowSystem.h"
-#include "Services/Hotkey/HotkeyManager.h"
-#include "Services/Menu/StatusBarController.h"
-#include "Services/Overlay/OverlayPresenter.h"
-#include "Services/Overlay/OverlayWindowController.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -21,12 +17,12 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcApp, "com.brimwell.app.App")
 
 namespace {
-AppDelegate* g_current = nullptr;
 const QString urlScheme = QStringLiteral("brimwell");
 
 OverlayMode overlayModeFor(HotkeyManager::Page page) {
@@ -47,39 +43,30 @@ OverlayMode overlayModeFor(HotkeyManager::Page page) {
 } // namespace
 
 AppDelegate::AppDelegate(const Dependencies& dependencies, QObject* parent)
-    : QObject(parent), m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()),
-      m_windowSystem(dependencies.windowSystem ? *dependencies.windowSystem : WindowSystem::shared()),
-      m_statusBarController(std::make_unique<StatusBarController>()),
+    : QObject(parent), m_defaults(dependencies.defaults), m_windowSystem(dependencies.windowSystem),
+      m_services(dependencies.services),
       m_instanceGuard(dependencies.lockPath.isEmpty() ? InstanceGuard::defaultLockPath()
                                                       : dependencies.lockPath),
       m_configureGlobalShortcuts(dependencies.configureGlobalShortcuts),
       m_handOverTimeoutMs(dependencies.handOverTimeoutMs) {
-    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
+    Clock& clock = dependencies.clock;
     m_welcomeTimer = clock.createTimer();
     connect(m_welcomeTimer.get(), &Timer::timeout, this, &AppDelegate::showWelcome);
     m_overlayTimer = clock.createTimer();
     connect(m_overlayTimer.get(), &Timer::timeout, this, &AppDelegate::openOverlayNewNote);
-    if (!g_current)
-        g_current = this;
 }
 
 AppDelegate::~AppDelegate() {
     applicationWillTerminate();
     if (m_welcomeWindow)
         delete m_welcomeWindow.data();
-    if (g_current == this)
-        g_current = nullptr;
-}
-
-AppDelegate* AppDelegate::current() {
-    return g_current;
 }
 
 AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStringList& arguments,
                                                                      const QProcessEnvironment& environment) {
     // No main window: closing the last window must not end the process.
     QApplication::setQuitOnLastWindowClosed(false);
-    m_defaults.registerDefaults(AppSettings::registeredDefaults());
+    m_defaults.registerDefaults(SettingsKey::registeredDefaults());
 
     const QString serverName = InstanceRelay::serverNameFor(m_instanceGuard.lockPath());
     const InstanceGuard::Outcome outcome = m_instanceGuard.acquire();
@@ -101,6 +88,8 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
                        .arg(m_instanceGuard.lockPath(), m_instanceGuard.errorString());
         return LaunchResult::failed;
     }
+    // The lock is ours: now the services are built, the notes read among them.
+    AppServices& services = m_services();
     m_relay = std::make_unique<InstanceRelay>(serverName);
     connect(m_relay.get(), &InstanceRelay::argumentsReceived, this, &AppDelegate::handleArguments);
     m_relay->listen();
@@ -117,8 +106,8 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
     // The tray icon comes after the overlay's own preparations, on a later turn of the event loop.
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_statusBarController->setup();
+        [&services] {
+            services.statusBar.setup();
             LaunchTimeline::mark("tray icon set up");
         },
         Qt::QueuedConnection);
@@ -142,17 +131,20 @@ void AppDelegate::configureGlobalShortcuts() {
         return;
     }
     QPointer<AppDelegate> self(this);
+    AppServices& services = m_services();
+    OverlayPresenter& presenter = services.presenter;
+    OverlayWindowController& window = services.window;
     HotkeyManager::Shell shell;
-    shell.isOverlayVisible = [] { return OverlayPresenter::shared().isOverlayVisible(); };
-    shell.showOverlay = [](HotkeyManager::Page page) {
-        OverlayPresenter::shared().show({overlayModeFor(page), OverlayMode::notes, false});
+    shell.isOverlayVisible = [&presenter] { return presenter.isOverlayVisible(); };
+    shell.showOverlay = [&presenter](HotkeyManager::Page page) {
+        presenter.show({overlayModeFor(page), OverlayMode::notes, false});
     };
-    shell.hideOverlay = [] { OverlayWindowController::shared().hide(); };
+    shell.hideOverlay = [&window] { window.hide(); };
     shell.dismissWelcomeIfNeeded = [self] {
         if (self)
             self->dismissWelcomeIfNeeded();
     };
-    HotkeyManager& hotkeys = HotkeyManager::shared();
+    HotkeyManager& hotkeys = services.hotkeys;
     hotkeys.setShell(std::move(shell));
     hotkeys.configure();
 }
@@ -161,6 +153,8 @@ void AppDelegate::applicationWillTerminate() {
     if (m_terminated)
         return;
     m_terminated = true;
+    // The next launch reads the settings as soon as the lock is gone.
+    m_defaults.sync();
     m_instanceGuard.release();
 }
 
@@ -175,18 +169,19 @@ void AppDelegate::autoPresentOverlayAfterLaunch() {
     if (m_didAutoPresentOverlay)
         return;
     m_didAutoPresentOverlay = true;
-    m_overlayTimer->start(overlayDelayMs);
+    // 0.35 s after the launch, not after this point: the time the process took to load and connect
+    // to the display is part of the wait.
+    m_overlayTimer->start(int(std::max<qint64>(0, overlayDelayMs - LaunchTimeline::elapsedMs())));
     // The wait is idle time: load the fonts and the notes and make the panel now, so the overlay
     // appears at once.
     QMetaObject::invokeMethod(
         this,
-        [] {
+        [this] {
             QFontMetrics(QApplication::font()).height();
             QFont title = QApplication::font();
             title.setWeight(QFont::DemiBold);
             QFontMetrics(title).height();
-            NoteStore::shared();
-            OverlayWindowController::shared().preparePanel();
+            m_services().window.preparePanel();
             LaunchTimeline::mark("overlay prepared");
         },
         Qt::QueuedConnection);
@@ -198,7 +193,7 @@ void AppDelegate::openOverlayNewNote() {
         this,
         [this] {
             LaunchTimeline::mark("showing the overlay");
-            OverlayPresenter& presenter = OverlayPresenter::shared();
+            OverlayPresenter& presenter = m_services().presenter;
             presenter.showNewNote();
             presenter.requestFocus();
             LaunchTimeline::mark("overlay shown");
@@ -208,8 +203,8 @@ void AppDelegate::openOverlayNewNote() {
 }
 
 void AppDelegate::reopen() {
-    if (OverlayPresenter::shared().isOverlayVisible())
-        OverlayPresenter::shared().requestFocus();
+    if (OverlayPresenter& presenter = m_services().presenter; presenter.isOverlayVisible())
+        presenter.requestFocus();
     else
         openOverlayNewNote();
 }
@@ -217,8 +212,8 @@ void AppDelegate::reopen() {
 void AppDelegate::bringToFront() {
     if (m_welcomeWindow && m_welcomeWindow->isVisible())
         m_windowSystem.activate(m_welcomeWindow);
-    else if (OverlayWindowController::shared().isOverlayVisible())
-        OverlayWindowController::shared().enableWindowInteraction();
+    else if (OverlayWindowController& window = m_services().window; window.isOverlayVisible())
+        window.enableWindowInteraction();
 }
 
 void AppDelegate::openUrls(const QList<QUrl>& urls) {
@@ -250,7 +245,7 @@ void AppDelegate::showWelcome() {
     if (m_welcomeWindow)
         return;
     QPointer<AppDelegate> self(this);
-    auto* window = new WelcomeWindow([self] {
+    auto* window = new WelcomeWindow(m_defaults, [self] {
         if (self)
             self->dismissWelcomeIfNeeded();
     });

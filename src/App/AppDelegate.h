@@ -12,23 +12,24 @@
 #include <functional>
 #include <memory>
 
+class AppServices;
 class Clock;
 class Defaults;
 class InstanceRelay;
 class LocalKeyMonitor;
 class QScreen;
-class StatusBarController;
 class Timer;
-
 class WindowSystem;
 
-// The seams the delegate works through; null or empty means the shared or default one.
+// What the delegate works with. The services are asked for only once this process holds the
+// instance lock; the composition root builds them on that first request.
 struct AppDelegateDependencies {
-    Defaults* defaults = nullptr;         // null: Defaults::shared()
-    Clock* clock = nullptr;               // null: Clock::shared()
-    WindowSystem* windowSystem = nullptr; // null: WindowSystem::shared()
-    QString lockPath;                     // empty: InstanceGuard::defaultLockPath()
-    // Sets up the global shortcuts; null: the shared HotkeyManager, wired to this delegate.
+    Defaults& defaults;
+    Clock& clock;
+    WindowSystem& windowSystem;
+    std::function<AppServices&()> services;
+    QString lockPath; // empty: InstanceGuard::defaultLockPath()
+    // Sets up the global shortcuts; null: the services' HotkeyManager, wired to this delegate.
     std::function<void()> configureGlobalShortcuts;
     int handOverTimeoutMs = 3000; // how long a second launch waits for the running instance
 };
@@ -49,11 +50,8 @@ public:
                     // a second writer of the notes
     };
 
-    explicit AppDelegate(const Dependencies& dependencies = {}, QObject* parent = nullptr);
+    explicit AppDelegate(const Dependencies& dependencies, QObject* parent = nullptr);
     ~AppDelegate() override;
-
-    // The application's delegate, for the global shortcuts that close the welcome window first.
-    static AppDelegate* current();
 
     // arguments: the command line without the program name.
     LaunchResult applicationDidFinishLaunching(const QStringList& arguments,
@@ -76,7 +74,6 @@ public:
     static void center(QWidget* window, QScreen* screen = nullptr);
 
     WelcomeWindow* welcomeWindow() const { return m_welcomeWindow; }
-    StatusBarController& statusBarController() const { return *m_statusBarController; }
     InstanceGuard& instanceGuard() { return m_instanceGuard; }
     bool didAutoPresentOverlay() const { return m_didAutoPresentOverlay; }
 
@@ -94,7 +91,7 @@ private:
 
     Defaults& m_defaults;
     WindowSystem& m_windowSystem;
-    std::unique_ptr<StatusBarController> m_statusBarController;
+    std::function<AppServices&()> m_services;
     InstanceGuard m_instanceGuard;
     std::unique_ptr<InstanceRelay> m_relay;
     std::function<void()> m_configureGlobalShortcuts;

@@ -1,30 +1,12 @@
 #include "App/BrimwellApp.h"
 
-#include "App/AppDelegate.h"
-#include "App/AppSettings.h"
+#include "App/SystemPlatform.h"
 #include "App/DictationServices.h"
-#include "Features/Notes/NoteStore.h"
-#include "Features/Overlay/OverlayView.h"
-#include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
-#include "Platform/Clock.h"
-#include "Platform/Defaults.h"
-#include "Platform/FocusedTextField.h"
-#include "Platform/FolderPicker.h"
-#include "Platform/HotkeyBackend.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Notifier.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/TerminationSignals.h"
-#include "Services/Clipboard/ClipboardManager.h"
-#include "Services/Hotkey/HotkeyManager.h"
-#include "Services/Hotkey/HotkeyPause.h"
-#include "Services/Hotkey/ShortcutStore.h"
-#include "Services/Menu/StatusBarController.h"
-#include "Services/Overlay/OverlayPresenter.h"
-#include "Services/Overlay/OverlayWindowController.h"
-#include "Services/Overlay/OverlayWindowPanel.h"
-#include "Services/Screenshot/ScreenshotManager.h"
 #include "Services/Text/OCRHandler.h"
 #include "Views/Editor/CaretBlink.h"
 
@@ -74,9 +56,30 @@ struct EditAction {
 
 } // namespace
 
-BrimwellApp::BrimwellApp(QObject* parent)
-    : QObject(parent), m_delegate(std::make_unique<AppDelegate>()),
-      m_hotkeyPause(std::make_unique<HotkeyPause>()) {}
+BrimwellApp::BrimwellApp(QObject* parent) : QObject(parent), m_system(std::make_unique<SystemPlatform>()) {
+    m_platform.emplace(m_system->seams());
+    m_services = [this]() -> AppServices& {
+        if (!m_ownServices)
+            m_ownServices = std::make_unique<AppServices>(*m_platform,
+                                                          m_dictation ? &m_dictation->voice() : nullptr);
+        return *m_ownServices;
+    };
+    m_delegate = std::make_unique<AppDelegate>(AppDelegateDependencies{
+        m_platform->defaults, m_platform->clock, m_platform->windowSystem, m_services, {}, {}});
+}
+
+BrimwellApp::BrimwellApp(const PlatformSeams& platform, ServicesProvider services,
+                         const AppDelegateDependencies* delegateDefaults, QObject* parent)
+    : QObject(parent), m_platform(platform), m_services(std::move(services)) {
+    AppDelegateDependencies dependencies{
+        platform.defaults, platform.clock, platform.windowSystem, m_services, {}, {}};
+    if (delegateDefaults) {
+        dependencies.lockPath = delegateDefaults->lockPath;
+        dependencies.configureGlobalShortcuts = delegateDefaults->configureGlobalShortcuts;
+        dependencies.handOverTimeoutMs = delegateDefaults->handOverTimeoutMs;
+    }
+    m_delegate = std::make_unique<AppDelegate>(dependencies);
+}
 
 BrimwellApp::~BrimwellApp() = default;
 
@@ -118,32 +121,9 @@ std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination k
 }
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
-    startTextRecognition();
-    m_dictation = std::make_unique<DictationServices>(environment);
-    // A shortcut recorder at work lifts the global grabs, and with them push-to-talk.
-    HotkeyBackend& hotkeyBackend = HotkeyBackend::shared();
-    connect(m_hotkeyPause.get(), &HotkeyPause::pausedChanged, &hotkeyBackend,
-            [&hotkeyBackend](bool paused) { paused ? hotkeyBackend.pause() : hotkeyBackend.resume(); });
-    const ShortcutsOverlayView::Services shortcutsPage{ShortcutStore::shared(), HotkeyManager::shared(),
-                                                       *m_hotkeyPause};
-    OverlayPresenter::shared().setRootViewFactory(
-        [this, shortcutsPage,
-         voice = &m_dictation->voice()](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
-            const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
-            OverlayView::Dependencies dependencies{&OverlayWindowPanel::shared()};
-            dependencies.clipboard = m_clipboard.get();
-            dependencies.pasteboard = m_pasteboard.get();
-            dependencies.screenshotsPage = [this](std::function<void()> onClose,
-                                                  QWidget* parent) -> QWidget* {
-                return new ScreenshotHistoryView(
-                    {*m_screenshots, Clock::shared(), NotificationCenter::shared(), Defaults::shared()},
-                    std::move(onClose), parent);
-            };
-            dependencies.textRecognition = m_textRecognition.get();
-            dependencies.shortcuts = &shortcutsPage;
-            dependencies.voice = voice;
-            return std::make_unique<OverlayView>(start, dependencies);
-        });
+    // Building these loads nothing: the recogniser's model is read at the first dictation.
+    if (m_system && !m_dictation)
+        m_dictation = std::make_unique<DictationServices>(environment, m_platform->clock);
     switch (m_delegate->applicationDidFinishLaunching(arguments, environment)) {
     case AppDelegate::LaunchResult::handedOver:
         return 0;
@@ -152,42 +132,19 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     case AppDelegate::LaunchResult::running:
         break;
     }
-    m_notifier->setFallbackTrayIcon(m_delegate->statusBarController().trayIcon());
-    // The delegate has only scheduled the overlay; the capture starts before it shows, and the
-    // text on the clipboard now is the baseline that is never captured.
-    m_clipboard = std::make_unique<ClipboardManager>(*m_pasteboard, Defaults::shared(), Clock::shared(),
-                                                     ClipboardManager::defaultFilePath());
-    m_screenshots = std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
-        Defaults::shared(), Clock::shared(), *m_pasteboard, FolderPicker::shared(),
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-        [] { OverlayWindowController::shared().removeOutsideClickMonitor(); },
-        [] { OverlayWindowController::shared().installOutsideClickMonitor(); }});
-
+    if (m_system)
+        m_system->notifier().setFallbackTrayIcon(services().statusBar.trayIcon());
     installKeyRouter();
     CaretBlink caretBlink;
 
     TerminationSignals signals;
     connect(&signals, &TerminationSignals::received, qApp, &BrimwellApp::quit);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { NoteStore::shared().autosaveDraft(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { services().notes.autosaveDraft(); });
     const int exitCode = QApplication::exec();
     // Only now, with the last commit on disk: a launch that took the lock earlier would read a
     // notes file missing it, and its next write would drop that note.
     m_delegate->applicationWillTerminate();
     return exitCode;
-}
-
-void BrimwellApp::startTextRecognition() {
-    m_pasteboard = std::make_unique<QtPasteboard>();
-    m_notifier = std::make_unique<DesktopNotifier>();
-    m_focusedField = std::make_unique<ApplicationFocusedTextField>();
-    m_textRecognition = std::make_unique<OCRHandler>(
-        OCRHandler::Dependencies{NoteStore::shared(),
-                                 *m_pasteboard,
-                                 *m_focusedField,
-                                 *m_notifier,
-                                 Clock::shared(),
-                                 [] { return OverlayPresenter::shared().isOverlayVisible(); },
-                                 {}});
 }
 
 void BrimwellApp::quit() {
@@ -214,14 +171,14 @@ bool BrimwellApp::routeKey(QWidget* receiver, QKeyEvent* event) {
         return false;
     // Without a picture on the clipboard the key goes on to the focused widget.
     if (*command == Command::pastePicture)
-        return m_textRecognition && m_textRecognition->pastePictureFromKey();
+        return services().textRecognition.pastePictureFromKey();
     perform(*command, receiver);
     return true;
 }
 
 void BrimwellApp::perform(Command command, QWidget* receiver) {
-    OverlayPresenter& presenter = OverlayPresenter::shared();
-    NotificationCenter& center = NotificationCenter::shared();
+    OverlayPresenter& presenter = services().presenter;
+    NotificationCenter& center = m_platform->center;
     const bool shown = presenter.isOverlayVisible();
     switch (command) {
     case Command::quit:
@@ -272,8 +229,7 @@ void BrimwellApp::perform(Command command, QWidget* receiver) {
         }
         return;
     case Command::pastePicture:
-        if (m_textRecognition)
-            m_textRecognition->pastePictureFromKey();
+        services().textRecognition.pastePictureFromKey();
         return;
     }
 }

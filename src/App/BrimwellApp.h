@@ -1,5 +1,8 @@
 #pragma once
 
+#include "App/AppDelegate.h"
+#include "App/AppServices.h"
+
 #include <QKeyCombination>
 #include <QList>
 #include <QObject>
@@ -9,22 +12,18 @@
 #include <memory>
 #include <optional>
 
-class AppDelegate;
-class ApplicationFocusedTextField;
-class ClipboardManager;
-class DesktopNotifier;
-class HotkeyPause;
 class DictationServices;
 class LocalKeyMonitor;
-class OCRHandler;
-class Pasteboard;
-class ScreenshotManager;
 class QKeyEvent;
 class QWidget;
+class SystemPlatform;
 
-// The application: it owns the delegate and the menu commands. Linux desktops show no menu bar
-// for a tray utility, so the commands act through their keys alone, routed by one application-wide
-// key monitor that runs before the focused editor and any other shortcut.
+// The application and its composition root: it makes the desktop's seams, the delegate, and - once
+// the delegate holds the instance lock - every service (AppServices), each once; everything else
+// receives what it needs from here through its constructor. It also owns the menu commands. Linux
+// desktops show no menu bar for a tray utility, so the commands act through their keys alone,
+// routed by one application-wide key monitor that runs before the focused editor and any other
+// shortcut.
 class BrimwellApp : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +47,14 @@ public:
         QKeyCombination key;
     };
 
+    using ServicesProvider = std::function<AppServices&()>;
+
+    // Over the desktop's own seams.
     explicit BrimwellApp(QObject* parent = nullptr);
+    // Over the given seams; services gives the application's services (a test's own), and the
+    // delegate's lock, instance probe and shortcut set-up come from delegateDefaults.
+    BrimwellApp(const PlatformSeams& platform, ServicesProvider services,
+                const AppDelegateDependencies* delegateDefaults = nullptr, QObject* parent = nullptr);
     ~BrimwellApp() override;
 
     // The commands in menu order; Redo has two keys.
@@ -56,8 +62,8 @@ public:
     static std::optional<Command> commandForKey(QKeyCombination key);
 
     AppDelegate& delegate() const { return *m_delegate; }
-    // Made by run(), at launch; null before.
-    OCRHandler* textRecognition() const { return m_textRecognition.get(); }
+    // Built on first use, which the delegate makes once the instance lock is ours.
+    AppServices& services() { return m_services(); }
 
     // Starts up and runs the event loop; the exit code of the process.
     int run(const QStringList& arguments, const QProcessEnvironment& environment);
@@ -73,18 +79,12 @@ public:
     void perform(Command command, QWidget* receiver = nullptr);
 
 private:
-    // Text recognition and what it works through; the engine itself waits for the first picture.
-    void startTextRecognition();
-
-    std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<Pasteboard> m_pasteboard;
-    std::unique_ptr<DesktopNotifier> m_notifier;
-    std::unique_ptr<ApplicationFocusedTextField> m_focusedField;
-    std::unique_ptr<OCRHandler> m_textRecognition;
-    std::unique_ptr<LocalKeyMonitor> m_keyRouter;
-    // Clipboard capture runs from launch for the life of the process.
-    std::unique_ptr<ClipboardManager> m_clipboard;
-    std::unique_ptr<ScreenshotManager> m_screenshots;
-    std::unique_ptr<HotkeyPause> m_hotkeyPause;
+    std::unique_ptr<SystemPlatform> m_system;
+    std::optional<PlatformSeams> m_platform;
+    std::unique_ptr<AppServices> m_ownServices;
+    ServicesProvider m_services;
+    // The microphone and the recogniser: made before the services, which hand the voice on.
     std::unique_ptr<DictationServices> m_dictation;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<LocalKeyMonitor> m_keyRouter;
 };

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Clock;
 class GrantingPermissionGate;
 class PocketSphinxRecognizer;
 class QtAudioInput;
@@ -15,7 +16,7 @@ class VoiceManager;
 // English (for tests and fixed command sets).
 class DictationServices {
 public:
-    explicit DictationServices(const QProcessEnvironment& environment);
+    DictationServices(const QProcessEnvironment& environment, Clock& clock);
     ~DictationServices();
 
     VoiceManager& voice() { return *m_voice; }

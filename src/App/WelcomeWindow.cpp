@@ -1,7 +1,7 @@
 #include "App/WelcomeWindow.h"
 
-#include "App/AppSettings.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,7 +21,7 @@ QFont pixelFont(int pixelSize, QFont::Weight weight) {
 
 } // namespace
 
-WelcomeWindow::WelcomeWindow(std::function<void()> onOkay, QWidget* parent)
+WelcomeWindow::WelcomeWindow(Defaults& defaults, std::function<void()> onOkay, QWidget* parent)
     : KeyPanel(parent), m_onOkay(std::move(onOkay)) {
     setObjectName(QStringLiteral("welcomeModal"));
     setAccessibleName(QStringLiteral("welcomeModal"));
@@ -78,14 +78,13 @@ WelcomeWindow::WelcomeWindow(std::function<void()> onOkay, QWidget* parent)
             m_onOkay();
     });
 
-    Defaults& defaults = Defaults::shared();
     m_showAtLaunch = new QCheckBox(QStringLiteral("Show this window at launch"), glass);
     m_showAtLaunch->setChecked(defaults.contains(SettingsKey::showWelcomeAtLaunch)
                                    ? defaults.boolValue(SettingsKey::showWelcomeAtLaunch)
                                    : true);
     m_showAtLaunch->setFocusPolicy(Qt::NoFocus);
     connect(m_showAtLaunch, &QCheckBox::toggled, this,
-            [](bool checked) { Defaults::shared().setValue(SettingsKey::showWelcomeAtLaunch, checked); });
+            [&defaults](bool checked) { defaults.setValue(SettingsKey::showWelcomeAtLaunch, checked); });
     column->addSpacing(6);
     column->addWidget(m_showAtLaunch, 0, Qt::AlignHCenter);
     column->addSpacing(14);

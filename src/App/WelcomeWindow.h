@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class Defaults;
 class QCheckBox;
 class QPushButton;
 
@@ -13,7 +14,7 @@ class QPushButton;
 class WelcomeWindow : public KeyPanel {
     Q_OBJECT
 public:
-    explicit WelcomeWindow(std::function<void()> onOkay, QWidget* parent = nullptr);
+    WelcomeWindow(Defaults& defaults, std::function<void()> onOkay, QWidget* parent = nullptr);
 
     static constexpr QSize panelSize{480, 400};
     static constexpr QSize contentSize{420, 360};

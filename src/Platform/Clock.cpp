@@ -28,18 +28,7 @@ private:
     QTimer m_timer;
 };
 
-Clock* g_sharedOverride = nullptr;
-
 } // namespace
-
-Clock& Clock::shared() {
-    static SystemClock systemClock;
-    return g_sharedOverride ? *g_sharedOverride : systemClock;
-}
-
-void Clock::setShared(Clock* clock) {
-    g_sharedOverride = clock;
-}
 
 Timestamp SystemClock::now() const {
     using namespace std::chrono;

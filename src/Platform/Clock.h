@@ -30,10 +30,6 @@ public:
 
     virtual Timestamp now() const = 0;
     virtual std::unique_ptr<Timer> createTimer() = 0;
-
-    // The process-wide clock: the system clock unless a test installed another one.
-    static Clock& shared();
-    static void setShared(Clock* clock); // nullptr restores the system clock
 };
 
 class SystemClock final : public Clock {

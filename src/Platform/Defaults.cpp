@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 namespace {
-Defaults* g_sharedOverride = nullptr;
 
 // QSettings' INI form gives back "true"/"false" strings; accept those and real booleans alike.
 bool toBool(const QVariant& value, bool fallback) {
@@ -73,17 +72,9 @@ std::unique_ptr<QSettings> openSettings(const QString& path) {
 Defaults::Defaults(const QString& filePath, QObject* parent)
     : QObject(parent), m_settings(openSettings(filePath)) {}
 
-Defaults::~Defaults() = default;
-
-Defaults& Defaults::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static Defaults* instance = new Defaults(AppPaths::settingsFilePath());
-    return *instance;
-}
-
-void Defaults::setShared(Defaults* defaults) {
-    g_sharedOverride = defaults;
+Defaults::~Defaults() {
+    if (m_syncScheduled)
+        sync();
 }
 
 void Defaults::registerDefaults(const QVariantMap& values) {
@@ -128,17 +119,25 @@ QString Defaults::stringValue(const QString& key, const QString& fallback) const
 
 void Defaults::setValue(const QString& key, const QVariant& value) {
     m_settings->setValue(key, value);
-    sync();
+    scheduleSync();
     Q_EMIT changed(key);
 }
 
 void Defaults::remove(const QString& key) {
     m_settings->remove(key);
-    sync();
+    scheduleSync();
     Q_EMIT changed(key);
 }
 
+void Defaults::scheduleSync() {
+    if (m_syncScheduled)
+        return;
+    m_syncScheduled = true;
+    QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+}
+
 bool Defaults::sync() {
+    m_syncScheduled = false;
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return true;

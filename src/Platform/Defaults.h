@@ -8,19 +8,16 @@
 
 // The user's settings: a QSettings INI file plus registered defaults. Registered values live only in
 // memory and are never written; value() and contains() see them. Every write or removal emits
-// changed(key). The file is private (0600); anything but a regular file within the size cap in its
-// place is kept aside before QSettings opens it, and a failed save is told to the user.
+// changed(key). Writes reach the file together on the next turn of the event loop, and at once
+// with sync(), which the application calls at quit and before another launch takes over. The file
+// is private (0600); anything but a regular file within the size cap in its place is kept aside
+// before QSettings opens it, and a failed save is told to the user.
 class Defaults : public QObject {
     Q_OBJECT
 public:
     // Uses the settings file at the given path (the app passes AppPaths::settingsFilePath()).
     explicit Defaults(const QString& filePath, QObject* parent = nullptr);
     ~Defaults() override;
-
-    // The process-wide settings: created on first use at AppPaths::settingsFilePath(), unless a test
-    // installed its own instance.
-    static Defaults& shared();
-    static void setShared(Defaults* defaults); // nullptr drops the override
 
     void registerDefaults(const QVariantMap& values);
 
@@ -48,5 +45,8 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<QSettings> m_settings;
+    void scheduleSync();
+
     QVariantMap m_registered;
+    bool m_syncScheduled = false;
 };

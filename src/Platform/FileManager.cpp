@@ -2,39 +2,33 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
-
-namespace {
-FileManager* g_sharedOverride = nullptr;
-}
-
-FileManager& FileManager::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static DesktopFileManager instance;
-    return instance;
-}
-
-void FileManager::setShared(FileManager* fileManager) {
-    g_sharedOverride = fileManager;
-}
 
 void DesktopFileManager::openFolder(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void DesktopFileManager::reveal(const QString& path) {
+    const QString parent = QFileInfo(path).absolutePath();
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-        const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-        if (reply.type() == QDBusMessage::ReplyMessage)
-            return;
+    if (!bus.isConnected()) {
+        openFolder(parent);
+        return;
     }
-    openFolder(QFileInfo(path).absolutePath());
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    // The file manager may take its time to start; the answer is awaited without holding up the
+    // interface, and a failure opens the parent folder instead.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, revealTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [this, parent](QDBusPendingCallWatcher* done) {
+                         if (done->isError())
+                             openFolder(parent);
+                         done->deleteLater();
+                     });
 }

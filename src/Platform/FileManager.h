@@ -9,14 +9,14 @@ public:
     virtual void openFolder(const QString& path) = 0;
     // Shows the item selected in its parent folder.
     virtual void reveal(const QString& path) = 0;
-
-    static FileManager& shared();
-    static void setShared(FileManager* fileManager);
 };
 
-// org.freedesktop.FileManager1.ShowItems over D-Bus, falling back to opening the parent folder.
+// org.freedesktop.FileManager1.ShowItems over D-Bus, asynchronously, falling back to opening the
+// parent folder when no file manager answers.
 class DesktopFileManager final : public FileManager {
 public:
+    static constexpr int revealTimeoutMs = 2000;
+
     void openFolder(const QString& path) override;
     void reveal(const QString& path) override;
 };

@@ -7,21 +7,6 @@
 #include <QLayout>
 #include <QPointer>
 
-namespace {
-FolderPicker* g_sharedOverride = nullptr;
-}
-
-FolderPicker& FolderPicker::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static DialogFolderPicker instance;
-    return instance;
-}
-
-void FolderPicker::setShared(FolderPicker* picker) {
-    g_sharedOverride = picker;
-}
-
 void DialogFolderPicker::pickFolder(const Request& request, Completion completion) {
     // Transient for the window that asked (the overlay panel), so the window manager keeps the
     // dialog above it instead of opening it underneath.

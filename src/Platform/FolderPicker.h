@@ -24,9 +24,6 @@ public:
 
     virtual ~FolderPicker() = default;
     virtual void pickFolder(const Request& request, Completion completion) = 0;
-
-    static FolderPicker& shared();
-    static void setShared(FolderPicker* picker);
 };
 
 // The Qt file dialog, non-native so it behaves the same on every desktop, opened with open() so

@@ -7,26 +7,16 @@
 #include <QKeyEvent>
 
 namespace {
-HotkeyBackend* g_sharedOverride = nullptr;
 
 constexpr Qt::KeyboardModifiers kEventModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::GroupSwitchModifier;
 
 } // namespace
 
-HotkeyBackend& HotkeyBackend::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static HotkeyBackend* instance = []() -> HotkeyBackend* {
-        if (GlobalHotkeys::isAvailable())
-            return new GlobalHotkeys;
-        return new NoGlobalHotkeys;
-    }();
-    return *instance;
-}
-
-void HotkeyBackend::setShared(HotkeyBackend* backend) {
-    g_sharedOverride = backend;
+std::unique_ptr<HotkeyBackend> HotkeyBackend::create() {
+    if (GlobalHotkeys::isAvailable())
+        return std::make_unique<GlobalHotkeys>();
+    return std::make_unique<NoGlobalHotkeys>();
 }
 
 void HotkeyBackend::pause() {

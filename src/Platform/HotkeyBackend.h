@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
@@ -21,10 +22,8 @@ class HotkeyBackend : public QObject {
 public:
     using QObject::QObject;
 
-    // The process-wide backend: X11 key grabs on an xcb session, otherwise one that grabs
-    // nothing; a test may install its own. Needs a QGuiApplication.
-    static HotkeyBackend& shared();
-    static void setShared(HotkeyBackend* backend); // nullptr drops the override
+    // X11 key grabs on an xcb session, otherwise one that grabs nothing. Needs a QGuiApplication.
+    static std::unique_ptr<HotkeyBackend> create();
 
     // Grabs chord for name system-wide, replacing what name held before. False when it cannot be
     // had now: another program holds it (grabFailed is emitted as well), the keyboard has no such

@@ -29,9 +29,6 @@ class NotificationCenter : public QObject {
 public:
     using QObject::QObject;
 
-    static NotificationCenter& shared();
-    static void setShared(NotificationCenter* center); // nullptr drops the override
-
     void post(const QString& name);
     // Posts name with a payload; observers of the plain name see the post as well.
     void post(const QString& name, const QVariantMap& userInfo);

@@ -1,6 +1,6 @@
 #include "Platform/SoundPlayer.h"
 
-#include "App/AppResources.h"
+#include "Platform/AppResources.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -9,8 +9,6 @@
 #include <QUrl>
 
 namespace {
-
-SoundPlayer* g_sharedOverride = nullptr;
 
 class EffectSoundPlayer final : public SoundPlayer {
 public:
@@ -35,13 +33,6 @@ private:
 
 } // namespace
 
-SoundPlayer& SoundPlayer::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static EffectSoundPlayer player;
-    return player;
-}
-
-void SoundPlayer::setShared(SoundPlayer* player) {
-    g_sharedOverride = player;
+std::unique_ptr<SoundPlayer> SoundPlayer::create() {
+    return std::make_unique<EffectSoundPlayer>();
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // Plays the short sounds shipped with Brimwell by name. The real player loads the audio stack on
 // first use only, so start-up does not pay for it.
 class SoundPlayer {
@@ -12,6 +14,6 @@ public:
     // Starts playing and returns at once.
     virtual void play(const QString& name, double volume) = 0;
 
-    static SoundPlayer& shared();
-    static void setShared(SoundPlayer* player); // nullptr drops the override
+    // The player of the sounds compiled into Brimwell, through Qt Multimedia.
+    static std::unique_ptr<SoundPlayer> create();
 };

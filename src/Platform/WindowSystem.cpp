@@ -8,8 +8,6 @@
 
 namespace {
 
-WindowSystem* g_sharedOverride = nullptr;
-
 // Without X11 there are no window states to set and no desktop-wide clicks to watch.
 class PlainWindowSystem final : public WindowSystem {
 public:
@@ -28,18 +26,8 @@ private:
 
 } // namespace
 
-WindowSystem& WindowSystem::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    // Kept to the end of the process: windows and controllers that use it may outlive any parent.
-    static WindowSystem* instance = []() -> WindowSystem* {
-        if (QGuiApplication::platformName() == u"xcb")
-            return new X11WindowSystem;
-        return new PlainWindowSystem;
-    }();
-    return *instance;
-}
-
-void WindowSystem::setShared(WindowSystem* windowSystem) {
-    g_sharedOverride = windowSystem;
+std::unique_ptr<WindowSystem> WindowSystem::create() {
+    if (QGuiApplication::platformName() == u"xcb")
+        return std::make_unique<X11WindowSystem>();
+    return std::make_unique<PlainWindowSystem>();
 }

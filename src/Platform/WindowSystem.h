@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPoint>
 
+#include <memory>
+
 class QWidget;
 
 // What Brimwell asks of the desktop's window manager for its floating windows: keep them above
@@ -25,8 +27,7 @@ public:
     virtual QPoint cursorPosition() const = 0;
 
     // The X11 implementation under X11 (XWayland included), a plain Qt one elsewhere.
-    static WindowSystem& shared();
-    static void setShared(WindowSystem* windowSystem); // nullptr drops the override
+    static std::unique_ptr<WindowSystem> create();
 
 Q_SIGNALS:
     void mousePressed(const QPoint& globalPosition);

@@ -1,8 +1,8 @@
 #include "OverlayTestRig.h"
 
 #include "App/AppDelegate.h"
-#include "App/AppSettings.h"
 #include "App/WelcomeWindow.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +17,7 @@ class AppDelegateTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_rig = std::make_unique<OverlayTestRig>();
+        m_rig = std::make_unique<OverlayTestRig>(*m_env);
         m_shortcutsConfigured = 0;
         m_delegate = makeDelegate();
     }
@@ -132,7 +132,7 @@ private Q_SLOTS:
                             Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
             break;
         case 3:
-            AppDelegate::current()->dismissWelcomeIfNeeded();
+            m_delegate->dismissWelcomeIfNeeded();
             break;
         case 4:
             welcome->close();
@@ -187,7 +187,7 @@ private Q_SLOTS:
         launch();
         const QByteArray lock = readFile(m_delegate->instanceGuard().lockPath());
         {
-            AppDelegateDependencies dependencies;
+            AppDelegateDependencies dependencies = seams();
             dependencies.configureGlobalShortcuts = [this] { ++m_shortcutsConfigured; };
             dependencies.handOverTimeoutMs = 200;
             AppDelegate second(dependencies);
@@ -241,9 +241,12 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<AppDelegate> makeDelegate() {
-        AppDelegateDependencies dependencies;
+        AppDelegateDependencies dependencies = seams();
         dependencies.configureGlobalShortcuts = [this] { ++m_shortcutsConfigured; };
         return std::make_unique<AppDelegate>(dependencies);
+    }
+    AppDelegateDependencies seams() {
+        return {m_env->defaults(), m_env->clock(), m_rig->windowSystem, m_rig->provider(), {}, {}};
     }
     AppDelegate::LaunchResult launch(const QStringList& arguments = {}) {
         return m_delegate->applicationDidFinishLaunching(arguments, QProcessEnvironment());

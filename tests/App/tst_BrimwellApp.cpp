@@ -1,8 +1,8 @@
 #include "OverlayTestRig.h"
 
 #include "App/AppDelegate.h"
-#include "App/AppSettings.h"
 #include "App/BrimwellApp.h"
+#include "Platform/SettingsKeys.h"
 #include "App/WelcomeWindow.h"
 
 #include <QFile>
@@ -19,9 +19,9 @@ class BrimwellAppTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
-        m_rig = std::make_unique<OverlayTestRig>();
-        m_app = std::make_unique<BrimwellApp>();
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
+        m_rig = std::make_unique<OverlayTestRig>(*m_env);
+        m_app = std::make_unique<BrimwellApp>(m_rig->platform, m_rig->provider());
     }
     void cleanup() {
         m_app.reset();
@@ -33,7 +33,7 @@ private Q_SLOTS:
     // welcome window turns a close into its Okay): no window can veto it.
     void quitCannotBeVetoedByAWindow() {
         int okays = 0;
-        WelcomeWindow welcome([&okays] { ++okays; });
+        WelcomeWindow welcome(m_env->defaults(), [&okays] { ++okays; });
         welcome.show();
         QVERIFY(QTest::qWaitForWindowExposed(&welcome));
         QTimer::singleShot(0, this, [this] { m_app->perform(Command::quit); });

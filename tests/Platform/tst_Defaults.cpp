@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/StorageNotices.h"
 
 #include <QDir>
@@ -20,13 +20,12 @@ private Q_SLOTS:
 
     void registeredValuesAreReadButNeverWritten() {
         Defaults& defaults = m_env->defaults();
-        defaults.registerDefaults(AppSettings::registeredDefaults());
+        defaults.registerDefaults(SettingsKey::registeredDefaults());
         QCOMPARE(defaults.boolValue(SettingsKey::feedbackEnabled), true);
         QCOMPARE(defaults.stringValue(SettingsKey::appearanceMode), QStringLiteral("dark"));
         QCOMPARE(defaults.intValue(SettingsKey::wrapWidth), 80);
         QVERIFY(defaults.contains(SettingsKey::toolbarLocked));
         QVERIFY(!defaults.containsStored(SettingsKey::toolbarLocked));
-        QCOMPARE(AppSettings::registeredDefaults().size(), 16);
 
         auto reopened = m_env->reopenDefaults();
         QVERIFY(!reopened->contains(SettingsKey::feedbackEnabled));
@@ -34,7 +33,7 @@ private Q_SLOTS:
 
     void storedValuesWinAndSurviveARestart() {
         Defaults& defaults = m_env->defaults();
-        defaults.registerDefaults(AppSettings::registeredDefaults());
+        defaults.registerDefaults(SettingsKey::registeredDefaults());
         QSignalSpy changed(&defaults, &Defaults::changed);
         defaults.setValue(SettingsKey::toolbarLocked, false);
         defaults.setValue(SettingsKey::glassOpacity, 0.35);

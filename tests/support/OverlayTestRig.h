@@ -1,61 +1,53 @@
 #pragma once
 
+#include "FakeHotkeyBackend.h"
+#include "FakePasteboard.h"
 #include "FakeWindowSystem.h"
 #include "TestEnvironment.h"
 
-#include "Features/Notes/NoteStore.h"
-#include "Features/Overlay/DraftController.h"
-#include "Services/Overlay/OverlayPresenter.h"
-#include "Services/Overlay/OverlayWindowController.h"
+#include "App/AppServices.h"
+#include "Platform/StorageNotices.h"
 
 #include <QList>
 #include <QPlainTextEdit>
 
-#include <memory>
+#include <functional>
 
-// The overlay shell of a test: a fake window manager, a real window controller, a presenter whose
-// root views are plain editors recording how they were asked for, and a note store and draft
-// controller in the test's HOME. Create it after the TestEnvironment and destroy it before.
+// The application's services over a test environment, a fake window manager and fake global
+// shortcuts, with a presenter whose root views are plain editors recording how they were asked for.
+// Create it after the TestEnvironment and destroy it before.
 class OverlayTestRig {
 public:
-    OverlayTestRig() {
-        WindowSystem::setShared(&windowSystem);
-        store = std::make_unique<NoteStore>();
-        NoteStore::setShared(store.get());
-        DraftController::Dependencies draftDependencies;
-        draftDependencies.store = store.get();
-        draft = std::make_unique<DraftController>(draftDependencies);
-        DraftController::setShared(draft.get());
-        OverlayWindowControllerDependencies dependencies;
-        dependencies.windowSystem = &windowSystem;
-        dependencies.storeDraft = [this] { store->autosaveDraft(); };
-        controller = std::make_unique<OverlayWindowController>(dependencies);
-        OverlayWindowController::setShared(controller.get());
-        presenter = std::make_unique<OverlayPresenter>();
+    explicit OverlayTestRig(TestEnvironment& env)
+        : platform{env.defaults(), env.clock(),        env.center(),      windowSystem,
+                   hotkeyBackend,  soundPlayer,        env.folderPicker(), env.fileManager(),
+                   pasteboard,     notifier,           focusedField,      storageNotices},
+          services(platform), store(&services.notes), draft(&services.draft), controller(&services.window),
+          presenter(&services.presenter) {
         presenter->setRootViewFactory([this](const OverlayRequest& start) {
             starts.append(start);
             return std::make_unique<QPlainTextEdit>();
         });
-        OverlayPresenter::setShared(presenter.get());
-    }
-    ~OverlayTestRig() {
-        OverlayPresenter::setShared(nullptr);
-        presenter.reset();
-        OverlayWindowController::setShared(nullptr);
-        controller.reset();
-        DraftController::setShared(nullptr);
-        draft.reset();
-        NoteStore::setShared(nullptr);
-        store.reset();
-        WindowSystem::setShared(nullptr);
     }
 
     QPlainTextEdit* editor() const { return qobject_cast<QPlainTextEdit*>(controller->rootView()); }
+    // The services, as the composition root hands them to the delegate.
+    std::function<AppServices&()> provider() {
+        return [this]() -> AppServices& { return services; };
+    }
 
     FakeWindowSystem windowSystem;
-    std::unique_ptr<NoteStore> store;
-    std::unique_ptr<DraftController> draft;
-    std::unique_ptr<OverlayWindowController> controller;
-    std::unique_ptr<OverlayPresenter> presenter;
+    FakeHotkeyBackend hotkeyBackend;
+    SilentSoundPlayer soundPlayer;
+    FakePasteboard pasteboard;
+    FakeNotifier notifier;
+    FakeFocusedTextField focusedField;
+    StorageNotices storageNotices;
+    PlatformSeams platform;
+    AppServices services;
+    NoteStore* store;
+    DraftController* draft;
+    OverlayWindowController* controller;
+    OverlayPresenter* presenter;
     QList<OverlayRequest> starts;
 };

@@ -1,8 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "Features/Todo/TodoStore.h"
 #include "Platform/AppPaths.h"
-#include "Platform/Clock.h"
+#include "Platform/AppResources.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,26 +28,13 @@ TestEnvironment::TestEnvironment() {
     QDir().mkpath(home + QStringLiteral("/Desktop"));
 
     m_defaults = std::make_unique<Defaults>(AppPaths::settingsFilePath());
-    Defaults::setShared(m_defaults.get());
-    NotificationCenter::setShared(&m_center);
-    Clock::setShared(&m_clock);
-    FolderPicker::setShared(&m_folderPicker);
-    FileManager::setShared(&m_fileManager);
-    // The process-wide store would outlive this test's clock and folders; each test gets its own.
-    m_todoStore = std::make_unique<TodoStore>();
-    TodoStore::setShared(m_todoStore.get());
+    // As main() does at start-up.
+    AppResources::load();
     QObject::connect(&m_center, &NotificationCenter::posted,
                      [this](const QString& name) { m_posted.append(name); });
 }
 
 TestEnvironment::~TestEnvironment() {
-    TodoStore::setShared(nullptr);
-    m_todoStore.reset();
-    Defaults::setShared(nullptr);
-    NotificationCenter::setShared(nullptr);
-    Clock::setShared(nullptr);
-    FolderPicker::setShared(nullptr);
-    FileManager::setShared(nullptr);
     for (const auto& [name, value] : m_savedVariables) {
         if (value)
             qputenv(name.constData(), *value);

@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "ManualClock.h"
 
+#include "Features/Notes/NoteStore.h"
 #include "Platform/Defaults.h"
 #include "Platform/NotificationCenter.h"
 
@@ -12,12 +13,10 @@
 
 #include <memory>
 
-class TodoStore;
-
-// A private world for one test: HOME and the XDG folders point into a fresh temporary folder, and
-// the shared settings, notification center, clock, folder picker and file manager are replaced by
-// test instances. Everything is restored when it goes out of scope. Create one per test function
-// (in init()) so no test sees another's files.
+// A private world for one test: HOME and the XDG folders point into a fresh temporary folder, with
+// test instances of the settings, notification center, clock, folder picker and file manager for
+// the objects under test to be built over. The variables are restored when it goes out of scope.
+// Create one per test function (in init()) so no test sees another's files.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -34,8 +33,10 @@ public:
     ManualClock& clock() { return m_clock; }
     FakeFolderPicker& folderPicker() { return m_folderPicker; }
     FakeFileManager& fileManager() { return m_fileManager; }
-    // The shared to-do store of this test, over the temporary Documents folder.
-    TodoStore& todoStore() { return *m_todoStore; }
+    // What a note store needs, from this environment.
+    NoteStoreDependencies noteStoreSeams() {
+        return {*m_defaults, m_center, m_clock, m_folderPicker, m_fileManager};
+    }
 
     // A fresh Defaults over the same settings file, as after a restart.
     std::unique_ptr<Defaults> reopenDefaults() const;
@@ -51,7 +52,6 @@ private:
     ManualClock m_clock;
     FakeFolderPicker m_folderPicker;
     FakeFileManager m_fileManager;
-    std::unique_ptr<TodoStore> m_todoStore;
     QStringList m_posted;
 };
 

@@ -1,6 +1,5 @@
 #include "Features/Notes/NoteStore.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/FolderCopy.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Notes/NotesWriter.h"
@@ -12,6 +11,7 @@
 #include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/StorageNotices.h"
 
@@ -23,8 +23,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-
-NoteStore* g_sharedOverride = nullptr;
 
 const QString kAttachmentsFolder = QStringLiteral("Attachments");
 const QString kChosenFolderName = QStringLiteral("BrimwellNotes");
@@ -92,11 +90,9 @@ void onMainThread(std::function<void()> work) {
 
 struct NoteStore::Private {
     Private(NoteStore* store, const Dependencies& dependencies)
-        : q(store), defaults(dependencies.defaults ? dependencies.defaults : &Defaults::shared()),
-          center(dependencies.center ? dependencies.center : &NotificationCenter::shared()),
-          clock(dependencies.clock ? dependencies.clock : &Clock::shared()),
-          folderPicker(dependencies.folderPicker ? dependencies.folderPicker : &FolderPicker::shared()),
-          fileManager(dependencies.fileManager ? dependencies.fileManager : &FileManager::shared()),
+        : q(store), defaults(&dependencies.defaults), center(&dependencies.center),
+          clock(&dependencies.clock), folderPicker(&dependencies.folderPicker),
+          fileManager(&dependencies.fileManager),
           notesDirectoryPath(resolveNotesDirectory(defaults->stringValue(SettingsKey::notesStoragePath))),
           file(notesDirectoryPath, mirrorFilePath()) {}
 
@@ -189,18 +185,6 @@ NoteStore::~NoteStore() = default;
 
 void NoteStore::waitUntilWritten() {
     d->file.waitUntilWritten();
-}
-
-NoteStore& NoteStore::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    // Kept for the life of the process.
-    static NoteStore* instance = new NoteStore;
-    return *instance;
-}
-
-void NoteStore::setShared(NoteStore* store) {
-    g_sharedOverride = store;
 }
 
 const QList<Note>& NoteStore::notes() const {

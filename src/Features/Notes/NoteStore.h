@@ -16,14 +16,13 @@ class FileManager;
 class FolderPicker;
 class NotificationCenter;
 
-// The seams a NoteStore works through; null means the shared instance. (Declared outside the class
-// so that "= {}" can be its constructor's default argument.)
+// The seams a NoteStore works through.
 struct NoteStoreDependencies {
-    Defaults* defaults = nullptr;         // null: Defaults::shared()
-    NotificationCenter* center = nullptr; // null: NotificationCenter::shared()
-    Clock* clock = nullptr;               // null: Clock::shared()
-    FolderPicker* folderPicker = nullptr; // null: FolderPicker::shared()
-    FileManager* fileManager = nullptr;   // null: FileManager::shared()
+    Defaults& defaults;
+    NotificationCenter& center;
+    Clock& clock;
+    FolderPicker& folderPicker;
+    FileManager& fileManager;
 };
 
 // The one owner of the notes: the note list, the unsaved draft of the overlay's editor and the
@@ -39,12 +38,8 @@ class NoteStore : public QObject {
 public:
     using Dependencies = NoteStoreDependencies;
 
-    explicit NoteStore(const Dependencies& dependencies = {}, QObject* parent = nullptr);
+    explicit NoteStore(const Dependencies& dependencies, QObject* parent = nullptr);
     ~NoteStore() override;
-
-    // The process-wide store, created on first use, unless a test installed its own.
-    static NoteStore& shared();
-    static void setShared(NoteStore* store); // nullptr drops the override
 
     const QList<Note>& notes() const;
     QString currentDraft() const;

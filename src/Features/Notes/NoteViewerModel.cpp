@@ -1,6 +1,6 @@
 #include "Features/Notes/NoteViewerModel.h"
 
-#include "Features/Notes/PictureLink.h"
+#include "Views/Editor/PictureLink.h"
 
 #include <QRegularExpression>
 

@@ -2,8 +2,8 @@
 
 #include "Features/Notes/ElidedTextLabel.h"
 #include "Features/Notes/LinkedTextView.h"
-#include "Features/Notes/NoteTypography.h"
 #include "Features/Notes/NoteViewerModel.h"
+#include "Views/Editor/NoteTypography.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

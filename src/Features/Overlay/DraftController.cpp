@@ -1,16 +1,14 @@
 #include "Features/Overlay/DraftController.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/JsonFile.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-DraftController* g_sharedOverride = nullptr;
 
 std::optional<QUuid> parseNoteId(const QString& text) {
     const QUuid id = QUuid::fromString(text);
@@ -26,12 +24,9 @@ QString cleanedText(QString text) {
 
 } // namespace
 
-DraftController::DraftController(QObject* parent) : DraftController(Dependencies{}, parent) {}
-
 DraftController::DraftController(const Dependencies& dependencies, QObject* parent)
-    : QObject(parent), m_store(dependencies.store ? *dependencies.store : NoteStore::shared()),
-      m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()) {
-    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
+    : QObject(parent), m_store(dependencies.store), m_defaults(dependencies.defaults) {
+    Clock& clock = dependencies.clock;
     m_storeTimer = clock.createTimer();
     m_commitTimer = clock.createTimer();
     connect(m_storeTimer.get(), &Timer::timeout, this, &DraftController::storeDraftNow);
@@ -62,17 +57,6 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
 }
 
 DraftController::~DraftController() = default;
-
-DraftController& DraftController::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static DraftController* instance = new DraftController(QCoreApplication::instance());
-    return *instance;
-}
-
-void DraftController::setShared(DraftController* controller) {
-    g_sharedOverride = controller;
-}
 
 QString DraftController::draft() const {
     return m_store.currentDraft();

@@ -32,18 +32,13 @@ public:
     static constexpr int commitDelayMs = 2000;
 
     struct Dependencies {
-        NoteStore* store = nullptr;   // null: NoteStore::shared()
-        Defaults* defaults = nullptr; // null: Defaults::shared()
-        Clock* clock = nullptr;       // null: Clock::shared()
+        NoteStore& store;
+        Defaults& defaults;
+        Clock& clock;
     };
 
-    explicit DraftController(QObject* parent = nullptr);
     explicit DraftController(const Dependencies& dependencies, QObject* parent = nullptr);
     ~DraftController() override;
-
-    // The process-wide controller, created on first use, unless a test installed its own.
-    static DraftController& shared();
-    static void setShared(DraftController* controller); // nullptr drops the override
 
     NoteStore& store() const { return m_store; }
     QString draft() const;

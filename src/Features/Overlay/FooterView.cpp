@@ -1,6 +1,6 @@
 #include "Features/Overlay/FooterView.h"
 
-#include "Features/Overlay/OverlayPalette.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

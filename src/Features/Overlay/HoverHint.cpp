@@ -2,7 +2,7 @@
 
 #include "Platform/Clock.h"
 
-HoverHint::HoverHint(QObject* parent) : QObject(parent), m_delay(Clock::shared().createTimer()) {
+HoverHint::HoverHint(Clock& clock, QObject* parent) : QObject(parent), m_delay(clock.createTimer()) {
     connect(m_delay.get(), &Timer::timeout, this, [this] { setShown(m_enabled); });
 }
 

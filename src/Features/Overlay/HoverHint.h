@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Clock;
 class Timer;
 
 // When a control's hint label shows: 0.2 s after the pointer came to rest on the control, never
@@ -16,7 +17,7 @@ class HoverHint : public QObject {
 public:
     static constexpr int delayMs = 200;
 
-    explicit HoverHint(QObject* parent = nullptr);
+    explicit HoverHint(Clock& clock, QObject* parent = nullptr);
     ~HoverHint() override;
 
     bool isShown() const { return m_shown; }

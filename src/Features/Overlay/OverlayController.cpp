@@ -1,27 +1,22 @@
 #include "Features/Overlay/OverlayController.h"
 
-#include "App/AppSettings.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/NoteListKeyTarget.h"
+#include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/Voice/VoiceHandOff.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QPointer>
 
 OverlayController::OverlayController(const OverlayStart& start, const Dependencies& dependencies,
                                      QObject* parent)
-    : QObject(parent), m_draft(dependencies.draft ? *dependencies.draft : DraftController::shared()),
-      m_panel(*dependencies.panel),
-      m_center(dependencies.center ? *dependencies.center : NotificationCenter::shared()),
-      m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()),
-      m_toasts(dependencies.clock, this), m_mode(start.mode), m_previousMode(start.previousMode),
-      m_showExplorer(start.showExplorer) {
-    Q_ASSERT(dependencies.panel);
-    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
-    m_dismissTimer = clock.createTimer();
+    : QObject(parent), m_draft(dependencies.draft), m_panel(dependencies.panel),
+      m_center(dependencies.center), m_defaults(dependencies.defaults), m_toasts(dependencies.clock, this),
+      m_mode(start.mode), m_previousMode(start.previousMode), m_showExplorer(start.showExplorer) {
+    m_dismissTimer = dependencies.clock.createTimer();
     connect(m_dismissTimer.get(), &Timer::timeout, this, &OverlayController::finishDismiss);
 
     if (dependencies.voice) {
@@ -36,8 +31,7 @@ OverlayController::OverlayController(const OverlayStart& start, const Dependenci
         };
         overlay.focusEditor = [this] { m_panel.requestFocus(); };
         m_voiceHandOff = new VoiceHandOff(
-            *m_voice, m_draft.store(),
-            dependencies.center ? *dependencies.center : NotificationCenter::shared(), clock, overlay, this);
+            *m_voice, m_draft.store(), m_center, dependencies.clock, overlay, this);
         connect(this, &OverlayController::modeChanged, m_voiceHandOff, &VoiceHandOff::handleModeChange);
     }
 
@@ -236,24 +230,49 @@ bool OverlayController::perform(OverlayKeyAction action) {
         switchToNotes();
         return true;
     case OverlayKeyAction::menuSettings:
-        m_center.post(QString::fromLatin1(NotificationName::overlayOpenSettings));
+        togglePage(OverlayMode::settings);
         return true;
     case OverlayKeyAction::menuNewNote:
-        m_center.post(QString::fromLatin1(NotificationName::overlayNewNote));
+        newNoteCommand();
         m_panel.requestFocus();
         return true;
     case OverlayKeyAction::menuOpenExplorer:
-        m_center.post(QString::fromLatin1(NotificationName::overlayOpenExplorer));
+        openExplorerCommand();
         m_panel.requestFocus();
         return true;
     case OverlayKeyAction::menuRecentDown:
-        m_center.post(QString::fromLatin1(NotificationName::overlayNavigateDown));
+        recentDownCommand();
         return true;
     case OverlayKeyAction::menuLockToolbar:
-        m_center.post(QString::fromLatin1(NotificationName::overlayToggleToolbarLock));
+        toggleToolbarLock();
         return true;
     }
     return false;
+}
+
+// The menu commands, whether they come from the overlay's own keys or from the application.
+void OverlayController::recentDownCommand() {
+    if (m_mode == OverlayMode::notes && !m_showExplorer && m_recentNotes)
+        m_recentNotes->selectNextNote(1);
+}
+
+void OverlayController::openExplorerCommand() {
+    if (m_mode != OverlayMode::notes)
+        return;
+    openExplorer();
+    m_panel.requestFocus();
+}
+
+void OverlayController::newNoteCommand() {
+    if (m_mode != OverlayMode::notes)
+        return;
+    setShowExplorer(false);
+    m_draft.startNewNoteForgettingDraft();
+    m_panel.requestFocus();
+}
+
+void OverlayController::toggleToolbarLock() {
+    m_defaults.setValue(SettingsKey::toolbarLocked, !m_defaults.boolValue(SettingsKey::toolbarLocked, true));
 }
 
 void OverlayController::observeNotifications() {
@@ -264,23 +283,10 @@ void OverlayController::observeNotifications() {
                 action();
         };
     };
-    m_center.observe(QString::fromLatin1(overlayNavigateDown), this, onNotesPage([this] {
-                         if (!m_showExplorer && m_recentNotes)
-                             m_recentNotes->selectNextNote(1);
-                     }));
-    m_center.observe(QString::fromLatin1(overlayOpenExplorer), this, onNotesPage([this] {
-                         openExplorer();
-                         m_panel.requestFocus();
-                     }));
-    m_center.observe(QString::fromLatin1(overlayNewNote), this, onNotesPage([this] {
-                         setShowExplorer(false);
-                         m_draft.startNewNoteForgettingDraft();
-                         m_panel.requestFocus();
-                     }));
-    m_center.observe(QString::fromLatin1(overlayToggleToolbarLock), this, [this] {
-        m_defaults.setValue(SettingsKey::toolbarLocked,
-                            !m_defaults.boolValue(SettingsKey::toolbarLocked, true));
-    });
+    m_center.observe(QString::fromLatin1(overlayNavigateDown), this, [this] { recentDownCommand(); });
+    m_center.observe(QString::fromLatin1(overlayOpenExplorer), this, [this] { openExplorerCommand(); });
+    m_center.observe(QString::fromLatin1(overlayNewNote), this, [this] { newNoteCommand(); });
+    m_center.observe(QString::fromLatin1(overlayToggleToolbarLock), this, [this] { toggleToolbarLock(); });
     m_center.observe(QString::fromLatin1(overlayShowShortcuts), this,
                      [this] { togglePage(OverlayMode::shortcuts); });
     m_center.observe(QString::fromLatin1(overlayOpenSettings), this,

@@ -49,12 +49,12 @@ public:
     static constexpr int dismissDelayMs = 130;
 
     struct Dependencies {
-        DraftController* draft = nullptr;     // null: DraftController::shared()
-        OverlayPanel* panel = nullptr;        // required
-        NotificationCenter* center = nullptr; // null: NotificationCenter::shared()
-        Defaults* defaults = nullptr;         // null: Defaults::shared()
-        Clock* clock = nullptr;               // null: Clock::shared()
-        VoiceManager* voice = nullptr;        // null: push-to-talk only shows the voice page
+        DraftController& draft;
+        OverlayPanel& panel;
+        NotificationCenter& center;
+        Defaults& defaults;
+        Clock& clock;
+        VoiceManager* voice = nullptr; // null: push-to-talk only shows the voice page
     };
 
     OverlayController(const OverlayStart& start, const Dependencies& dependencies, QObject* parent = nullptr);
@@ -112,6 +112,10 @@ Q_SIGNALS:
 
 private:
     void observeNotifications();
+    void recentDownCommand();
+    void openExplorerCommand();
+    void newNoteCommand();
+    void toggleToolbarLock();
     void setMode(OverlayMode mode);
     void setPreviousMode(OverlayMode mode);
     void setShowExplorer(bool shown);

@@ -1,30 +1,31 @@
 #include "Features/Overlay/OverlayView.h"
 
-#include "App/AppSettings.h"
-#include "Features/Notes/NoteStore.h"
-#include "Features/Overlay/AppearanceMode.h"
-#include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/DraftEditorHost.h"
-#include "Features/Overlay/DraggableHeader.h"
-#include "Features/Overlay/GlassBackgroundView.h"
-#include "Features/Overlay/NoteBrowsing.h"
-#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/Notes/DraftEditorHost.h"
+#include "Features/Overlay/Notes/NoteBrowsing.h"
+#include "Features/Overlay/Notes/NotesSurface.h"
+#include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/StorageNoticeView.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
+#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
+#include "Features/Overlay/Todo/TodoOverlayView.h"
 #include "Features/Overlay/Voice/VoiceModeView.h"
-#include "Features/Todo/TodoOverlayView.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/StorageNotices.h"
 #include "Services/Audio/Sound.h"
-#include "Services/Overlay/GlassOpacity.h"
 #include "Services/Text/OCRHandler.h"
 #include "Services/Text/PictureDropTarget.h"
 #include "Views/Animation/WidgetTransition.h"
+#include "Views/Controls/DraggableHeader.h"
+#include "Views/Glass/GlassBackgroundView.h"
+#include "Views/Glass/GlassOpacity.h"
+#include "Views/Style/AppearanceMode.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -65,30 +66,25 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 
 } // namespace
 
-OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent)
-    : QWidget(parent), m_panel(dependencies.panel), m_clipboard(dependencies.clipboard),
-      m_pasteboard(dependencies.pasteboard), m_screenshotsPage(dependencies.screenshotsPage) {
-    Q_ASSERT(dependencies.panel);
-    if (dependencies.shortcuts)
-        m_shortcuts.emplace(*dependencies.shortcuts);
-    OverlayController::Dependencies controllerDependencies;
-    controllerDependencies.panel = dependencies.panel;
-    controllerDependencies.draft = dependencies.draft;
-    controllerDependencies.voice = dependencies.voice;
+OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    OverlayController::Dependencies controllerDependencies{context.draft, context.panel, context.center,
+                                                           context.defaults, context.clock};
+    controllerDependencies.voice = context.voice;
     m_controller = new OverlayController(start, controllerDependencies, this);
     m_keyFilter = new OverlayKeyFilter(this, *m_controller);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    const AppearanceMode appearance = AppearanceModes::stored();
-    m_glass = new GlassBackgroundView(glassCornerRadius, GlassOpacity::stored(Defaults::shared()), appearance,
-                                      this);
+    const AppearanceMode appearance = AppearanceModes::stored(context.defaults);
+    m_glass = new GlassBackgroundView(glassCornerRadius, GlassOpacity::stored(context.defaults), appearance,
+                                      &context.appearance, this);
     m_content = new QWidget(m_glass);
     auto* glassLayout = new QVBoxLayout(m_glass);
     glassLayout->setContentsMargins(0, 0, 0, 0);
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
     buildNotesSurface(AppearanceModes::isEffectivelyDark(appearance));
-    if (OCRHandler* recognition = dependencies.textRecognition) {
+    if (OCRHandler* recognition = m_context.textRecognition) {
         new PictureDropTarget(*m_notesSurface->editorHost(), *recognition);
         m_controller->setPicturePasteHandler([recognition] { recognition->processPasteboard(); });
     }
@@ -96,9 +92,11 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
-    m_storageNotice = new StorageNoticeView(StorageNotices::shared(), Clock::shared(), m_notesDark, this);
+    if (m_context.storageNotices)
+        m_storageNotice = new StorageNoticeView(*m_context.storageNotices, m_context.clock, m_notesDark, this);
 
-    connect(&m_controller->draft(), &DraftController::saved, this, [] { Sound::playSuccess(); });
+    connect(&m_controller->draft(), &DraftController::saved, this,
+            [&sound = context.sound] { sound.playSuccess(); });
     connect(m_controller, &OverlayController::modeChanged, this, &OverlayView::showPage);
     connect(m_controller, &OverlayController::visibleChanged, this, &OverlayView::fade);
     showPage(m_controller->mode());
@@ -107,7 +105,10 @@ OverlayView::OverlayView(const OverlayStart& start, const Dependencies& dependen
 OverlayView::~OverlayView() = default;
 
 void OverlayView::buildNotesSurface(bool dark) {
+    // The colour scheme of this showing, resolved once for every page (and again after the
+    // settings page changed it).
     m_notesDark = dark;
+    AppearanceModes::setCurrentIsDark(dark);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
@@ -116,12 +117,13 @@ void OverlayView::buildNotesSurface(bool dark) {
 
     // The new surface registers its note lists with the controller before the old one goes.
     NotesSurface* old = m_notesSurface;
-    m_notesSurface = new NotesSurface(*m_controller, dark, m_content);
+    m_notesSurface = new NotesSurface(*m_controller, m_context, dark, m_content);
     auto* header = new DraggableHeader;
     header->setFixedHeight(18);
     header->setContentsMargins(4, 0, 4, 0);
     m_notesSurface->setHeader(header);
-    NoteBrowsing::install(*m_notesSurface, *m_controller);
+    NoteBrowsing::install(*m_notesSurface, *m_controller,
+                          {m_context.notes, m_context.defaults, m_context.clock});
     m_pages->insertWidget(0, m_notesSurface);
 
     delete m_toastLayer;
@@ -154,8 +156,10 @@ void OverlayView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_toastLayer->setGeometry(rect());
     m_toastLayer->raise();
-    m_storageNotice->place();
-    m_storageNotice->raise();
+    if (m_storageNotice) {
+        m_storageNotice->place();
+        m_storageNotice->raise();
+    }
 }
 
 void OverlayView::showPage(OverlayMode mode) {
@@ -176,13 +180,13 @@ void OverlayView::showPage(OverlayMode mode) {
     }
     if (mode == OverlayMode::notes) {
         // The settings page may have changed the scheme: the notes page is drawn anew in it.
-        if (const bool dark = AppearanceModes::isEffectivelyDark(AppearanceModes::stored());
+        if (const bool dark = AppearanceModes::isEffectivelyDark(AppearanceModes::stored(m_context.defaults));
             dark != m_notesDark)
             buildNotesSurface(dark);
         // The glass of a page that drew its own is gone: this one is kept in step again, with the
         // settings as they are now.
-        m_glass->setParameters(glassCornerRadius, GlassOpacity::stored(Defaults::shared()),
-                               AppearanceModes::stored());
+        m_glass->setParameters(glassCornerRadius, GlassOpacity::stored(m_context.defaults),
+                               AppearanceModes::stored(m_context.defaults));
         m_pages->setCurrentWidget(m_notesSurface);
     } else {
         m_otherPage = buildPage(mode);
@@ -202,29 +206,35 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
     switch (mode) {
     case OverlayMode::settings:
         return new SettingsOverlayView(
-            {{Defaults::shared(), m_controller->draft().store(), Clock::shared(), {}, m_clipboard}, m_panel},
+            {{m_context.defaults, m_context.notes, m_context.clock, {}, m_context.clipboard},
+             m_context.panel,
+             m_context.appearance},
             backToNotes, m_content);
     case OverlayMode::shortcuts:
-        if (m_shortcuts)
-            return new ShortcutsOverlayView(*m_shortcuts, m_panel,
-                                            AppearanceModes::isEffectivelyDark(AppearanceModes::stored()),
-                                            backToNotes, m_content);
+        if (m_context.shortcuts)
+            return new ShortcutsOverlayView(*m_context.shortcuts, &m_context.panel, m_notesDark, backToNotes,
+                                            m_content);
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:
-        if (m_clipboard && m_pasteboard)
+        if (m_context.clipboard && m_context.pasteboard)
             return new ClipboardHistoryOverlayView(
-                {*m_clipboard, *m_pasteboard, NoteStore::shared(), Clock::shared()}, dismiss, m_content);
+                {*m_context.clipboard, *m_context.pasteboard, m_context.notes, m_context.clock,
+                 m_context.panel, m_notesDark},
+                dismiss,
+                m_content);
         return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);
     case OverlayMode::todo:
-        return new TodoOverlayView(dismiss, m_content);
+        return new TodoOverlayView(
+            dismiss, {m_context.todos, m_context.clock, m_context.panel, m_context.defaults}, m_content);
     case OverlayMode::voice:
         if (VoiceManager* voice = m_controller->voice())
-            return new VoiceModeView(*voice, AppearanceModes::isEffectivelyDark(AppearanceModes::stored()),
-                                     m_content);
+            return new VoiceModeView(*voice, m_notesDark, m_content);
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:
-        if (m_screenshotsPage)
-            return m_screenshotsPage(dismiss, m_content);
+        if (m_context.screenshots)
+            return new ScreenshotHistoryView(
+                {*m_context.screenshots, m_context.clock, m_context.center, m_context.defaults}, dismiss,
+                m_content);
         return new PlaceholderPage(QStringLiteral("Screenshots"), dismiss, m_content);
     case OverlayMode::notes:
         break;

@@ -1,27 +1,19 @@
 #pragma once
 
+#include "Features/Overlay/OverlayContext.h"
 #include "Features/Overlay/OverlayController.h"
-#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 
 #include <QPointer>
 #include <QWidget>
-#include <functional>
-
-class ClipboardManager;
-#include <optional>
 
 class NotesSurface;
-class OCRHandler;
 class OverlayKeyFilter;
-class OverlayPanel;
-class Pasteboard;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class QStackedLayout;
 class GlassBackgroundView;
 class StorageNoticeView;
 class ToastLayer;
-class VoiceManager;
 class WidgetTransition;
 
 // The root of the overlay panel, built afresh for every show: it shows one page at a time as its
@@ -36,23 +28,7 @@ public:
     static constexpr int pageChangeMs = 80;
     static constexpr double glassCornerRadius = 16.0;
 
-    struct Dependencies {
-        OverlayPanel* panel = nullptr;    // required
-        DraftController* draft = nullptr; // null: DraftController::shared()
-        // The clipboard history page needs both; without them it shows a placeholder.
-        ClipboardManager* clipboard = nullptr;
-        Pasteboard* pasteboard = nullptr;
-        // The screenshot history page: built by the app, which owns what the page shows.
-        std::function<QWidget*(std::function<void()> onClose, QWidget* parent)> screenshotsPage = {};
-        // Takes pictures pasted with Ctrl+V on the notes page and dropped on the editor; without it
-        // a picture paste is an ordinary paste and the editor refuses picture drops.
-        OCRHandler* textRecognition = nullptr;
-        // What the shortcuts page records with; without it the page is a placeholder.
-        const ShortcutsOverlayView::Services* shortcuts = nullptr;
-        VoiceManager* voice = nullptr; // null: the voice page is a placeholder
-    };
-
-    OverlayView(const OverlayStart& start, const Dependencies& dependencies, QWidget* parent = nullptr);
+    OverlayView(const OverlayStart& start, const OverlayContext& context, QWidget* parent = nullptr);
     ~OverlayView() override;
 
     OverlayController& controller() { return *m_controller; }
@@ -72,11 +48,8 @@ private:
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
 
-    OverlayPanel* m_panel = nullptr;
-    std::optional<ShortcutsOverlayView::Services> m_shortcuts;
+    OverlayContext m_context;
     OverlayController* m_controller = nullptr;
-    ClipboardManager* m_clipboard = nullptr;
-    Pasteboard* m_pasteboard = nullptr;
     OverlayKeyFilter* m_keyFilter = nullptr;
     GlassBackgroundView* m_glass = nullptr;
     QWidget* m_content = nullptr;
@@ -90,5 +63,4 @@ private:
     StorageNoticeView* m_storageNotice = nullptr;
     QPointer<QPropertyAnimation> m_fade;
     bool m_appeared = false;
-    std::function<QWidget*(std::function<void()>, QWidget*)> m_screenshotsPage;
 };

@@ -1,7 +1,7 @@
 #include "Features/Overlay/PageCloseButton.h"
 
-#include "Features/Overlay/OverlayPalette.h"
-#include "Features/Overlay/OverlaySymbols.h"
+#include "Views/Style/OverlayPalette.h"
+#include "Views/Style/Symbols.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -62,8 +62,8 @@ void PageCloseButton::leaveEvent(QEvent* event) {
 void PageCloseButton::paintEvent(QPaintEvent*) {
     const double scale = 1.0 + (kHoverScale - 1.0) * m_progress;
     const QPixmap symbol =
-        OverlaySymbols::pixmap(QStringLiteral("xmark.circle.fill"), kSymbolSize,
-                               mix(m_color, m_hoverColor, m_progress), devicePixelRatioF());
+        Symbols::pixmap(QStringLiteral("xmark.circle.fill"), mix(m_color, m_hoverColor, m_progress),
+                        kSymbolSize, devicePixelRatioF());
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF size(kSymbolSize * scale, kSymbolSize * scale);

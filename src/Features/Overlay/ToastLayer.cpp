@@ -1,8 +1,8 @@
 #include "Features/Overlay/ToastLayer.h"
 
 #include "Features/Overlay/AutosaveToastView.h"
-#include "Features/Overlay/OverlaySymbols.h"
 #include "Views/Animation/WidgetTransition.h"
+#include "Views/Style/Symbols.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -28,6 +28,8 @@ ToastLook lookOf(ToastModel::Toast toast) {
         return {QStringLiteral("trash.fill"), QColor(255, 59, 48), QStringLiteral("Deleted")};
     case ToastModel::Toast::pinned:
         return {QStringLiteral("pin.fill"), QColor(255, 204, 0), QStringLiteral("Pinned")};
+    case ToastModel::Toast::autosaveNotice:
+        break; // a view of its own (AutosaveToastView)
     }
     return {};
 }
@@ -64,8 +66,8 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setText(look.text);
-        label->setProperty(symbolProperty, OverlaySymbols::pixmap(look.symbol, symbolSize, look.symbolColor,
-                                                                  label->devicePixelRatioF()));
+        label->setProperty(symbolProperty, Symbols::pixmap(look.symbol, look.symbolColor, symbolSize,
+                                                           label->devicePixelRatioF()));
         QFont font = label->font();
         font.setPixelSize(12);
         font.setWeight(QFont::DemiBold);

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-ToastModel::ToastModel(Clock* clock, QObject* parent)
-    : QObject(parent), m_clock(clock ? *clock : Clock::shared()) {}
+ToastModel::ToastModel(Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
 
 ToastModel::~ToastModel() = default;
 

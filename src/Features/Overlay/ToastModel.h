@@ -31,7 +31,7 @@ public:
     static constexpr int deletedDurationMs = 1000;
     static constexpr int pinnedDurationMs = 1000;
 
-    explicit ToastModel(Clock* clock = nullptr, QObject* parent = nullptr); // null: Clock::shared()
+    explicit ToastModel(Clock& clock, QObject* parent = nullptr);
     ~ToastModel() override;
 
     bool isVisible(Toast toast) const;

@@ -1,9 +1,9 @@
 #include "Features/Overlay/ToolIconButton.h"
 
 #include "Features/Overlay/HoverHint.h"
-#include "Features/Overlay/OverlayPalette.h"
-#include "Features/Overlay/SymbolPixmap.h"
 #include "Features/Overlay/ToolbarHintLabel.h"
+#include "Views/Style/OverlayPalette.h"
+#include "Views/Style/Symbols.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -15,9 +15,9 @@ constexpr qreal cornerRadius = 8;
 constexpr int hintDrop = 28; // the label's bottom sits this far below the control's bottom
 } // namespace
 
-ToolIconButton::ToolIconButton(const Style& style, QWidget* parent)
+ToolIconButton::ToolIconButton(const Style& style, Clock& clock, QWidget* parent)
     : QAbstractButton(parent), m_style(style), m_accent(OverlayPalette::mint(true)),
-      m_hoverAnimation(new QVariantAnimation(this)), m_hint(new HoverHint(this)) {
+      m_hoverAnimation(new QVariantAnimation(this)), m_hint(new HoverHint(clock, this)) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -145,8 +145,7 @@ void ToolIconButton::paintEvent(QPaintEvent*) {
 
     const bool accented = m_highlighted || hover >= 0.5;
     const QColor color = accented ? m_accent : m_iconColor;
-    const QPixmap symbol =
-        SymbolPixmap::tinted(m_style.symbol, m_style.symbolSize, color, devicePixelRatioF());
+    const QPixmap symbol = Symbols::pixmap(m_style.symbol, color, m_style.symbolSize, devicePixelRatioF());
     const QRectF symbolRect(centre - QPointF(m_style.symbolSize / 2.0, m_style.symbolSize / 2.0),
                             QSizeF(m_style.symbolSize, m_style.symbolSize));
     if (!symbol.isNull()) {

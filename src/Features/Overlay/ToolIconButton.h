@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPointer>
 
+class Clock;
 class HoverHint;
 class QVariantAnimation;
 class ToolbarHintLabel;
@@ -21,7 +22,7 @@ public:
         int hintOffset = 0; // horizontal shift of the hint label
     };
 
-    ToolIconButton(const Style& style, QWidget* parent = nullptr);
+    ToolIconButton(const Style& style, Clock& clock, QWidget* parent = nullptr);
     ~ToolIconButton() override;
 
     void setSymbol(const QString& symbol);

@@ -1,11 +1,12 @@
 #include "Features/Overlay/ToolbarModel.h"
 
-#include "App/AppSettings.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 
-ToolbarModel::ToolbarModel(QObject* parent) : QObject(parent) {
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+ToolbarModel::ToolbarModel(Defaults& defaults, Clock& clock, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_clock(clock) {
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == QLatin1String(SettingsKey::toolbarLocked))
             Q_EMIT lockedChanged(isLocked());
         else if (key == QLatin1String(SettingsKey::showToolbarHints))
@@ -14,11 +15,11 @@ ToolbarModel::ToolbarModel(QObject* parent) : QObject(parent) {
 }
 
 bool ToolbarModel::isLocked() const {
-    return Defaults::shared().boolValue(SettingsKey::toolbarLocked, true);
+    return m_defaults.boolValue(SettingsKey::toolbarLocked, true);
 }
 
 bool ToolbarModel::hintsEnabled() const {
-    return Defaults::shared().boolValue(SettingsKey::showToolbarHints, true);
+    return m_defaults.boolValue(SettingsKey::showToolbarHints, true);
 }
 
 QString ToolbarModel::accessibilityValue() const {
@@ -26,11 +27,11 @@ QString ToolbarModel::accessibilityValue() const {
 }
 
 void ToolbarModel::toggleLock() {
-    Defaults::shared().setValue(SettingsKey::toolbarLocked, !isLocked());
+    m_defaults.setValue(SettingsKey::toolbarLocked, !isLocked());
 }
 
 bool ToolbarModel::rowClicked(QPointF location) {
-    if (!m_doubleClick.click(Clock::shared().now(), location))
+    if (!m_doubleClick.click(m_clock.now(), location))
         return false;
     toggleLock();
     return true;

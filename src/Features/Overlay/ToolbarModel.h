@@ -6,6 +6,9 @@
 #include <QPointF>
 #include <QString>
 
+class Clock;
+class Defaults;
+
 // The toolbar's state, kept apart from its widgets: the lock ("toolbarLocked", which keeps the
 // overlay open when the user clicks elsewhere), toggled by the lock control and by a double click
 // on the row, and whether hint labels are shown ("showToolbarHints").
@@ -16,7 +19,7 @@ class ToolbarModel : public QObject {
     Q_PROPERTY(QString accessibilityValue READ accessibilityValue NOTIFY lockedChanged)
 
 public:
-    explicit ToolbarModel(QObject* parent = nullptr);
+    ToolbarModel(Defaults& defaults, Clock& clock, QObject* parent = nullptr);
 
     bool isLocked() const;
     bool hintsEnabled() const;
@@ -33,5 +36,7 @@ Q_SIGNALS:
     void hintsEnabledChanged(bool enabled);
 
 private:
+    Defaults& m_defaults;
+    Clock& m_clock;
     DoubleClickDetector m_doubleClick;
 };

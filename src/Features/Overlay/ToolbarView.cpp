@@ -1,8 +1,8 @@
 #include "Features/Overlay/ToolbarView.h"
 
-#include "Features/Overlay/OverlayPalette.h"
 #include "Features/Overlay/ToolIconButton.h"
 #include "Features/Overlay/ToolbarModel.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -16,15 +16,15 @@ QString hint(const QString& label, QKeyCombination keys) {
 
 } // namespace
 
-ToolbarView::ToolbarView(bool darkScheme, QWidget* parent)
-    : QWidget(parent), m_model(new ToolbarModel(this)), m_dark(darkScheme) {
+ToolbarView::ToolbarView(Defaults& defaults, Clock& clock, bool darkScheme, QWidget* parent)
+    : QWidget(parent), m_model(new ToolbarModel(defaults, clock, this)), m_dark(darkScheme) {
     setAccessibleName(QStringLiteral("Toolbar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(10);
 
-    const auto add = [this, row](const ToolIconButton::Style& style, const QString& name) {
-        auto* button = new ToolIconButton(style, this);
+    const auto add = [this, row, &clock](const ToolIconButton::Style& style, const QString& name) {
+        auto* button = new ToolIconButton(style, clock, this);
         button->setAccessibleName(name);
         row->addWidget(button, 0, Qt::AlignVCenter);
         return button;

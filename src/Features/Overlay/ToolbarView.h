@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class Clock;
+class Defaults;
 class ToolbarModel;
 class ToolIconButton;
 
@@ -11,7 +13,7 @@ class ToolIconButton;
 class ToolbarView : public QWidget {
     Q_OBJECT
 public:
-    explicit ToolbarView(bool darkScheme = true, QWidget* parent = nullptr);
+    ToolbarView(Defaults& defaults, Clock& clock, bool darkScheme = true, QWidget* parent = nullptr);
 
     ToolbarModel& model() const { return *m_model; }
     void setDarkScheme(bool dark);

@@ -14,8 +14,6 @@
 
 namespace {
 
-TodoStore* g_sharedOverride = nullptr;
-
 // Task by task: one task that does not decode costs only itself. A task in the older form (no
 // "isChecked") loses nothing; one whose values are of the wrong type, or that is no task at all,
 // is counted, so the original file can be kept before it is rewritten.
@@ -46,10 +44,8 @@ DecodedTasks decodeTasks(const QJsonArray& array) {
 
 } // namespace
 
-TodoStore::TodoStore(QObject* parent) : TodoStore(Dependencies{}, parent) {}
-
-TodoStore::TodoStore(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_clock(dependencies.clock ? *dependencies.clock : Clock::shared()),
+TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), m_clock(dependencies.clock),
       m_file(dependencies.filePath.isEmpty() ? defaultFilePath() : dependencies.filePath),
       m_deferredSave(m_clock.createTimer()) {
     PrivateFiles::makeFolder(QFileInfo(m_file.path()).absolutePath());
@@ -58,18 +54,6 @@ TodoStore::TodoStore(Dependencies dependencies, QObject* parent)
 }
 
 TodoStore::~TodoStore() = default;
-
-TodoStore& TodoStore::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    // Kept for the life of the process, like the other shared stores.
-    static TodoStore* instance = new TodoStore();
-    return *instance;
-}
-
-void TodoStore::setShared(TodoStore* store) {
-    g_sharedOverride = store;
-}
 
 QString TodoStore::defaultFilePath() {
     return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("todos.json"));

@@ -24,8 +24,8 @@ class TodoStore : public QObject {
 
 public:
     struct Dependencies {
-        Clock* clock = nullptr; // null: Clock::shared()
-        QString filePath;       // empty: "todos.json" in the Brimwell Documents folder
+        Clock& clock;
+        QString filePath; // empty: "todos.json" in the Brimwell Documents folder
     };
 
     // One day of the Done list.
@@ -37,13 +37,8 @@ public:
 
     static constexpr int deferredSaveDelayMs = 300;
 
-    explicit TodoStore(QObject* parent = nullptr);
-    explicit TodoStore(Dependencies dependencies, QObject* parent = nullptr);
+    explicit TodoStore(const Dependencies& dependencies, QObject* parent = nullptr);
     ~TodoStore() override;
-
-    // The process-wide store, created on first use; a test may install its own.
-    static TodoStore& shared();
-    static void setShared(TodoStore* store); // nullptr drops the override
 
     static QString defaultFilePath();
     QString filePath() const { return m_file.path(); }

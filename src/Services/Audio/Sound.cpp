@@ -1,22 +1,22 @@
 #include "Services/Audio/Sound.h"
 
-#include "App/AppSettings.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/SoundPlayer.h"
+
+Sound::Sound(Defaults& defaults, SoundPlayer& player) : m_defaults(defaults), m_player(player) {}
 
 QStringList Sound::candidateNames() {
     return {QStringLiteral("Submarine"), QStringLiteral("Tink"), QStringLiteral("Pop")};
 }
 
-void Sound::playSuccess() {
-    Defaults& defaults = Defaults::shared();
-    if (defaults.contains(SettingsKey::feedbackEnabled) &&
-        !defaults.boolValue(SettingsKey::feedbackEnabled, true))
+void Sound::playSuccess() const {
+    if (m_defaults.contains(SettingsKey::feedbackEnabled) &&
+        !m_defaults.boolValue(SettingsKey::feedbackEnabled, true))
         return;
-    SoundPlayer& player = SoundPlayer::shared();
     for (const QString& name : candidateNames()) {
-        if (player.hasSound(name)) {
-            player.play(name, volume);
+        if (m_player.hasSound(name)) {
+            m_player.play(name, volume);
             return;
         }
     }

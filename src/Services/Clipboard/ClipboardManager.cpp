@@ -1,11 +1,11 @@
 #include "Services/Clipboard/ClipboardManager.h"
 
-#include "App/AppSettings.h"
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/JsonFile.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Clipboard/ClipboardWriter.h"
 
 #include <QDir>

@@ -12,13 +12,9 @@
 
 Q_LOGGING_CATEGORY(lcHotkeyManager, "brimwell.hotkeys")
 
-HotkeyManager::HotkeyManager() : HotkeyManager(Dependencies{}) {}
-
-HotkeyManager::HotkeyManager(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_store(dependencies.store ? dependencies.store : &ShortcutStore::shared()),
-      m_backend(dependencies.backend ? dependencies.backend : &HotkeyBackend::shared()),
-      m_center(dependencies.center ? dependencies.center : &NotificationCenter::shared()),
-      m_clock(dependencies.clock ? dependencies.clock : &Clock::shared()),
+HotkeyManager::HotkeyManager(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), m_store(&dependencies.store), m_backend(&dependencies.backend),
+      m_center(&dependencies.center), m_clock(&dependencies.clock),
       m_stuckPressCheck(m_clock->createTimer()) {
     connect(m_backend, &HotkeyBackend::activated, this, &HotkeyManager::onActivated);
     connect(m_backend, &HotkeyBackend::grabFailed, this, &HotkeyManager::shortcutUnavailable);
@@ -37,11 +33,6 @@ HotkeyManager::HotkeyManager(Dependencies dependencies, QObject* parent)
 
 HotkeyManager::~HotkeyManager() {
     removeVoiceMonitors();
-}
-
-HotkeyManager& HotkeyManager::shared() {
-    static HotkeyManager* instance = new HotkeyManager;
-    return *instance;
 }
 
 void HotkeyManager::setShell(Shell shell) {

@@ -37,18 +37,14 @@ public:
     };
 
     struct Dependencies {
-        ShortcutStore* store = nullptr;       // null = ShortcutStore::shared()
-        HotkeyBackend* backend = nullptr;     // null = HotkeyBackend::shared()
-        NotificationCenter* center = nullptr; // null = NotificationCenter::shared()
-        Clock* clock = nullptr;               // null = Clock::shared()
+        ShortcutStore& store;
+        HotkeyBackend& backend;
+        NotificationCenter& center;
+        Clock& clock;
     };
 
-    HotkeyManager(); // over the shared seams
-    explicit HotkeyManager(Dependencies dependencies, QObject* parent = nullptr);
+    explicit HotkeyManager(const Dependencies& dependencies, QObject* parent = nullptr);
     ~HotkeyManager() override;
-
-    // The process-wide manager, created on first use (after the QApplication).
-    static HotkeyManager& shared();
 
     void setShell(Shell shell);
 

@@ -1,7 +1,7 @@
 #include "Services/Hotkey/ShortcutStore.h"
 
-#include "App/AppSettings.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Hotkey/ShortcutName.h"
 
 #include <QKeySequence>
@@ -12,7 +12,6 @@
 Q_LOGGING_CATEGORY(lcShortcutStore, "brimwell.shortcuts")
 
 namespace {
-ShortcutStore* g_sharedOverride = nullptr;
 
 struct Slot {
     const char* name;
@@ -49,25 +48,11 @@ constexpr Qt::KeyboardModifiers kChordModifiers =
 
 } // namespace
 
-ShortcutStore::ShortcutStore() : ShortcutStore(Dependencies{}) {}
-
-ShortcutStore::ShortcutStore(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_defaults(dependencies.defaults ? dependencies.defaults : &Defaults::shared()) {
+ShortcutStore::ShortcutStore(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(&defaults) {
     connect(m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (const Slot* slot = slotForKey(key))
             Q_EMIT shortcutChanged(QLatin1String(slot->name));
     });
-}
-
-ShortcutStore& ShortcutStore::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static ShortcutStore* instance = new ShortcutStore;
-    return *instance;
-}
-
-void ShortcutStore::setShared(ShortcutStore* store) {
-    g_sharedOverride = store;
 }
 
 Defaults& ShortcutStore::defaults() const {

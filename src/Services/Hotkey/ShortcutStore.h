@@ -14,17 +14,10 @@ class Defaults;
 class ShortcutStore : public QObject {
     Q_OBJECT
 public:
-    struct Dependencies {
-        Defaults* defaults = nullptr; // null = Defaults::shared()
-    };
+    explicit ShortcutStore(Defaults& defaults, QObject* parent = nullptr);
 
-    ShortcutStore(); // over the shared seams
-    explicit ShortcutStore(Dependencies dependencies, QObject* parent = nullptr);
-
-    static ShortcutStore& shared();
     // Keys that only modify others (Ctrl, Shift, lock keys...): never the key of a shortcut.
     static bool isModifierKey(int key);
-    static void setShared(ShortcutStore* store); // nullptr drops the override
 
     // A name's shortcut, or none when nothing usable is stored (an unreadable value is logged).
     std::optional<QKeyCombination> shortcut(const QString& name) const;

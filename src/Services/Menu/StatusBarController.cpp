@@ -1,7 +1,7 @@
 #include "Services/Menu/StatusBarController.h"
 
-#include "App/AppResources.h"
 #include "Features/Notes/NoteStore.h"
+#include "Platform/AppResources.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/Overlay/OverlayPresenter.h"
 
@@ -27,12 +27,13 @@ QString menuText(QString title) {
 
 // The tray icon is made in setup(): making one asks the session bus for a tray host, which is
 // start-up work that need not come before the first window.
-StatusBarController::StatusBarController(QObject* parent) : QObject(parent) {}
+StatusBarController::StatusBarController(NoteStore& store, NotificationCenter& center,
+                                         OverlayPresenter& presenter, QObject* parent)
+    : QObject(parent), m_store(store), m_center(center), m_presenter(presenter) {}
 
 StatusBarController::~StatusBarController() = default;
 
 void StatusBarController::setup() {
-    AppResources::ensureLoaded();
     if (!m_trayIcon)
         m_trayIcon = std::make_unique<QSystemTrayIcon>();
     m_trayIcon->setIcon(AppResources::symbol(QStringLiteral("note.text")));
@@ -51,13 +52,12 @@ void StatusBarController::setup() {
 
     if (!m_observing) {
         m_observing = true;
-        NotificationCenter::shared().observe(NotificationName::notesUpdated, this,
-                                             [this] { notesUpdated(); });
+        m_center.observe(NotificationName::notesUpdated, this, [this] { notesUpdated(); });
     }
 }
 
 void StatusBarController::buildMenu() {
-    m_entries = StatusMenuModel::build(NoteStore::shared().notes());
+    m_entries = StatusMenuModel::build(m_store.notes());
     auto menu = std::make_unique<QMenu>();
     menu->setObjectName(QStringLiteral("statusMenu"));
     for (const StatusMenuEntry& entry : std::as_const(m_entries)) {
@@ -119,17 +119,17 @@ void StatusBarController::buildMenu() {
 }
 
 void StatusBarController::newNote() {
-    OverlayPresenter::shared().showNewNote();
+    m_presenter.showNewNote();
 }
 
 void StatusBarController::openExplorer() {
-    OverlayPresenter::shared().show({OverlayMode::notes, OverlayMode::notes, true});
+    m_presenter.show({OverlayMode::notes, OverlayMode::notes, true});
 }
 
 void StatusBarController::openNote(const StatusMenuEntry& entry) {
     if (!entry.note)
         return;
-    OverlayPresenter::shared().showNote(*entry.note);
+    m_presenter.showNote(*entry.note);
 }
 
 void StatusBarController::quit() {

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+class NoteStore;
+class NotificationCenter;
+class OverlayPresenter;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -17,7 +20,8 @@ class QSystemTrayIcon;
 class StatusBarController : public QObject {
     Q_OBJECT
 public:
-    explicit StatusBarController(QObject* parent = nullptr);
+    StatusBarController(NoteStore& store, NotificationCenter& center, OverlayPresenter& presenter,
+                        QObject* parent = nullptr);
     ~StatusBarController() override;
 
     void setup();
@@ -35,6 +39,9 @@ public:
     void notesUpdated();
 
 private:
+    NoteStore& m_store;
+    NotificationCenter& m_center;
+    OverlayPresenter& m_presenter;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<QMenu> m_menu;
     QList<StatusMenuEntry> m_entries;

@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+class DraftController;
+class OverlayWindowController;
+
 // What an opener presets on the fresh root view it shows.
 struct OverlayRequest {
     OverlayMode mode = OverlayMode::notes;
@@ -20,19 +23,16 @@ struct OverlayRequest {
 
 // The one way to open the overlay: builds a fresh root view for a request and hands it to the
 // overlay window controller. The menu commands, the tray menu, the global shortcuts and the start-up
-// all come through here, so the root view is chosen in one place (setRootViewFactory).
+// all come through here, so the root view is chosen in one place (the factory the composition root
+// gives it).
 class OverlayPresenter : public QObject {
     Q_OBJECT
 public:
     using RootViewFactory = std::function<std::unique_ptr<QWidget>(const OverlayRequest&)>;
 
-    using QObject::QObject;
+    OverlayPresenter(OverlayWindowController& window, DraftController& draft, RootViewFactory factory,
+                     QObject* parent = nullptr);
 
-    static OverlayPresenter& shared();
-    static void setShared(OverlayPresenter* presenter); // nullptr drops the override
-
-    // Until the overlay's own root view is installed here, the panel shows a plain editor of the
-    // unsaved draft.
     void setRootViewFactory(RootViewFactory factory);
     std::unique_ptr<QWidget> buildRootView(const OverlayRequest& request) const;
 
@@ -50,5 +50,7 @@ Q_SIGNALS:
     void shown(const OverlayRequest& request);
 
 private:
+    OverlayWindowController& m_window;
+    DraftController& m_draft;
     RootViewFactory m_factory;
 };

@@ -1,14 +1,13 @@
 #include "Services/Overlay/OverlayWindowController.h"
 
-#include "App/AppSettings.h"
-#include "Features/Notes/NoteStore.h"
-#include "Features/Notes/NoteTypography.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/WindowSystem.h"
-#include "Services/Overlay/GlassOpacity.h"
 #include "Services/Overlay/KeyPanel.h"
 #include "Services/Overlay/OverlayFrame.h"
+#include "Views/Editor/NoteTypography.h"
+#include "Views/Glass/OverlayAppearance.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,8 +17,6 @@
 #include <QTextEdit>
 
 namespace {
-
-OverlayWindowController* g_sharedOverride = nullptr;
 
 constexpr QSize initialPanelSize(480, 640);
 constexpr QSize minimumPanelSize(380, 280);
@@ -61,12 +58,9 @@ template <typename TextView> void applyLineSpacing(TextView* textView) {
 } // namespace
 
 OverlayWindowController::OverlayWindowController(const Dependencies& dependencies, QObject* parent)
-    : QObject(parent), m_defaults(dependencies.defaults ? *dependencies.defaults : Defaults::shared()),
-      m_windowSystem(dependencies.windowSystem ? *dependencies.windowSystem : WindowSystem::shared()),
-      m_storeDraft(dependencies.storeDraft) {
-    Clock& clock = dependencies.clock ? *dependencies.clock : Clock::shared();
-    if (!m_storeDraft)
-        m_storeDraft = [] { NoteStore::shared().autosaveDraft(); };
+    : QObject(parent), m_defaults(dependencies.defaults), m_windowSystem(dependencies.windowSystem),
+      m_appearance(dependencies.appearance), m_storeDraft(dependencies.storeDraft) {
+    Clock& clock = dependencies.clock;
     m_focusRetry = clock.createTimer();
     connect(m_focusRetry.get(), &Timer::timeout, this, [this] {
         focusEditor();
@@ -75,13 +69,6 @@ OverlayWindowController::OverlayWindowController(const Dependencies& dependencie
     m_frameSave = clock.createTimer();
     connect(m_frameSave.get(), &Timer::timeout, this, &OverlayWindowController::saveFrame);
 
-    m_pendingUserOpacity = GlassOpacity::stored(m_defaults);
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        // A new opacity, 0 included, re-applies the panel's tint at once.
-        if (key == QLatin1String(SettingsKey::glassOpacity))
-            updateUserOpacity(GlassOpacity::stored(m_defaults));
-        userDefaultsChanged();
-    });
     connect(&m_windowSystem, &WindowSystem::mousePressed, this, &OverlayWindowController::handleMousePress);
     // The panel's pages hook into the application object; they must go while it is whole.
     if (QCoreApplication::instance())
@@ -93,17 +80,6 @@ OverlayWindowController::~OverlayWindowController() {
     if (m_outsideClickMonitor)
         m_windowSystem.setWatchingMousePresses(false);
     delete m_panel.data();
-}
-
-OverlayWindowController& OverlayWindowController::shared() {
-    if (g_sharedOverride)
-        return *g_sharedOverride;
-    static OverlayWindowController* instance = new OverlayWindowController({}, qApp);
-    return *instance;
-}
-
-void OverlayWindowController::setShared(OverlayWindowController* controller) {
-    g_sharedOverride = controller;
 }
 
 QWidget* OverlayWindowController::rootView() const {
@@ -144,7 +120,7 @@ void OverlayWindowController::show(std::unique_ptr<QWidget> rootView) {
         saveFrame();
     }
 
-    refreshAppearance();
+    m_appearance.refresh();
     showOverlay(screenForCurrentMouse());
 
     const bool wasVisible = m_panel->isVisible();
@@ -285,7 +261,7 @@ void OverlayWindowController::handleActiveChanged(bool active) {
     if (active) {
         if (m_observingShow) {
             focusEditor();
-            refreshAppearance();
+            m_appearance.refresh();
         }
         return;
     }
@@ -332,81 +308,4 @@ void OverlayWindowController::saveFrame() {
     const QString frame = OverlayFrame::toString(m_panel->geometry());
     if (m_defaults.stringValue(SettingsKey::overlayFrame) != frame)
         m_defaults.setValue(SettingsKey::overlayFrame, frame);
-}
-
-void OverlayWindowController::applyCoordinator() {
-    GlassBackgroundView* view = m_coordinator.view;
-    if (!view)
-        return;
-    GlassBackgroundView::OverlayLayer layer;
-    layer.cornerRadius = m_coordinator.cornerRadius;
-    layer.color = GlassAppearance::overlayLayerColor(m_coordinator.isDarkMode);
-    layer.opacity = GlassAppearance::overlayLayerOpacity(m_coordinator.isDarkMode, m_coordinator.userOpacity);
-    view->setCornerRadius(m_coordinator.cornerRadius);
-    view->setOverlayLayer(layer);
-}
-
-void OverlayWindowController::applyToCurrentView() {
-    GlassBackgroundView* view = m_currentBackgroundView;
-    if (!view)
-        return;
-    view->setCurrentOpacity(m_pendingUserOpacity);
-    view->updateAppearance();
-    view->setForcedDarkMode(
-        AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
-    view->updateAppearance();
-}
-
-void OverlayWindowController::registerBackgroundView(GlassBackgroundView* view, double cornerRadius) {
-    if (!view)
-        return;
-    m_latestCornerRadius = cornerRadius;
-    // One overlay layer exists: registering another glass moves it there.
-    if (m_coordinator.view && m_coordinator.view != view)
-        m_coordinator.view->setOverlayLayer(std::nullopt);
-    m_coordinator.view = view;
-    m_coordinator.cornerRadius = cornerRadius;
-    applyCoordinator();
-    m_coordinator.userOpacity = m_pendingUserOpacity;
-    m_coordinator.isDarkMode = resolvedDarkMode();
-    applyCoordinator();
-
-    m_currentBackgroundView = view;
-    view->setForcedDarkMode(
-        AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
-    view->updateAppearance();
-}
-
-void OverlayWindowController::updateUserOpacity(double opacity) {
-    m_pendingUserOpacity = opacity;
-    m_coordinator.userOpacity = opacity;
-    m_coordinator.isDarkMode = resolvedDarkMode();
-    applyCoordinator();
-    if (GlassBackgroundView* view = m_currentBackgroundView) {
-        view->setCurrentOpacity(opacity);
-        view->updateAppearance();
-        view->setForcedDarkMode(
-            AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
-        view->updateAppearance();
-    }
-}
-
-void OverlayWindowController::refreshAppearance() {
-    m_coordinator.isDarkMode = resolvedDarkMode();
-    m_coordinator.cornerRadius = m_latestCornerRadius;
-    applyCoordinator();
-    applyToCurrentView();
-    m_panelDarkMode = AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode));
-}
-
-bool OverlayWindowController::resolvedDarkMode() const {
-    const QString raw = m_defaults.stringValue(SettingsKey::appearanceMode, QStringLiteral("system"));
-    return AppearanceModes::forcedDarkMode(raw).value_or(AppearanceModes::systemPrefersDark());
-}
-
-void OverlayWindowController::userDefaultsChanged() {
-    const double opacity = GlassOpacity::stored(m_defaults);
-    if (opacity != 0.0)
-        m_pendingUserOpacity = opacity;
-    refreshAppearance();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Features/Overlay/GlassBackgroundView.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Services/Overlay/KeyPanel.h"
 
@@ -14,6 +13,7 @@
 
 class Clock;
 class Defaults;
+class OverlayAppearance;
 
 class QScreen;
 class QTextEdit;
@@ -21,13 +21,14 @@ class QPlainTextEdit;
 class Timer;
 class WindowSystem;
 
-// The seams the controller works through; null means the shared instance. (Outside the class so
-// that "= {}" can be its constructor's default argument.)
+// The seams the controller works through.
 struct OverlayWindowControllerDependencies {
-    Defaults* defaults = nullptr;         // null: Defaults::shared()
-    Clock* clock = nullptr;               // null: Clock::shared()
-    WindowSystem* windowSystem = nullptr; // null: WindowSystem::shared()
-    // Stores the unsaved draft; null: NoteStore::shared().autosaveDraft().
+    Defaults& defaults;
+    Clock& clock;
+    WindowSystem& windowSystem;
+    // Kept in step with the settings whenever the panel shows or becomes active.
+    OverlayAppearance& appearance;
+    // Stores the unsaved draft.
     std::function<void()> storeDraft;
 };
 
@@ -35,8 +36,7 @@ struct OverlayWindowControllerDependencies {
 // Every show replaces its content with a freshly built root view, places the panel where the user
 // last left it, raises it and gives the keyboard to the first editable text view inside. While it
 // is shown, a click elsewhere on the desktop hides it unless the toolbar is locked; whenever it
-// loses activation the unsaved draft is stored. It also keeps the glass of the current page in
-// step with "appearanceMode" and "glassOpacity".
+// loses activation the unsaved draft is stored.
 class OverlayWindowController : public QObject, public OverlayPanel {
     Q_OBJECT
     Q_PROPERTY(bool overlayVisible READ isOverlayVisible NOTIFY overlayVisibleChanged)
@@ -44,11 +44,8 @@ class OverlayWindowController : public QObject, public OverlayPanel {
 public:
     using Dependencies = OverlayWindowControllerDependencies;
 
-    explicit OverlayWindowController(const Dependencies& dependencies = {}, QObject* parent = nullptr);
+    explicit OverlayWindowController(const Dependencies& dependencies, QObject* parent = nullptr);
     ~OverlayWindowController() override;
-
-    static OverlayWindowController& shared();
-    static void setShared(OverlayWindowController* controller); // nullptr drops the override
 
     void show(std::unique_ptr<QWidget> rootView);
     // Creates the panel ahead of its first show, while the process has nothing else to do.
@@ -73,16 +70,7 @@ public:
     // The first editable text view inside, depth first in child order, or null.
     static QWidget* firstEditableTextView(QWidget* root);
 
-    void registerBackgroundView(GlassBackgroundView* view, double cornerRadius);
-    void updateUserOpacity(double opacity);
-    void refreshAppearance();
-    bool resolvedDarkMode() const;
-    void userDefaultsChanged();
-
-    double pendingUserOpacity() const { return m_pendingUserOpacity; }
-    GlassBackgroundView* currentBackgroundView() const { return m_currentBackgroundView; }
-    // The panel's appearance: dark, light, or nothing to follow the desktop.
-    std::optional<bool> panelDarkMode() const { return m_panelDarkMode; }
+    OverlayAppearance& appearance() const { return m_appearance; }
 
     // How many times the panel has been shown, so that work scheduled by one showing can tell
     // whether the panel was shown again since.
@@ -98,23 +86,15 @@ Q_SIGNALS:
     void overlayVisibleChanged(bool visible);
 
 private:
-    struct Coordinator {
-        QPointer<GlassBackgroundView> view;
-        double cornerRadius = defaultCornerRadius;
-        double userOpacity = 0.35;
-        bool isDarkMode = true;
-    };
-
     void createPanel();
     void saveFrame();
-    void applyCoordinator();
-    void applyToCurrentView();
     void handleMousePress(const QPoint& globalPosition);
     void handleActiveChanged(bool active);
     void dropShowObservations();
 
     Defaults& m_defaults;
     WindowSystem& m_windowSystem;
+    OverlayAppearance& m_appearance;
     std::function<void()> m_storeDraft;
     QPointer<KeyPanel> m_panel;
     std::unique_ptr<Timer> m_focusRetry;
@@ -124,9 +104,4 @@ private:
     bool m_outsideClickMonitor = false;
     bool m_observingShow = false;
     QList<QMetaObject::Connection> m_showObservations;
-    Coordinator m_coordinator;
-    double m_pendingUserOpacity = 0.0;
-    double m_latestCornerRadius = defaultCornerRadius;
-    QPointer<GlassBackgroundView> m_currentBackgroundView;
-    std::optional<bool> m_panelDarkMode;
 };

@@ -1,6 +1,6 @@
 #include "Services/Screenshot/ScreenshotManager.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FolderPicker.h"

@@ -1,6 +1,6 @@
 #include "Views/Editor/MarkdownPictureCodec.h"
 
-#include "Features/Notes/PictureLink.h"
+#include "Views/Editor/PictureLink.h"
 #include "Views/Editor/SoftLineBreaks.h"
 
 #include <QTextBlock>

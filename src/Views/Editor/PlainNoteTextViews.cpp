@@ -1,10 +1,11 @@
 #include "Views/Editor/PlainNoteTextViews.h"
 
-#include "Features/Notes/NoteTypography.h"
-#include "Features/Overlay/AppearanceMode.h"
-#include "Features/Overlay/OverlayPalette.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
+#include "Views/Editor/NoteTypography.h"
+#include "Views/Style/AppearanceMode.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString appearanceKey = QStringLiteral("appearanceMode");
+const QString appearanceKey = QString::fromLatin1(SettingsKey::appearanceMode);
 
 QFont noteFont() {
     QFont font = QApplication::font();

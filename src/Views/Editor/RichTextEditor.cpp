@@ -69,8 +69,9 @@ RichTextEditor::RichTextEditor(QWidget* parent) : QWidget(parent), m_view(new Ed
         if (m_view->currentCharFormat().hasProperty(MarkdownPictureCodec::linkProperty))
             m_view->setCurrentCharFormat(QTextCharFormat());
     });
+}
 
-    NotificationCenter& center = NotificationCenter::shared();
+void RichTextEditor::observe(NotificationCenter& center) {
     center.observe(QLatin1String(scrollToEndNotification), this, [this] { scrollToEnd(); });
     center.observeWithUserInfo(QLatin1String(insertImageMarkdownNotification), this,
                                [this](const QVariantMap& userInfo) {

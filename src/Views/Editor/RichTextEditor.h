@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Features/Notes/NoteTypography.h"
 #include "Views/Editor/MarkdownPictureCodec.h"
+#include "Views/Editor/NoteTypography.h"
 #include "Views/Editor/PictureLoader.h"
 
 #include <QColor>
@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class EditorTextView;
+class NotificationCenter;
 class QTextEdit;
 
 // The note editor of the overlay: a scrolling text view over the draft text, in which markdown
@@ -34,6 +35,9 @@ public:
 
     explicit RichTextEditor(QWidget* parent = nullptr);
     ~RichTextEditor() override;
+
+    // From now on the editor follows its notifications posted on center.
+    void observe(NotificationCenter& center);
 
     QString text() const { return m_text; }
     // Shows text from outside (a new note, an opened note, dictation). The caret keeps its

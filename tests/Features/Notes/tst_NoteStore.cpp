@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Platform/AppPaths.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -30,7 +30,7 @@ class NoteStoreTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_store = std::make_unique<NoteStore>();
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
     }
     void cleanup() {
         m_store.reset();
@@ -342,7 +342,7 @@ private Q_SLOTS:
         m_store->togglePin(*id);
         const QList<Note> before = m_store->notes();
         m_store.reset();
-        NoteStore reopened;
+        NoteStore reopened(m_env->noteStoreSeams());
         QCOMPARE(reopened.notes(), before);
         QVERIFY(m_env->takePosted().size() == 2); // loading announced nothing
     }
@@ -369,9 +369,9 @@ private Q_SLOTS:
         m_store.reset();
 
         const std::unique_ptr<Defaults> reopened = m_env->reopenDefaults();
-        NoteStore::Dependencies dependencies;
-        dependencies.defaults = reopened.get();
-        NoteStore store(dependencies);
+        NoteStore::Dependencies dependencies = m_env->noteStoreSeams();
+        NoteStore store({*reopened, dependencies.center, dependencies.clock, dependencies.folderPicker,
+                         dependencies.fileManager});
         QCOMPARE(store.currentDraft(), draft);
         QVERIFY(reopened->containsStored(QString::fromLatin1(SettingsKey::currentDraft)));
     }
@@ -379,7 +379,7 @@ private Q_SLOTS:
     void draftIsOnlyStoredWhenAsked() {
         m_store->setCurrentDraft(QStringLiteral("typed"));
         m_store.reset();
-        QCOMPARE(NoteStore().currentDraft(), QString());
+        QCOMPARE(NoteStore(m_env->noteStoreSeams()).currentDraft(), QString());
     }
 
     void clearDraftForgetsTheStoredCopy() {
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
         QVERIFY(!m_env->defaults().containsStored(QString::fromLatin1(SettingsKey::currentDraft)));
         m_store.reset();
-        QCOMPARE(NoteStore().currentDraft(), QString());
+        QCOMPARE(NoteStore(m_env->noteStoreSeams()).currentDraft(), QString());
     }
 
     void notesFolderComesFromTheSettings() {
@@ -400,13 +400,13 @@ private Q_SLOTS:
         m_store.reset();
 
         m_env->defaults().setValue(SettingsKey::notesStoragePath, QString());
-        QCOMPARE(NoteStore().notesDirectoryPath(),
+        QCOMPARE(NoteStore(m_env->noteStoreSeams()).notesDirectoryPath(),
                  QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes")));
 
         const QString chosen = m_env->path(QStringLiteral("elsewhere/BrimwellNotes"));
         QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("elsewhere")))); // the drive is there
         m_env->defaults().setValue(SettingsKey::notesStoragePath, chosen);
-        NoteStore store;
+        NoteStore store(m_env->noteStoreSeams());
         QCOMPARE(store.notesDirectoryPath(), chosen);
         QVERIFY(QFileInfo(chosen + QStringLiteral("/Attachments")).isDir());
         store.save(QStringLiteral("there"));
@@ -430,12 +430,6 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(notesFilePath()).isDir());
         QVERIFY(!QFile::exists(mirrorPath())); // the mirror follows only a written file
         QVERIFY(!written.isEmpty());
-    }
-
-    void sharedCanBeReplacedForTests() {
-        NoteStore::setShared(m_store.get());
-        QCOMPARE(&NoteStore::shared(), m_store.get());
-        NoteStore::setShared(nullptr);
     }
 
 private:

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Platform/AppPaths.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +59,7 @@ class NoteStoreFoldersTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_store = std::make_unique<NoteStore>();
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
     }
     void cleanup() {
         m_store.reset();
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(oldFolder + QStringLiteral("/notes.json")), oldBytes);
         const QList<Note> after = m_store->notes();
         m_store.reset();
-        NoteStore reopened;
+        NoteStore reopened(m_env->noteStoreSeams());
         QCOMPARE(reopened.notesDirectoryPath(), target);
         QCOMPARE(reopened.notes(), after);
         QTest::qWait(20);
@@ -131,9 +131,9 @@ private Q_SLOTS:
         InterleavingPicker picker;
         picker.answer = m_env->path(QStringLiteral("picked"));
         QVERIFY(QDir().mkpath(picker.answer));
-        NoteStore::Dependencies dependencies;
-        dependencies.folderPicker = &picker;
-        NoteStore store(dependencies);
+        NoteStore::Dependencies dependencies = m_env->noteStoreSeams();
+        NoteStore store({dependencies.defaults, dependencies.center, dependencies.clock, picker,
+                         dependencies.fileManager});
         picker.afterAnswer = [&store] { store.save(QStringLiteral("made while copying")); };
 
         CompletionProbe probe;
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(base)); // the drive of a chosen folder is there
         m_env->defaults().setValue(SettingsKey::notesStoragePath, current);
         QVERIFY(QFile::link(base, m_env->path(QStringLiteral("alias"))));
-        NoteStore store;
+        NoteStore store(m_env->noteStoreSeams());
         store.save(QStringLiteral("note"));
         store.waitUntilWritten();
         const QByteArray bytes = readFile(current + QStringLiteral("/notes.json"));

@@ -239,7 +239,7 @@ private Q_SLOTS:
         const QByteArray original = fixture(name);
         QVERIFY(writeFile(notesFilePath(), original));
 
-        NoteStore store;
+        NoteStore store(m_env->noteStoreSeams());
         QCOMPARE(store.notes().size(), loaded);
         QVERIFY(m_env->takePosted().isEmpty());
         QCOMPARE(readFile(notesFilePath()), original); // loading never writes
@@ -264,7 +264,7 @@ private Q_SLOTS:
         // A folder where the file should be cannot be read, whoever runs the test.
         QVERIFY(QDir().mkpath(notesFilePath()));
         QVERIFY(writeFile(notesFilePath() + QStringLiteral("/inside.txt"), "keep"));
-        NoteStore store;
+        NoteStore store(m_env->noteStoreSeams());
         QVERIFY(store.notes().isEmpty());
         QVERIFY(store.save(QStringLiteral("new note")));
         const QStringList kept =
@@ -279,7 +279,7 @@ private Q_SLOTS:
     void storeRewritesItsOwnFileUnchanged() {
         const QByteArray original = fixture(QStringLiteral("current.json"));
         QVERIFY(writeFile(notesFilePath(), original));
-        NoteStore store;
+        NoteStore store(m_env->noteStoreSeams());
         store.emptyRecycleBin(); // nothing binned: writes the same list
         store.waitUntilWritten();
         QCOMPARE(readFile(notesFilePath()), original);
@@ -311,14 +311,14 @@ private Q_SLOTS:
         const QByteArray bytes = NotesFile::encode(notes);
         QVERIFY(bytes.size() > 5'000'000);
         QVERIFY(writeFile(notesFilePath(), bytes));
-        NoteStore store;
+        NoteStore store(m_env->noteStoreSeams());
         QCOMPARE(store.notes().size(), notes.size());
         QVERIFY(store.notes() == notes);
         QVERIFY(keptAsideFiles().isEmpty());
     }
 
     void missingFileGivesAnEmptyListAndTheFirstChangeCreatesBothFiles() {
-        NoteStore store;
+        NoteStore store(m_env->noteStoreSeams());
         QVERIFY(store.notes().isEmpty());
         QVERIFY(QFileInfo(QDir(notesFolder()).filePath(QStringLiteral("Attachments"))).isDir());
         QVERIFY(!QFile::exists(notesFilePath()));

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Overlay/DraftController.h"
@@ -101,14 +101,14 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, contents));
 
         if (notes) {
-            NoteStore store;
+            NoteStore store(m_env->noteStoreSeams());
             QCOMPARE(store.notes().size(), loaded);
             QCOMPARE(readFile(path), contents);
             store.save(QStringLiteral("typed after the start"));
             store.waitUntilWritten();
             QCOMPARE(textsIn(readFile(path)).size(), loaded + 1);
         } else {
-            TodoStore store(TodoStore::Dependencies{&m_env->clock(), path});
+            TodoStore store(TodoStore::Dependencies{m_env->clock(), path});
             QCOMPARE(store.items().size(), loaded);
             if (kind == u"todos" && loaded == 2)
                 QVERIFY(store.items().at(0).isChecked); // the good task keeps its tick
@@ -130,7 +130,7 @@ private Q_SLOTS:
         const QByteArray mirror = notesArray(20);
         QVERIFY(writeFile(mirrorPath(), mirror));
         {
-            NoteStore store;
+            NoteStore store(m_env->noteStoreSeams());
             QVERIFY(store.notes().isEmpty());
             store.save(QStringLiteral("one new note"));
             store.save(QStringLiteral("another"));
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(StorageNotices::shared().takePending().join(u'|').contains(kept.first()));
 
         // A mirror that holds nothing the list lacks is simply refreshed.
-        NoteStore again;
+        NoteStore again(m_env->noteStoreSeams());
         again.save(QStringLiteral("third"));
         again.waitUntilWritten();
         QCOMPARE(
@@ -160,14 +160,14 @@ private Q_SLOTS:
         QVERIFY(writeFile(chosen + QStringLiteral("/notes.json"), notesArray(3)));
         m_env->defaults().setValue(SettingsKey::notesStoragePath, chosen);
         {
-            NoteStore first;
+            NoteStore first(m_env->noteStoreSeams());
             first.save(QStringLiteral("while the stick is there"));
             first.waitUntilWritten();
         }
         QVERIFY(QDir(drive).rename(drive, drive + QStringLiteral("-unplugged")));
 
         {
-            NoteStore store;
+            NoteStore store(m_env->noteStoreSeams());
             QVERIFY(store.notes().isEmpty());
             store.save(QStringLiteral("typed while away"));
             store.waitUntilWritten();
@@ -178,7 +178,7 @@ private Q_SLOTS:
 
         QVERIFY(QDir(drive).rename(drive + QStringLiteral("-unplugged"), drive));
         {
-            NoteStore back;
+            NoteStore back(m_env->noteStoreSeams());
             QCOMPARE(back.notes().size(), 4);
             back.save(QStringLiteral("after it came back"));
             back.waitUntilWritten();
@@ -203,8 +203,8 @@ private Q_SLOTS:
     }
     void everyCommitStoresTheDraftAtOnce() {
         QFETCH(QString, path);
-        NoteStore store(NoteStore::Dependencies{&m_env->defaults(), &m_env->center(), &m_env->clock()});
-        DraftController draft(DraftController::Dependencies{&store, &m_env->defaults(), &m_env->clock()});
+        NoteStore store(m_env->noteStoreSeams());
+        DraftController draft(DraftController::Dependencies{store, m_env->defaults(), m_env->clock()});
         const auto other = store.save(QStringLiteral("another note"));
         store.setCurrentDraft(QStringLiteral("first"));
         store.setCurrentDraft(QStringLiteral("words that must survive"));

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
 #include "Platform/JsonFile.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -54,10 +54,10 @@ private:
 
 void DraftControllerTest::init() {
     m_env = std::make_unique<TestEnvironment>();
-    m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
 }
 
 void DraftControllerTest::cleanup() {
@@ -297,10 +297,10 @@ void DraftControllerTest::draftLeftByEndedProcessIsCommitted() {
     m_store.reset();
     QVERIFY(m_env->defaults().containsStored(SettingsKey::currentDraft));
 
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
     QVERIFY(m_store->notes().isEmpty());
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     if (newNoteAtLaunch)
         m_draft->startNewNoteForgettingDraft();
     else
@@ -311,9 +311,9 @@ void DraftControllerTest::draftLeftByEndedProcessIsCommitted() {
     // Committed already: the next restart writes nothing new.
     m_draft->finishPendingWork();
     m_draft.reset();
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_env->clock().advanceSeconds(3.0);
     QCOMPARE(m_store->notes().size(), 1);
 }
@@ -353,9 +353,9 @@ void DraftControllerTest::purgedNoteStaysGoneAfterRelaunch() {
     m_store.reset();
     QVERIFY(!storedDraft().isEmpty());
 
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_env->clock().advanceSeconds(3.0);
     QStringList texts;
     for (const Note& note : m_store->notes())
@@ -377,9 +377,9 @@ void DraftControllerTest::typedWordsOfAPurgedNoteSurviveAKill() {
     m_draft.reset();
     m_store.reset();
 
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_env->clock().advanceSeconds(3.0);
     QCOMPARE(m_store->notes().size(), 1);
     QCOMPARE(m_store->notes().first().text, QStringLiteral("note text and new words"));

@@ -1,11 +1,11 @@
 #include "FakeOverlayPanel.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/NoteListKeyTarget.h"
+#include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/OverlayController.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -71,10 +71,10 @@ private:
 
 void OverlayControllerTest::init() {
     m_env = std::make_unique<TestEnvironment>();
-    m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
-    m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{});
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_panel = FakeOverlayPanel();
 }
 
@@ -85,10 +85,9 @@ void OverlayControllerTest::cleanup() {
 }
 
 std::unique_ptr<OverlayController> OverlayControllerTest::makeOverlay(const OverlayStart& start) {
-    OverlayController::Dependencies dependencies;
-    dependencies.draft = m_draft.get();
-    dependencies.panel = &m_panel;
-    auto overlay = std::make_unique<OverlayController>(start, dependencies);
+    auto overlay = std::make_unique<OverlayController>(
+        start, OverlayController::Dependencies{*m_draft, m_panel, m_env->center(), m_env->defaults(),
+                                               m_env->clock()});
     overlay->appear();
     return overlay;
 }

@@ -1,12 +1,12 @@
 #include "OverlayViewFixture.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/DraftEditorHost.h"
-#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/Notes/DraftEditorHost.h"
+#include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Todo/TodoStore.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Overlay/OverlayWindowController.h"
 
 #include <QApplication>

@@ -1,19 +1,19 @@
 #include "OverlayViewFixture.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
-#include "Features/Overlay/DraftEditorHost.h"
-#include "Features/Overlay/GlassBackgroundView.h"
-#include "Features/Overlay/NotesSurface.h"
+#include "Features/Overlay/Notes/DraftEditorHost.h"
+#include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
 #include "Features/Overlay/ToolbarView.h"
 #include "Features/Todo/TodoStore.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Views/Animation/TransitionEffect.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Editor/RichTextEditor.h"
+#include "Views/Glass/GlassBackgroundView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -253,8 +253,8 @@ void OverlayViewTest::toolbarDrivesTheNotesPage() {
 OverlayView& OverlayViewTest::showSettled() {
     OverlayView& view = show();
     auto* glass = view.findChild<GlassBackgroundView*>();
-    if (glass)
-        QTest::qWaitFor([glass] { return !glass->graphicsEffect(); });
+    if (glass && !QTest::qWaitFor([glass] { return !glass->graphicsEffect(); }))
+        QTest::qFail("the glass kept its fade-in effect", __FILE__, __LINE__);
     return view;
 }
 

@@ -20,7 +20,7 @@ private:
 };
 
 void ToastModelTest::toastHidesAfterItsTime() {
-    ToastModel toasts;
+    ToastModel toasts(m_env->clock());
     toasts.show(ToastModel::Toast::saved, ToastModel::savedDurationMs);
     QVERIFY(toasts.isSavedVisible());
     m_env->clock().advance(1499);
@@ -30,7 +30,7 @@ void ToastModelTest::toastHidesAfterItsTime() {
 }
 
 void ToastModelTest::laterRaiseDoesNotCancelEarlierHide() {
-    ToastModel toasts;
+    ToastModel toasts(m_env->clock());
     toasts.show(ToastModel::Toast::saved, 1500);
     m_env->clock().advance(1000);
     toasts.show(ToastModel::Toast::saved, 1500);
@@ -41,7 +41,7 @@ void ToastModelTest::laterRaiseDoesNotCancelEarlierHide() {
 }
 
 void ToastModelTest::toastsAreIndependent() {
-    ToastModel toasts;
+    ToastModel toasts(m_env->clock());
     QSignalSpy changes(&toasts, &ToastModel::visibilityChanged);
     toasts.show(ToastModel::Toast::copied, ToastModel::copiedByButtonDurationMs);
     toasts.show(ToastModel::Toast::deleted, ToastModel::deletedDurationMs);

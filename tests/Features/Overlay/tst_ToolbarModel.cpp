@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Overlay/HoverHint.h"
 #include "Features/Overlay/ToolbarModel.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,12 +13,12 @@ class ToolbarModelTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
     }
     void cleanup() { m_env.reset(); }
 
     void lockControlFlipsTheStoredSetting() {
-        ToolbarModel model;
+        ToolbarModel model(m_env->defaults(), m_env->clock());
         QSignalSpy changed(&model, &ToolbarModel::lockedChanged);
         QVERIFY(model.isLocked());
         QCOMPARE(model.accessibilityValue(), QStringLiteral("Pinned"));
@@ -35,7 +35,7 @@ private Q_SLOTS:
     }
 
     void doubleClickOnTheRowTogglesTheLockOnce() {
-        ToolbarModel model;
+        ToolbarModel model(m_env->defaults(), m_env->clock());
         QSignalSpy changed(&model, &ToolbarModel::lockedChanged);
         QVERIFY(!model.rowClicked(QPointF(50, 10)));
         m_env->clock().advance(320);
@@ -52,7 +52,7 @@ private Q_SLOTS:
     }
 
     void hintsFollowTheirSetting() {
-        ToolbarModel model;
+        ToolbarModel model(m_env->defaults(), m_env->clock());
         QSignalSpy changed(&model, &ToolbarModel::hintsEnabledChanged);
         QVERIFY(model.hintsEnabled());
         m_env->defaults().setValue(SettingsKey::showToolbarHints, false);
@@ -61,7 +61,7 @@ private Q_SLOTS:
     }
 
     void hintShowsAfterTheRestingTime() {
-        HoverHint hint;
+        HoverHint hint(m_env->clock());
         QSignalSpy shown(&hint, &HoverHint::shownChanged);
         hint.pointerEntered();
         m_env->clock().advance(199);
@@ -74,8 +74,8 @@ private Q_SLOTS:
     }
 
     void passingOverQuicklyShowsNothing() {
-        HoverHint first;
-        HoverHint second;
+        HoverHint first(m_env->clock());
+        HoverHint second(m_env->clock());
         first.pointerEntered();
         m_env->clock().advance(120);
         first.pointerLeft();
@@ -92,7 +92,7 @@ private Q_SLOTS:
     }
 
     void switchedOffHintsNeverShow() {
-        HoverHint hint;
+        HoverHint hint(m_env->clock());
         hint.pointerEntered();
         m_env->clock().advance(250);
         QVERIFY(hint.isShown());

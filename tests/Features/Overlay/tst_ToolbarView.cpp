@@ -1,12 +1,12 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Overlay/AutosaveToastView.h"
 #include "Features/Overlay/FooterView.h"
 #include "Features/Overlay/ToolIconButton.h"
 #include "Features/Overlay/ToolbarHintLabel.h"
 #include "Features/Overlay/ToolbarModel.h"
 #include "Features/Overlay/ToolbarView.h"
+#include "Platform/SettingsKeys.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -33,10 +33,10 @@ class ToolbarViewTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
         m_window = std::make_unique<QWidget>();
         m_window->resize(520, 120);
-        m_toolbar = new ToolbarView(true, m_window.get());
+        m_toolbar = new ToolbarView(m_env->defaults(), m_env->clock(), true, m_window.get());
         m_toolbar->setGeometry(12, 20, 496, 36);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -59,7 +59,9 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     QString m_file;
 
-    std::unique_ptr<TodoStore> makeStore() { return std::make_unique<TodoStore>(); }
+    std::unique_ptr<TodoStore> makeStore() {
+        return std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
+    }
     QJsonArray fileArray() const { return QJsonDocument::fromJson(readFile(m_file)).array(); }
 
 private Q_SLOTS:

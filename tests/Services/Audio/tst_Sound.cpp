@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/SoundPlayer.h"
 #include "Services/Audio/Sound.h"
 
@@ -26,10 +26,10 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         m_player = std::make_unique<FakeSoundPlayer>();
-        SoundPlayer::setShared(m_player.get());
+        m_sound = std::make_unique<Sound>(m_env->defaults(), *m_player);
     }
     void cleanup() {
-        SoundPlayer::setShared(nullptr);
+        m_sound.reset();
         m_player.reset();
         m_env.reset();
     }
@@ -46,7 +46,7 @@ private Q_SLOTS:
         QFETCH(QStringList, available);
         QFETCH(QString, played);
         m_player->available = available;
-        Sound::playSuccess(); // no value stored at all: enabled
+        m_sound->playSuccess(); // no value stored at all: enabled
         if (played.isEmpty()) {
             QVERIFY(m_player->played.isEmpty());
             return;
@@ -59,22 +59,23 @@ private Q_SLOTS:
     void feedbackSettingSilencesIt() {
         m_player->available = Sound::candidateNames();
         m_env->defaults().setValue(SettingsKey::feedbackEnabled, false);
-        Sound::playSuccess();
+        m_sound->playSuccess();
         QVERIFY(m_player->played.isEmpty());
         m_env->defaults().setValue(SettingsKey::feedbackEnabled, true);
-        Sound::playSuccess();
+        m_sound->playSuccess();
         QCOMPARE(m_player->played.size(), 1);
     }
 
     void theSoundsShipWithTheApplication() {
-        SoundPlayer::setShared(nullptr);
+        const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
         for (const QString& name : Sound::candidateNames())
-            QVERIFY2(SoundPlayer::shared().hasSound(name), qPrintable(name));
+            QVERIFY2(player->hasSound(name), qPrintable(name));
     }
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<FakeSoundPlayer> m_player;
+    std::unique_ptr<Sound> m_sound;
 };
 
 QTEST_GUILESS_MAIN(SoundTest)

@@ -1,8 +1,8 @@
 #include "FakePasteboard.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Platform/JsonFile.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Clipboard/ClipboardManager.h"
 
 #include <QDir>

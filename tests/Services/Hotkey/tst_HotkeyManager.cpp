@@ -37,9 +37,9 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         m_backend = std::make_unique<FakeHotkeyBackend>();
-        m_store = std::make_unique<ShortcutStore>(ShortcutStore::Dependencies{&m_env->defaults()});
+        m_store = std::make_unique<ShortcutStore>(m_env->defaults());
         m_manager = std::make_unique<HotkeyManager>(
-            HotkeyManager::Dependencies{m_store.get(), m_backend.get(), &m_env->center(), &m_env->clock()});
+            HotkeyManager::Dependencies{*m_store, *m_backend, m_env->center(), m_env->clock()});
         m_visible = false;
         m_shell.clear();
         m_manager->setShell({
@@ -73,7 +73,7 @@ private Q_SLOTS:
             QCOMPARE(m_backend->grabbed.value(name), expected);
         }
         auto reopened = m_env->reopenDefaults();
-        QCOMPARE(ShortcutStore({reopened.get()}).shortcut(ShortcutName::screenshots),
+        QCOMPARE(ShortcutStore(*reopened).shortcut(ShortcutName::screenshots),
                  QKeyCombination(kCtrlAlt, Qt::Key_S));
     }
 

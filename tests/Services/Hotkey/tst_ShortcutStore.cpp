@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Hotkey/ShortcutName.h"
 #include "Services/Hotkey/ShortcutStore.h"
 
@@ -31,14 +31,14 @@ private Q_SLOTS:
     void namesStartEmptyAndHaveCtrlAltFallbacks() {
         QFETCH(QString, name);
         QFETCH(QString, fallback);
-        ShortcutStore store;
+        ShortcutStore store(m_env->defaults());
         QVERIFY(ShortcutStore::isKnownName(name));
         QCOMPARE(store.shortcut(name), std::nullopt);
         QCOMPARE(ShortcutStore::toText(ShortcutStore::fallback(name)), fallback);
     }
 
     void storedShortcutsSurviveARestartAsText() {
-        ShortcutStore store;
+        ShortcutStore store(m_env->defaults());
         QSignalSpy changed(&store, &ShortcutStore::shortcutChanged);
         const QKeyCombination chord(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F5);
         store.setShortcut(ShortcutName::todo, chord);
@@ -47,7 +47,7 @@ private Q_SLOTS:
 
         auto reopened = m_env->reopenDefaults();
         QCOMPARE(reopened->stringValue(SettingsKey::shortcutTodo), QStringLiteral("Ctrl+Shift+F5"));
-        ShortcutStore again({reopened.get()});
+        ShortcutStore again(*reopened);
         QCOMPARE(again.shortcut(ShortcutName::todo), chord);
         QCOMPARE(again.shortcut(ShortcutName::newNote), std::nullopt);
 
@@ -57,7 +57,7 @@ private Q_SLOTS:
     }
 
     void announcesChangesMadeThroughTheSettingsToo() {
-        ShortcutStore store;
+        ShortcutStore store(m_env->defaults());
         QSignalSpy changed(&store, &ShortcutStore::shortcutChanged);
         m_env->defaults().setValue(SettingsKey::shortcutVoiceNote, QStringLiteral("Meta+Space"));
         m_env->defaults().setValue(SettingsKey::glassOpacity, 0.5);
@@ -76,14 +76,14 @@ private Q_SLOTS:
     void unreadableValuesReadAsNone() {
         QFETCH(QString, stored);
         m_env->defaults().setValue(SettingsKey::shortcutNewNote, stored);
-        ShortcutStore store;
+        ShortcutStore store(m_env->defaults());
         QCOMPARE(store.shortcut(ShortcutName::newNote), std::nullopt);
         // Reading never rewrites what the user has.
         QCOMPARE(m_env->defaults().stringValue(SettingsKey::shortcutNewNote), stored);
     }
 
     void unknownNamesAreIgnored() {
-        ShortcutStore store;
+        ShortcutStore store(m_env->defaults());
         QSignalSpy changed(&store, &ShortcutStore::shortcutChanged);
         store.setShortcut(QStringLiteral("launchRockets"), ShortcutStore::fallback(ShortcutName::todo));
         QCOMPARE(store.shortcut(QStringLiteral("launchRockets")), std::nullopt);

@@ -1,7 +1,7 @@
 #include "OverlayTestRig.h"
 
-#include "App/AppSettings.h"
 #include "Platform/JsonFile.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Menu/StatusBarController.h"
 
 #include <QMenu>
@@ -34,9 +34,10 @@ class StatusBarControllerTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
-        m_rig = std::make_unique<OverlayTestRig>();
-        m_controller = std::make_unique<StatusBarController>();
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
+        m_rig = std::make_unique<OverlayTestRig>(*m_env);
+        m_controller =
+            std::make_unique<StatusBarController>(*m_rig->store, m_env->center(), *m_rig->presenter);
         m_controller->setup();
     }
     void cleanup() {

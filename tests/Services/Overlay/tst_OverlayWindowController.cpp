@@ -1,11 +1,12 @@
 #include "FakeWindowSystem.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
-#include "Features/Notes/NoteTypography.h"
-#include "Features/Overlay/GlassBackgroundView.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Overlay/OverlayFrame.h"
 #include "Services/Overlay/OverlayWindowController.h"
+#include "Views/Editor/NoteTypography.h"
+#include "Views/Glass/GlassBackgroundView.h"
+#include "Views/Glass/OverlayAppearance.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,17 +46,15 @@ class OverlayWindowControllerTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
         m_draftStores = 0;
-        OverlayWindowControllerDependencies dependencies;
-        dependencies.windowSystem = &m_windowSystem;
-        dependencies.storeDraft = [this] { ++m_draftStores; };
-        m_controller = std::make_unique<OverlayWindowController>(dependencies);
-        OverlayWindowController::setShared(m_controller.get());
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
+        m_controller = std::make_unique<OverlayWindowController>(OverlayWindowControllerDependencies{
+            m_env->defaults(), m_env->clock(), m_windowSystem, *m_appearance, [this] { ++m_draftStores; }});
     }
     void cleanup() {
-        OverlayWindowController::setShared(nullptr);
         m_controller.reset();
+        m_appearance.reset();
         m_env.reset();
     }
 
@@ -212,16 +211,16 @@ private Q_SLOTS:
 
     void theGlassFollowsTheSettings() {
         m_env->defaults().setValue(SettingsKey::glassOpacity, 0.4);
-        OverlayWindowController controller({nullptr, nullptr, &m_windowSystem, [] {}});
-        QCOMPARE(controller.pendingUserOpacity(), 0.4);
+        OverlayAppearance appearance(m_env->defaults());
+        QCOMPARE(appearance.pendingUserOpacity(), 0.4);
 
-        GlassBackgroundView glass(16, 0.4, AppearanceMode::dark);
-        QCOMPARE(m_controller->currentBackgroundView(), &glass);
+        GlassBackgroundView glass(16, 0.4, AppearanceMode::dark, m_appearance.get());
+        QCOMPARE(m_appearance->currentBackgroundView(), &glass);
         QVERIFY(glass.overlayLayer());
         QCOMPARE(glass.overlayLayer()->opacity, 0.4);
         QCOMPARE(glass.appearance().tint, QColor::fromRgbF(0, 0, 0, float(0.4 * 0.95 + 0.05)));
 
-        m_controller->updateUserOpacity(0.0);
+        m_appearance->updateUserOpacity(0.0);
         QCOMPARE(glass.overlayLayer()->opacity, 0.18);
         QCOMPARE(glass.currentOpacity(), 0.0);
 
@@ -230,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(glass.currentOpacity(), 0.7);
         m_env->defaults().setValue(SettingsKey::glassOpacity, 0.0);
         QCOMPARE(glass.currentOpacity(), 0.0);
-        QCOMPARE(m_controller->pendingUserOpacity(), 0.0);
+        QCOMPARE(m_appearance->pendingUserOpacity(), 0.0);
         m_env->defaults().setValue(SettingsKey::glassOpacity, 3.5);
         QCOMPARE(glass.currentOpacity(), 1.0);
         m_env->defaults().setValue(SettingsKey::glassOpacity, QStringLiteral("nan"));
@@ -241,10 +240,10 @@ private Q_SLOTS:
         m_env->defaults().setValue(SettingsKey::appearanceMode, QStringLiteral("light"));
         QVERIFY(!glass.appearance().dark);
         QCOMPARE(glass.overlayLayer()->color, QColor::fromRgbF(0, 0, 0, 0.08f));
-        QCOMPARE(m_controller->panelDarkMode(), std::optional<bool>(false));
+        QCOMPARE(m_appearance->panelDarkMode(), std::optional<bool>(false));
 
         // One overlay layer: the glass registered last carries it.
-        GlassBackgroundView second(12, 0.7, AppearanceMode::light);
+        GlassBackgroundView second(12, 0.7, AppearanceMode::light, m_appearance.get());
         QVERIFY(!glass.overlayLayer());
         QVERIFY(second.overlayLayer());
         QCOMPARE(second.overlayLayer()->cornerRadius, 12.0);
@@ -253,6 +252,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TestEnvironment> m_env;
     FakeWindowSystem m_windowSystem;
+    std::unique_ptr<OverlayAppearance> m_appearance;
     std::unique_ptr<OverlayWindowController> m_controller;
     int m_draftStores = 0;
 };

@@ -1,7 +1,7 @@
 #include "PictureFixtures.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 
 #include <QBuffer>

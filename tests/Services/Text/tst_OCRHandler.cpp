@@ -57,24 +57,6 @@ QImage pictureSaying(const QString& words, bool slow = false) {
     return picture;
 }
 
-class FakeFocusedTextField final : public FocusedTextField {
-public:
-    bool insert(const QString& text) override {
-        if (!editable)
-            return false;
-        inserted += text;
-        return true;
-    }
-    bool editable = false;
-    QString inserted;
-};
-
-class FakeNotifier final : public Notifier {
-public:
-    void notify(const QString& title, const QString& body) override { notices.append({title, body}); }
-    QList<std::pair<QString, QString>> notices;
-};
-
 const QString extracting = QString::fromUtf16(OCRHandler::statusExtracting);
 const QString pasted = QString::fromUtf16(OCRHandler::statusTextPasted);
 const QString failed = QString::fromUtf16(OCRHandler::statusFailed);
@@ -124,7 +106,7 @@ private:
 
 void OCRHandlerTest::init() {
     m_environment = std::make_unique<TestEnvironment>();
-    m_store = std::make_unique<NoteStore>();
+    m_store = std::make_unique<NoteStore>(m_environment->noteStoreSeams());
     m_pasteboard.copyText(QString());
     m_field = FakeFocusedTextField();
     m_notifier.notices.clear();

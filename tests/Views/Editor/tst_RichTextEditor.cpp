@@ -40,6 +40,7 @@ private Q_SLOTS:
         image.fill(Qt::green);
         QVERIFY(image.save(m_picture));
         m_editor = std::make_unique<RichTextEditor>();
+        m_editor->observe(m_env->center());
         m_editor->resize(500, 300);
         m_editor->show();
         m_editor->activateWindow();

@@ -1,4 +1,4 @@
-#include "../../Features/Overlay/OverlayViewFixture.h"
+#include "OverlayViewFixture.h"
 
 #include "Views/Style/ThinScrollBar.h"
 

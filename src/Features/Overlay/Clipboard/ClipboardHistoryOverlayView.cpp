@@ -1,10 +1,10 @@
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 
 #include "Features/Overlay/Clipboard/ClipboardRowDelegate.h"
-#include "Features/Overlay/DraggableHeader.h"
-#include "Features/Overlay/NoteListStyle.h"
-#include "Features/Overlay/OverlayPalette.h"
-#include "Services/Overlay/OverlayWindowController.h"
+#include "Views/Controls/DraggableHeader.h"
+#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Views/Style/OverlayPalette.h"
+#include "Features/Overlay/OverlayPanel.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
 #include "Views/Gestures/PressHoldSwipe.h"
@@ -21,12 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
-static void registerClipboardSymbols() {
-    Q_INIT_RESOURCE(clipboard_symbols);
-    // The close symbol comes with the settings page's symbols.
-    Q_INIT_RESOURCE(settings_symbols);
-}
 
 namespace {
 
@@ -47,10 +41,9 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
     : QWidget(parent), m_onClose(std::move(onClose)),
       m_model(
           new ClipboardPageModel(dependencies.manager, dependencies.pasteboard, dependencies.notes, this)),
-      m_gesture(new PressHoldSwipe(dependencies.clock, this)) {
-    registerClipboardSymbols();
+      m_panel(dependencies.panel), m_gesture(new PressHoldSwipe(dependencies.clock, this)) {
     setFocusPolicy(Qt::StrongFocus);
-    m_dark = NoteListStyle::isDark();
+    m_dark = dependencies.dark;
     m_delegate = new ClipboardRowDelegate(
         [this] {
             return ClipboardRowDelegate::ActiveRow{m_activeId, m_offset, m_gesture->isExpanded()};
@@ -164,7 +157,8 @@ QWidget* ClipboardHistoryOverlayView::buildEmptyState() {
     m_emptySubtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
     column->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    column->addWidget(m_emptySubtitle, 0, Qt::AlignHCenter);
+    // The whole width: a wrapped label given only its preferred width is cut off below.
+    column->addWidget(m_emptySubtitle);
     column->addStretch(1);
     return m_empty;
 }
@@ -251,18 +245,16 @@ void ClipboardHistoryOverlayView::showEvent(QShowEvent* event) {
     m_model->appear();
     m_closeHovered = false;
     refreshCloseIcon();
-    OverlayWindowController& window = OverlayWindowController::shared();
-    window.enableWindowInteraction();
-    window.requestFocus();
+    m_panel.enableWindowInteraction();
+    m_panel.requestFocus();
     setFocus(Qt::OtherFocusReason);
     // Once more on the next turn, after the page switch has settled.
     QTimer::singleShot(0, this, [self = QPointer<ClipboardHistoryOverlayView>(this)] {
         if (!self)
             return;
         self->m_model->setHovered(-1, false);
-        OverlayWindowController& window = OverlayWindowController::shared();
-        window.enableWindowInteraction();
-        window.requestFocus();
+        self->m_panel.enableWindowInteraction();
+        self->m_panel.requestFocus();
         self->setFocus(Qt::OtherFocusReason);
     });
 }

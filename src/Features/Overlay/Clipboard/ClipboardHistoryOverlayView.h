@@ -12,6 +12,7 @@ class Clock;
 class ClipboardManager;
 class ClipboardRowDelegate;
 class NoteStore;
+class OverlayPanel;
 class Pasteboard;
 class PressHoldSwipe;
 class QLabel;
@@ -35,6 +36,8 @@ public:
         Pasteboard& pasteboard;
         NoteStore& notes;
         Clock& clock;
+        OverlayPanel& panel; // asked for the keyboard when the page is shown
+        bool dark = true;    // the panel's colour scheme for this showing
     };
 
     static constexpr int selectionScrollMs = 200;
@@ -75,6 +78,7 @@ private:
 
     std::function<void()> m_onClose;
     ClipboardPageModel* m_model = nullptr;
+    OverlayPanel& m_panel;
     PressHoldSwipe* m_gesture = nullptr;
     ClipboardRowDelegate* m_delegate = nullptr;
     bool m_dark = true;

@@ -2,8 +2,8 @@
 
 #include "Features/Notes/NoteViewerModel.h"
 #include "Features/Overlay/Clipboard/ClipboardPageModel.h"
-#include "Features/Overlay/NoteListStyle.h"
-#include "Features/Overlay/OverlayPalette.h"
+#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Views/Style/OverlayPalette.h"
 #include "Platform/Timestamp.h"
 
 #include <QFontMetricsF>

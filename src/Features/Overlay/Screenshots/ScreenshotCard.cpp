@@ -1,6 +1,6 @@
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 
-#include "Features/Overlay/OverlayPalette.h"
+#include "Views/Style/OverlayPalette.h"
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
 #include "Views/Animation/SpringBackAnimation.h"

@@ -1,9 +1,9 @@
 #include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 
-#include "App/AppSettings.h"
-#include "Features/Overlay/AppearanceMode.h"
-#include "Features/Overlay/DraggableHeader.h"
-#include "Features/Overlay/OverlayPalette.h"
+#include "Platform/SettingsKeys.h"
+#include "Views/Style/AppearanceMode.h"
+#include "Views/Controls/DraggableHeader.h"
+#include "Views/Style/OverlayPalette.h"
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"

@@ -1,21 +1,11 @@
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 
-#include "Features/Overlay/SymbolPixmap.h"
-
-static void registerScreenshotSymbols() {
-    Q_INIT_RESOURCE(screenshot_symbols);
-    Q_INIT_RESOURCE(overlay_symbols);
-}
+#include "Views/Style/Symbols.h"
 
 namespace ScreenshotLook {
 
 QPixmap symbol(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio) {
-    static const bool registered = [] {
-        registerScreenshotSymbols();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return SymbolPixmap::tinted(name, pixelSize, color, devicePixelRatio);
+    return Symbols::pixmap(name, color, pixelSize, devicePixelRatio);
 }
 
 QFont font(int pixelSize, QFont::Weight weight) {

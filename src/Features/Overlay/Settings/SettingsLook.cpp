@@ -1,18 +1,13 @@
 #include "Features/Overlay/Settings/SettingsLook.h"
 
-#include "Features/Overlay/OverlayPalette.h"
-#include "Features/Overlay/SymbolPixmap.h"
+#include "Views/Style/OverlayPalette.h"
+#include "Views/Style/Symbols.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-static void registerSettingsSymbols() {
-    Q_INIT_RESOURCE(settings_symbols);
-    Q_INIT_RESOURCE(overlay_symbols);
-}
 
 namespace {
 
@@ -72,12 +67,7 @@ QFont monospaceFont(int pixelSize) {
 }
 
 QPixmap symbol(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio) {
-    static const bool registered = [] {
-        registerSettingsSymbols();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return SymbolPixmap::tinted(name, pixelSize, color, devicePixelRatio);
+    return Symbols::pixmap(name, color, pixelSize, devicePixelRatio);
 }
 
 QLabel* heading(const QString& title, QWidget* parent, int topPadding) {

@@ -1,12 +1,12 @@
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
 
-#include "Features/Overlay/DraggableHeader.h"
-#include "Features/Overlay/GlassBackgroundView.h"
-#include "Features/Overlay/OverlayPalette.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
+#include "Views/Controls/DraggableHeader.h"
+#include "Views/Glass/GlassBackgroundView.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,7 +24,7 @@ constexpr int kSidePadding = 28;
 
 SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::function<void()> onClose,
                                          QWidget* parent)
-    : QWidget(parent), m_onClose(std::move(onClose)), m_overlayPanel(dependencies.panel),
+    : QWidget(parent), m_onClose(std::move(onClose)), m_overlayPanel(&dependencies.panel),
       m_model(new SettingsPageModel(dependencies.model, this)) {
     setObjectName(QStringLiteral("settingsPage"));
     // It holds the keyboard when shown (for Escape) but is no stop of its own for Tab, so that
@@ -33,8 +33,8 @@ SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::
     setAccessibleName(QStringLiteral("Settings"));
 
     // The page's own glass over the root's, kept in step with the settings while the page is shown.
-    m_glass =
-        new GlassBackgroundView(glassCornerRadius, m_model->glassOpacity(), m_model->appearanceMode(), this);
+    m_glass = new GlassBackgroundView(glassCornerRadius, m_model->glassOpacity(), m_model->appearanceMode(),
+                                      &dependencies.appearance, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_glass);

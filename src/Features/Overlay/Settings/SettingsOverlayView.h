@@ -8,6 +8,7 @@
 #include <optional>
 
 class GlassBackgroundView;
+class OverlayAppearance;
 class OverlayPanel;
 class QLabel;
 class QScrollArea;
@@ -25,7 +26,8 @@ public:
 
     struct Dependencies {
         SettingsPageModel::Dependencies model;
-        OverlayPanel* panel = nullptr; // asked for the keyboard when the page is shown
+        OverlayPanel& panel; // asked for the keyboard when the page is shown
+        OverlayAppearance& appearance;
     };
 
     SettingsOverlayView(const Dependencies& dependencies, std::function<void()> onClose,

@@ -1,11 +1,11 @@
 #include "Features/Overlay/Settings/SettingsPageModel.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
+#include "Views/Glass/GlassOpacity.h"
 #include "Services/Clipboard/ClipboardManager.h"
-#include "Services/Overlay/GlassOpacity.h"
 
 #include <QDir>
 #include <QPointer>

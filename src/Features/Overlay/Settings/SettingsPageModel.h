@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Features/Overlay/AppearanceMode.h"
 #include "Platform/Timestamp.h"
+#include "Views/Style/AppearanceMode.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Overlay/AppearanceMode.h"
+#include "Views/Style/AppearanceMode.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
 
-#include "Features/Overlay/OverlayPalette.h"
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 
-#include "Features/Overlay/DraggableHeader.h"
+#include "Views/Controls/DraggableHeader.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/PageCloseButton.h"
 #include "Features/Overlay/Shortcuts/KeyBadge.h"

@@ -16,6 +16,13 @@ class ShortcutRecorderRow;
 class ShortcutSectionView;
 class ShortcutStore;
 
+// What the shortcuts page records with.
+struct ShortcutsPageServices {
+    ShortcutStore& store;
+    HotkeyManager& hotkeys;
+    HotkeyPause& pause;
+};
+
 // The overlay's keyboard-shortcuts page: "Keyboard Shortcuts" over the five global shortcuts,
 // re-recorded in place, and the reference of every overlay key. Closing it (close button, Escape
 // through the overlay's key path) calls onClose, which goes back to the notes page. What it
@@ -25,11 +32,7 @@ class ShortcutsOverlayView : public QWidget {
     Q_OBJECT
 public:
     // The long-lived objects the page works with, owned by the application.
-    struct Services {
-        ShortcutStore& store;
-        HotkeyManager& hotkeys;
-        HotkeyPause& pause;
-    };
+    using Services = ShortcutsPageServices;
 
     // panel is asked for the keyboard when the page appears; dark is the overlay's colour scheme.
     ShortcutsOverlayView(const Services& services, OverlayPanel* panel, bool dark,

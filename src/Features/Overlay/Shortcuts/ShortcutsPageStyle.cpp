@@ -1,6 +1,6 @@
 #include "Features/Overlay/Shortcuts/ShortcutsPageStyle.h"
 
-#include "Features/Overlay/OverlayPalette.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QFontDatabase>
 

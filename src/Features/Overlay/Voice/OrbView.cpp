@@ -1,7 +1,7 @@
 #include "Features/Overlay/Voice/OrbView.h"
 
-#include "Features/Overlay/OverlayPalette.h"
-#include "Features/Overlay/SymbolPixmap.h"
+#include "Views/Style/OverlayPalette.h"
+#include "Views/Style/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -157,8 +157,8 @@ void OrbView::paintEvent(QPaintEvent*) {
 
     // The microphone, white with a faint shadow.
     const qreal ratio = devicePixelRatioF();
-    const QPixmap shadow = SymbolPixmap::tinted(symbolName(), symbolSize, alpha(Qt::black, 0.2), ratio);
-    const QPixmap symbol = SymbolPixmap::tinted(symbolName(), symbolSize, Qt::white, ratio);
+    const QPixmap shadow = Symbols::pixmap(symbolName(), alpha(Qt::black, 0.2), symbolSize, ratio);
+    const QPixmap symbol = Symbols::pixmap(symbolName(), Qt::white, symbolSize, ratio);
     const QPointF topLeft = centre - QPointF(symbolSize / 2.0, symbolSize / 2.0);
     painter.drawPixmap(topLeft + QPointF(0.0, 0.5), shadow);
     painter.drawPixmap(topLeft, symbol);

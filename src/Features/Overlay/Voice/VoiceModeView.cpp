@@ -5,10 +5,6 @@
 
 #include <QLabel>
 
-static void registerVoiceSymbols() {
-    Q_INIT_RESOURCE(voice_symbols);
-}
-
 namespace {
 
 QLabel* makeLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
@@ -33,11 +29,6 @@ QColor withOpacity(QColor color, double opacity) {
 
 VoiceModeView::VoiceModeView(VoiceManager& voice, bool dark, QWidget* parent)
     : QWidget(parent), m_voice(voice) {
-    static const bool registered = [] {
-        registerVoiceSymbols();
-        return true;
-    }();
-    Q_UNUSED(registered);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
 

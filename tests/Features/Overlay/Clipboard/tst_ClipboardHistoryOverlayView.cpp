@@ -1,7 +1,8 @@
+#include "FakeOverlayPanel.h"
 #include "FakePasteboard.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 #include "Services/Clipboard/ClipboardManager.h"
@@ -27,6 +28,7 @@ private:
     std::unique_ptr<FakePasteboard> m_pasteboard;
     std::unique_ptr<ClipboardManager> m_manager;
     std::unique_ptr<NoteStore> m_notes;
+    FakeOverlayPanel m_panel;
     std::unique_ptr<ClipboardHistoryOverlayView> m_page;
     int m_closed = 0;
 
@@ -38,9 +40,10 @@ private:
         }
     }
 
-    void showPage() {
+    void showPage(bool dark = true) {
         m_page = std::make_unique<ClipboardHistoryOverlayView>(
-            ClipboardHistoryOverlayView::Dependencies{*m_manager, *m_pasteboard, *m_notes, m_env->clock()},
+            ClipboardHistoryOverlayView::Dependencies{*m_manager, *m_pasteboard, *m_notes, m_env->clock(),
+                                                      m_panel, dark},
             [this] { ++m_closed; });
         m_page->resize(560, 520);
         m_page->show();
@@ -66,7 +69,7 @@ private Q_SLOTS:
         m_pasteboard = std::make_unique<FakePasteboard>();
         m_manager = std::make_unique<ClipboardManager>(*m_pasteboard, m_env->defaults(), m_env->clock(),
                                                        ClipboardManager::defaultFilePath());
-        m_notes = std::make_unique<NoteStore>();
+        m_notes = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_closed = 0;
     }
 
@@ -190,8 +193,7 @@ private Q_SLOTS:
     void legibleInBothAppearances() {
         QFETCH(QString, mode);
         QFETCH(QColor, title);
-        m_env->defaults().setValue(QString::fromLatin1(SettingsKey::appearanceMode), mode);
-        showPage();
+        showPage(mode == u"dark");
         const auto* heading = m_page->findChild<QLabel*>();
         QVERIFY(heading);
         QVERIFY(heading->styleSheet().contains(title.name(QColor::HexArgb)));

@@ -46,7 +46,7 @@ private Q_SLOTS:
         m_pasteboard = std::make_unique<FakePasteboard>();
         m_manager = std::make_unique<ClipboardManager>(*m_pasteboard, m_env->defaults(), m_env->clock(),
                                                        ClipboardManager::defaultFilePath());
-        m_notes = std::make_unique<NoteStore>();
+        m_notes = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_model = std::make_unique<ClipboardPageModel>(*m_manager, *m_pasteboard, *m_notes);
     }
 

@@ -1,7 +1,7 @@
 #include "PictureFixtures.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
+#include "Platform/SettingsKeys.h"
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 #include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"

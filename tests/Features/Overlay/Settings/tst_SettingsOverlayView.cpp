@@ -1,14 +1,15 @@
-#include "../FakeOverlayPanel.h"
+#include "FakeOverlayPanel.h"
 #include "FakePasteboard.h"
 #include "FakeWindowSystem.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Settings/ClipboardSettingsSection.h"
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
+#include "Platform/SettingsKeys.h"
+#include "Views/Glass/OverlayAppearance.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Overlay/OverlayWindowController.h"
 
@@ -24,7 +25,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
-#include "Features/Overlay/GlassBackgroundView.h"
+#include "Views/Glass/GlassBackgroundView.h"
 
 class SettingsOverlayViewTest : public QObject {
     Q_OBJECT
@@ -33,8 +34,7 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<NoteStore> m_store;
     FakeOverlayPanel m_panel;
-    FakeWindowSystem m_windowSystem;
-    std::unique_ptr<OverlayWindowController> m_window;
+    std::unique_ptr<OverlayAppearance> m_appearance;
     int m_closes = 0;
     std::unique_ptr<SettingsOverlayView> m_page;
 
@@ -43,30 +43,22 @@ private:
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
-        m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{&m_env->defaults(), &m_env->center(),
-                                                                      &m_env->clock(), &m_env->folderPicker(),
-                                                                      &m_env->fileManager()});
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_closes = 0;
         m_panel = FakeOverlayPanel();
-        // Keeps the page's glass in step, as the app's controller does.
-        OverlayWindowControllerDependencies window;
-        window.defaults = &m_env->defaults();
-        window.windowSystem = &m_windowSystem;
-        window.storeDraft = [] {};
-        m_window = std::make_unique<OverlayWindowController>(window);
-        OverlayWindowController::setShared(m_window.get());
+        // Keeps the page's glass in step, as the app's does.
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
         m_page = std::make_unique<SettingsOverlayView>(
-            SettingsOverlayView::Dependencies{{m_env->defaults(), *m_store, m_env->clock(), m_env->home()},
-                                              &m_panel},
+            SettingsOverlayView::Dependencies{
+                {m_env->defaults(), *m_store, m_env->clock(), m_env->home()}, m_panel, *m_appearance},
             [this] { ++m_closes; });
         m_page->resize(640, 560);
     }
 
     void cleanup() {
         m_page.reset();
-        OverlayWindowController::setShared(nullptr);
-        m_window.reset();
+        m_appearance.reset();
         m_store.reset();
         m_env.reset();
     }
@@ -120,16 +112,16 @@ private Q_SLOTS:
 
     // The page's glass is the one the window controller keeps in step while the page is shown.
     void theGlassFollowsTheSettingsAtOnce() {
-        QCOMPARE(m_window->currentBackgroundView(), m_page->glass());
+        QCOMPARE(m_appearance->currentBackgroundView(), m_page->glass());
         panel().opacitySlider()->setValue(45);
         QCOMPARE(m_page->glass()->currentOpacity(), 0.45);
-        QCOMPARE(m_window->pendingUserOpacity(), 0.45);
+        QCOMPARE(m_appearance->pendingUserOpacity(), 0.45);
         panel().resetButton()->click();
         QCOMPARE(m_page->glass()->currentOpacity(), 0.0);
-        QCOMPARE(m_window->pendingUserOpacity(), 0.0);
+        QCOMPARE(m_appearance->pendingUserOpacity(), 0.0);
         panel().appearanceButton(AppearanceMode::light)->click();
         QVERIFY(!m_page->glass()->appearance().dark);
-        QCOMPARE(m_window->currentBackgroundView(), m_page->glass());
+        QCOMPARE(m_appearance->currentBackgroundView(), m_page->glass());
     }
 
     void sliderStoresAndResetGlidesToZero() {
@@ -221,7 +213,8 @@ private Q_SLOTS:
         FakePasteboard pasteboard;
         ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
         SettingsOverlayView page(
-            {{m_env->defaults(), *m_store, m_env->clock(), m_env->home(), &clipboard}, &m_panel}, [] {});
+            {{m_env->defaults(), *m_store, m_env->clock(), m_env->home(), &clipboard}, m_panel, *m_appearance},
+            [] {});
         ClipboardSettingsSection* section = page.panel()->clipboardSection();
         QVERIFY(section);
         QCOMPARE(section->retentionPicker()->count(), 5);

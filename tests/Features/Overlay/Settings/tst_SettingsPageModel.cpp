@@ -1,10 +1,10 @@
 #include "FakePasteboard.h"
 #include "TestEnvironment.h"
 
-#include "App/AppSettings.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Clipboard/ClipboardManager.h"
 
 #include <QDir>
@@ -38,10 +38,8 @@ private:
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_env->defaults().registerDefaults(AppSettings::registeredDefaults());
-        m_store = std::make_unique<NoteStore>(NoteStore::Dependencies{&m_env->defaults(), &m_env->center(),
-                                                                      &m_env->clock(), &m_env->folderPicker(),
-                                                                      &m_env->fileManager()});
+        m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_page = makePage();
     }
 
@@ -91,7 +89,7 @@ private Q_SLOTS:
         m_env->defaults().sync();
         // As after a restart: the value comes back from the file as text.
         auto defaults = m_env->reopenDefaults();
-        defaults->registerDefaults(AppSettings::registeredDefaults());
+        defaults->registerDefaults(SettingsKey::registeredDefaults());
         SettingsPageModel page({*defaults, *m_store, m_env->clock(), {}});
         QCOMPARE(page.glassOpacity(), opacity);
         QCOMPARE(page.glassOpacityLabel(), label);

@@ -24,7 +24,7 @@ class ShortcutRecorderTest : public QObject {
 private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
-        m_store = std::make_unique<ShortcutStore>(ShortcutStore::Dependencies{&m_env->defaults()});
+        m_store = std::make_unique<ShortcutStore>(m_env->defaults());
         m_store->setShortcut(ShortcutName::todo, QKeyCombination(kCtrlAlt, Qt::Key_T));
         m_recorder = std::make_unique<ShortcutRecorder>(QStringLiteral("todo"), *m_store, m_pause);
         m_changed = std::make_unique<QSignalSpy>(m_recorder.get(), &ShortcutRecorder::shortcutChanged);

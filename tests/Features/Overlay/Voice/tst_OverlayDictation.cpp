@@ -1,4 +1,4 @@
-#include "../FakeOverlayPanel.h"
+#include "FakeOverlayPanel.h"
 #include "FakeVoice.h"
 #include "TestEnvironment.h"
 
@@ -36,9 +36,9 @@ private:
 
 void OverlayDictationTest::init() {
     m_env = std::make_unique<TestEnvironment>();
-    m_store = std::make_unique<NoteStore>();
-    m_draft =
-        std::make_unique<DraftController>(DraftController::Dependencies{m_store.get(), nullptr, nullptr});
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_input = std::make_unique<FakeAudioInput>();
     m_recognizer = std::make_unique<FakeSpeechRecognizer>();
     m_gate = std::make_unique<FakePermissionGate>();
@@ -57,9 +57,8 @@ void OverlayDictationTest::cleanup() {
 }
 
 std::unique_ptr<OverlayController> OverlayDictationTest::makeOverlay(OverlayMode start) {
-    OverlayController::Dependencies dependencies;
-    dependencies.draft = m_draft.get();
-    dependencies.panel = &m_panel;
+    OverlayController::Dependencies dependencies{*m_draft, m_panel, m_env->center(), m_env->defaults(),
+                                                 m_env->clock()};
     dependencies.voice = m_voice.get();
     auto overlay = std::make_unique<OverlayController>(OverlayStart{start}, dependencies);
     overlay->appear();

@@ -53,7 +53,7 @@ private:
 
 void VoiceHandOffTest::init() {
     m_env = std::make_unique<TestEnvironment>();
-    m_notes = std::make_unique<NoteStore>();
+    m_notes = std::make_unique<NoteStore>(m_env->noteStoreSeams());
     m_input = std::make_unique<FakeAudioInput>();
     m_recognizer = std::make_unique<FakeSpeechRecognizer>();
     m_gate = std::make_unique<FakePermissionGate>();

@@ -1,0 +1,54 @@
+#include "App/AppServices.h"
+
+#include "Features/Overlay/OverlayView.h"
+#include "Platform/HotkeyBackend.h"
+#include "Platform/StorageNotices.h"
+
+#include <QStandardPaths>
+
+AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager)
+    : platform(seams),
+      notes({seams.defaults, seams.center, seams.clock, seams.folderPicker, seams.fileManager}),
+      draft({notes, seams.defaults, seams.clock}), todos({seams.clock, {}}), shortcuts(seams.defaults),
+      sound(seams.defaults, seams.soundPlayer), appearance(seams.defaults),
+      window(
+          {seams.defaults, seams.clock, seams.windowSystem, appearance, [this] { notes.autosaveDraft(); }}),
+      presenter(window, draft,
+                [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
+                    const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
+                    return std::make_unique<OverlayView>(start, overlayContext());
+                }),
+      hotkeys({shortcuts, seams.hotkeyBackend, seams.center, seams.clock}),
+      statusBar(notes, seams.center, presenter),
+      clipboard(seams.pasteboard, seams.defaults, seams.clock, ClipboardManager::defaultFilePath()),
+      screenshots({seams.defaults, seams.clock, seams.pasteboard, seams.folderPicker,
+                   QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                   [this] { window.removeOutsideClickMonitor(); },
+                   [this] { window.installOutsideClickMonitor(); }}),
+      textRecognition({notes,
+                       seams.pasteboard,
+                       seams.focusedField,
+                       seams.notifier,
+                       seams.clock,
+                       [this] { return presenter.isOverlayVisible(); },
+                       {}}),
+      voice(voiceManager), m_shortcutsPage{shortcuts, hotkeys, hotkeyPause} {
+    HotkeyBackend& backend = seams.hotkeyBackend;
+    QObject::connect(&hotkeyPause, &HotkeyPause::pausedChanged, &backend,
+                     [&backend](bool paused) { paused ? backend.pause() : backend.resume(); });
+}
+
+AppServices::~AppServices() = default;
+
+OverlayContext AppServices::overlayContext() {
+    OverlayContext context{platform.defaults, platform.clock, platform.center, notes,  draft,
+                           todos,             sound,          window,          appearance};
+    context.storageNotices = &platform.storageNotices;
+    context.clipboard = &clipboard;
+    context.pasteboard = &platform.pasteboard;
+    context.screenshots = &screenshots;
+    context.textRecognition = &textRecognition;
+    context.shortcuts = &m_shortcutsPage;
+    context.voice = voice;
+    return context;
+}

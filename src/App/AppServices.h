@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/OverlayContext.h"
+#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
+#include "Features/Todo/TodoStore.h"
+#include "Services/Clipboard/ClipboardManager.h"
+#include "Services/Audio/Sound.h"
+#include "Services/Hotkey/HotkeyManager.h"
+#include "Services/Hotkey/HotkeyPause.h"
+#include "Services/Hotkey/ShortcutStore.h"
+#include "Services/Menu/StatusBarController.h"
+#include "Services/Overlay/OverlayPresenter.h"
+#include "Services/Overlay/OverlayWindowController.h"
+#include "Services/Screenshot/ScreenshotManager.h"
+#include "Services/Text/OCRHandler.h"
+#include "Views/Glass/OverlayAppearance.h"
+
+class FileManager;
+class FocusedTextField;
+class FolderPicker;
+class HotkeyBackend;
+class Notifier;
+class Pasteboard;
+class SoundPlayer;
+class StorageNotices;
+class VoiceManager;
+class WindowSystem;
+
+// The seams to the desktop that everything else is built over: the real ones in the application
+// (SystemPlatform), fakes in tests.
+struct PlatformSeams {
+    Defaults& defaults;
+    Clock& clock;
+    NotificationCenter& center;
+    WindowSystem& windowSystem;
+    HotkeyBackend& hotkeyBackend;
+    SoundPlayer& soundPlayer;
+    FolderPicker& folderPicker;
+    FileManager& fileManager;
+    Pasteboard& pasteboard;
+    Notifier& notifier;         // desktop notices
+    FocusedTextField& focusedField;
+    StorageNotices& storageNotices;
+};
+
+// Every long-lived object of the application, each built once, in start-up order, over the
+// platform's seams, and handed by reference to those that use it. The composition root builds it
+// only once this process holds the instance lock: the note store reads the notes file as it is
+// built. Tests build one over fakes, or just the objects they need.
+//
+// A new service is one more member here, declared after what it uses and before what uses it; a
+// page that needs it gets it through OverlayContext.
+class AppServices {
+public:
+    // voice: the dictation, made by the application over the microphone; null: none (the voice
+    // page shows its placeholder).
+    explicit AppServices(const PlatformSeams& platform, VoiceManager* voice = nullptr);
+    ~AppServices();
+
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    // What every fresh overlay root view is given.
+    OverlayContext overlayContext();
+
+    const PlatformSeams platform;
+    NoteStore notes;
+    DraftController draft;
+    TodoStore todos;
+    ShortcutStore shortcuts;
+    Sound sound;
+    OverlayAppearance appearance;
+    OverlayWindowController window;
+    OverlayPresenter presenter;
+    HotkeyManager hotkeys;
+    StatusBarController statusBar;
+    // Stands the global grabs aside while a shortcut recorder takes keys.
+    HotkeyPause hotkeyPause;
+    // Capture runs from launch for the life of the process; the text on the clipboard when it is
+    // built is the baseline that is never captured.
+    ClipboardManager clipboard;
+    ScreenshotManager screenshots;
+    // The engine itself waits for the first picture.
+    OCRHandler textRecognition;
+    VoiceManager* const voice;
+
+private:
+    const ShortcutsOverlayView::Services m_shortcutsPage;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "App/AppServices.h"
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/FileManager.h"
+#include "Platform/FolderPicker.h"
+#include "Platform/FocusedTextField.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Notifier.h"
+
+#include <memory>
+
+// The desktop's own seams, one of each, for the life of the application: the settings file, the
+// system clock, the notification center, the window system and global shortcuts of the session
+// (X11 or none), the sound player, the folder dialog, the file manager, the clipboard, desktop
+// notices, the focused text field and the storage notices.
+class SystemPlatform {
+public:
+    SystemPlatform();
+    ~SystemPlatform();
+
+    PlatformSeams seams();
+    DesktopNotifier& notifier() { return m_notifier; }
+
+private:
+    Defaults m_defaults;
+    SystemClock m_clock;
+    NotificationCenter m_center;
+    std::unique_ptr<WindowSystem> m_windowSystem;
+    std::unique_ptr<HotkeyBackend> m_hotkeyBackend;
+    std::unique_ptr<SoundPlayer> m_soundPlayer;
+    DialogFolderPicker m_folderPicker;
+    DesktopFileManager m_fileManager;
+    std::unique_ptr<Pasteboard> m_pasteboard;
+    DesktopNotifier m_notifier;
+    ApplicationFocusedTextField m_focusedField;
+};

@@ -1,0 +1,130 @@
+#include "Features/Overlay/Notes/DraftEditorHost.h"
+
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/DraftController.h"
+#include "Views/Editor/NoteTypography.h"
+#include "Views/Editor/RichTextEditor.h"
+#include "Views/Style/Symbols.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString placeholderText = QStringLiteral("Type your thought…");
+constexpr int cardPadding = 10;
+constexpr int cornerRadius = 12;
+} // namespace
+
+DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& center, bool darkScheme,
+                                 QWidget* parent)
+    : QWidget(parent), m_draft(draft), m_darkScheme(darkScheme) {
+    setMinimumSize(minimumCardWidth, minimumCardHeight);
+    const QColor textColor = darkScheme ? Qt::white : Qt::black;
+
+    m_editor = new RichTextEditor(this);
+    m_editor->observe(center);
+    m_editor->setObjectName(QStringLiteral("richTextEditor"));
+    m_editor->setTextColor(textColor);
+    m_editor->setFontSize(NoteTypography::baseFontSize);
+    QFont font = this->font();
+    font.setPixelSize(qRound(NoteTypography::baseFontSize));
+
+    // The hint is this card's own label, not the text view's placeholder, which would draw a second
+    // copy a few pixels off.
+    m_placeholder = new QLabel(placeholderText, this);
+    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QColor placeholderColor = textColor;
+    placeholderColor.setAlphaF(0.35);
+    QPalette palette = m_placeholder->palette();
+    palette.setColor(QPalette::WindowText, placeholderColor);
+    m_placeholder->setPalette(palette);
+    m_placeholder->setFont(font);
+
+    m_copyButton = new QToolButton(this);
+    m_copyButton->setAccessibleName(QStringLiteral("Copy note"));
+    m_copyButton->setToolTip(QStringLiteral("Copy note"));
+    const QColor symbolColor =
+        darkScheme ? QColor(255, 255, 255, qRound(0.7 * 255)) : QColor(60, 60, 67, 153);
+    m_copyButton->setIcon(
+        QIcon(Symbols::pixmap(QStringLiteral("square.on.square"), symbolColor, 12, devicePixelRatioF())));
+    m_copyButton->setIconSize(QSize(12, 12));
+    m_copyButton->setAutoRaise(true);
+    m_copyButton->setCursor(Qt::PointingHandCursor);
+    m_copyButton->setFocusPolicy(Qt::NoFocus);
+    m_copyButton->setGraphicsEffect(new QGraphicsOpacityEffect(m_copyButton));
+    connect(m_copyButton, &QToolButton::clicked, this, &DraftEditorHost::copyDraft);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    layout->addWidget(m_editor);
+
+    m_editor->textView()->viewport()->installEventFilter(this);
+    connect(m_editor, &RichTextEditor::textEdited, this, &DraftEditorHost::takeEditorText);
+    connect(&m_draft.store(), &NoteStore::currentDraftChanged, this, &DraftEditorHost::showDraft);
+    showDraft(m_draft.draft());
+}
+
+QWidget* DraftEditorHost::editorWidget() const {
+    return m_editor->textView();
+}
+
+bool DraftEditorHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor->textView()->viewport() && event->type() == QEvent::MouseButtonPress)
+        Q_EMIT clicked();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DraftEditorHost::showDraft(const QString& text) {
+    updateDraftState(text);
+    // Text from outside (a new note, an opened note, dictation); the editor ignores its own.
+    m_editor->setText(text);
+}
+
+void DraftEditorHost::takeEditorText(const QString& text) {
+    updateDraftState(text);
+    Q_EMIT edited();
+    m_draft.store().setCurrentDraft(text);
+}
+
+void DraftEditorHost::updateDraftState(const QString& text) {
+    m_placeholder->setVisible(text.isEmpty());
+    m_copyButton->setEnabled(!text.isEmpty());
+    static_cast<QGraphicsOpacityEffect*>(m_copyButton->graphicsEffect())
+        ->setOpacity(text.isEmpty() ? 0.4 : 1.0);
+}
+
+void DraftEditorHost::copyDraft() {
+    const QString text = m_draft.draft();
+    if (text.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    Q_EMIT copied();
+}
+
+void DraftEditorHost::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
+    painter.fillPath(card, m_darkScheme ? QColor(0, 0, 0, qRound(0.1 * 255))
+                                        : QColor(255, 255, 255, qRound(0.08 * 255)));
+    painter.setPen(QPen(QColor(0, 0, 0, qRound(0.18 * 255)), 1));
+    painter.drawPath(card);
+}
+
+void DraftEditorHost::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize hint = m_placeholder->sizeHint();
+    // Where the editor draws its first line.
+    m_placeholder->setGeometry(cardPadding + 10, cardPadding + 8, hint.width(), hint.height());
+    const QSize button = m_copyButton->sizeHint();
+    m_copyButton->setGeometry(width() - button.width() - 6, 6, button.width(), button.height());
+    m_copyButton->raise();
+}

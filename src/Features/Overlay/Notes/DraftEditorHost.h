@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class DraftController;
+class NotificationCenter;
+class QLabel;
+class RichTextEditor;
+class QToolButton;
+
+// The editor card of the notes page: the editor bound to the note store's draft, the placeholder
+// under it while the draft is empty, and the copy button in the top-right corner.
+class DraftEditorHost : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int minimumCardWidth = 460;
+    static constexpr int minimumCardHeight = 220;
+
+    DraftEditorHost(DraftController& draft, NotificationCenter& center, bool darkScheme,
+                    QWidget* parent = nullptr);
+
+    RichTextEditor* editor() const { return m_editor; }
+    // The widget that takes the keyboard for the editor.
+    QWidget* editorWidget() const;
+
+Q_SIGNALS:
+    // The user changed the text in the editor.
+    void edited();
+    // The copy button put the draft on the clipboard.
+    void copied();
+    // The user clicked into the editor.
+    void clicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showDraft(const QString& text);
+    void takeEditorText(const QString& text);
+    void updateDraftState(const QString& text);
+    void copyDraft();
+
+    DraftController& m_draft;
+    bool m_darkScheme;
+    RichTextEditor* m_editor = nullptr;
+    QLabel* m_placeholder = nullptr;
+    QToolButton* m_copyButton = nullptr;
+};

@@ -1,0 +1,411 @@
+#include "Features/Overlay/Notes/NotesExplorerView.h"
+
+#include "Features/Overlay/Notes/ExplorerModel.h"
+#include "Features/Overlay/Notes/ExplorerNoteDelegate.h"
+#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Features/Overlay/Notes/TagFilter.h"
+#include "Features/Overlay/Notes/TagFilterBar.h"
+#include "Platform/Clock.h"
+#include "Views/Animation/LiftAnimator.h"
+#include "Views/Animation/ScrollAnimator.h"
+#include "Views/Animation/SpringBackAnimation.h"
+#include "Views/Style/ThinScrollBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTransform>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace {
+
+QString colourStyle(QColor colour) {
+    return QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb));
+}
+} // namespace
+
+NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_filter(filter), m_model(new ExplorerModel(filter, store, this)),
+      m_filterBar(new TagFilterBar(filter, TagFilterBar::Place::Explorer, this)),
+      m_search(new QLineEdit(this)), m_sort(new QToolButton(this)), m_stack(new QStackedWidget(this)),
+      m_list(new QListView(m_stack)),
+      m_delegate(
+          new ExplorerNoteDelegate([this](const QUuid& id) { return id == m_swipedId ? m_offset : 0.0; },
+                                   [this](const QUuid& id) { return m_lift->level(id); },
+                                   SwipeGesture::explorerRow().threshold, this)),
+      m_empty(new QWidget(m_stack)), m_emptySymbol(new QLabel(m_empty)), m_emptyTitle(new QLabel(m_empty)),
+      m_emptySubtitle(new QLabel(m_empty)), m_clock(clock), m_lift(new LiftAnimator(liftMs, this)),
+      m_scroller(new ScrollAnimator(m_list->verticalScrollBar(), this)),
+      m_sortTurn(new QVariantAnimation(this)) {
+    const bool dark = NoteListStyle::isDark();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(m_filterBar);
+
+    // The search field on a rounded, faintly lit strip.
+    auto* searchRow = new QFrame(this);
+    searchRow->setObjectName(QStringLiteral("explorerSearchRow"));
+    searchRow->setStyleSheet(
+        QStringLiteral("#explorerSearchRow { background: rgba(255, 255, 255, %1); border-radius: 10px; }")
+            .arg(dark ? 0.09 : 0.18));
+    auto* searchLayout = new QHBoxLayout(searchRow);
+    searchLayout->setContentsMargins(10, 10, 10, 10);
+    searchLayout->setSpacing(8);
+    auto* magnifier = new QLabel(searchRow);
+    magnifier->setPixmap(NoteListStyle::symbolPixmap(QStringLiteral("magnifyingglass"), QSize(14, 14),
+                                                     NoteListStyle::secondaryColor(dark),
+                                                     devicePixelRatioF()));
+    searchLayout->addWidget(magnifier);
+    m_search->setPlaceholderText(QStringLiteral("Search notes"));
+    m_search->setFrame(false);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; %1 }")
+                                .arg(colourStyle(NoteListStyle::primaryColor(dark))));
+    searchLayout->addWidget(m_search, 1);
+    searchLayout->addSpacing(8);
+    m_sort->setAutoRaise(true);
+    m_sort->setToolTip(QStringLiteral("Sort by time"));
+    m_sort->setAccessibleName(QStringLiteral("Sort by time"));
+    m_sort->setFocusPolicy(Qt::NoFocus);
+    m_sort->setCursor(Qt::PointingHandCursor);
+    m_sort->setIconSize(QSize(16, 16));
+    searchLayout->addWidget(m_sort);
+    auto* searchHolder = new QWidget(this);
+    auto* holderLayout = new QHBoxLayout(searchHolder);
+    holderLayout->setContentsMargins(12, 0, 12, 0);
+    holderLayout->addWidget(searchRow);
+    layout->addWidget(searchHolder);
+
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(false);
+    // Rows are laid out in batches, so a list of many notes never blocks typing.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(200);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThinScrollBar::apply(m_list);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->viewport()->installEventFilter(this);
+    m_stack->addWidget(m_list);
+
+    auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->setContentsMargins(24, 60, 24, 60);
+    emptyLayout->setSpacing(12);
+    emptyLayout->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    // The subtitle takes the whole width and centres its lines: a wrapping label given only its
+    // preferred width would lose its last line.
+    emptyLayout->addWidget(m_emptySubtitle);
+    emptyLayout->addStretch(1);
+    m_emptySymbol->setContentsMargins(0, 0, 0, 8);
+    m_emptyTitle->setFont(NoteListStyle::font(16, QFont::DemiBold));
+    m_emptySubtitle->setFont(NoteListStyle::font(13));
+    m_emptySubtitle->setAlignment(Qt::AlignCenter);
+    m_emptySubtitle->setWordWrap(true);
+    m_stack->addWidget(m_empty);
+    layout->addWidget(m_stack, 1);
+
+    connect(m_search, &QLineEdit::textChanged, m_model, &ExplorerModel::setQuery);
+    connect(m_sort, &QToolButton::clicked, m_model, &ExplorerModel::toggleSortOrder);
+    connect(m_model, &ExplorerModel::sortDescendingChanged, this, &NotesExplorerView::refreshSortButton);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &NotesExplorerView::refreshEmptyState);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &NotesExplorerView::refreshEmptyState);
+    // A change of notes (not of the search) makes the list lay its rows out again, from the top
+    // and in batches; the list keeps its place rather than jumping to the top.
+    connect(m_model, &ExplorerModel::notesAboutToChange, this, &NotesExplorerView::keepScrollPosition);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &NotesExplorerView::catchUpScrolling);
+    connect(m_model, &ExplorerModel::selectedNoteIdChanged, this, [this](const QUuid& id) {
+        refreshLift();
+        scrollToSelection(id);
+    });
+    connect(m_model, &ExplorerModel::hoverNoteIdChanged, this, &NotesExplorerView::refreshLift);
+    connect(m_lift, &LiftAnimator::levelChanged, this, [this](const QUuid& id) {
+        const int row = m_model->rowOf(id);
+        if (row < 0)
+            return;
+        // The shadow and the growth reach past the row, into its neighbours.
+        const int reach = ExplorerNoteDelegate::liftReach;
+        m_list->viewport()->update(
+            m_list->visualRect(m_model->index(row)).adjusted(-reach, -reach, reach, reach));
+    });
+    m_sortTurn->setDuration(sortTurnMs);
+    m_sortTurn->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_sortTurn, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { paintSortArrow(value.toDouble()); });
+    refreshSortButton();
+    refreshEmptyState();
+}
+
+NotesExplorerView::~NotesExplorerView() = default;
+
+QStringList NotesExplorerView::emptyMessage() const {
+    if (m_stack->currentWidget() != m_empty)
+        return {};
+    return {m_emptyTitle->text(), m_emptySubtitle->text()};
+}
+
+double NotesExplorerView::pinLabelOpacity() const {
+    return m_offset < 0 ? std::min(-m_offset / m_gesture.rules().threshold, 1.0) : 0.0;
+}
+
+double NotesExplorerView::deleteLabelOpacity() const {
+    return m_offset > 0 ? std::min(m_offset / m_gesture.rules().threshold, 1.0) : 0.0;
+}
+
+void NotesExplorerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The explorer always comes on screen with the search field focused.
+    QTimer::singleShot(0, m_search, [search = QPointer<QLineEdit>(m_search)] {
+        if (search)
+            search->setFocus(Qt::OtherFocusReason);
+    });
+    m_search->setFocus(Qt::OtherFocusReason);
+}
+
+void NotesExplorerView::refreshEmptyState() {
+    if (m_model->rowCount() > 0) {
+        m_stack->setCurrentWidget(m_list);
+        return;
+    }
+    const bool dark = NoteListStyle::isDark();
+    const ExplorerModel::EmptyState state = m_model->emptyState();
+    QColor base = NoteListStyle::primaryColor(dark);
+    base.setAlphaF(0.6f * 0.5f);
+    m_emptySymbol->setPixmap(
+        NoteListStyle::symbolPixmap(state.symbol, QSize(48, 48), base, devicePixelRatioF()));
+    m_emptyTitle->setText(state.title);
+    base.setAlphaF(0.6f);
+    m_emptyTitle->setStyleSheet(colourStyle(base));
+    m_emptySubtitle->setText(state.subtitle);
+    base.setAlphaF(0.6f * 0.7f);
+    m_emptySubtitle->setStyleSheet(colourStyle(base));
+    m_stack->setCurrentWidget(m_empty);
+}
+
+void NotesExplorerView::refreshSortButton() {
+    // Half a turn while the order is oldest first; the turn itself takes a moment.
+    const double target = m_model->sortDescending() ? 0.0 : 180.0;
+    if (!isVisible()) {
+        m_sortTurn->stop();
+        paintSortArrow(target);
+        return;
+    }
+    m_sortTurn->stop();
+    m_sortTurn->setStartValue(m_sortAngle);
+    m_sortTurn->setEndValue(target);
+    m_sortTurn->start();
+}
+
+void NotesExplorerView::paintSortArrow(double angle) {
+    m_sortAngle = angle;
+    const bool dark = NoteListStyle::isDark();
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(16, 16);
+    // Two colours: the arrows in mint, the disc around them in the secondary colour. The symbol's
+    // arrows are cut out of its disc, so the disc is drawn over a mint one.
+    const QPixmap disc = NoteListStyle::symbolPixmap(QStringLiteral("arrow.up.arrow.down.circle.fill"), size,
+                                                     NoteListStyle::secondaryColor(dark), ratio);
+    if (disc.isNull()) {
+        m_sort->setText(angle < 90.0 ? QStringLiteral("↓") : QStringLiteral("↑"));
+        return;
+    }
+    QPixmap icon(size * ratio);
+    icon.setDevicePixelRatio(ratio);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    painter.translate(centre);
+    painter.rotate(angle);
+    painter.translate(-centre);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(NoteListStyle::mint(dark));
+    painter.drawEllipse(QRectF(1.5, 1.5, size.width() - 3.0, size.height() - 3.0));
+    painter.drawPixmap(QPointF(0, 0), disc);
+    painter.end();
+    m_sort->setIcon(QIcon(icon));
+}
+
+void NotesExplorerView::refreshLift() {
+    QList<QUuid> active;
+    for (const QUuid& id : {m_model->selectedNoteId(), m_model->hoverNoteId()}) {
+        if (!id.isNull())
+            active.append(id);
+    }
+    // A click and the reselection after a deletion change the look at once; the pointer and the
+    // keys ease it.
+    m_lift->setLiftedOnly(active, !m_clicking && !m_model->isReselecting());
+}
+
+void NotesExplorerView::keepScrollPosition() {
+    if (m_keptScroll < 0)
+        m_keptScroll = m_scroller->targetValue();
+    QTimer::singleShot(0, this, &NotesExplorerView::catchUpScrolling);
+}
+
+void NotesExplorerView::catchUpScrolling() {
+    QScrollBar* bar = m_list->verticalScrollBar();
+    if (m_keptScroll >= 0 && m_keptScroll <= bar->maximum() && !m_scroller->isRunning()) {
+        bar->setValue(m_keptScroll);
+        m_keptScroll = -1;
+    }
+    if (!m_pendingReveal.isNull())
+        scrollToSelection(m_pendingReveal);
+}
+
+void NotesExplorerView::scrollToSelection(const QUuid& id) {
+    m_pendingReveal = QUuid();
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return;
+    m_keptScroll = -1;
+    // A row the list has not laid out yet has no place; it is shown once it has one.
+    if (m_list->visualRect(m_model->index(row)).isEmpty()) {
+        m_pendingReveal = id;
+        return;
+    }
+    // Let the view work out where the card would be centred, then glide there from here.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    m_scroller->stop();
+    const int from = bar->value();
+    m_list->scrollTo(m_model->index(row), QAbstractItemView::PositionAtCenter);
+    const int to = bar->value();
+    bar->setValue(from);
+    m_scroller->scrollTo(to, selectionScrollMs, QEasingCurve::OutCubic);
+}
+
+void NotesExplorerView::setOffset(double offset) {
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    m_list->viewport()->update();
+}
+
+void NotesExplorerView::springBack() {
+    if (m_offset == 0.0) {
+        m_swipedId = QUuid();
+        return;
+    }
+    if (!m_springBack) {
+        m_springBack = SpringBackAnimation::create(this, [this](double offset) { setOffset(offset); });
+        connect(m_springBack, &QVariantAnimation::finished, this, [this] {
+            if (!m_gesture.isPressed())
+                m_swipedId = QUuid();
+        });
+    }
+    m_springBack->stop();
+    m_springBack->setStartValue(m_offset);
+    m_springBack->start();
+}
+
+void NotesExplorerView::setPointerNote(const QUuid& id) {
+    if (id == m_pointerId)
+        return;
+    const QUuid previous = m_pointerId;
+    m_pointerId = id;
+    if (!previous.isNull())
+        m_model->setPointerInside(previous, false);
+    if (!id.isNull())
+        m_model->setPointerInside(id, true);
+}
+
+bool NotesExplorerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && handleMouse(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool NotesExplorerView::handleMouse(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        if (!index.isValid())
+            return true;
+        if (m_springBack)
+            m_springBack->stop();
+        setOffset(0.0);
+        m_swipedId = index.data(ExplorerModel::NoteIdRole).value<QUuid>();
+        m_pressPosition = mouse->globalPosition();
+        m_pressViewportPosition = mouse->position().toPoint();
+        m_gesture.press(m_clock.now());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_gesture.isPressed()) {
+            m_gesture.move(mouse->globalPosition() - m_pressPosition, m_clock.now());
+            setOffset(m_gesture.offset());
+            return true;
+        }
+        const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
+        setPointerNote(index.isValid() ? index.data(ExplorerModel::NoteIdRole).value<QUuid>() : QUuid());
+        const bool overPill =
+            index.isValid() &&
+            !m_delegate->tagAt(m_list->visualRect(index), index, mouse->position().toPoint()).isEmpty();
+        if (overPill)
+            m_list->viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            m_list->viewport()->unsetCursor();
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !m_gesture.isPressed())
+            return false;
+        const QUuid id = m_swipedId;
+        const SwipeGesture::Release release =
+            m_gesture.release(mouse->globalPosition() - m_pressPosition, m_clock.now());
+        springBack();
+        if (release.outcome == SwipeGesture::Outcome::Tap) {
+            const int row = m_model->rowOf(id);
+            const QModelIndex index = row >= 0 ? m_model->index(row) : QModelIndex();
+            const QString tag =
+                index.isValid() ? m_delegate->tagAt(m_list->visualRect(index), index, m_pressViewportPosition)
+                                : QString();
+            if (!tag.isEmpty()) {
+                m_model->filterByTag(tag);
+            } else {
+                // Opening the note may close the explorer before this returns.
+                const QPointer<NotesExplorerView> self(this);
+                m_clicking = true;
+                m_model->clickNote(id);
+                if (self)
+                    m_clicking = false;
+            }
+        } else if (release.outcome == SwipeGesture::Outcome::Right) {
+            m_model->deleteNote(id);
+        } else if (release.outcome == SwipeGesture::Outcome::Left) {
+            m_model->pinNote(id);
+        }
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::Leave:
+        setPointerNote({});
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,117 @@
+#include "Features/Overlay/Notes/RecentNoteCard.h"
+
+#include "Features/Notes/NoteViewerView.h"
+#include "Features/Overlay/Notes/NoteDateText.h"
+#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Features/Overlay/Notes/TagPillsView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace {
+constexpr int padding = 10;
+constexpr qreal cornerRadius = 10;
+constexpr int dateWidth = 72;
+constexpr int maxVisibleTags = 3;
+} // namespace
+
+RecentNoteCard::RecentNoteCard(const Note& note, QWidget* parent)
+    : QWidget(parent),
+      m_viewer(new NoteViewerView(note.text, baseFontSize,
+                                  NoteListStyle::primaryColor(NoteListStyle::isDark()), true, this)),
+      m_date(new QLabel(noteDateText(note), this)), m_tags(new TagPillsView(maxVisibleTags, this)),
+      m_dateFade(new QVariantAnimation(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(6);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(0);
+    // The text takes the row's width before the date does.
+    m_viewer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_viewer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    top->addWidget(m_viewer, 1);
+    top->addSpacing(8);
+    m_date->setFont(NoteListStyle::font(11, QFont::Normal, true));
+    // The date stays on one line: its box is 72 px, or as wide as a longer date needs.
+    m_date->setWordWrap(false);
+    m_date->setFixedWidth(std::max(dateWidth, m_date->sizeHint().width()));
+    m_date->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    top->addWidget(m_date, 0, Qt::AlignTop);
+    column->addLayout(top);
+
+    m_tags->setTags(note.tags);
+    connect(m_tags, &TagPillsView::tagTapped, this, &RecentNoteCard::tagTapped);
+    column->addWidget(m_tags);
+
+    m_dateFade->setDuration(dateFadeMs);
+    m_dateFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_dateFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_dateLevel = value.toDouble();
+        applyDateColour();
+        update(); // the fill and the border ease with the date
+    });
+    applyColours();
+}
+
+void RecentNoteCard::setLook(bool edited, bool selected, bool hovered) {
+    if (edited == m_edited && selected == m_selected && hovered == m_hovered)
+        return;
+    const bool wasHighlighted = isHighlighted();
+    m_edited = edited;
+    m_selected = selected;
+    m_hovered = hovered;
+    applyColours();
+    if (isHighlighted() != wasHighlighted) {
+        m_dateFade->stop();
+        m_dateFade->setStartValue(m_dateLevel);
+        m_dateFade->setEndValue(isHighlighted() ? 1.0 : 0.0);
+        m_dateFade->start();
+    }
+    update();
+}
+
+void RecentNoteCard::applyColours() {
+    const bool dark = NoteListStyle::isDark();
+    QColor text = NoteListStyle::primaryColor(dark);
+    text.setAlphaF(m_edited ? 1.0f : 0.77f);
+    if (m_viewer->textColor() != text)
+        m_viewer->setTextColor(text);
+    applyDateColour();
+}
+
+void RecentNoteCard::applyDateColour() {
+    // The date keeps its place while invisible, so rows do not reflow when it appears.
+    QColor date = NoteListStyle::primaryColor(NoteListStyle::isDark());
+    date.setAlphaF(float(0.6 * 0.85 * m_dateLevel));
+    QPalette palette = m_date->palette();
+    palette.setColor(QPalette::WindowText, date);
+    m_date->setPalette(palette);
+}
+
+void RecentNoteCard::paintEvent(QPaintEvent*) {
+    const bool dark = NoteListStyle::isDark();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
+    // The highlight eases in and out with the date.
+    const double highlight = m_dateLevel;
+    NoteListStyle::paintCard(&painter, card, cornerRadius, 0.12 + (0.25 - 0.12) * highlight, dark);
+    if (m_edited)
+        NoteListStyle::paintCard(&painter, card, cornerRadius, 0.08, dark);
+    const double borderLevel = m_edited ? 1.0 : highlight;
+    if (borderLevel > 0.0) {
+        QColor border = NoteListStyle::mint(dark);
+        border.setAlphaF(float(0.6 * borderLevel));
+        QPainterPath path;
+        path.addRoundedRect(card, cornerRadius, cornerRadius);
+        painter.setPen(QPen(border, 1.2));
+        painter.drawPath(path);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Features/Notes/Note.h"
+#include "Views/Gestures/SwipeGesture.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+class Clock;
+class QVariantAnimation;
+class RecentNoteCard;
+class RecentNotesModel;
+
+// One row of the recent-notes list: the note's card, which follows a sideways drag. Released more
+// than 48 px to the right the note goes to the recycle bin, to the left its pin is toggled; the
+// "Pin" and "Delete" labels under the card fade in with the drag. A press that moves less than
+// 3 px is a click, which opens the note. The actions themselves are the model's. Under the pointer
+// the card lifts: it rises 2 px and grows by a hundredth, and the list draws its shadow.
+class RecentNoteRow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Room around the card at rest, so a lifted card is not cut off by the row's edges.
+    static constexpr int sideHeadroom = 3;
+    static constexpr int topHeadroom = 2;
+    static constexpr int liftMs = 120;
+
+    RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, QWidget* parent = nullptr);
+    ~RecentNoteRow() override;
+
+    QUuid noteId() const { return m_noteId; }
+    RecentNoteCard* card() const { return m_card; }
+    void setLook(bool edited, bool selected, bool hovered);
+
+    // Where the card is pushed and how strongly the labels show, for tests and painting.
+    double offset() const { return m_offset; }
+    double pinLabelOpacity() const;
+    double deleteLabelOpacity() const;
+
+    // From 0 (at rest) to 1 (fully lifted); the list eases it while the pointer comes and goes.
+    void setLift(double level);
+    double lift() const { return m_lift; }
+    // Where the card sits at rest and where it is drawn now, in the row's coordinates.
+    QRect restCardRect() const;
+    QRectF cardRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The row's height at a width: the card's text wraps. sizeHint() uses it for the current width.
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void setOffset(double offset);
+    void springBack();
+    void placeCard();
+
+    QUuid m_noteId;
+    QPointer<RecentNotesModel> m_model;
+    RecentNoteCard* m_card;
+    Clock& m_clock;
+    SwipeGesture m_gesture{SwipeGesture::recentNoteRow()};
+    QPointF m_pressPosition;
+    double m_offset = 0.0;
+    double m_lift = 0.0;
+    QVariantAnimation* m_springBack = nullptr;
+};

@@ -1,0 +1,80 @@
+#include "Features/Overlay/Todo/TodoInputBox.h"
+
+#include "Views/Style/OverlayPalette.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+constexpr qreal cornerRadius = 10;
+constexpr qreal ringWidth = 1.5;
+constexpr double restFill = 0.06;
+constexpr double focusedFill = 0.12;
+constexpr double focusedRing = 0.4;
+
+} // namespace
+
+TodoInputBox::TodoInputBox(QWidget* parent)
+    : QWidget(parent), m_field(new QLineEdit(this)), m_fade(new QVariantAnimation(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(0);
+    m_field->setObjectName(QStringLiteral("todoInput"));
+    m_field->setFrame(false);
+    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    layout->addWidget(m_field);
+
+    m_fade->setDuration(focusFadeMs);
+    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_level = value.toDouble();
+        update();
+    });
+    setColors(Qt::white, QColor(235, 235, 245, 153), QColor(0x63, 0xE6, 0xE2));
+}
+
+void TodoInputBox::setFocusedLook(bool focused) {
+    if (focused == m_focused)
+        return;
+    m_focused = focused;
+    m_fade->stop();
+    m_fade->setStartValue(m_level);
+    m_fade->setEndValue(focused ? 1.0 : 0.0);
+    m_fade->start();
+}
+
+void TodoInputBox::setColors(const QColor& text, const QColor& secondary, const QColor& accent) {
+    m_secondary = secondary;
+    m_accent = accent;
+    QPalette palette = m_field->palette();
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText, OverlayPalette::scaledAlpha(text, 0.4));
+    m_field->setPalette(palette);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    update();
+}
+
+QColor TodoInputBox::fillColor() const {
+    return OverlayPalette::scaledAlpha(m_secondary, restFill + (focusedFill - restFill) * m_level);
+}
+
+QColor TodoInputBox::ringColor() const {
+    return OverlayPalette::scaledAlpha(m_accent, focusedRing * m_level);
+}
+
+void TodoInputBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
+    QPainterPath path;
+    path.addRoundedRect(box, cornerRadius, cornerRadius);
+    painter.fillPath(path, fillColor());
+    if (m_level > 0.0) {
+        painter.setPen(QPen(ringColor(), ringWidth));
+        painter.drawPath(path);
+    }
+}

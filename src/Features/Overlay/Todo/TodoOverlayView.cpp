@@ -1,0 +1,394 @@
+#include "Features/Overlay/Todo/TodoOverlayView.h"
+
+#include "Features/Overlay/OverlayPanel.h"
+#include "Features/Overlay/Todo/TodoInputBox.h"
+#include "Features/Overlay/Todo/TodoRow.h"
+#include "Features/Overlay/Todo/TodoRowList.h"
+#include "Features/Overlay/Todo/TodoTabBar.h"
+#include "Features/Todo/TodoStore.h"
+#include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
+#include "Views/Animation/ScrollAnimator.h"
+#include "Views/Controls/DraggableHeader.h"
+#include "Views/Style/AppearanceMode.h"
+#include "Views/Style/OverlayPalette.h"
+#include "Views/Style/ThinScrollBar.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+QString rgba(QColor color, double factor = 1.0) {
+    color.setAlphaF(color.alphaF() * factor);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+// The close symbol: a filled circle with an x cut out of it.
+QIcon closeIcon(const QColor& color, qreal devicePixelRatio) {
+    const int size = 20;
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(QPen(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c(size / 2.0, size / 2.0);
+    const double arm = 3.6;
+    painter.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
+    painter.drawLine(c + QPointF(-arm, arm), c + QPointF(arm, -arm));
+    return QIcon(pixmap);
+}
+
+void makeTransparentScroll(QScrollArea* scroll) {
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThinScrollBar::apply(scroll);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+}
+
+} // namespace
+
+TodoOverlayView::TodoOverlayView(std::function<void()> onClose, const Dependencies& dependencies,
+                                 QWidget* parent)
+    : QWidget(parent), m_onClose(std::move(onClose)), m_panel(dependencies.panel),
+      m_defaults(dependencies.defaults), m_clock(dependencies.clock),
+      m_model(new TodoPageModel({dependencies.store, dependencies.clock}, this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    buildUi();
+
+    connect(m_model, &TodoPageModel::itemsChanged, this, &TodoOverlayView::refreshLists);
+    // The day labels are worked out from the time of the last change; midnight changes them too.
+    connect(m_model, &TodoPageModel::dayChanged, this, &TodoOverlayView::refreshLists);
+    connect(m_model, &TodoPageModel::selectedTabChanged, this, &TodoOverlayView::refreshTab);
+    connect(m_model, &TodoPageModel::inputFocusedChanged, this, &TodoOverlayView::syncInputFocus);
+    connect(m_model, &TodoPageModel::newItemTextChanged, this, [this] {
+        if (m_input->text() != m_model->newItemText())
+            m_input->setText(m_model->newItemText());
+    });
+    connect(m_model, &TodoPageModel::hoverItemIdChanged, this, [this] {
+        m_openList->setHoveredId(m_model->hoverItemId());
+        m_doneList->setHoveredId(m_model->hoverItemId());
+    });
+    connect(m_model, &TodoPageModel::scrollToItemRequested, this, &TodoOverlayView::scrollToItem);
+    connect(m_model, &TodoPageModel::closeRequested, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(SettingsKey::appearanceMode))
+            applyAppearance();
+    });
+
+    applyAppearance();
+    refreshLists();
+    refreshTab();
+}
+
+TodoOverlayView::~TodoOverlayView() = default;
+
+void TodoOverlayView::buildUi() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* dragStrip = new DraggableHeader(this);
+    dragStrip->setFixedHeight(18);
+    auto* dragRow = new QHBoxLayout();
+    dragRow->setContentsMargins(4, 0, 4, 0);
+    dragRow->addWidget(dragStrip);
+    layout->addLayout(dragRow);
+
+    layout->addWidget(buildHeader());
+
+    m_divider = new QWidget(this);
+    m_divider->setFixedHeight(1);
+    auto* dividerRow = new QHBoxLayout();
+    dividerRow->setContentsMargins(20, 0, 20, 0);
+    dividerRow->addWidget(m_divider);
+    layout->addLayout(dividerRow);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(buildTodosContent());
+    m_stack->addWidget(buildDoneContent());
+    layout->addWidget(m_stack, 1);
+    m_contentFade = new QVariantAnimation(this);
+    m_contentFade->setDuration(tabFadeMs);
+    m_contentFade->setEasingCurve(QEasingCurve::OutCubic);
+    m_contentFade->setStartValue(0.0);
+    m_contentFade->setEndValue(1.0);
+
+    m_hint = new QLabel(this);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setContentsMargins(16, 8, 16, 8);
+    QFont hintFont = m_hint->font();
+    hintFont.setPixelSize(10);
+    m_hint->setFont(hintFont);
+    layout->addWidget(m_hint);
+}
+
+QWidget* TodoOverlayView::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(20);
+
+    auto* titleRow = new QHBoxLayout();
+    m_title = new QLabel(QStringLiteral("To-Do"), header);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(24);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    titleRow->addWidget(m_title);
+    titleRow->addStretch(1);
+    m_closeButton = new QToolButton(header);
+    m_closeButton->setAutoRaise(true);
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->setIconSize(QSize(20, 20));
+    m_closeButton->setToolTip(QStringLiteral("Close"));
+    m_closeButton->setAccessibleName(QStringLiteral("Close"));
+    m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(m_closeButton, &QToolButton::clicked, m_model, &TodoPageModel::close);
+    titleRow->addWidget(m_closeButton);
+    column->addLayout(titleRow);
+
+    m_tabBar = new TodoTabBar(header);
+    connect(m_tabBar, &TodoTabBar::tabClicked, this, [this](int index) {
+        m_model->selectTab(index == 0 ? TodoPageModel::Tab::Todos : TodoPageModel::Tab::Done);
+    });
+    column->addWidget(m_tabBar);
+    return header;
+}
+
+QWidget* TodoOverlayView::buildTodosContent() {
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* inputRow = new QHBoxLayout();
+    inputRow->setContentsMargins(16, 12, 16, 8);
+    m_inputBox = new TodoInputBox(content);
+    m_input = m_inputBox->field();
+    m_input->setPlaceholderText(QStringLiteral("Add a task…"));
+    QFont inputFont = m_input->font();
+    inputFont.setPixelSize(15);
+    m_input->setFont(inputFont);
+    m_input->installEventFilter(this);
+    connect(m_input, &QLineEdit::textEdited, m_model, &TodoPageModel::setNewItemText);
+    connect(m_input, &QLineEdit::returnPressed, m_model, &TodoPageModel::createNewItem);
+    inputRow->addWidget(m_inputBox);
+    column->addLayout(inputRow);
+
+    m_openScroll = new QScrollArea(content);
+    makeTransparentScroll(m_openScroll);
+    m_openList = new TodoRowList(false, m_clock, m_openScroll);
+    m_openList->setReorderable(true);
+    m_openScroll->setWidget(m_openList);
+    m_openList->setAutoFillBackground(false); // setWidget() turned it on; the glass shows through
+    connectList(m_openList);
+    connect(m_openList, &TodoRowList::rowMoved, m_model, &TodoPageModel::moveOpenRow);
+    connect(m_openList, &TodoRowList::backgroundClicked, this, [this] { m_model->setInputFocused(false); });
+    column->addWidget(m_openScroll, 1);
+    return content;
+}
+
+QWidget* TodoOverlayView::buildDoneContent() {
+    m_doneScroll = new QScrollArea(this);
+    makeTransparentScroll(m_doneScroll);
+    m_doneScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_doneList = new TodoRowList(true, m_clock, m_doneScroll);
+    m_doneScroll->setWidget(m_doneList);
+    m_doneScroller = new ScrollAnimator(m_doneScroll->verticalScrollBar(), this);
+    m_doneList->setAutoFillBackground(false);
+    connectList(m_doneList);
+    return m_doneScroll;
+}
+
+void TodoOverlayView::connectList(TodoRowList* list) {
+    connect(list, &TodoRowList::rowToggled, m_model, &TodoPageModel::toggleRow);
+    connect(list, &TodoRowList::rowTextEdited, m_model, &TodoPageModel::updateRowText);
+    connect(list, &TodoRowList::rowSwipedRight, m_model, &TodoPageModel::swipeRowRight);
+    connect(list, &TodoRowList::rowSwipedLeft, m_model, &TodoPageModel::swipeRowLeft);
+    connect(list, &TodoRowList::rowTapped, m_model, &TodoPageModel::tapRow);
+    connect(list, &TodoRowList::rowHoverChanged, m_model, &TodoPageModel::setHovered);
+    // After Return in a row's editor the page takes the keyboard again, for the arrows.
+    connect(list, &TodoRowList::rowEditingFinished, this, [this] { setFocus(Qt::OtherFocusReason); });
+}
+
+void TodoOverlayView::refreshLists() {
+    const TodoStore& store = m_model->store();
+    QList<TodoRowList::Entry> open;
+    for (const TodoItem& item : store.todos())
+        open.append({item, std::nullopt, false});
+    m_openList->setEntries(open);
+
+    QList<TodoRowList::Entry> done;
+    const QList<TodoStore::DoneGroup> groups = store.doneGroupedByDate();
+    for (int g = 0; g < groups.size(); ++g) {
+        const TodoStore::DoneGroup& group = groups[g];
+        for (int i = 0; i < group.items.size(); ++i) {
+            TodoRowList::Entry entry{group.items[i], std::nullopt, g == 0};
+            if (i == 0 && group.label != QLatin1String("Today"))
+                entry.heading = group.label;
+            done.append(entry);
+        }
+    }
+    m_doneList->setEntries(done);
+
+    const QString hint = m_model->hintText();
+    m_hint->setText(hint);
+    m_hint->setVisible(!hint.isEmpty());
+}
+
+void TodoOverlayView::refreshTab() {
+    const bool todos = m_model->selectedTab() == TodoPageModel::Tab::Todos;
+    const bool changed = m_stack->currentIndex() != (todos ? 0 : 1);
+    m_stack->setCurrentIndex(todos ? 0 : 1);
+    // Only a change the user can see is animated; a page that is built or hidden just shows it.
+    m_tabBar->setCurrentIndex(todos ? 0 : 1, isVisible());
+    if (changed && isVisible())
+        fadeInContent();
+    refreshLists();
+}
+
+void TodoOverlayView::fadeInContent() {
+    QWidget* page = m_stack->currentWidget();
+    auto* effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(0.0);
+    page->setGraphicsEffect(effect);
+    m_contentFade->stop();
+    m_contentFade->disconnect(this);
+    const QPointer<QWidget> target(page);
+    connect(m_contentFade, &QVariantAnimation::valueChanged, this, [effect, target](const QVariant& value) {
+        if (target && target->graphicsEffect() == effect)
+            effect->setOpacity(value.toDouble());
+    });
+    // The effect draws the page through an image; it goes as soon as the page is fully in.
+    const auto finish = [target] {
+        if (target)
+            target->setGraphicsEffect(nullptr);
+    };
+    connect(m_contentFade, &QVariantAnimation::finished, this, finish);
+    for (int i = 0; i < m_stack->count(); ++i) {
+        if (m_stack->widget(i) != page)
+            m_stack->widget(i)->setGraphicsEffect(nullptr);
+    }
+    m_contentFade->start();
+}
+
+void TodoOverlayView::syncInputFocus() {
+    m_inputBox->setFocusedLook(m_model->isInputFocused());
+    if (m_model->isInputFocused()) {
+        if (m_stack->currentIndex() == 0)
+            m_input->setFocus(Qt::OtherFocusReason);
+    } else if (m_input->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TodoOverlayView::scrollToItem(const QUuid& id) {
+    TodoRow* row = m_doneList->row(id);
+    if (!row)
+        return;
+    m_doneList->layout()->activate();
+    const int centre = row->geometry().center().y();
+    m_doneScroller->scrollTo(centre - m_doneScroll->viewport()->height() / 2, doneScrollMs,
+                             QEasingCurve::OutCubic);
+}
+
+void TodoOverlayView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_panel.enableWindowInteraction();
+    m_panel.requestFocus();
+    m_model->appear();
+}
+
+void TodoOverlayView::keyPressEvent(QKeyEvent* event) {
+    if (m_model->handleKey(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool TodoOverlayView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_input) {
+        if (event->type() == QEvent::FocusIn) {
+            m_model->setInputFocused(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            // Another window taking the keyboard leaves the page's own focus as it was.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_model->setInputFocused(false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TodoOverlayView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        applyAppearance();
+}
+
+void TodoOverlayView::applyAppearance() {
+    const bool dark = AppearanceModes::isEffectivelyDark(AppearanceModes::stored(m_defaults));
+    if (dark == m_dark && m_primaryText.isValid())
+        return;
+    m_dark = dark;
+    m_primaryText = dark ? QColor(Qt::white) : QColor(Qt::black);
+    m_accent = OverlayPalette::mint(dark);
+    m_openList->setColors(m_primaryText, m_accent);
+    m_doneList->setColors(m_primaryText, m_accent);
+    restyle();
+    refreshLists();
+}
+
+void TodoOverlayView::restyle() {
+    const QColor secondaryColor = OverlayPalette::secondaryLabel(m_dark);
+
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, m_primaryText);
+    m_title->setPalette(titlePalette);
+    QColor closeColor = m_primaryText;
+    closeColor.setAlphaF(0.6);
+    m_closeButton->setIcon(closeIcon(closeColor, devicePixelRatioF()));
+
+    m_tabBar->setColors(m_primaryText, secondaryColor, m_accent);
+
+    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(m_primaryText, m_dark ? 0.2 : 0.15)));
+
+    m_inputBox->setColors(m_primaryText, secondaryColor, m_accent);
+
+    QPalette hintPalette = m_hint->palette();
+    QColor hintColor = m_primaryText;
+    hintColor.setAlphaF(0.4);
+    hintPalette.setColor(QPalette::WindowText, hintColor);
+    m_hint->setPalette(hintPalette);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Features/Overlay/Todo/TodoPageModel.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class Clock;
+class Defaults;
+class OverlayPanel;
+class QLabel;
+class TodoStore;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVariantAnimation;
+class ScrollAnimator;
+class TodoInputBox;
+class TodoRowList;
+class TodoTabBar;
+
+// The overlay's to-do page: "To-Dos" with the input field and the reorderable open tasks, "Done"
+// with the finished tasks by day. Closing it (close button, Escape) calls onClose, which hides the
+// overlay; the page never hides the window itself. Everything it decides lives in TodoPageModel;
+// this widget only shows the model and forwards input to it. A change of tab fades the tabs and
+// the new content in (0.15 s); the input box eases into its focused look (0.15 s); the Done list
+// glides to the task the keys focus (0.2 s).
+class TodoOverlayView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int tabFadeMs = 150;
+    static constexpr int doneScrollMs = 200;
+
+    // The page's seams: the to-do store and clock its model works with, the panel it asks for
+    // the keyboard, and the settings it takes its colour scheme from.
+    struct Dependencies {
+        TodoStore& store;
+        Clock& clock;
+        OverlayPanel& panel;
+        Defaults& defaults;
+    };
+
+    TodoOverlayView(std::function<void()> onClose, const Dependencies& dependencies,
+                    QWidget* parent = nullptr);
+    ~TodoOverlayView() override;
+
+    TodoPageModel& model() { return *m_model; }
+    QLineEdit* inputField() const { return m_input; }
+    TodoInputBox* inputBox() const { return m_inputBox; }
+    TodoTabBar* tabBar() const { return m_tabBar; }
+    QStackedWidget* tabContent() const { return m_stack; }
+    ScrollAnimator* doneScroller() const { return m_doneScroller; }
+    TodoRowList* openList() const { return m_openList; }
+    TodoRowList* doneList() const { return m_doneList; }
+    QLabel* hintLabel() const { return m_hint; }
+    bool isDark() const { return m_dark; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildUi();
+    QWidget* buildHeader();
+    QWidget* buildTodosContent();
+    QWidget* buildDoneContent();
+    void connectList(TodoRowList* list);
+    void refreshLists();
+    void refreshTab();
+    void syncInputFocus();
+    void scrollToItem(const QUuid& id);
+    void fadeInContent();
+    void applyAppearance();
+    void restyle();
+
+    std::function<void()> m_onClose;
+    OverlayPanel& m_panel;
+    Defaults& m_defaults;
+    Clock& m_clock;
+    TodoPageModel* m_model = nullptr;
+    bool m_dark = true;
+    QColor m_primaryText;
+    QColor m_accent;
+
+    QLabel* m_title = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    TodoTabBar* m_tabBar = nullptr;
+    QWidget* m_divider = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QVariantAnimation* m_contentFade = nullptr;
+    TodoInputBox* m_inputBox = nullptr;
+    QLineEdit* m_input = nullptr;
+    QScrollArea* m_openScroll = nullptr;
+    QScrollArea* m_doneScroll = nullptr;
+    TodoRowList* m_openList = nullptr;
+    TodoRowList* m_doneList = nullptr;
+    QLabel* m_hint = nullptr;
+    ScrollAnimator* m_doneScroller = nullptr;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Features/Todo/TodoItem.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+class Clock;
+class Timer;
+class TodoStore;
+
+// What the to-do page decides, without a screen: the tab shown, the input field's text and focus,
+// the focused and hovered task, the keyboard commands and what each row action does in each tab.
+// The page widget binds to it; tests drive it directly with a manual clock.
+class TodoPageModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Tab selectedTab READ selectedTab WRITE selectTab NOTIFY selectedTabChanged)
+    Q_PROPERTY(bool inputFocused READ isInputFocused WRITE setInputFocused NOTIFY inputFocusedChanged)
+    Q_PROPERTY(QString newItemText READ newItemText WRITE setNewItemText NOTIFY newItemTextChanged)
+    Q_PROPERTY(QUuid focusedItemId READ focusedItemId NOTIFY focusedItemIdChanged)
+    Q_PROPERTY(QUuid hoverItemId READ hoverItemId NOTIFY hoverItemIdChanged)
+    Q_PROPERTY(QString hintText READ hintText NOTIFY itemsChanged)
+
+public:
+    enum class Tab { Todos, Done };
+    Q_ENUM(Tab)
+
+    struct Dependencies {
+        TodoStore& store;
+        Clock& clock;
+    };
+
+    static constexpr int appearFocusDelayMs = 100;
+    static constexpr int tabFocusDelayMs = 100;
+    static constexpr int createFocusDelayMs = 50;
+
+    explicit TodoPageModel(const Dependencies& dependencies, QObject* parent = nullptr);
+    ~TodoPageModel() override;
+
+    TodoStore& store() const { return m_store; }
+
+    Tab selectedTab() const { return m_tab; }
+    bool isInputFocused() const { return m_inputFocused; }
+    QString newItemText() const { return m_newItemText; }
+    QUuid focusedItemId() const { return m_focusedItemId; } // null: none
+    QUuid hoverItemId() const { return m_hoverItemId; }     // null: none
+
+    // The current tab's tasks: the open ones in stored order, or the done ones newest first.
+    QList<TodoItem> items() const;
+    QString hintText() const;
+
+    // The page came into view: the input field gets the focus a moment later.
+    void appear();
+    void selectTab(Tab tab);
+    void setInputFocused(bool focused);
+    void setNewItemText(const QString& text);
+
+    // Return in the input field. Blank text creates nothing and stays as typed.
+    bool createNewItem();
+
+    // Keyboard commands. handleKey() maps a key press to them and says whether it took it.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    void createKey();
+    void moveFocusUp();
+    void moveFocusDown();
+    void deleteFocusedItem();
+    void close();
+
+    // Row actions, resolved by the tab the row stands in.
+    void tapRow(const QUuid& id);
+    void setHovered(const QUuid& id, bool hovered);
+    void toggleRow(const QUuid& id);
+    void updateRowText(const QUuid& id, const QString& text);
+    void swipeRowRight(const QUuid& id);
+    void swipeRowLeft(const QUuid& id);
+    // Moves an open task to just before, or just after, another one.
+    void moveOpenRow(const QUuid& id, const QUuid& targetId, bool afterTarget);
+
+Q_SIGNALS:
+    void selectedTabChanged();
+    void inputFocusedChanged();
+    void newItemTextChanged();
+    void focusedItemIdChanged();
+    void hoverItemIdChanged();
+    void itemsChanged();
+    // On the Done tab the focused task's row should be scrolled to the centre.
+    void scrollToItemRequested(const QUuid& id);
+    void closeRequested();
+    // The local day turned: the Done tab's "Today" and "Yesterday" now name other days.
+    void dayChanged();
+
+private:
+    void setFocusedItemId(const QUuid& id);
+    void focusInputLater(int delayMs);
+    void armDayTimer();
+    void dayTimerFired();
+    int indexIn(const QList<TodoItem>& items, const QUuid& id) const;
+
+    TodoStore& m_store;
+    Clock& m_clock;
+    Tab m_tab = Tab::Todos;
+    bool m_inputFocused = false;
+    QString m_newItemText;
+    QUuid m_focusedItemId;
+    QUuid m_hoverItemId;
+    std::unique_ptr<Timer> m_focusInputTimer;
+    std::unique_ptr<Timer> m_dayTimer;
+    QDate m_today;
+};

@@ -1,0 +1,394 @@
+#include "Features/Overlay/Todo/TodoRow.h"
+
+#include "Platform/Clock.h"
+#include "Views/Style/OverlayPalette.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPointer>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int tickSize = 22;
+constexpr double tickSymbolSize = 18.0;
+constexpr int popDurationMs = 300;
+constexpr double poppedScale = 1.2;
+constexpr double hoveredScale = 1.01;
+
+bool isDarkText(const QColor& primaryText) {
+    return primaryText.lightnessF() > 0.5;
+}
+
+} // namespace
+
+TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_item(item), m_clock(clock), m_inDoneTab(inDoneTab), m_popTimer(clock.createTimer()) {
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_content = new QWidget(this);
+    auto* layout = new QHBoxLayout(m_content);
+    layout->setContentsMargins(16, 8, 16, 8);
+    layout->setSpacing(10);
+
+    m_tickSlot = new QWidget(m_content);
+    m_tickSlot->setFixedSize(tickSize, tickSize);
+    layout->addWidget(m_tickSlot, 0, Qt::AlignVCenter);
+
+    m_label = new QLabel(m_content);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_label->setWordWrap(true);
+    m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(m_label, 1);
+
+    m_editor = new QLineEdit(m_content);
+    m_editor->setFrame(false);
+    m_editor->setPlaceholderText(QString());
+    m_editor->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_editor->hide();
+    layout->addWidget(m_editor, 1);
+
+    QFont font = m_label->font();
+    font.setPixelSize(14);
+    m_label->setFont(font);
+    m_editor->setFont(font);
+
+    // Every keystroke goes to the page at once; the editor keeps the text as typed, spaces and all,
+    // while the store keeps it trimmed.
+    connect(m_editor, &QLineEdit::textEdited, this, &TodoRow::textEdited);
+    connect(m_editor, &QLineEdit::returnPressed, this, &TodoRow::finishEditing);
+
+    m_offsetAnimation = new QVariantAnimation(this);
+    m_offsetAnimation->setDuration(200);
+    m_offsetAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_offsetAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setOffset(value.toDouble()); });
+    connect(m_offsetAnimation, &QVariantAnimation::finished, this, &TodoRow::finishGesture);
+
+    m_hoverAnimation = new QVariantAnimation(this);
+    m_hoverAnimation->setDuration(150);
+    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_hoverLevel = value.toDouble();
+        placeContent();
+        update();
+    });
+
+    m_tickAnimation = new QVariantAnimation(this);
+    m_tickAnimation->setDuration(popDurationMs);
+    m_tickAnimation->setEasingCurve(QEasingCurve::OutBack);
+    connect(m_tickAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_tickScale = value.toDouble();
+        update(tickRect().adjusted(-4, -4, 4, 4));
+    });
+
+    connect(m_popTimer.get(), &Timer::timeout, this, [this] {
+        m_popping = false;
+        updateTickScale();
+    });
+
+    setColors(m_primaryText, QColor(0x63, 0xE6, 0xE2));
+    setItem(item);
+}
+
+TodoRow::~TodoRow() = default;
+
+void TodoRow::setItem(const TodoItem& item) {
+    m_item = item;
+    if (!m_editing)
+        m_label->setText(item.text);
+    updateTickScale();
+    updateGeometry();
+    update();
+}
+
+void TodoRow::setHovered(bool hovered) {
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    m_hoverAnimation->stop();
+    m_hoverAnimation->setStartValue(m_hoverLevel);
+    m_hoverAnimation->setEndValue(hovered ? 1.0 : 0.0);
+    m_hoverAnimation->start();
+}
+
+double TodoRow::hoverScale() const {
+    return 1.0 + (hoveredScale - 1.0) * m_hoverLevel;
+}
+
+void TodoRow::setColors(const QColor& primaryText, const QColor& accent) {
+    m_primaryText = primaryText;
+    m_accent = accent;
+    applyTextStyle();
+    update();
+}
+
+void TodoRow::applyTextStyle() {
+    QPalette labelPalette = m_label->palette();
+    labelPalette.setColor(QPalette::WindowText,
+                          OverlayPalette::scaledAlpha(m_primaryText, m_inDoneTab ? 0.4 : 0.85));
+    m_label->setPalette(labelPalette);
+    QFont font = m_label->font();
+    font.setStrikeOut(m_inDoneTab);
+    m_label->setFont(font);
+
+    QPalette editorPalette = m_editor->palette();
+    editorPalette.setColor(QPalette::Text, OverlayPalette::scaledAlpha(m_primaryText, 0.85));
+    editorPalette.setColor(QPalette::Base, Qt::transparent);
+    m_editor->setPalette(editorPalette);
+}
+
+bool TodoRow::isTicked() const {
+    return m_inDoneTab ? m_item.isDone : m_item.isChecked;
+}
+
+void TodoRow::startEditing() {
+    if (m_inDoneTab || m_editing)
+        return;
+    m_editing = true;
+    m_editor->setText(m_item.text);
+    m_label->hide();
+    m_editor->show();
+    m_editor->setFocus(Qt::MouseFocusReason);
+    Q_EMIT editingChanged();
+}
+
+void TodoRow::finishEditing() {
+    if (!m_editing)
+        return;
+    m_editing = false;
+    m_label->setText(m_item.text);
+    m_editor->hide();
+    m_label->show();
+    updateGeometry();
+    Q_EMIT editingChanged();
+}
+
+bool TodoRow::isGestureRunning() const {
+    return m_drag != Drag::None || m_offsetAnimation->state() == QAbstractAnimation::Running;
+}
+
+QRect TodoRow::tickRect() const {
+    return QRect(m_content->pos() + m_tickSlot->pos(), m_tickSlot->size());
+}
+
+QRect TodoRow::textRect() const {
+    const QWidget* text = m_editing ? static_cast<QWidget*>(m_editor) : m_label;
+    return QRect(m_content->pos() + text->pos(), text->size());
+}
+
+int TodoRow::heightForWidth(int width) const {
+    return m_content->layout()->totalHeightForWidth(width);
+}
+
+QSize TodoRow::sizeHint() const {
+    QSize hint = m_content->layout()->totalSizeHint();
+    if (width() > 0)
+        hint.setHeight(heightForWidth(width()));
+    return hint;
+}
+
+QSize TodoRow::minimumSizeHint() const {
+    // The height follows the width (the text wraps); a wrapped label's own minimum would ask for
+    // the height of its narrowest layout.
+    return QSize(m_content->layout()->totalMinimumSize().width(), 0);
+}
+
+void TodoRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = isDarkText(m_primaryText);
+
+    if (m_hoverLevel > 0.0) {
+        const QRectF area = QRectF(rect()).translated(m_offset, 0);
+        painter.save();
+        painter.translate(area.center());
+        painter.scale(hoverScale(), hoverScale());
+        painter.translate(-area.center());
+        painter.fillRect(
+            area, OverlayPalette::scaledAlpha(OverlayPalette::secondaryLabel(dark), 0.08 * m_hoverLevel));
+        painter.setPen(QPen(OverlayPalette::scaledAlpha(m_accent, 0.2 * m_hoverLevel), 1.0));
+        painter.drawRect(area.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.restore();
+    }
+
+    const QRectF tick = tickRect();
+    const bool ticked = isTicked();
+    painter.setPen(Qt::NoPen);
+    if (ticked) {
+        painter.setBrush(OverlayPalette::scaledAlpha(OverlayPalette::green(dark), 0.2));
+        const qreal grow = tick.width() * (hoverScale() - 1.0) / 2;
+        painter.drawEllipse(tick.adjusted(-grow, -grow, grow, grow));
+    }
+
+    painter.translate(tick.center());
+    painter.scale(m_tickScale * hoverScale(), m_tickScale * hoverScale());
+    const double radius = tickSymbolSize / 2.0 - 1.0;
+    if (ticked) {
+        QPainterPath circle;
+        circle.addEllipse(QPointF(0, 0), radius, radius);
+        QPainterPath check;
+        check.moveTo(-radius * 0.42, 0.0);
+        check.lineTo(-radius * 0.1, radius * 0.34);
+        check.lineTo(radius * 0.45, -radius * 0.36);
+        QPainterPathStroker stroker;
+        stroker.setWidth(2.0);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        painter.setBrush(OverlayPalette::green(dark));
+        painter.drawPath(circle.subtracted(stroker.createStroke(check)));
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(OverlayPalette::scaledAlpha(OverlayPalette::secondaryLabel(dark), 0.5), 1.6));
+        painter.drawEllipse(QPointF(0, 0), radius, radius);
+    }
+}
+
+void TodoRow::resizeEvent(QResizeEvent*) {
+    placeContent();
+}
+
+void TodoRow::placeContent() {
+    // The hover growth is applied across only: a hundredth of a row's height is not a pixel, and
+    // the text would shimmer if it were laid out again vertically on every frame.
+    const qreal grow = width() * (hoverScale() - 1.0) / 2;
+    m_content->setGeometry(QRectF(m_offset - grow, 0, width() + 2 * grow, height()).toRect());
+}
+
+void TodoRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (m_offsetAnimation->state() == QAbstractAnimation::Running) {
+        m_offsetAnimation->stop();
+        setOffset(0.0);
+    }
+    if (tickRect().contains(event->position().toPoint())) {
+        m_drag = Drag::Tick;
+        return;
+    }
+    m_drag = Drag::Undecided;
+    m_pressGlobal = event->globalPosition();
+    m_pressLocal = event->position().toPoint();
+    m_gesture.press(m_clock.now());
+}
+
+void TodoRow::mouseMoveEvent(QMouseEvent* event) {
+    if (m_drag == Drag::None || m_drag == Drag::Tick)
+        return;
+    const QPointF translation = event->globalPosition() - m_pressGlobal;
+    if (m_drag == Drag::Undecided && translation.manhattanLength() >= QApplication::startDragDistance()) {
+        if (m_reorderable && SwipeGesture::isMostlyVertical(translation)) {
+            m_drag = Drag::Reorder;
+            m_gesture.cancel();
+            Q_EMIT reorderStarted();
+        } else {
+            m_drag = Drag::Swipe;
+        }
+    }
+    if (m_drag == Drag::Reorder) {
+        Q_EMIT reorderMoved(event->globalPosition());
+        return;
+    }
+    m_gesture.move(translation, m_clock.now());
+    setOffset(m_gesture.offset());
+}
+
+void TodoRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const Drag drag = std::exchange(m_drag, Drag::None);
+    if (drag == Drag::None)
+        return;
+    if (drag == Drag::Tick) {
+        if (tickRect().contains(event->position().toPoint()))
+            clickTick();
+        return;
+    }
+    if (drag == Drag::Reorder) {
+        Q_EMIT reorderFinished(event->globalPosition());
+        finishGesture();
+        return;
+    }
+
+    const QPointF translation = event->globalPosition() - m_pressGlobal;
+    const SwipeGesture::Release release = m_gesture.release(translation, m_clock.now());
+    // The page may take this row out of its list in answer; it goes later, not under our feet.
+    QPointer<TodoRow> self(this);
+    if (drag == Drag::Undecided) {
+        if (!m_inDoneTab && textRect().contains(m_pressLocal))
+            startEditing();
+        else
+            Q_EMIT tapped();
+    } else if (release.outcome == SwipeGesture::Outcome::Right) {
+        Q_EMIT swipedRight();
+    } else if (release.outcome == SwipeGesture::Outcome::Left) {
+        Q_EMIT swipedLeft();
+    }
+    if (self)
+        slideBack();
+}
+
+void TodoRow::enterEvent(QEnterEvent*) {
+    Q_EMIT hoverChanged(true);
+}
+
+void TodoRow::leaveEvent(QEvent*) {
+    Q_EMIT hoverChanged(false);
+}
+
+void TodoRow::setOffset(double offset) {
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    placeContent();
+    update();
+}
+
+void TodoRow::slideBack() {
+    if (m_offset == 0.0) {
+        finishGesture();
+        return;
+    }
+    m_offsetAnimation->stop();
+    m_offsetAnimation->setStartValue(m_offset);
+    m_offsetAnimation->setEndValue(0.0);
+    m_offsetAnimation->start();
+}
+
+void TodoRow::clickTick() {
+    m_popping = true;
+    // A second click within the pop does not prolong it: the first reset ends it.
+    if (!m_popTimer->isActive())
+        m_popTimer->start(popDurationMs);
+    QPointer<TodoRow> self(this);
+    Q_EMIT toggled();
+    if (self)
+        updateTickScale();
+}
+
+void TodoRow::updateTickScale() {
+    const double target = m_popping && isTicked() ? poppedScale : 1.0;
+    if (m_tickAnimation->state() == QAbstractAnimation::Running &&
+        m_tickAnimation->endValue().toDouble() == target)
+        return;
+    if (m_tickAnimation->state() != QAbstractAnimation::Running && m_tickScale == target)
+        return;
+    m_tickAnimation->stop();
+    m_tickAnimation->setStartValue(m_tickScale);
+    m_tickAnimation->setEndValue(target);
+    m_tickAnimation->start();
+}
+
+void TodoRow::finishGesture() {
+    Q_EMIT gestureFinished();
+}

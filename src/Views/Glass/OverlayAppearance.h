@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Views/Glass/GlassBackgroundView.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class Defaults;
+
+// The look of the overlay's glass, kept in step with "appearanceMode" and "glassOpacity". Each
+// page's glass registers here as it is built; the glass registered last is the current one and
+// carries the one overlay layer. The window controller refreshes it whenever the panel shows or
+// becomes active.
+class OverlayAppearance : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double defaultCornerRadius = 16.0;
+
+    explicit OverlayAppearance(Defaults& defaults, QObject* parent = nullptr);
+
+    void registerBackgroundView(GlassBackgroundView* view, double cornerRadius);
+    void updateUserOpacity(double opacity);
+    void refresh();
+    // Dark or light now: the forced mode, or the desktop's for "system".
+    bool resolvedDarkMode() const;
+
+    double pendingUserOpacity() const { return m_pendingUserOpacity; }
+    GlassBackgroundView* currentBackgroundView() const { return m_currentBackgroundView; }
+    // The panel's appearance: dark, light, or nothing to follow the desktop.
+    std::optional<bool> panelDarkMode() const { return m_panelDarkMode; }
+
+private:
+    struct Coordinator {
+        QPointer<GlassBackgroundView> view;
+        double cornerRadius = defaultCornerRadius;
+        double userOpacity = 0.35;
+        bool isDarkMode = true;
+    };
+
+    void settingsChanged();
+    void applyCoordinator();
+    void applyToCurrentView();
+
+    Defaults& m_defaults;
+    Coordinator m_coordinator;
+    double m_pendingUserOpacity = 0.0;
+    double m_latestCornerRadius = defaultCornerRadius;
+    QPointer<GlassBackgroundView> m_currentBackgroundView;
+    std::optional<bool> m_panelDarkMode;
+};

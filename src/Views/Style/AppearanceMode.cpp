@@ -1,0 +1,81 @@
+#include "Views/Style/AppearanceMode.h"
+
+#include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace AppearanceModes {
+
+QList<AppearanceMode> allCases() {
+    return {AppearanceMode::system, AppearanceMode::light, AppearanceMode::dark};
+}
+
+QString rawValue(AppearanceMode mode) {
+    switch (mode) {
+    case AppearanceMode::system:
+        return QStringLiteral("system");
+    case AppearanceMode::light:
+        return QStringLiteral("light");
+    case AppearanceMode::dark:
+        return QStringLiteral("dark");
+    }
+    return QStringLiteral("system");
+}
+
+std::optional<AppearanceMode> fromRawValue(const QString& raw) {
+    for (AppearanceMode mode : allCases()) {
+        if (rawValue(mode) == raw)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+AppearanceMode stored(const Defaults& defaults) {
+    return fromRawValue(defaults.stringValue(SettingsKey::appearanceMode)).value_or(AppearanceMode::dark);
+}
+
+std::optional<bool> forcedDarkMode(AppearanceMode mode) {
+    switch (mode) {
+    case AppearanceMode::dark:
+        return true;
+    case AppearanceMode::light:
+        return false;
+    case AppearanceMode::system:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> forcedDarkMode(const QString& raw) {
+    if (raw == u"dark")
+        return true;
+    if (raw == u"light")
+        return false;
+    return std::nullopt;
+}
+
+bool systemPrefersDark() {
+    // Qt 6.4 has no colour-scheme query; a dark desktop theme gives a dark window colour.
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+bool isEffectivelyDark(AppearanceMode mode) {
+    return forcedDarkMode(mode).value_or(systemPrefersDark());
+}
+
+namespace {
+bool g_currentIsDark = true;
+} // namespace
+
+bool currentIsDark() {
+    return g_currentIsDark;
+}
+
+void setCurrentIsDark(bool dark) {
+    g_currentIsDark = dark;
+}
+
+} // namespace AppearanceModes

@@ -1,0 +1,440 @@
+#include "TestEnvironment.h"
+
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/Notes/ExplorerModel.h"
+#include "Features/Overlay/Notes/TagFilter.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using EmptyState = ExplorerModel::EmptyState;
+Q_DECLARE_METATYPE(EmptyState)
+
+class ExplorerModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<NoteStore> m_store;
+    std::unique_ptr<TagFilter> m_filter;
+    std::unique_ptr<ExplorerModel> m_model;
+
+    QUuid add(const QString& text) {
+        m_env->clock().advanceSeconds(60);
+        return *m_store->save(text);
+    }
+
+    QStringList titles() const {
+        QStringList result;
+        for (const Note& note : m_model->filteredNotes())
+            result.append(ExplorerModel::title(note.text));
+        return result;
+    }
+
+    QString selectedTitle() const {
+        const int row = m_model->rowOf(m_model->selectedNoteId());
+        return row < 0 ? QString() : ExplorerModel::title(m_model->noteAt(row).text);
+    }
+
+    // The same set of notes for every filter and sort row:
+    //   "alpha" (oldest), "Beta #work" (pinned), "gamma #workshop", "delta #work" (edited last),
+    //   "epsilon" (binned), "zeta beta" (pinned).
+    void addStandardNotes() {
+        const QUuid alpha = add(QStringLiteral("alpha"));
+        const QUuid beta = add(QStringLiteral("Beta #work"));
+        add(QStringLiteral("gamma #workshop"));
+        const QUuid delta = add(QStringLiteral("delta #work"));
+        const QUuid epsilon = add(QStringLiteral("epsilon"));
+        const QUuid zeta = add(QStringLiteral("zeta beta"));
+        m_env->clock().advanceSeconds(60);
+        m_store->togglePin(zeta);
+        m_env->clock().advanceSeconds(60);
+        m_store->togglePin(beta);
+        m_env->clock().advanceSeconds(60);
+        m_store->softDelete(epsilon);
+        m_env->clock().advanceSeconds(60);
+        QVERIFY(m_store->update(delta, QStringLiteral("delta #work edited")));
+        Q_UNUSED(alpha);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        m_filter = std::make_unique<TagFilter>();
+        m_model = std::make_unique<ExplorerModel>(m_filter.get(), *m_store);
+    }
+    void cleanup() {
+        m_model.reset();
+        m_filter.reset();
+        m_store.reset();
+        m_env.reset();
+    }
+
+    void filtersAndSorts_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("everything, newest first")
+            << ""
+            << "" << true
+            << QStringList{"Beta #work", "zeta beta", "delta #work edited", "gamma #workshop", "alpha"};
+        QTest::newRow("everything, oldest first")
+            << ""
+            << "" << false
+            << QStringList{"zeta beta", "Beta #work", "alpha", "gamma #workshop", "delta #work edited"};
+        QTest::newRow("capitals find lower case") << "BETA"
+                                                  << "" << true << QStringList{"Beta #work", "zeta beta"};
+        QTest::newRow("query is not trimmed") << " beta"
+                                              << "" << true << QStringList{"zeta beta"};
+        QTest::newRow("one space is a real search")
+            << " "
+            << "" << true << QStringList{"Beta #work", "zeta beta", "delta #work edited", "gamma #workshop"};
+        QTest::newRow("binned notes never show") << "epsilon"
+                                                 << "" << true << QStringList{};
+        QTest::newRow("tag work") << ""
+                                  << "work" << true << QStringList{"Beta #work", "delta #work edited"};
+        QTest::newRow("tag Work") << ""
+                                  << "Work" << false << QStringList{"Beta #work", "delta #work edited"};
+        QTest::newRow("tag prefix matches nothing") << ""
+                                                    << "wor" << true << QStringList{};
+        QTest::newRow("tag and query") << "edit"
+                                       << "work" << true << QStringList{"delta #work edited"};
+        QTest::newRow("query matches the tag text") << "#workshop"
+                                                    << "" << true << QStringList{"gamma #workshop"};
+    }
+    void filtersAndSorts() {
+        QFETCH(QString, query);
+        QFETCH(QString, tag);
+        QFETCH(bool, descending);
+        QFETCH(QStringList, expected);
+        addStandardNotes();
+        m_filter->setTag(tag);
+        m_model->setSortDescending(descending);
+        m_model->setQuery(query);
+        QCOMPARE(titles(), expected);
+        QCOMPARE(m_model->rowCount(), expected.size());
+    }
+
+    void equalDatesKeepStoreOrderInBothDirections() {
+        for (const char* text : {"one", "two", "three"})
+            m_store->save(QString::fromUtf8(text));
+        QCOMPARE(titles(), (QStringList{"one", "two", "three"}));
+        m_model->toggleSortOrder();
+        QCOMPARE(titles(), (QStringList{"one", "two", "three"}));
+    }
+
+    void emptyStates_data() {
+        QTest::addColumn<bool>("withNotes");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<EmptyState>("expected");
+        const EmptyState nothing{"note.text", "Your saved notes appear here", "Press Ctrl+N for new note"};
+        const EmptyState noTag{"magnifyingglass", "No notes found", "No notes match this tag"};
+        const EmptyState noSearch{"magnifyingglass", "No notes found", "Try a different search term"};
+        QTest::newRow("no notes") << false << ""
+                                  << "" << nothing;
+        QTest::newRow("only binned notes") << true << ""
+                                           << "" << nothing;
+        QTest::newRow("tag without match") << true << ""
+                                           << "nomatch" << noTag;
+        QTest::newRow("tag and search") << true << "x"
+                                        << "nomatch" << noSearch;
+        QTest::newRow("search only") << true << "zzz"
+                                     << "" << noSearch;
+    }
+    void emptyStates() {
+        QFETCH(bool, withNotes);
+        QFETCH(QString, query);
+        QFETCH(QString, tag);
+        QFETCH(EmptyState, expected);
+        if (withNotes)
+            m_store->softDelete(add(QStringLiteral("binned")));
+        m_filter->setTag(tag);
+        m_model->setQuery(query);
+        QCOMPARE(m_model->rowCount(), 0);
+        QCOMPARE(m_model->emptyState(), expected);
+    }
+
+    void titleAndPreview_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("one line") << "Just one line"
+                                  << "Just one line"
+                                  << "";
+        QTest::newRow("two lines") << "Title\nBody text"
+                                   << "Title"
+                                   << "Body text";
+        QTest::newRow("leading line feed") << "\nFirst\nSecond"
+                                           << "First"
+                                           << "First\nSecond";
+        QTest::newRow("preview trimmed") << "T\n\n  body  \n\n"
+                                         << "T"
+                                         << "body";
+        QTest::newRow("title not trimmed") << "  spaced \nrest"
+                                           << "  spaced "
+                                           << "rest";
+        QTest::newRow("only line feeds") << "\n\n\n"
+                                         << "(Untitled)"
+                                         << "";
+        QTest::newRow("empty") << ""
+                               << "(Untitled)"
+                               << "";
+        QTest::newRow("carriage return line feed is one character") << "Title\r\nBody"
+                                                                    << "Title\r\nBody"
+                                                                    << "";
+        QTest::newRow("carriage return alone") << "a\rb\nc"
+                                               << "a\rb"
+                                               << "c";
+        QTest::newRow("three lines") << "A\nB\nC"
+                                     << "A"
+                                     << "B\nC";
+    }
+    void titleAndPreview() {
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QCOMPARE(ExplorerModel::title(text), title);
+        QCOMPARE(ExplorerModel::bodyText(text), body);
+    }
+
+    void rolesDescribeTheCard() {
+        const QUuid id = add(QStringLiteral("Title\nPreview #a #b"));
+        m_store->togglePin(id);
+        const QModelIndex index = m_model->index(0);
+        QCOMPARE(index.data(ExplorerModel::NoteIdRole).value<QUuid>(), id);
+        QCOMPARE(index.data(ExplorerModel::TitleRole).toString(), QStringLiteral("Title"));
+        QCOMPARE(index.data(ExplorerModel::BodyRole).toString(), QStringLiteral("Preview #a #b"));
+        QCOMPARE(index.data(ExplorerModel::PinnedRole).toBool(), true);
+        QCOMPARE(index.data(ExplorerModel::TagsRole).toStringList(), (QStringList{"a", "b"}));
+        QVERIFY(!index.data(ExplorerModel::DateTextRole).toString().isEmpty());
+        QCOMPARE(index.data(ExplorerModel::ActiveRole).toBool(), false);
+
+        QSignalSpy dataChanged(m_model.get(), &QAbstractItemModel::dataChanged);
+        m_model->setPointerInside(id, true);
+        QCOMPARE(index.data(ExplorerModel::ActiveRole).toBool(), true);
+        QCOMPARE(dataChanged.count(), 1);
+    }
+
+    void keysMoveTheSelection_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("down with nothing selected") << "" << 1 << "c";
+        QTest::newRow("up with nothing selected") << "" << -1 << "c";
+        QTest::newRow("down") << "c" << 1 << "b";
+        QTest::newRow("down at the last stays") << "a" << 1 << "a";
+        QTest::newRow("up at the first stays") << "c" << -1 << "c";
+    }
+    void keysMoveTheSelection() {
+        QFETCH(QString, start);
+        QFETCH(int, delta);
+        QFETCH(QString, expected);
+        for (const char* text : {"a", "b", "c"})
+            add(QString::fromUtf8(text));
+        if (!start.isEmpty()) {
+            m_model->selectNextNote(1);
+            while (selectedTitle() != start)
+                m_model->selectNextNote(1);
+        }
+        m_model->selectNextNote(delta);
+        QCOMPARE(selectedTitle(), expected);
+    }
+
+    void selectionFilteredOutRestartsAtTheTopAndReturnDoesNothing() {
+        add(QStringLiteral("apple"));
+        add(QStringLiteral("banana"));
+        m_model->selectNextNote(1);
+        QCOMPARE(selectedTitle(), QStringLiteral("banana"));
+        QVERIFY(m_model->hasSelection());
+        m_model->setQuery(QStringLiteral("app"));
+        QVERIFY(!m_model->hasSelection());
+        QSignalSpy opened(m_model.get(), &ExplorerModel::openRequested);
+        m_model->openSelectedNote();
+        QCOMPARE(opened.count(), 0);
+        m_model->selectNextNote(1);
+        QCOMPARE(selectedTitle(), QStringLiteral("apple"));
+        m_model->openSelectedNote();
+        QCOMPARE(opened.count(), 1);
+    }
+
+    void deletingTheSelectionReselects_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("middle: the next moves up") << 3 << "n2"
+                                                   << "n1";
+        QTest::newRow("last: the new last") << 3 << "n1"
+                                            << "n2";
+        QTest::newRow("only note: none") << 1 << "n1"
+                                         << "";
+    }
+    void deletingTheSelectionReselects() {
+        QFETCH(int, count);
+        QFETCH(QString, selected);
+        QFETCH(QString, expected);
+        for (int i = 1; i <= count; ++i)
+            add(QStringLiteral("n%1").arg(i));
+        m_model->selectNextNote(1);
+        while (selectedTitle() != selected)
+            m_model->selectNextNote(1);
+        const QUuid deletedId = m_model->selectedNoteId();
+        QSignalSpy deleted(m_model.get(), &ExplorerModel::noteDeleted);
+        m_model->deleteSelectedNote();
+        QCOMPARE(deleted.count(), 1);
+        QTRY_VERIFY(m_model->selectedNoteId() != deletedId);
+        QCOMPARE(selectedTitle(), expected);
+        QCOMPARE(m_model->selectedNoteId().isNull(), expected.isEmpty());
+    }
+
+    void deleteWithoutSelectionDoesNothing() {
+        add(QStringLiteral("n1"));
+        QSignalSpy deleted(m_model.get(), &ExplorerModel::noteDeleted);
+        m_model->deleteSelectedNote();
+        QCOMPARE(deleted.count(), 0);
+        QCOMPARE(m_store->recycleBinCount(), 0);
+    }
+
+    void clickSelectsAndAsksToOpen() {
+        const QUuid id = add(QStringLiteral("n1"));
+        add(QStringLiteral("n2"));
+        QSignalSpy opened(m_model.get(), &ExplorerModel::openRequested);
+        m_model->clickNote(id);
+        QCOMPARE(m_model->selectedNoteId(), id);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).value<QUuid>(), id);
+    }
+
+    void highlightFollowsThePointerOnlyWhileNothingIsSelected() {
+        const QUuid a = add(QStringLiteral("a"));
+        const QUuid b = add(QStringLiteral("b"));
+        m_model->setPointerInside(a, true);
+        QCOMPARE(m_model->hoverNoteId(), a);
+        m_model->selectNextNote(1); // selects b, clears the highlight
+        QVERIFY(m_model->hoverNoteId().isNull());
+        m_model->setPointerInside(a, true);
+        QVERIFY(m_model->hoverNoteId().isNull());
+        m_model->setPointerInside(b, false);
+        QCOMPARE(m_model->data(m_model->index(0), ExplorerModel::ActiveRole).toBool(), true);
+    }
+
+    void swipesPinAndBinAndKeepTheSelection() {
+        const QUuid a = add(QStringLiteral("a"));
+        const QUuid b = add(QStringLiteral("b"));
+        m_model->selectNextNote(1);
+        QSignalSpy pinned(m_model.get(), &ExplorerModel::notePinned);
+        QSignalSpy deleted(m_model.get(), &ExplorerModel::noteDeleted);
+        m_model->pinNote(a);
+        QCOMPARE(titles(), (QStringList{"a", "b"}));
+        m_model->deleteNote(b);
+        QCOMPARE(titles(), (QStringList{"a"}));
+        QCOMPARE(pinned.count(), 1);
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(m_model->selectedNoteId(), b); // stale until the next key
+    }
+
+    void tagPillSetsTheSharedFilter() {
+        add(QStringLiteral("x #work"));
+        add(QStringLiteral("y"));
+        m_model->filterByTag(QStringLiteral("work"));
+        QCOMPARE(m_filter->tag(), QStringLiteral("work"));
+        QCOMPARE(titles(), (QStringList{"x #work"}));
+        m_model->clearTagFilter();
+        QCOMPARE(m_model->rowCount(), 2);
+    }
+
+    void resetStartsAFreshExplorerButKeepsTheTag() {
+        add(QStringLiteral("a #t"));
+        add(QStringLiteral("b #t"));
+        m_filter->setTag(QStringLiteral("t"));
+        m_model->setQuery(QStringLiteral("a"));
+        m_model->toggleSortOrder();
+        m_model->selectNextNote(1);
+        m_model->reset();
+        QCOMPARE(m_model->query(), QString());
+        QVERIFY(m_model->sortDescending());
+        QVERIFY(m_model->selectedNoteId().isNull());
+        QCOMPARE(m_filter->tag(), QStringLiteral("t"));
+        QCOMPARE(titles(), (QStringList{"b #t", "a #t"}));
+    }
+
+    void editedTextIsSearchedAfresh() {
+        const QUuid id = add(QStringLiteral("old words"));
+        m_model->setQuery(QStringLiteral("new"));
+        QCOMPARE(m_model->rowCount(), 0);
+        QVERIFY(m_store->update(id, QStringLiteral("NEW words")));
+        QCOMPARE(m_model->rowCount(), 1);
+    }
+
+    void theSearchKeyIsQtsCaseFoldingInUtf8() {
+        // Every character of the basic plane, each on its own and all in one text, plus characters
+        // beyond it, a lone surrogate and mixed words.
+        QString all;
+        for (char32_t c = 1; c <= 0xFFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const QString one = QString(QChar(char16_t(c)));
+            if (ExplorerModel::searchKey(one) != one.toCaseFolded().toUtf8())
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
+            all += one;
+        }
+        QCOMPARE(ExplorerModel::searchKey(all), all.toCaseFolded().toUtf8());
+        const QStringList mixed{QStringLiteral("Straße ÜBER 𐐀𐐨 Zürich"),
+                                QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                                QStringLiteral("ﬁne ǰ İstanbul ΐ"), QString()};
+        for (const QString& text : mixed)
+            QCOMPARE(ExplorerModel::searchKey(text), text.toCaseFolded().toUtf8());
+    }
+
+    void aSearchAtOnceAfterOpeningSeesEveryNote() {
+        // More notes than are made searchable in one turn of the event loop.
+        for (int i = 0; i < 9000; ++i)
+            m_store->save(i == 8999 ? QStringLiteral("the Ünique one") : QStringLiteral("note %1").arg(i));
+        ExplorerModel fresh(m_filter.get(), *m_store);
+        fresh.setQuery(QStringLiteral("üNIQUE"));
+        QCOMPARE(fresh.rowCount(), 1);
+    }
+
+    void bindingPinningAndEditingMoveRowsInsteadOfResetting_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("a note binned") << QStringLiteral("bin") << QStringLiteral("removed");
+        QTest::newRow("a note pinned") << QStringLiteral("pin") << QStringLiteral("moved");
+        QTest::newRow("an older note edited") << QStringLiteral("edit") << QStringLiteral("moved");
+        QTest::newRow("a new note") << QStringLiteral("new") << QStringLiteral("reset");
+    }
+    void bindingPinningAndEditingMoveRowsInsteadOfResetting() {
+        QFETCH(QString, change);
+        QFETCH(QString, signal);
+        const QUuid a = add(QStringLiteral("a"));
+        const QUuid b = add(QStringLiteral("b"));
+        add(QStringLiteral("c"));
+        QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(m_model.get(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+        if (change == QLatin1String("bin")) {
+            m_store->softDelete(b);
+        } else if (change == QLatin1String("pin")) {
+            m_store->togglePin(a);
+        } else if (change == QLatin1String("edit")) {
+            m_env->clock().advanceSeconds(60);
+            QVERIFY(m_store->update(a, QStringLiteral("a again")));
+        } else {
+            add(QStringLiteral("d"));
+        }
+        QCOMPARE(removed.count(), signal == QLatin1String("removed") ? 1 : 0);
+        QCOMPARE(moved.count(), signal == QLatin1String("moved") ? 1 : 0);
+        QCOMPARE(reset.count(), signal == QLatin1String("reset") ? 1 : 0);
+        // Whatever the signal, the rows are the list in order.
+        const QList<Note> notes = m_model->filteredNotes();
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            QCOMPARE(m_model->index(row).data(ExplorerModel::NoteIdRole).value<QUuid>(), notes[row].id);
+        if (change == QLatin1String("pin") || change == QLatin1String("edit"))
+            QCOMPARE(notes.first().id, a);
+    }
+};
+
+QTEST_GUILESS_MAIN(ExplorerModelTest)
+#include "tst_ExplorerModel.moc"

@@ -1,0 +1,93 @@
+#include "TestEnvironment.h"
+
+#include "Features/Overlay/Notes/TagFilter.h"
+#include "Features/Overlay/Notes/TagFilterBar.h"
+#include "Features/Overlay/Notes/TagPillView.h"
+#include "Features/Overlay/Notes/TagPillsView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+class TagPillsViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+
+private Q_SLOTS:
+    void init() { m_env = std::make_unique<TestEnvironment>(); }
+    void cleanup() { m_env.reset(); }
+
+    void showsAtMostThreePillsAndACount_data() {
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QStringList>("pills");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no tags") << QStringList{} << QStringList{} << "" << false;
+        QTest::newRow("three tags") << QStringList{"a", "b", "c"} << QStringList{"#a", "#b", "#c"} << ""
+                                    << true;
+        QTest::newRow("five tags") << QStringList{"a", "b", "c", "d", "e"} << QStringList{"#a", "#b", "#c"}
+                                   << "+2" << true;
+    }
+    void showsAtMostThreePillsAndACount() {
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, pills);
+        QFETCH(QString, count);
+        QFETCH(bool, shown);
+        QWidget window;
+        auto* row = new TagPillsView(3, &window);
+        row->setTags(tags);
+        window.show();
+
+        QStringList texts;
+        for (TagPillView* pill : row->findChildren<TagPillView*>())
+            texts.append(pill->text());
+        QCOMPARE(texts, pills);
+        auto* countLabel = row->findChild<QLabel*>(QStringLiteral("overflowCount"));
+        QCOMPARE(countLabel ? countLabel->text() : QString(), count);
+        QCOMPARE(!row->isHidden(), shown);
+        if (!shown)
+            QCOMPARE(row->sizeHint().isValid() && row->isVisible() ? row->height() : 0, 0);
+
+        // The painted form lays out the same items.
+        const QList<TagPillsView::Item> items = TagPillsView::layout(tags, 3, {});
+        QCOMPARE(items.size(), pills.size() + (count.isEmpty() ? 0 : 1));
+        for (qsizetype i = 1; i < items.size(); ++i)
+            QCOMPARE(items[i].rect.left(), items[i - 1].rect.right() + TagPillsView::spacing);
+    }
+
+    void clickingAPillReportsItsTag() {
+        QWidget window;
+        auto* row = new TagPillsView(3, &window);
+        row->setTags({"home", "work"});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy tapped(row, &TagPillsView::tagTapped);
+        const QList<TagPillView*> pills = row->findChildren<TagPillView*>();
+        QTest::mouseClick(pills.at(1), Qt::LeftButton);
+        QCOMPARE(tapped.count(), 1);
+        QCOMPARE(tapped.at(0).at(0).toString(), QStringLiteral("work"));
+        QCOMPARE(pills.at(0)->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    void filterBarShowsTheActiveTagAndClears() {
+        TagFilter filter;
+        QWidget window;
+        auto* bar = new TagFilterBar(&filter, &window);
+        window.show();
+        QVERIFY(bar->isHidden());
+        filter.setTag(QStringLiteral("Work"));
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(bar->pill()->text(), QStringLiteral("#Work"));
+        QCOMPARE(bar->findChild<QLabel*>()->text(), QStringLiteral("Filtering by tag:"));
+        QCOMPARE(bar->clearButton()->cursor().shape(), Qt::PointingHandCursor);
+        bar->clearButton()->click();
+        QVERIFY(!filter.isActive());
+        QVERIFY(bar->isHidden());
+    }
+};
+
+QTEST_MAIN(TagPillsViewTest)
+#include "tst_TagPillsView.moc"

@@ -1,0 +1,343 @@
+#include "FakeOverlayPanel.h"
+#include "TestEnvironment.h"
+
+#include "Features/Overlay/Todo/TodoInputBox.h"
+#include "Features/Overlay/Todo/TodoOverlayView.h"
+#include "Features/Overlay/Todo/TodoRow.h"
+#include "Features/Overlay/Todo/TodoRowList.h"
+#include "Features/Overlay/Todo/TodoTabBar.h"
+#include "Features/Todo/TodoStore.h"
+#include "Platform/SettingsKeys.h"
+#include "Views/Animation/ScrollAnimator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+void click(QWidget* widget, QPoint local) {
+    const QPointF global = widget->mapToGlobal(QPointF(local));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void swipe(QWidget* widget, QPoint start, int dx) {
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(dx / 2, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(dx, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(dx, 0), Qt::NoButton);
+}
+
+QStringList texts(const QList<TodoItem>& items) {
+    QStringList result;
+    for (const TodoItem& item : items)
+        result.append(item.text);
+    return result;
+}
+
+} // namespace
+
+class TodoOverlayViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TodoStore> m_store;
+    FakeOverlayPanel m_panel;
+    std::unique_ptr<TodoOverlayView> m_view;
+    int m_closes = 0;
+
+    void open() {
+        m_view = std::make_unique<TodoOverlayView>(
+            [this] { ++m_closes; },
+            TodoOverlayView::Dependencies{*m_store, m_env->clock(), m_panel, m_env->defaults()});
+        m_view->resize(420, 560);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QApplication::setActiveWindow(m_view.get());
+        m_env->clock().advanceSeconds(0.1); // the page focuses its input shortly after appearing
+        QTRY_VERIFY(m_view->inputField()->hasFocus());
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        m_store = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
+        m_closes = 0;
+    }
+    void cleanup() {
+        m_view.reset();
+        m_store.reset();
+        m_env.reset();
+    }
+
+    void oneReturnCreatesOneTrimmedTask() {
+        m_store->add(QStringLiteral("first"));
+        open();
+        QTest::keyClicks(m_view->inputField(), QStringLiteral("  buy milk  "));
+        QTest::keyClick(m_view->inputField(), Qt::Key_Return);
+        QCOMPARE(texts(m_store->todos()), (QStringList{"first", "buy milk"}));
+        QCOMPARE(m_view->inputField()->text(), QString());
+        QCOMPARE(m_view->openList()->rows().size(), 2);
+        QCOMPARE(m_view->hintLabel()->text(), QStringLiteral("Right swipe to mark done"));
+
+        QTest::keyClicks(m_view->inputField(), QStringLiteral("   "));
+        QTest::keyClick(m_view->inputField(), Qt::Key_Enter);
+        QCOMPARE(m_store->items().size(), 2);
+        QCOMPARE(m_view->inputField()->text(), QStringLiteral("   "));
+    }
+
+    void arrowsAndCtrlBackspaceFromTheKeyboard() {
+        for (const char* text : {"A", "B", "C"})
+            m_store->add(QString::fromLatin1(text));
+        open();
+        QTest::keyClick(m_view->inputField(), Qt::Key_Down);
+        QVERIFY(!m_view->inputField()->hasFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QCOMPARE(m_view->model().focusedItemId(), m_store->todos().at(1).id);
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(texts(m_store->todos()), (QStringList{"A", "C"}));
+        QCOMPARE(m_view->model().focusedItemId(), m_store->todos().at(1).id);
+
+        // In the input field Ctrl+Backspace deletes a word, never a task.
+        QTest::keyClick(m_view.get(), Qt::Key_Down); // past the last: back to the field
+        QTRY_VERIFY(m_view->inputField()->hasFocus());
+        QTest::keyClicks(m_view->inputField(), QStringLiteral("two words"));
+        QTest::keyClick(m_view->inputField(), Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(m_view->inputField()->text(), QStringLiteral("two "));
+        QCOMPARE(m_store->items().size(), 2);
+    }
+
+    void escapeAndTheCloseButtonCallOnClose() {
+        open();
+        QTest::keyClick(m_view->inputField(), Qt::Key_Escape);
+        QCOMPARE(m_closes, 1);
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QCOMPARE(m_closes, 2);
+    }
+
+    void rowsAreUpdatedInPlaceAndAnOpenEditorSurvives() {
+        m_store->add(QStringLiteral("buy"));
+        m_store->add(QStringLiteral("other"));
+        open();
+        TodoRow* row = m_view->openList()->rows().first();
+        click(row, row->textRect().center());
+        QVERIFY(row->isEditing());
+        QVERIFY(!m_view->model().isInputFocused());
+
+        row->editor()->end(false);
+        QTest::keyClicks(row->editor(), QStringLiteral(" milk"));
+        QCOMPARE(row->editor()->text(), QStringLiteral("buy milk"));
+        QCOMPARE(m_store->todos().first().text, QStringLiteral("buy milk"));
+
+        // Changes elsewhere in the list leave this row, its editor and its text alone.
+        m_store->toggleCheck(m_store->todos().at(1).id);
+        m_store->add(QStringLiteral("third"));
+        QCOMPARE(m_view->openList()->rows().first(), row);
+        QVERIFY(row->isEditing());
+        QCOMPARE(row->editor()->text(), QStringLiteral("buy milk"));
+        QCOMPARE(m_view->openList()->rows().size(), 3);
+
+        QTest::keyClick(row->editor(), Qt::Key_Return);
+        QVERIFY(!row->isEditing());
+        QCOMPARE(m_store->items().size(), 3); // Return in a row editor creates nothing
+    }
+
+    void swipingMovesBetweenTabs() {
+        m_store->add(QStringLiteral("task"));
+        open();
+        TodoRow* row = m_view->openList()->rows().first();
+        swipe(row, row->textRect().center(), 80);
+        QCOMPARE(m_store->done().size(), 1);
+        QTRY_VERIFY(m_view->openList()->rows().isEmpty());
+
+        m_view->model().selectTab(TodoPageModel::Tab::Done);
+        QVERIFY(!m_view->inputField()->hasFocus());
+        QCOMPARE(m_view->hintLabel()->text(),
+                 QStringLiteral("Left swipe to move back • Right swipe to delete"));
+        TodoRow* doneRow = m_view->doneList()->rows().first();
+        QVERIFY(doneRow->isTicked());
+        swipe(doneRow, doneRow->textRect().center(), -80);
+        QCOMPARE(m_store->todos().size(), 1);
+        QVERIFY(m_store->todos().first().isChecked); // moving back keeps the tick
+    }
+
+    void draggingARowDownReordersTheList() {
+        for (const char* text : {"A", "B", "C"})
+            m_store->add(QString::fromLatin1(text));
+        m_store->moveToDone(m_store->add(QStringLiteral("done")));
+        open();
+        const QList<TodoRow*> rows = m_view->openList()->rows();
+        TodoRow* a = rows.at(0);
+        const QPoint start = a->textRect().center();
+        const QPoint below =
+            a->mapFrom(m_view->openList(), rows.at(2)->geometry().bottomLeft()) + QPoint(start.x(), -2);
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), a->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(a, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(1, 15), Qt::LeftButton);
+        // The list waits while the row is being dragged.
+        m_store->add(QStringLiteral("D"));
+        QVERIFY(m_view->openList()->hasPendingEntries());
+        QCOMPARE(m_view->openList()->rows().size(), 3);
+        send(QEvent::MouseMove, below, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, below, Qt::NoButton);
+
+        // Dropped after the last row shown, not after the task that arrived meanwhile.
+        QCOMPARE(texts(m_store->todos()), (QStringList{"B", "C", "A", "D"}));
+        QCOMPARE(texts(m_store->items()), (QStringList{"B", "C", "A", "D", "done"}));
+        QTRY_COMPARE(m_view->openList()->rows().size(), 4);
+        QCOMPARE(m_view->openList()->rows().at(2), a);
+    }
+
+    void holdingADraggedRowAtTheBottomScrolls() {
+        for (int i = 0; i < 30; ++i)
+            m_store->add(QStringLiteral("task %1").arg(i));
+        open();
+        auto* scroll = qobject_cast<QScrollArea*>(m_view->openList()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        TodoRow* row = m_view->openList()->rows().first();
+        const QPoint start = row->textRect().center();
+        const QPoint bottom = row->mapFromGlobal(
+            scroll->viewport()->mapToGlobal(QPoint(start.x(), scroll->viewport()->height() - 4)));
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), row->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(row, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, start + QPoint(0, 15), Qt::LeftButton);
+        send(QEvent::MouseMove, bottom, Qt::LeftButton);
+        QTRY_VERIFY(scroll->verticalScrollBar()->value() > 40);
+        send(QEvent::MouseButtonRelease, bottom, Qt::NoButton);
+        QVERIFY(m_store->todos().first().text != QStringLiteral("task 0"));
+    }
+
+    void doneTabHeadings() {
+        const Timestamp now = m_env->clock().now();
+        for (const auto& [text, daysAgo] : {std::pair{"today", 0}, {"yesterday", 1}, {"older", 9}}) {
+            m_env->clock().setNow(now.addSeconds(-86400.0 * daysAgo));
+            m_store->moveToDone(m_store->add(QString::fromLatin1(text)));
+        }
+        m_env->clock().setNow(now);
+        open();
+        m_view->model().selectTab(TodoPageModel::Tab::Done);
+        const QStringList headings = m_view->doneList()->headings();
+        QCOMPARE(headings.size(), 2);
+        QCOMPARE(headings.first(), QStringLiteral("Yesterday"));
+        QCOMPARE(texts({m_view->doneList()->rows().first()->item()}), QStringList{"today"});
+    }
+
+    void tabsAndInputEaseIntoTheirLooks() {
+        m_store->moveToDone(m_store->add(QStringLiteral("finished")));
+        open();
+        TodoInputBox* box = m_view->inputBox();
+        TodoTabBar* tabs = m_view->tabBar();
+        QVERIFY(box->hasFocusedLook());
+        QTRY_COMPARE(box->focusLevel(), 1.0);
+        QVERIFY(qAbs(box->ringColor().alphaF() - 0.4) < 0.01);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->doneLevel(), 0.0);
+
+        tabs->doneButton()->click();
+        QCOMPARE(m_view->model().selectedTab(), TodoPageModel::Tab::Done);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(!box->hasFocusedLook()); // the field loses the focus at once, its look eases out
+        QVERIFY(tabs->doneLevel() < 1.0);
+        QVERIFY(m_view->tabContent()->currentWidget()->graphicsEffect()); // the Done list fades in
+        QTRY_COMPARE(tabs->doneLevel(), 1.0);
+        QTRY_VERIFY(!m_view->tabContent()->currentWidget()->graphicsEffect());
+        QTRY_COMPARE(box->focusLevel(), 0.0);
+        QCOMPARE(box->ringColor().alphaF(), 0.0f);
+        QVERIFY(qAbs(tabs->titleColor(1).alphaF() - 1.0) < 0.01); // the accent
+        QVERIFY(qAbs(tabs->titleColor(0).alphaF() - 0.6) < 0.01); // the text at 0.6
+        QVERIFY(tabs->titleColor(0).rgb() != tabs->titleColor(1).rgb());
+
+        // Choosing the tab already shown changes nothing, not even for a moment.
+        tabs->doneButton()->click();
+        QCOMPARE(tabs->doneLevel(), 1.0);
+        QVERIFY(!m_view->tabContent()->currentWidget()->graphicsEffect());
+
+        tabs->todosButton()->click();
+        m_env->clock().advanceSeconds(0.1);
+        QVERIFY(box->hasFocusedLook());
+        QTRY_COMPARE(tabs->doneLevel(), 0.0);
+        QTRY_COMPARE(box->focusLevel(), 1.0);
+    }
+
+    void theDoneListGlidesToTheFocusedTask() {
+        for (int i = 0; i < 30; ++i) {
+            m_env->clock().advanceSeconds(1.0);
+            m_store->moveToDone(m_store->add(QStringLiteral("done %1").arg(i)));
+        }
+        open();
+        m_view->model().selectTab(TodoPageModel::Tab::Done);
+        auto* scroll = qobject_cast<QScrollArea*>(m_view->doneList()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+
+        QTest::keyClick(m_view.get(), Qt::Key_Up); // no task focused: the last done task
+        const QUuid last = m_store->done().last().id;
+        QCOMPARE(m_view->model().focusedItemId(), last);
+        QVERIFY(m_view->doneScroller()->isRunning());
+        QVERIFY(scroll->verticalScrollBar()->value() < m_view->doneScroller()->targetValue());
+        QTRY_VERIFY(!m_view->doneScroller()->isRunning());
+        const QRect row = m_view->doneList()->row(last)->geometry();
+        const int centre = row.center().y() - scroll->verticalScrollBar()->value();
+        QVERIFY(qAbs(centre - scroll->viewport()->height() / 2) <= 1 ||
+                scroll->verticalScrollBar()->value() == scroll->verticalScrollBar()->maximum());
+    }
+
+    void doneHeadingsFollowTheDayWhileShown() {
+        const Timestamp evening =
+            Timestamp::fromDateTime(QDateTime(QDate(2026, 5, 12), QTime(23, 0), Qt::LocalTime)); // a Tuesday
+        m_env->clock().setNow(evening);
+        m_store->moveToDone(m_store->add(QStringLiteral("late task")));
+        open();
+        m_view->model().selectTab(TodoPageModel::Tab::Done);
+        QCOMPARE(m_view->doneList()->headings(), QStringList()); // "Today" has no heading
+
+        // Nothing changes in the list at midnight, yet the group is now yesterday's.
+        m_env->clock().advanceSeconds(3600.0);
+        QCOMPARE(m_view->doneList()->headings(), QStringList{QStringLiteral("Yesterday")});
+        m_env->clock().advanceSeconds(86400.0);
+        const QString older = QLocale().toString(QDate(2026, 5, 12), QStringLiteral("dddd, MMM d"));
+        QCOMPARE(m_view->doneList()->headings(), QStringList{older});
+        QCOMPARE(m_view->doneList()->rows().size(), 1);
+    }
+
+    void appearanceFollowsTheSetting() {
+        open();
+        QVERIFY(m_view->isDark());
+        m_env->defaults().setValue(QLatin1String(SettingsKey::appearanceMode), QStringLiteral("light"));
+        QVERIFY(!m_view->isDark());
+        m_env->defaults().setValue(QLatin1String(SettingsKey::appearanceMode), QStringLiteral("nonsense"));
+        QVERIFY(m_view->isDark());
+    }
+};
+
+QTEST_MAIN(TodoOverlayViewTest)
+#include "tst_TodoOverlayView.moc"
