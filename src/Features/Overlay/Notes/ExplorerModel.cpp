@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QStringView>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstring>
@@ -437,13 +438,27 @@ void ExplorerModel::refoldTexts() {
 
 void ExplorerModel::foldTexts(size_t upTo) {
     const size_t end = std::min(upTo, m_texts.size());
-    for (size_t i = m_foldedCount; i < end; ++i) {
-        FoldedText& entry = m_texts[i];
-        const QString& text = m_notes.at(qsizetype(i)).text;
-        if (entry.source.constData() == text.constData() && entry.source.size() == text.size())
-            continue;
-        entry.source = text;
-        entry.folded = searchKey(text);
+    const auto foldRange = [this](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            FoldedText& entry = m_texts[i];
+            const QString& text = m_notes.at(qsizetype(i)).text;
+            if (entry.source.constData() == text.constData() && entry.source.size() == text.size())
+                continue;
+            entry.source = text;
+            entry.folded = searchKey(text);
+        }
+    };
+    if (end > m_foldedCount + foldBatch) {
+        // A search came before the batches were done: the rest is folded on every core at once.
+        // Each text is read and each entry written by one thread only.
+        std::vector<size_t> starts;
+        for (size_t start = m_foldedCount; start < end; start += foldBatch / 4)
+            starts.push_back(start);
+        QtConcurrent::blockingMap(starts, [&foldRange, end](size_t start) {
+            foldRange(start, std::min(start + foldBatch / 4, end));
+        });
+    } else {
+        foldRange(m_foldedCount, end);
     }
     m_foldedCount = std::max(m_foldedCount, end);
 }
