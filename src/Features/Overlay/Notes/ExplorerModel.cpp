@@ -446,6 +446,8 @@ void ExplorerModel::foldTexts(size_t upTo) {
                 continue;
             entry.source = text;
             entry.folded = searchKey(text);
+            if (i < m_matched.size())
+                m_matched[i] = unknownMatch;
         }
     };
     if (end > m_foldedCount + foldBatch) {
@@ -476,31 +478,55 @@ void ExplorerModel::scheduleFolding() {
 
 void ExplorerModel::sortAll() {
     // The keys sit side by side so ordering many notes does not chase each note's fields.
-    struct Key {
-        bool pinned;
-        double date;
-        int index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(size_t(m_notes.size()));
-    for (int i = 0; i < int(m_notes.size()); ++i) {
+    std::vector<SortKey> keys(size_t(m_notes.size()));
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
         const Note& note = m_notes.at(i);
-        if (note.isLive())
-            keys.push_back({note.pinned, note.lastEdited().secondsSinceReferenceDate(), i});
+        keys[size_t(i)] = {note.isLive(), note.pinned, note.lastEdited().secondsSinceReferenceDate()};
     }
     // Pinned first, then by date in the chosen direction; the index keeps equal dates in store
     // order, which makes this the stable sort the list promises.
     const bool descending = m_sortDescending;
-    std::sort(keys.begin(), keys.end(), [descending](const Key& a, const Key& b) {
-        if (a.pinned != b.pinned)
-            return a.pinned;
-        if (a.date != b.date)
-            return descending ? a.date > b.date : a.date < b.date;
-        return a.index < b.index;
-    });
-    m_order.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        m_order[i] = keys[i].index;
+    const auto before = [&keys, descending](int a, int b) {
+        const SortKey& x = keys[size_t(a)];
+        const SortKey& y = keys[size_t(b)];
+        if (x.pinned != y.pinned)
+            return x.pinned;
+        if (x.date != y.date)
+            return descending ? x.date > y.date : x.date < y.date;
+        return a < b;
+    };
+
+    // A save, pin or binning changes a note or two (and a new note comes at the end): those are
+    // taken out of the last order and put back in their places, instead of ordering every note.
+    if (m_sortedDescending == descending && keys.size() >= m_sortKeys.size() && !m_sortKeys.empty()) {
+        std::vector<int> changed;
+        for (size_t i = 0; i < keys.size() && changed.size() <= maxResortedNotes; ++i) {
+            if (i >= m_sortKeys.size() || !(keys[i] == m_sortKeys[i]))
+                changed.push_back(int(i));
+        }
+        if (changed.size() <= maxResortedNotes) {
+            std::vector<char> moving(keys.size(), 0);
+            for (int index : changed)
+                moving[size_t(index)] = 1;
+            std::erase_if(m_order, [&moving](int index) { return moving[size_t(index)] != 0; });
+            for (int index : changed) {
+                if (keys[size_t(index)].live)
+                    m_order.insert(std::lower_bound(m_order.begin(), m_order.end(), index, before), index);
+            }
+            m_sortKeys = std::move(keys);
+            return;
+        }
+    }
+
+    m_order.clear();
+    m_order.reserve(keys.size());
+    for (int i = 0; i < int(keys.size()); ++i) {
+        if (keys[size_t(i)].live)
+            m_order.push_back(i);
+    }
+    std::sort(m_order.begin(), m_order.end(), before);
+    m_sortKeys = std::move(keys);
+    m_sortedDescending = descending;
 }
 
 void ExplorerModel::refilter() {
@@ -519,13 +545,26 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
     // The query is used exactly as typed: a query of one space finds the notes with a space. Both
     // sides are case-folded UTF-8, where a byte match is a match of whole characters.
     const QByteArray folded = searchKey(m_query);
-    if (!folded.isEmpty())
+    if (!folded.isEmpty()) {
         foldTexts(m_texts.size());
+        // Whether a note matches is kept until its text or the query changes, so a change of
+        // notes while a search is shown does not search every note again.
+        if (folded != m_matchedQuery) {
+            m_matched.assign(m_texts.size(), unknownMatch);
+            m_matchedQuery = folded;
+        }
+        m_matched.resize(m_texts.size(), unknownMatch);
+    }
     for (int index : candidates) {
         if (byTag && !m_tagFilter->matches(m_notes.at(index)))
             continue;
-        if (!folded.isEmpty() && !containsBytes(m_texts[size_t(index)].folded, folded))
-            continue;
+        if (!folded.isEmpty()) {
+            signed char& match = m_matched[size_t(index)];
+            if (match == unknownMatch)
+                match = containsBytes(m_texts[size_t(index)].folded, folded) ? 1 : 0;
+            if (match == 0)
+                continue;
+        }
         rows.push_back(index);
     }
     return rows;

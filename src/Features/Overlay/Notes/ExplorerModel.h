@@ -146,9 +146,23 @@ private:
     size_t m_foldedCount = 0;        // m_texts below this index are current
     bool m_foldingScheduled = false;
     static constexpr size_t foldBatch = 4000; // texts folded per turn of the event loop
-    std::vector<int> m_order;                 // every live note index, in display order
-    std::vector<int> m_rows;                  // the shown note indices, in display order
-    QByteArray m_rowsQuery;                   // the folded query that m_rows was filtered with
+    std::vector<signed char> m_matched;       // per index of m_notes: 1, 0, or unknownMatch
+    QByteArray m_matchedQuery;                // the folded query m_matched answers
+    static constexpr signed char unknownMatch = -1;
+
+    // What orders a note, as of the last ordering.
+    struct SortKey {
+        bool live = false;
+        bool pinned = false;
+        double date = 0.0;
+        bool operator==(const SortKey&) const = default;
+    };
+    std::vector<SortKey> m_sortKeys;
+    bool m_sortedDescending = true;
+    static constexpr size_t maxResortedNotes = 256;
+    std::vector<int> m_order; // every live note index, in display order
+    std::vector<int> m_rows;  // the shown note indices, in display order
+    QByteArray m_rowsQuery;   // the folded query that m_rows was filtered with
     QString m_query;
     bool m_sortDescending = true;
     QUuid m_selectedNoteId;

@@ -4,6 +4,7 @@
 #include "Features/Overlay/Notes/ExplorerModel.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -386,6 +387,55 @@ private Q_SLOTS:
                                 QStringLiteral("ﬁne ǰ İstanbul ΐ"), QString()};
         for (const QString& text : mixed)
             QCOMPARE(ExplorerModel::searchKey(text), text.toCaseFolded().toUtf8());
+    }
+
+    void aChangedListIsOrderedAndSearchedAsAFreshOneWould_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("newest first") << QString() << true;
+        QTest::newRow("oldest first, searching") << QStringLiteral("e") << false;
+        QTest::newRow("searching") << QStringLiteral("note 1") << true;
+    }
+    void aChangedListIsOrderedAndSearchedAsAFreshOneWould() {
+        QFETCH(QString, query);
+        QFETCH(bool, descending);
+        QList<QUuid> ids;
+        for (int i = 0; i < 300; ++i)
+            ids.append(*m_store->save(QStringLiteral("note %1").arg(i)));
+        m_model->setQuery(query);
+        m_model->setSortDescending(descending);
+        QRandomGenerator random(7);
+        for (int step = 0; step < 40; ++step) {
+            m_env->clock().advanceSeconds(1 + random.bounded(3));
+            const QUuid id = ids[random.bounded(ids.size())];
+            switch (random.bounded(5)) {
+            case 0:
+                m_store->togglePin(id);
+                break;
+            case 1:
+                m_store->softDelete(id);
+                break;
+            case 2:
+                m_store->update(id, QStringLiteral("edited %1 e").arg(step));
+                break;
+            case 3:
+                ids.append(*m_store->save(QStringLiteral("new note %1").arg(step)));
+                break;
+            default:
+                m_store->update(id, QStringLiteral("note 1%1").arg(step));
+                break;
+            }
+            ExplorerModel fresh(m_filter.get(), *m_store);
+            fresh.setQuery(query);
+            fresh.setSortDescending(descending);
+            QList<QUuid> expected;
+            QList<QUuid> shown;
+            for (const Note& note : fresh.filteredNotes())
+                expected.append(note.id);
+            for (const Note& note : m_model->filteredNotes())
+                shown.append(note.id);
+            QCOMPARE(shown, expected);
+        }
     }
 
     void aSearchAtOnceAfterOpeningSeesEveryNote() {
