@@ -10,11 +10,13 @@
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Todo/TodoStore.h"
+#include "Platform/AppPaths.h"
 #include "Platform/AppResources.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FileManager.h"
 #include "Platform/FolderPicker.h"
+#include "Platform/JsonFile.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SettingsKeys.h"
 #include "Platform/SoundPlayer.h"
@@ -23,7 +25,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
@@ -142,6 +147,74 @@ BENCHMARK(BM_KeystrokeWithLongDraft)
     ->Arg(twoMegabyteDraft)
     ->Arg(unbrokenLineDraft)
     ->Unit(benchmark::kMicrosecond);
+
+// Typing a note with 100,000 notes in the store, the recent notes under the editor: the slowest
+// keystroke, and the commit into the note list that follows a pause (the recent list, the store and
+// everything that listens to it). Goal: both within one frame, 16 ms.
+void BM_TypingWithManyNotes(benchmark::State& state) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    QJsonArray stored;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        QJsonObject note;
+        note["id"] = JsonFile::uuidString(QUuid::createUuid());
+        note["text"] =
+            QStringLiteral("Note %1 about the garden, the budget and the trip\nwith a second line").arg(i);
+        note["createdAt"] = 780000000.0 + i * 60.0;
+        stored.append(note);
+    }
+    const QString notesFolder = AppPaths::brimwellSupportDirectory() + QStringLiteral("/Notes");
+    QDir().mkpath(notesFolder);
+    JsonFile::writeAtomically(notesFolder + QStringLiteral("/notes.json"), JsonFile::encodeCompact(stored));
+    Defaults defaults(home.path() + QStringLiteral("/settings.ini"));
+    defaults.registerDefaults(SettingsKey::registeredDefaults());
+    double worstKey = 0.0;
+    double worstCommit = 0.0;
+    double lastCommit = 0.0;
+    {
+        NotificationCenter center;
+        SystemClock clock;
+        DialogFolderPicker folderPicker;
+        DesktopFileManager fileManager;
+        NoteStore store({defaults, center, clock, folderPicker, fileManager});
+        DraftController draft({store, defaults, clock});
+        TodoStore todos({clock, {}});
+        const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
+        const Sound sound(defaults, *player);
+        OverlayAppearance appearance(defaults);
+        BenchPanel panel;
+        OverlayView view(
+            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance});
+        view.resize(520, 700);
+        view.show();
+        QWidget* editor = view.notesSurface()->editorHost()->editorWidget();
+        editor->setFocus();
+        QApplication::processEvents();
+
+        for (auto _ : state) {
+            for (const QChar letter : QStringLiteral("a thought ")) {
+                QElapsedTimer key;
+                key.start();
+                press(editor, letter == u' ' ? Qt::Key_Space : Qt::Key_A, QString(letter));
+                QApplication::processEvents();
+                worstKey = std::max(worstKey, key.nsecsElapsed() / 1e6);
+            }
+            QElapsedTimer commit;
+            commit.start();
+            draft.commitNow();
+            QApplication::processEvents();
+            lastCommit = commit.nsecsElapsed() / 1e6;
+            worstCommit = std::max(worstCommit, lastCommit);
+        }
+        state.counters["notes"] = double(store.notes().size());
+    }
+    state.counters["worst_key_ms"] = worstKey;
+    state.counters["worst_commit_ms"] = worstCommit;
+    state.counters["last_commit_ms"] = lastCommit; // the first commit after loading does more
+}
+BENCHMARK(BM_TypingWithManyNotes)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

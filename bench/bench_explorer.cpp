@@ -1,7 +1,11 @@
 // How long one keystroke in the notes explorer's search field takes (filter and order the whole
 // note list) with 10,000 and 100,000 notes. Goal: under 5 ms and 50 ms, so typing never stalls.
+// And the whole explorer at 100,000 notes: opening it (goal: 100 ms), the memory it leaves
+// (goal: the process under 150 MB resident) and the slowest keystroke in its search field while it
+// lays out its rows (goal: 16 ms).
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Notes/ExplorerModel.h"
+#include "Features/Overlay/Notes/NotesExplorerView.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
@@ -11,10 +15,14 @@
 #include "Platform/JsonFile.h"
 #include "Platform/NotificationCenter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -201,10 +209,107 @@ void BM_StoreRepublish(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreRepublish)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0.0;
+}
+
+// The explorer's model alone: reading, ordering and filtering every note.
+void BM_ModelCreate(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        ExplorerModel model(&f.filter, *f.store);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_ModelCreate)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A search typed at once after opening: every text is made searchable (case-folded) first.
+void BM_ModelCreateAndSearch(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        ExplorerModel model(&f.filter, *f.store);
+        model.setQuery(QStringLiteral("zq"));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_ModelCreateAndSearch)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Opening the explorer: the model, the list view and the first frame on screen.
+void BM_OpenExplorer(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    f.model.reset(); // only the explorer's own model is measured
+    const double before = residentMegabytes();
+    double after = 0.0;
+    for (auto _ : state) {
+        auto explorer = std::make_unique<NotesExplorerView>(&f.filter, *f.store, f.clock);
+        explorer->resize(560, 640);
+        explorer->show();
+        QApplication::processEvents();
+        explorer->repaint();
+        state.PauseTiming();
+        // Let the list lay out every row, as it does while the user reads the first ones.
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 4000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        after = residentMegabytes();
+        explorer.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_open_mb"] = after;
+}
+BENCHMARK(BM_OpenExplorer)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Keystrokes in the search field of an explorer just opened, while the list still lays out its
+// rows in the background: the slowest keystroke, from the key to the rows shown.
+void BM_ExplorerKeystrokeWorst(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    f.model.reset();
+    const QStringList queries = {"m", "me", "mee", "meet", "mee", "me", "m", "",
+                                 "p", "pl", "pla", "plan", "pla", "pl", "p", ""};
+    double worst = 0.0;
+    for (auto _ : state) {
+        NotesExplorerView explorer(&f.filter, *f.store, f.clock);
+        explorer.resize(560, 640);
+        explorer.show();
+        QApplication::processEvents();
+        for (const QString& query : queries) {
+            QElapsedTimer key;
+            key.start();
+            explorer.searchField()->setText(query);
+            QApplication::processEvents();
+            explorer.repaint();
+            worst = std::max(worst, key.nsecsElapsed() / 1e6);
+            // A typist's pace: the list goes on laying out between the keys.
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 80) {
+                QElapsedTimer turn;
+                turn.start();
+                QApplication::processEvents();
+                worst = std::max(worst, turn.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_ExplorerKeystrokeWorst)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

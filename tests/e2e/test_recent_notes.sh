@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Notes typed in the overlay land in the recent list under the editor: Ctrl+Down selects the
 # newest one and Ctrl+Backspace moves it to the recycle bin ("deletedAt" in notes.json), leaving
-# the older note live.
+# the older note live. Return opens the selected note, and the next Return is a line break in it.
 source "$(dirname "$0")/lib.sh"
 
 notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
@@ -30,4 +30,14 @@ xdotool key ctrl+BackSpace
 e2e_wait_until 5 sh -c "grep -o '{[^{}]*\"text\":\"newer note\"[^{}]*}' '$(notes_file)' | grep -q deletedAt" ||
   e2e_fail "Ctrl+Down, Ctrl+Backspace did not bin the newest note: $(cat "$(notes_file)")"
 note_object "older note" | grep -q deletedAt && e2e_fail "the older note was binned too: $(cat "$(notes_file)")"
+
+# The older note is selected now; Return opens it, then Return and a word go into its text.
+sleep 0.3
+xdotool key Return
+sleep 0.3
+xdotool key ctrl+End Return
+xdotool type --delay 30 "more"
+xdotool key ctrl+Return
+e2e_wait_until 5 grep -qF '"text":"older note\nmore"' "$(notes_file)" ||
+  e2e_fail "Return after opening the note did not type a line break: $(cat "$(notes_file)")"
 e2e_pass

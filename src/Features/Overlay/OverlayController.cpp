@@ -143,6 +143,11 @@ void OverlayController::startNewNote() {
 
 void OverlayController::openNote(const Note& note) {
     m_draft.openNote(note);
+    // The note is open: Return and Ctrl+Backspace go back to the editor, in both lists.
+    for (NoteListKeyTarget* list : {m_recentNotes, m_explorer}) {
+        if (list)
+            list->clearSelection();
+    }
     setShowExplorer(false);
     // The list that had the keyboard may be gone (the explorer closes); typing goes on in the editor.
     m_panel.requestFocus();

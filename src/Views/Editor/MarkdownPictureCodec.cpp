@@ -1,6 +1,7 @@
 #include "Views/Editor/MarkdownPictureCodec.h"
 
 #include "Views/Editor/PictureLink.h"
+#include "Views/Editor/SoftLineBreaks.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -56,14 +57,15 @@ void MarkdownPictureCodec::render(QTextDocument& document, const QString& text,
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
             if (match.capturedStart() > position)
-                cursor.insertText(text.mid(position, match.capturedStart() - position), plain);
+                SoftLineBreaks::insertText(
+                    cursor, QStringView(text).sliced(position, match.capturedStart() - position), plain);
             cursor.insertText(QString(objectCharacter),
                               pictureFormat(document, match.captured(0), match.captured(2)));
             position = match.capturedEnd();
         }
     }
     if (position < text.size())
-        cursor.insertText(position == 0 ? text : text.mid(position), plain);
+        SoftLineBreaks::insertText(cursor, QStringView(text).sliced(position), plain);
     cursor.endEditBlock();
 }
 
@@ -137,6 +139,21 @@ QString MarkdownPictureCodec::extract(const QTextDocument& document) {
     QString raw = document.toRawText();
     if (raw.contains(QChar::ObjectReplacementCharacter))
         return extract(document, 0, document.characterCount() - 1);
+    if (SoftLineBreaks::mayHold(document)) {
+        // The pieces of a long line go back together.
+        QString joined;
+        joined.reserve(raw.size());
+        qsizetype from = 0;
+        for (QTextBlock block = document.begin().next(); block.isValid(); block = block.next()) {
+            if (!SoftLineBreaks::before(block))
+                continue;
+            const qsizetype separator = block.position() - 1;
+            joined += QStringView(raw).sliced(from, separator - from);
+            from = separator + 1;
+        }
+        joined += QStringView(raw).sliced(from);
+        raw = std::move(joined);
+    }
     raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return raw;
 }
@@ -166,7 +183,8 @@ QString MarkdownPictureCodec::extract(const QTextDocument& document, int from, i
             // A picture the editor did not make (it cannot name its source) is left out.
         }
         const int separator = block.position() + block.length() - 1;
-        if (block.next().isValid() && separator >= from && separator < to)
+        if (block.next().isValid() && separator >= from && separator < to &&
+            !SoftLineBreaks::before(block.next()))
             result += QLatin1Char('\n');
     }
     return result;

@@ -251,6 +251,97 @@ private Q_SLOTS:
         QCOMPARE(began.count(), 1);
     }
 
+    // A line of 20,000 letters without a space, then a short line.
+    static QString longLineNote() {
+        QString line;
+        for (int i = 0; i < 20000; ++i)
+            line += QLatin1Char('a' + char(i % 26));
+        return line + QStringLiteral("\nend");
+    }
+
+    void aVeryLongLineIsShownInPiecesAndGivenBackWhole() {
+        const QString note = longLineNote();
+        m_editor->setText(note);
+        QTextDocument* document = m_editor->textView()->document();
+        QVERIFY(document->blockCount() > 3); // pieces, not one paragraph of 20,000 characters
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            QVERIFY(block.length() <= 4097);
+        QCOMPARE(MarkdownPictureCodec::extract(*document), note);
+        QCOMPARE(MarkdownPictureCodec::extract(*document, 0, document->characterCount() - 1), note);
+    }
+
+    void editsAroundThePiecesOfALongLine_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("typing at a piece's start") << QStringLiteral("type");
+        QTest::newRow("Backspace at a piece's start") << QStringLiteral("backspace");
+        QTest::newRow("Delete at a piece's end") << QStringLiteral("delete");
+        QTest::newRow("Return at a piece's start") << QStringLiteral("return");
+        QTest::newRow("Return then Backspace") << QStringLiteral("return backspace");
+        QTest::newRow("a selection over two pieces deleted") << QStringLiteral("cut across");
+        QTest::newRow("a selection over pieces replaced by a paste") << QStringLiteral("paste across");
+        QTest::newRow("a selection over pieces copied") << QStringLiteral("copy across");
+    }
+    void editsAroundThePiecesOfALongLine() {
+        QFETCH(QString, edit);
+        QString note = longLineNote();
+        m_editor->setText(note);
+        QTextEdit* view = m_editor->textView();
+        const QTextBlock second = view->document()->begin().next();
+        const int pieceStart = second.position();
+        // The same place in the note text: the soft break before the piece is no character of it.
+        const int textStart = pieceStart - 1;
+        QTextCursor caret(view->document());
+        caret.setPosition(pieceStart);
+        view->setTextCursor(caret);
+
+        if (edit == QLatin1String("type")) {
+            QTest::keyClicks(view, QStringLiteral("xy"));
+            note.insert(textStart, QStringLiteral("xy"));
+        } else if (edit == QLatin1String("backspace")) {
+            QTest::keyClick(view, Qt::Key_Backspace);
+            note.remove(textStart - 1, 1);
+        } else if (edit == QLatin1String("delete")) {
+            caret.setPosition(pieceStart - 1);
+            view->setTextCursor(caret);
+            QTest::keyClick(view, Qt::Key_Delete);
+            note.remove(textStart, 1);
+        } else if (edit.startsWith(QLatin1String("return"))) {
+            QTest::keyClick(view, Qt::Key_Return);
+            note.insert(textStart, u'\n');
+            if (edit.endsWith(QLatin1String("backspace"))) {
+                QTest::keyClick(view, Qt::Key_Backspace);
+                note.remove(textStart, 1);
+            }
+        } else {
+            caret.setPosition(pieceStart - 10);
+            caret.setPosition(pieceStart + 10, QTextCursor::KeepAnchor);
+            view->setTextCursor(caret);
+            if (edit == QLatin1String("copy across")) {
+                QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+                QCOMPARE(QGuiApplication::clipboard()->text(), note.mid(textStart - 9, 19));
+            } else if (edit == QLatin1String("cut across")) {
+                QTest::keyClick(view, Qt::Key_Backspace);
+                note.remove(textStart - 9, 19);
+            } else {
+                QGuiApplication::clipboard()->setText(QStringLiteral("P\nQ"));
+                QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+                note.replace(textStart - 9, 19, QStringLiteral("P\nQ"));
+            }
+        }
+        QCOMPARE(m_editor->text().size(), note.size());
+        QCOMPARE(m_editor->text(), note);
+    }
+
+    void aPastedLongLineIsShownInPiecesToo() {
+        const QString note = longLineNote();
+        QGuiApplication::clipboard()->setText(note);
+        QTest::keyClick(m_editor->textView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_editor->text(), note);
+        QVERIFY(m_editor->textView()->document()->blockCount() > 3);
+        QTest::keyClick(m_editor->textView(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_editor->text(), QString());
+    }
+
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<RichTextEditor> m_editor;

@@ -65,6 +65,7 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& cen
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->addWidget(m_editor);
 
+    m_editor->textView()->viewport()->installEventFilter(this);
     connect(m_editor, &RichTextEditor::textEdited, this, &DraftEditorHost::takeEditorText);
     connect(&m_draft.store(), &NoteStore::currentDraftChanged, this, &DraftEditorHost::showDraft);
     showDraft(m_draft.draft());
@@ -72,6 +73,12 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& cen
 
 QWidget* DraftEditorHost::editorWidget() const {
     return m_editor->textView();
+}
+
+bool DraftEditorHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor->textView()->viewport() && event->type() == QEvent::MouseButtonPress)
+        Q_EMIT clicked();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DraftEditorHost::showDraft(const QString& text) {

@@ -29,8 +29,11 @@ Q_SIGNALS:
     void edited();
     // The copy button put the draft on the clipboard.
     void copied();
+    // The user clicked into the editor.
+    void clicked();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QStringView>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cstring>
@@ -48,7 +49,68 @@ bool containsBytes(const QByteArray& haystack, const QByteArray& needle) {
     return false;
 }
 
+// Characters whose folding is more than one character, or that are half of a pair: Qt folds them.
+bool foldsSpecially(char16_t c) {
+    return c == 0x00DF || c == 0x0130 || c == 0x0149 || c == 0x01F0 || c == 0x0390 || c == 0x03B0 ||
+           c == 0x0587 || (c >= 0x1E96 && c <= 0x1E9E) || (c >= 0x1F50 && c <= 0x1FFF) ||
+           (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFB00 && c <= 0xFB17);
+}
+
 } // namespace
+
+QByteArray ExplorerModel::searchKey(const QString& text) {
+    // Folding each character on its own and writing its UTF-8 by hand is several times faster
+    // than Qt's folding of the whole string, and gives the same bytes.
+    const char16_t* const data = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    QByteArray folded(size, Qt::Uninitialized);
+    char* buffer = folded.data();
+    qsizetype written = 0;
+    const auto room = [&](qsizetype bytes, qsizetype next) {
+        // The rest of the text needs at least one byte per unit.
+        if (written + bytes + (size - next) > folded.size()) {
+            folded.resize(written + bytes + (size - next) + 64);
+            buffer = folded.data();
+        }
+    };
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t c = data[i];
+        if (c < 0x80) {
+            buffer[written++] = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            ++i;
+        } else if (!foldsSpecially(c)) {
+            const auto f = char16_t(QChar::toCaseFolded(char32_t(c)));
+            room(3, i + 1);
+            char* out = buffer + written;
+            if (f < 0x80) {
+                out[0] = char(f);
+                written += 1;
+            } else if (f < 0x800) {
+                out[0] = char(0xC0 | (f >> 6));
+                out[1] = char(0x80 | (f & 0x3F));
+                written += 2;
+            } else {
+                out[0] = char(0xE0 | (f >> 12));
+                out[1] = char(0x80 | ((f >> 6) & 0x3F));
+                out[2] = char(0x80 | (f & 0x3F));
+                written += 3;
+            }
+            ++i;
+        } else {
+            qsizetype end = i + 1;
+            while (end < size && foldsSpecially(data[end]))
+                ++end;
+            const QByteArray run = QStringView(data + i, end - i).toString().toCaseFolded().toUtf8();
+            room(run.size(), end);
+            std::memcpy(buffer + written, run.constData(), size_t(run.size()));
+            written += run.size();
+            i = end;
+        }
+    }
+    folded.truncate(written);
+    return folded;
+}
 
 ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore& store, QObject* parent)
     : QAbstractListModel(parent), m_store(&store), m_tagFilter(tagFilter) {
@@ -89,7 +151,8 @@ int ExplorerModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ExplorerModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_rows.size()) ||
+        m_rows[size_t(index.row())] < 0)
         return {};
     const Note& note = noteAt(index.row());
     switch (role) {
@@ -141,7 +204,7 @@ int ExplorerModel::rowOf(const QUuid& id) const {
     if (id.isNull())
         return -1;
     for (size_t row = 0; row < m_rows.size(); ++row) {
-        if (m_notes[m_rows[row]].id == id)
+        if (m_rows[row] >= 0 && m_notes[m_rows[row]].id == id)
             return int(row);
     }
     return -1;
@@ -165,7 +228,7 @@ void ExplorerModel::setQuery(const QString& query) {
     m_query = query;
     beginResetModel();
     // Typing on narrows the shown rows: a note that lacks "mee" cannot contain "meet".
-    if (m_query.toCaseFolded().toUtf8().contains(m_rowsQuery))
+    if (searchKey(m_query).contains(m_rowsQuery))
         filterRows(m_rows);
     else
         refilter();
@@ -273,53 +336,197 @@ void ExplorerModel::clearTagFilter() {
 }
 
 void ExplorerModel::notesChanged() {
-    beginResetModel();
+    // The notes shown before, by id: most changes (a note binned, pinned or edited) keep most rows,
+    // and a view keeps its place and its laid-out rows when told only what moved.
+    Q_EMIT notesAboutToChange();
+    std::vector<QUuid> before;
+    before.reserve(m_rows.size());
+    for (int index : m_rows)
+        before.push_back(m_notes.at(index).id);
+
     m_notes = m_store->notes();
     refoldTexts();
     sortAll();
-    refilter();
+    std::vector<int> rows = filteredRows(m_order);
+    std::vector<QUuid> after;
+    after.reserve(rows.size());
+    for (int index : rows)
+        after.push_back(m_notes.at(index).id);
+
+    if (before == after) {
+        m_rows = std::move(rows);
+        if (!m_rows.empty())
+            Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+        return;
+    }
+    if (after.size() < before.size() && removeRowsLeaving(before, after, rows))
+        return;
+    if (after.size() == before.size() && moveOneRow(before, after, rows))
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
     endResetModel();
 }
 
-void ExplorerModel::refoldTexts() {
-    m_texts.resize(size_t(m_notes.size()));
-    for (qsizetype i = 0; i < m_notes.size(); ++i) {
-        FoldedText& entry = m_texts[size_t(i)];
-        const QString& text = m_notes.at(i).text;
-        if (entry.source.constData() == text.constData() && entry.source.size() == text.size())
-            continue;
-        entry.source = text;
-        entry.folded = text.toCaseFolded().toUtf8();
+bool ExplorerModel::removeRowsLeaving(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
+                                      std::vector<int>& rows) {
+    // Only when the rows left are the rows shown before, in the same order, less some.
+    std::vector<int> current(before.size(), -1);
+    size_t next = 0;
+    for (size_t row = 0; row < before.size() && next < after.size(); ++row) {
+        if (before[row] == after[next])
+            current[row] = rows[next++];
     }
+    if (next != after.size())
+        return false;
+    // The removed rows hold no note until they are gone; nothing asks for them meanwhile.
+    m_rows = std::move(current);
+    for (int last = int(m_rows.size()) - 1; last >= 0;) {
+        if (m_rows[size_t(last)] >= 0) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && m_rows[size_t(first - 1)] < 0)
+            --first;
+        beginRemoveRows({}, first, last);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+    Q_ASSERT(m_rows == rows);
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    return true;
+}
+
+bool ExplorerModel::moveOneRow(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
+                               std::vector<int>& rows) {
+    // A pinned or edited note takes a new place; the others keep their order.
+    size_t head = 0;
+    while (head < before.size() && before[head] == after[head])
+        ++head;
+    size_t tail = before.size();
+    while (tail > head && before[tail - 1] == after[tail - 1])
+        --tail;
+    // Within [head, tail) one row went from one end to the other.
+    const int from = int(head);
+    const int to = int(tail) - 1;
+    const bool movedDown =
+        std::equal(before.begin() + from + 1, before.begin() + to + 1, after.begin() + from) &&
+        before[size_t(from)] == after[size_t(to)];
+    const bool movedUp = std::equal(before.begin() + from, before.begin() + to, after.begin() + from + 1) &&
+                         before[size_t(to)] == after[size_t(from)];
+    if (!movedDown && !movedUp)
+        return false;
+    const int source = movedDown ? from : to;
+    const int destination = movedDown ? to + 1 : from;
+    beginMoveRows({}, source, source, {}, destination);
+    m_rows = std::move(rows);
+    endMoveRows();
+    Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    return true;
+}
+
+void ExplorerModel::refoldTexts() {
+    // Folding every text takes a while with many notes; the explorer opens at once and folds them
+    // in small batches meanwhile, or all at once when a search needs them sooner.
+    m_texts.resize(size_t(m_notes.size()));
+    m_foldedCount = 0;
+    scheduleFolding();
+}
+
+void ExplorerModel::foldTexts(size_t upTo) {
+    const size_t end = std::min(upTo, m_texts.size());
+    const auto foldRange = [this](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            FoldedText& entry = m_texts[i];
+            const QString& text = m_notes.at(qsizetype(i)).text;
+            if (entry.source.constData() == text.constData() && entry.source.size() == text.size())
+                continue;
+            entry.source = text;
+            entry.folded = searchKey(text);
+            if (i < m_matched.size())
+                m_matched[i] = unknownMatch;
+        }
+    };
+    if (end > m_foldedCount + foldBatch) {
+        // A search came before the batches were done: the rest is folded on every core at once.
+        // Each text is read and each entry written by one thread only.
+        std::vector<size_t> starts;
+        for (size_t start = m_foldedCount; start < end; start += foldBatch / 4)
+            starts.push_back(start);
+        QtConcurrent::blockingMap(starts, [&foldRange, end](size_t start) {
+            foldRange(start, std::min(start + foldBatch / 4, end));
+        });
+    } else {
+        foldRange(m_foldedCount, end);
+    }
+    m_foldedCount = std::max(m_foldedCount, end);
+}
+
+void ExplorerModel::scheduleFolding() {
+    if (m_foldingScheduled || m_foldedCount >= m_texts.size())
+        return;
+    m_foldingScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_foldingScheduled = false;
+        foldTexts(m_foldedCount + foldBatch);
+        scheduleFolding();
+    });
 }
 
 void ExplorerModel::sortAll() {
     // The keys sit side by side so ordering many notes does not chase each note's fields.
-    struct Key {
-        bool pinned;
-        double date;
-        int index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(size_t(m_notes.size()));
-    for (int i = 0; i < int(m_notes.size()); ++i) {
+    std::vector<SortKey> keys(size_t(m_notes.size()));
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
         const Note& note = m_notes.at(i);
-        if (note.isLive())
-            keys.push_back({note.pinned, note.lastEdited().secondsSinceReferenceDate(), i});
+        keys[size_t(i)] = {note.isLive(), note.pinned, note.lastEdited().secondsSinceReferenceDate()};
     }
     // Pinned first, then by date in the chosen direction; the index keeps equal dates in store
     // order, which makes this the stable sort the list promises.
     const bool descending = m_sortDescending;
-    std::sort(keys.begin(), keys.end(), [descending](const Key& a, const Key& b) {
-        if (a.pinned != b.pinned)
-            return a.pinned;
-        if (a.date != b.date)
-            return descending ? a.date > b.date : a.date < b.date;
-        return a.index < b.index;
-    });
-    m_order.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        m_order[i] = keys[i].index;
+    const auto before = [&keys, descending](int a, int b) {
+        const SortKey& x = keys[size_t(a)];
+        const SortKey& y = keys[size_t(b)];
+        if (x.pinned != y.pinned)
+            return x.pinned;
+        if (x.date != y.date)
+            return descending ? x.date > y.date : x.date < y.date;
+        return a < b;
+    };
+
+    // A save, pin or binning changes a note or two (and a new note comes at the end): those are
+    // taken out of the last order and put back in their places, instead of ordering every note.
+    if (m_sortedDescending == descending && keys.size() >= m_sortKeys.size() && !m_sortKeys.empty()) {
+        std::vector<int> changed;
+        for (size_t i = 0; i < keys.size() && changed.size() <= maxResortedNotes; ++i) {
+            if (i >= m_sortKeys.size() || !(keys[i] == m_sortKeys[i]))
+                changed.push_back(int(i));
+        }
+        if (changed.size() <= maxResortedNotes) {
+            std::vector<char> moving(keys.size(), 0);
+            for (int index : changed)
+                moving[size_t(index)] = 1;
+            std::erase_if(m_order, [&moving](int index) { return moving[size_t(index)] != 0; });
+            for (int index : changed) {
+                if (keys[size_t(index)].live)
+                    m_order.insert(std::lower_bound(m_order.begin(), m_order.end(), index, before), index);
+            }
+            m_sortKeys = std::move(keys);
+            return;
+        }
+    }
+
+    m_order.clear();
+    m_order.reserve(keys.size());
+    for (int i = 0; i < int(keys.size()); ++i) {
+        if (keys[size_t(i)].live)
+            m_order.push_back(i);
+    }
+    std::sort(m_order.begin(), m_order.end(), before);
+    m_sortKeys = std::move(keys);
+    m_sortedDescending = descending;
 }
 
 void ExplorerModel::refilter() {
@@ -327,21 +534,40 @@ void ExplorerModel::refilter() {
 }
 
 void ExplorerModel::filterRows(const std::vector<int>& candidates) {
+    m_rows = filteredRows(candidates);
+    m_rowsQuery = searchKey(m_query);
+}
+
+std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates) {
     std::vector<int> rows;
     rows.reserve(candidates.size());
     const bool byTag = m_tagFilter && m_tagFilter->isActive();
     // The query is used exactly as typed: a query of one space finds the notes with a space. Both
     // sides are case-folded UTF-8, where a byte match is a match of whole characters.
-    const QByteArray folded = m_query.toCaseFolded().toUtf8();
+    const QByteArray folded = searchKey(m_query);
+    if (!folded.isEmpty()) {
+        foldTexts(m_texts.size());
+        // Whether a note matches is kept until its text or the query changes, so a change of
+        // notes while a search is shown does not search every note again.
+        if (folded != m_matchedQuery) {
+            m_matched.assign(m_texts.size(), unknownMatch);
+            m_matchedQuery = folded;
+        }
+        m_matched.resize(m_texts.size(), unknownMatch);
+    }
     for (int index : candidates) {
         if (byTag && !m_tagFilter->matches(m_notes.at(index)))
             continue;
-        if (!folded.isEmpty() && !containsBytes(m_texts[size_t(index)].folded, folded))
-            continue;
+        if (!folded.isEmpty()) {
+            signed char& match = m_matched[size_t(index)];
+            if (match == unknownMatch)
+                match = containsBytes(m_texts[size_t(index)].folded, folded) ? 1 : 0;
+            if (match == 0)
+                continue;
+        }
         rows.push_back(index);
     }
-    m_rows = std::move(rows);
-    m_rowsQuery = folded;
+    return rows;
 }
 
 void ExplorerModel::setSelectedNoteId(const QUuid& id) {

@@ -55,6 +55,9 @@ public:
     static QString title(const QString& text);
     // The preview: everything after the first line, trimmed; empty for a one-line text.
     static QString bodyText(const QString& text);
+    // What a search compares: the text case-folded, in UTF-8 (a byte match is then a match of
+    // whole characters). Equal to text.toCaseFolded().toUtf8(), only faster.
+    static QByteArray searchKey(const QString& text);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -105,6 +108,8 @@ Q_SIGNALS:
     void selectedNoteIdChanged(const QUuid& id);
     void hoverNoteIdChanged(const QUuid& id);
     void openRequested(const QUuid& id);
+    // The store's notes changed; the rows are about to follow.
+    void notesAboutToChange();
     // For the "Pinned" and "Deleted" toasts.
     void notePinned(const QUuid& id);
     void noteDeleted(const QUuid& id);
@@ -115,6 +120,15 @@ private:
     void refoldTexts();
     void refilter();
     void filterRows(const std::vector<int>& candidates);
+    std::vector<int> filteredRows(const std::vector<int>& candidates);
+    void foldTexts(size_t upTo); // makes the first upTo folded texts current
+    void scheduleFolding();
+    // Tell views of a change of notes as removed rows, or as one moved row; false when it was
+    // neither (nothing is changed then).
+    bool removeRowsLeaving(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
+                           std::vector<int>& rows);
+    bool moveOneRow(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
+                    std::vector<int>& rows);
     void setSelectedNoteId(const QUuid& id);
     void setHoverNoteId(const QUuid& id);
     void emitActiveChanged(const QUuid& id);
@@ -129,9 +143,26 @@ private:
     QPointer<TagFilter> m_tagFilter;
     QList<Note> m_notes;             // the store's list when last read (shared, not copied)
     std::vector<FoldedText> m_texts; // per index of m_notes
-    std::vector<int> m_order;        // every live note index, in display order
-    std::vector<int> m_rows;         // the shown note indices, in display order
-    QByteArray m_rowsQuery;          // the folded query that m_rows was filtered with
+    size_t m_foldedCount = 0;        // m_texts below this index are current
+    bool m_foldingScheduled = false;
+    static constexpr size_t foldBatch = 4000; // texts folded per turn of the event loop
+    std::vector<signed char> m_matched;       // per index of m_notes: 1, 0, or unknownMatch
+    QByteArray m_matchedQuery;                // the folded query m_matched answers
+    static constexpr signed char unknownMatch = -1;
+
+    // What orders a note, as of the last ordering.
+    struct SortKey {
+        bool live = false;
+        bool pinned = false;
+        double date = 0.0;
+        bool operator==(const SortKey&) const = default;
+    };
+    std::vector<SortKey> m_sortKeys;
+    bool m_sortedDescending = true;
+    static constexpr size_t maxResortedNotes = 256;
+    std::vector<int> m_order; // every live note index, in display order
+    std::vector<int> m_rows;  // the shown note indices, in display order
+    QByteArray m_rowsQuery;   // the folded query that m_rows was filtered with
     QString m_query;
     bool m_sortDescending = true;
     QUuid m_selectedNoteId;

@@ -51,6 +51,51 @@ int bodyLineCount(const QString& body, qreal width) {
 }
 } // namespace
 
+QStringList ExplorerNoteDelegate::previewLines(const QString& body, const QFont& font, qreal width) {
+    // Two lines never hold more than this many characters; laying out more is wasted work.
+    const QString head = body.left(600);
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+    qsizetype start = 0;
+    while (lines.size() < previewLineCount && start <= head.size()) {
+        qsizetype end = head.indexOf(u'\n', start);
+        if (end < 0)
+            end = head.size();
+        // A carriage return before the line feed belongs to the break.
+        const qsizetype paragraphEnd = end > start && head[end - 1] == u'\r' ? end - 1 : end;
+        const QString paragraph = oneLine(head.mid(start, paragraphEnd - start));
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            const qsizetype lineEnd = line.textStart() + line.textLength();
+            if (lines.size() == previewLineCount - 1 && lineEnd < paragraph.size()) {
+                lines.append(metrics.elidedText(paragraph.mid(line.textStart()), Qt::ElideRight, width));
+                break;
+            }
+            lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+            if (lines.size() == previewLineCount)
+                break;
+        }
+        layout.endLayout(); // an empty paragraph makes one empty line
+        start = end + 1;
+    }
+    // The last line shown says so when the preview goes on after it.
+    if (lines.size() == previewLineCount && start < body.size() && !lines.last().endsWith(u'…')) {
+        const QString marked = lines.last() + u'…';
+        lines.last() = metrics.horizontalAdvance(marked) <= width
+                           ? marked
+                           : metrics.elidedText(marked + u' ', Qt::ElideRight, width);
+    }
+    return lines;
+}
+
 ExplorerNoteDelegate::ExplorerNoteDelegate(OffsetSource offsets, LiftSource lifts, double threshold,
                                            QObject* parent)
     : QStyledItemDelegate(parent), m_offsets(std::move(offsets)), m_lifts(std::move(lifts)),
@@ -162,32 +207,15 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         QColor bodyColour = NoteListStyle::primaryColor(dark);
         bodyColour.setAlphaF(0.8f);
         painter->setPen(bodyColour);
-        const QString body = index.data(ExplorerModel::BodyRole).toString().left(600);
-        QTextLayout layout(body, bodyFont());
-        QTextOption textOption;
-        textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(textOption);
-        const QFontMetricsF metrics(bodyFont());
-        layout.beginLayout();
+        painter->setFont(bodyFont());
+        const qreal lineHeight = QFontMetricsF(bodyFont()).height();
         qreal y = shape.body.top();
-        for (int lineNumber = 0; lineNumber < 2; ++lineNumber) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(shape.body.width());
-            const QString lineText = body.mid(line.textStart(), line.textLength());
-            const bool last = lineNumber == 1 || line.textStart() + line.textLength() >= body.size();
-            const QString shown = last ? metrics.elidedText(oneLine(body.mid(line.textStart())),
-                                                            Qt::ElideRight, shape.body.width())
-                                       : oneLine(lineText);
-            painter->setFont(bodyFont());
-            painter->drawText(QRectF(shape.body.left(), y, shape.body.width(), metrics.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter, shown);
-            y += metrics.height() + bodyLineSpacing;
-            if (last)
-                break;
+        for (const QString& line :
+             previewLines(index.data(ExplorerModel::BodyRole).toString(), bodyFont(), shape.body.width())) {
+            painter->drawText(QRectF(shape.body.left(), y, shape.body.width(), lineHeight),
+                              Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += lineHeight + bodyLineSpacing;
         }
-        layout.endLayout();
     }
 
     if (!shape.tags.isEmpty()) {

@@ -32,6 +32,11 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    static constexpr int previewLineCount = 2;
+    // The preview's lines as drawn at this width: the body's own lines, a long one wrapped, at most
+    // two; the last one shown ends in an ellipsis when the body goes on.
+    static QStringList previewLines(const QString& body, const QFont& font, qreal width);
+
     // The tag whose pill is at pos in a row drawn in rect, or an empty string.
     QString tagAt(const QRect& rect, const QModelIndex& index, QPoint pos) const;
 

@@ -110,7 +110,9 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     emptyLayout->setSpacing(12);
     emptyLayout->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
     emptyLayout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    emptyLayout->addWidget(m_emptySubtitle, 0, Qt::AlignHCenter);
+    // The subtitle takes the whole width and centres its lines: a wrapping label given only its
+    // preferred width would lose its last line.
+    emptyLayout->addWidget(m_emptySubtitle);
     emptyLayout->addStretch(1);
     m_emptySymbol->setContentsMargins(0, 0, 0, 8);
     m_emptyTitle->setFont(NoteListStyle::font(16, QFont::DemiBold));
@@ -124,6 +126,12 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     connect(m_sort, &QToolButton::clicked, m_model, &ExplorerModel::toggleSortOrder);
     connect(m_model, &ExplorerModel::sortDescendingChanged, this, &NotesExplorerView::refreshSortButton);
     connect(m_model, &QAbstractItemModel::modelReset, this, &NotesExplorerView::refreshEmptyState);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &NotesExplorerView::refreshEmptyState);
+    // A change of notes (not of the search) makes the list lay its rows out again, from the top
+    // and in batches; the list keeps its place rather than jumping to the top.
+    connect(m_model, &ExplorerModel::notesAboutToChange, this, &NotesExplorerView::keepScrollPosition);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &NotesExplorerView::catchUpScrolling);
     connect(m_model, &ExplorerModel::selectedNoteIdChanged, this, [this](const QUuid& id) {
         refreshLift();
         scrollToSelection(id);
@@ -248,10 +256,33 @@ void NotesExplorerView::refreshLift() {
     m_lift->setLiftedOnly(active, !m_clicking && !m_model->isReselecting());
 }
 
+void NotesExplorerView::keepScrollPosition() {
+    if (m_keptScroll < 0)
+        m_keptScroll = m_scroller->targetValue();
+    QTimer::singleShot(0, this, &NotesExplorerView::catchUpScrolling);
+}
+
+void NotesExplorerView::catchUpScrolling() {
+    QScrollBar* bar = m_list->verticalScrollBar();
+    if (m_keptScroll >= 0 && m_keptScroll <= bar->maximum() && !m_scroller->isRunning()) {
+        bar->setValue(m_keptScroll);
+        m_keptScroll = -1;
+    }
+    if (!m_pendingReveal.isNull())
+        scrollToSelection(m_pendingReveal);
+}
+
 void NotesExplorerView::scrollToSelection(const QUuid& id) {
+    m_pendingReveal = QUuid();
     const int row = m_model->rowOf(id);
     if (row < 0)
         return;
+    m_keptScroll = -1;
+    // A row the list has not laid out yet has no place; it is shown once it has one.
+    if (m_list->visualRect(m_model->index(row)).isEmpty()) {
+        m_pendingReveal = id;
+        return;
+    }
     // Let the view work out where the card would be centred, then glide there from here.
     QScrollBar* bar = m_list->verticalScrollBar();
     m_scroller->stop();

@@ -72,6 +72,8 @@ private:
     bool handleMouse(QEvent* event);
     void refreshLift();
     void scrollToSelection(const QUuid& id);
+    void keepScrollPosition();
+    void catchUpScrolling();
 
     QPointer<TagFilter> m_filter;
     ExplorerModel* m_model;
@@ -97,6 +99,8 @@ private:
     LiftAnimator* m_lift;
     ScrollAnimator* m_scroller;
     bool m_clicking = false;
+    int m_keptScroll = -1; // where the list stood before its rows changed, until it can stand there again
+    QUuid m_pendingReveal; // a selected note whose row is not laid out yet
     QVariantAnimation* m_sortTurn;
     double m_sortAngle = 0.0;
 };

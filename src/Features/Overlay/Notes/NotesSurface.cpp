@@ -89,12 +89,15 @@ void NotesSurface::setRecentNotes(QWidget* list, NoteListKeyTarget* keys) {
     list->setFixedHeight(recentNotesHeight);
     m_editorPageLayout->addWidget(list);
     m_controller.setRecentNotes(keys);
-    // Typing in the editor takes Return and Ctrl+Backspace back from the list's selection.
+    // Typing or clicking in the editor takes Return and Ctrl+Backspace back from the list's
+    // selection.
     if (keys) {
-        connect(m_editorHost, &DraftEditorHost::edited, list, [keys] {
+        const auto backToTyping = [keys] {
             if (keys->hasSelection())
                 keys->clearSelection();
-        });
+        };
+        connect(m_editorHost, &DraftEditorHost::edited, list, backToTyping);
+        connect(m_editorHost, &DraftEditorHost::clicked, list, backToTyping);
     }
 }
 

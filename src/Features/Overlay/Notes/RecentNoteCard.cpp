@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace {
 constexpr int padding = 10;
 constexpr qreal cornerRadius = 10;
@@ -37,10 +39,10 @@ RecentNoteCard::RecentNoteCard(const Note& note, QWidget* parent)
     top->addWidget(m_viewer, 1);
     top->addSpacing(8);
     m_date->setFont(NoteListStyle::font(11, QFont::Normal, true));
-    m_date->setFixedWidth(dateWidth);
+    // The date stays on one line: its box is 72 px, or as wide as a longer date needs.
+    m_date->setWordWrap(false);
+    m_date->setFixedWidth(std::max(dateWidth, m_date->sizeHint().width()));
     m_date->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    // Like the box it sits in, a long date wraps rather than being cut.
-    m_date->setWordWrap(true);
     top->addWidget(m_date, 0, Qt::AlignTop);
     column->addLayout(top);
 

@@ -151,8 +151,8 @@ void RecentNotesModel::deleteNote(const QUuid& id) {
 }
 
 void RecentNotesModel::tapNote(const QUuid& id) {
+    // The tapped note is opened rather than selected, so the next Return types a line break.
     Q_EMIT openRequested(id);
-    setSelectedNoteId(id);
     Q_EMIT revealRequested(id);
     setHoverNoteId(id);
 

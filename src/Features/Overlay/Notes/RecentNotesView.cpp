@@ -121,6 +121,7 @@ void RecentNotesView::rebuild() {
     m_rebuildScheduled = false;
     if (!m_model)
         return;
+    const int kept = m_scroller->targetValue();
     for (RecentNoteRow* row : std::as_const(m_rows)) {
         m_rowsLayout->removeWidget(row);
         row->hide();
@@ -148,9 +149,16 @@ void RecentNotesView::rebuild() {
         auto* row = new RecentNoteRow(note, m_model, m_model->clock(), m_content);
         row->setLift(m_lift->level(note.id));
         m_rowsLayout->insertWidget(position++, row);
+        row->show(); // now, not on the layout's next turn, so the list's height is known at once
         m_rows.append(row);
     }
     refreshLooks();
+    // The list keeps its place: the scroll area takes the new rows' height now (setting the mode
+    // again lays the content out at once) rather than after showing the top.
+    m_rowsLayout->activate();
+    m_scrollArea->setWidgetResizable(true);
+    if (!m_scroller->isRunning())
+        m_scrollArea->verticalScrollBar()->setValue(kept);
 }
 
 void RecentNotesView::refreshLooks() {

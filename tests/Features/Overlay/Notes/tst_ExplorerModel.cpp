@@ -4,6 +4,7 @@
 #include "Features/Overlay/Notes/ExplorerModel.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -366,6 +367,122 @@ private Q_SLOTS:
         QCOMPARE(m_model->rowCount(), 0);
         QVERIFY(m_store->update(id, QStringLiteral("NEW words")));
         QCOMPARE(m_model->rowCount(), 1);
+    }
+
+    void theSearchKeyIsQtsCaseFoldingInUtf8() {
+        // Every character of the basic plane, each on its own and all in one text, plus characters
+        // beyond it, a lone surrogate and mixed words.
+        QString all;
+        for (char32_t c = 1; c <= 0xFFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const QString one = QString(QChar(char16_t(c)));
+            if (ExplorerModel::searchKey(one) != one.toCaseFolded().toUtf8())
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
+            all += one;
+        }
+        QCOMPARE(ExplorerModel::searchKey(all), all.toCaseFolded().toUtf8());
+        const QStringList mixed{QStringLiteral("Straße ÜBER 𐐀𐐨 Zürich"),
+                                QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                                QStringLiteral("ﬁne ǰ İstanbul ΐ"), QString()};
+        for (const QString& text : mixed)
+            QCOMPARE(ExplorerModel::searchKey(text), text.toCaseFolded().toUtf8());
+    }
+
+    void aChangedListIsOrderedAndSearchedAsAFreshOneWould_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("descending");
+        QTest::newRow("newest first") << QString() << true;
+        QTest::newRow("oldest first, searching") << QStringLiteral("e") << false;
+        QTest::newRow("searching") << QStringLiteral("note 1") << true;
+    }
+    void aChangedListIsOrderedAndSearchedAsAFreshOneWould() {
+        QFETCH(QString, query);
+        QFETCH(bool, descending);
+        QList<QUuid> ids;
+        for (int i = 0; i < 300; ++i)
+            ids.append(*m_store->save(QStringLiteral("note %1").arg(i)));
+        m_model->setQuery(query);
+        m_model->setSortDescending(descending);
+        QRandomGenerator random(7);
+        for (int step = 0; step < 40; ++step) {
+            m_env->clock().advanceSeconds(1 + random.bounded(3));
+            const QUuid id = ids[random.bounded(ids.size())];
+            switch (random.bounded(5)) {
+            case 0:
+                m_store->togglePin(id);
+                break;
+            case 1:
+                m_store->softDelete(id);
+                break;
+            case 2:
+                m_store->update(id, QStringLiteral("edited %1 e").arg(step));
+                break;
+            case 3:
+                ids.append(*m_store->save(QStringLiteral("new note %1").arg(step)));
+                break;
+            default:
+                m_store->update(id, QStringLiteral("note 1%1").arg(step));
+                break;
+            }
+            ExplorerModel fresh(m_filter.get(), *m_store);
+            fresh.setQuery(query);
+            fresh.setSortDescending(descending);
+            QList<QUuid> expected;
+            QList<QUuid> shown;
+            for (const Note& note : fresh.filteredNotes())
+                expected.append(note.id);
+            for (const Note& note : m_model->filteredNotes())
+                shown.append(note.id);
+            QCOMPARE(shown, expected);
+        }
+    }
+
+    void aSearchAtOnceAfterOpeningSeesEveryNote() {
+        // More notes than are made searchable in one turn of the event loop.
+        for (int i = 0; i < 9000; ++i)
+            m_store->save(i == 8999 ? QStringLiteral("the Ünique one") : QStringLiteral("note %1").arg(i));
+        ExplorerModel fresh(m_filter.get(), *m_store);
+        fresh.setQuery(QStringLiteral("üNIQUE"));
+        QCOMPARE(fresh.rowCount(), 1);
+    }
+
+    void bindingPinningAndEditingMoveRowsInsteadOfResetting_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("a note binned") << QStringLiteral("bin") << QStringLiteral("removed");
+        QTest::newRow("a note pinned") << QStringLiteral("pin") << QStringLiteral("moved");
+        QTest::newRow("an older note edited") << QStringLiteral("edit") << QStringLiteral("moved");
+        QTest::newRow("a new note") << QStringLiteral("new") << QStringLiteral("reset");
+    }
+    void bindingPinningAndEditingMoveRowsInsteadOfResetting() {
+        QFETCH(QString, change);
+        QFETCH(QString, signal);
+        const QUuid a = add(QStringLiteral("a"));
+        const QUuid b = add(QStringLiteral("b"));
+        add(QStringLiteral("c"));
+        QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(m_model.get(), &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+        if (change == QLatin1String("bin")) {
+            m_store->softDelete(b);
+        } else if (change == QLatin1String("pin")) {
+            m_store->togglePin(a);
+        } else if (change == QLatin1String("edit")) {
+            m_env->clock().advanceSeconds(60);
+            QVERIFY(m_store->update(a, QStringLiteral("a again")));
+        } else {
+            add(QStringLiteral("d"));
+        }
+        QCOMPARE(removed.count(), signal == QLatin1String("removed") ? 1 : 0);
+        QCOMPARE(moved.count(), signal == QLatin1String("moved") ? 1 : 0);
+        QCOMPARE(reset.count(), signal == QLatin1String("reset") ? 1 : 0);
+        // Whatever the signal, the rows are the list in order.
+        const QList<Note> notes = m_model->filteredNotes();
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            QCOMPARE(m_model->index(row).data(ExplorerModel::NoteIdRole).value<QUuid>(), notes[row].id);
+        if (change == QLatin1String("pin") || change == QLatin1String("edit"))
+            QCOMPARE(notes.first().id, a);
     }
 };
 

@@ -85,6 +85,53 @@ private Q_SLOTS:
         QCOMPARE(m_draft->editingNoteId(), m_store->notes().first().id);
     }
 
+    void returnTypesALineBreakOnceANoteIsOpen_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Return on the recent list") << QStringLiteral("return");
+        QTest::newRow("a click on a recent row") << QStringLiteral("click");
+        QTest::newRow("Return in the explorer") << QStringLiteral("explorer");
+    }
+    void returnTypesALineBreakOnceANoteIsOpen() {
+        QFETCH(QString, how);
+        show();
+        typeNote(QStringLiteral("older"));
+        typeNote(QStringLiteral("newer"));
+        const QUuid newer = m_store->notes().last().id;
+        QTest::keyClick(editor(), Qt::Key_Down, Qt::ControlModifier);
+        QVERIFY(recent()->hasSelection());
+        if (how == QLatin1String("return")) {
+            QTest::keyClick(editor(), Qt::Key_Return);
+        } else if (how == QLatin1String("click")) {
+            recent()->tapNote(newer);
+        } else {
+            m_view->controller().openExplorer();
+            auto* explorer = m_view->findChild<NotesExplorerView*>();
+            QVERIFY(explorer);
+            QTest::keyClick(explorer->searchField(), Qt::Key_Down, Qt::ControlModifier);
+            QTest::keyClick(explorer->searchField(), Qt::Key_Return);
+            QVERIFY(!m_view->controller().showExplorer());
+        }
+        QCOMPARE(m_draft->editingNoteId(), newer);
+        QVERIFY(!recent()->hasSelection());
+
+        editor()->setFocus();
+        editor()->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTest::keyClicks(editor(), QStringLiteral("more"));
+        QCOMPARE(m_store->currentDraft(), QStringLiteral("newer\nmore"));
+    }
+
+    void aClickInTheEditorGivesReturnBackToIt() {
+        show();
+        typeNote(QStringLiteral("only"));
+        QTest::keyClick(editor(), Qt::Key_Down, Qt::ControlModifier);
+        QVERIFY(recent()->hasSelection());
+        QTest::mouseClick(editor()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(!recent()->hasSelection());
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QVERIFY(!m_draft->editingNoteId().has_value()); // nothing was opened
+    }
+
     void openingANoteKeepsTheTypedTextFirst() {
         show();
         typeNote(QStringLiteral("stored note"));

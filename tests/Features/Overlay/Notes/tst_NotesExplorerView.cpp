@@ -2,6 +2,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Notes/ExplorerModel.h"
+#include "Features/Overlay/Notes/ExplorerNoteDelegate.h"
 #include "Features/Overlay/Notes/NotesExplorerView.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Features/Overlay/Notes/TagFilterBar.h"
@@ -10,6 +11,7 @@
 #include "Views/Animation/ScrollAnimator.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -187,6 +189,76 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_view->scroller()->isRunning());
         const QRect card = rowRect(m_view->model()->selectedNoteId());
         QVERIFY(qAbs(card.center().y() - m_view->listView()->viewport()->height() / 2) <= card.height() / 2);
+    }
+
+    void aKeyboardDeletionKeepsTheNewSelectionInView() {
+        for (int i = 0; i < 40; ++i)
+            add(QStringLiteral("note %1\nsecond line").arg(i));
+        show();
+        QScrollBar* bar = m_view->listView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        for (int i = 0; i < 25; ++i)
+            m_view->model()->selectNextNote(1);
+        QTRY_VERIFY(!m_view->scroller()->isRunning());
+        const QUuid deleted = m_view->model()->selectedNoteId();
+        const int before = bar->value();
+        QVERIFY(before > 0);
+
+        m_view->model()->deleteSelectedNote();
+        QTRY_VERIFY(m_view->model()->hasSelection() && m_view->model()->selectedNoteId() != deleted);
+        QTRY_VERIFY(!m_view->scroller()->isRunning());
+        const QRect viewport = m_view->listView()->viewport()->rect();
+        QVERIFY(viewport.contains(rowRect(m_view->model()->selectedNoteId())));
+        QVERIFY(qAbs(bar->value() - before) < viewport.height());
+    }
+
+    void previewShowsTheBodysFirstTwoLines_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("two lines") << "line one\nline two" << 400 << QStringList{"line one", "line two"};
+        QTest::newRow("a carriage return with its line feed")
+            << "line one\r\nline two" << 400 << QStringList{"line one", "line two"};
+        QTest::newRow("more lines than two")
+            << "one\ntwo\nthree" << 400 << QStringList{"one", QStringLiteral("two…")};
+        QTest::newRow("one line") << "just this" << 400 << QStringList{"just this"};
+        QTest::newRow("an empty line, then more")
+            << "one\n\nthree" << 400 << QStringList{"one", QStringLiteral("…")};
+        QTest::newRow("an empty last line") << "one\n\n" << 400 << QStringList{"one", ""};
+    }
+    void previewShowsTheBodysFirstTwoLines() {
+        QFETCH(QString, body);
+        QFETCH(int, width);
+        QFETCH(QStringList, lines);
+        QCOMPARE(ExplorerNoteDelegate::previewLines(body, QApplication::font(), width), lines);
+    }
+
+    void aLongPreviewLineWrapsOntoTheSecondAndIsCutThere() {
+        const QString body = QStringLiteral("word ").repeated(60).trimmed() + QStringLiteral("\nnext");
+        const QFont font = QApplication::font();
+        const QStringList lines = ExplorerNoteDelegate::previewLines(body, font, 200);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QStringLiteral("word word")));
+        QVERIFY(lines[1].endsWith(u'…'));
+        for (const QString& line : lines)
+            QVERIFY(QFontMetricsF(font).horizontalAdvance(line) <= 200);
+    }
+
+    void theEmptyStatesSubtitleWrapsWholly() {
+        add(QStringLiteral("something"));
+        show();
+        m_view->resize(150, 600);
+        m_view->searchField()->setText(QStringLiteral("nothing like it"));
+        QLabel* subtitle = nullptr;
+        for (QLabel* label : m_view->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Try a different search term"))
+                subtitle = label;
+        }
+        QVERIFY(subtitle);
+        QTRY_VERIFY(subtitle->isVisible());
+        QVERIFY(subtitle->heightForWidth(subtitle->width()) >
+                QFontMetrics(subtitle->font()).height()); // wraps
+        QVERIFY(subtitle->height() >= subtitle->heightForWidth(subtitle->width()));
     }
 
     void aTagPillOnACardFilters() {

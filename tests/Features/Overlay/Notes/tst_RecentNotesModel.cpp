@@ -272,13 +272,13 @@ private Q_SLOTS:
         QCOMPARE(pinned.count(), 2); // "Pinned" both ways
     }
 
-    void tapOpensSelectsAndKeepsTheHighlightOnTheLoadedNote_data() {
+    void tapOpensAndKeepsTheHighlightOnTheLoadedNote_data() {
         QTest::addColumn<bool>("editorLoadsIt");
         QTest::addColumn<bool>("highlightStays");
         QTest::newRow("the tapped note is loaded") << true << true;
         QTest::newRow("another note was loaded meanwhile") << false << false;
     }
-    void tapOpensSelectsAndKeepsTheHighlightOnTheLoadedNote() {
+    void tapOpensAndKeepsTheHighlightOnTheLoadedNote() {
         QFETCH(bool, editorLoadsIt);
         QFETCH(bool, highlightStays);
         const QList<QUuid> ids = addNotes(3);
@@ -292,7 +292,8 @@ private Q_SLOTS:
 
         m_model->tapNote(ids[1]);
         QCOMPARE(opened.count(), 1);
-        QCOMPARE(m_model->selectedNoteId(), ids[1]);
+        QVERIFY(!m_model->hasSelection()); // Return stays the editor's
+
         QCOMPARE(m_model->hoverNoteId(), ids[1]);
         QCOMPARE(editing.count(), 1);
 
@@ -309,9 +310,11 @@ private Q_SLOTS:
         m_model->setPointerInside(ids[0], false);
         QVERIFY(m_model->hoverNoteId().isNull());
 
-        m_model->tapNote(ids[1]);
+        m_model->selectNextNote(1);
+        m_model->selectNextNote(1);
+        QCOMPARE(m_model->selectedNoteId(), ids[1]);
         m_model->setPointerInside(ids[2], true);
-        QCOMPARE(m_model->hoverNoteId(), ids[1]);
+        QVERIFY(m_model->hoverNoteId().isNull());
         m_model->setPointerInside(ids[1], false);
         QVERIFY(m_model->hoverNoteId().isNull());
         m_model->setPointerInside(ids[1], true);

@@ -3,6 +3,7 @@
 #include "Features/Notes/ElidedTextLabel.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NoteViewerView.h"
+#include "Features/Overlay/Notes/NoteDateText.h"
 #include "Features/Overlay/Notes/RecentNoteCard.h"
 #include "Features/Overlay/Notes/RecentNoteRow.h"
 #include "Features/Overlay/Notes/RecentNotesModel.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -132,7 +134,7 @@ private Q_SLOTS:
         QTRY_COMPARE(row->offset(), 0.0);
     }
 
-    void aClickOpensSelectsAndHighlights() {
+    void aClickOpensAndHighlights() {
         const QUuid first = add(QStringLiteral("first"));
         const QUuid second = add(QStringLiteral("second"));
         QSignalSpy opened(m_model.get(), &RecentNotesModel::openRequested);
@@ -140,7 +142,7 @@ private Q_SLOTS:
         drag(row, {{1, 1}}); // under 3 px: a click
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.at(0).at(0).value<QUuid>(), first);
-        QCOMPARE(m_model->selectedNoteId(), first);
+        QVERIFY(m_model->selectedNoteId().isNull());
         QVERIFY(row->card()->isHighlighted());
         QVERIFY(!rowOf(second)->card()->isHighlighted());
     }
@@ -206,6 +208,54 @@ private Q_SLOTS:
         QTRY_COMPARE(card->dateLevel(), 1.0);
         m_model->setPointerInside(id, false);
         QTRY_COMPARE(card->dateLevel(), 0.0);
+    }
+
+    void theDateStaysOnOneLine_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan);
+    }
+    void theDateStaysOnOneLine() {
+        QFETCH(QLocale, locale);
+        const QLocale saved;
+        QLocale::setDefault(locale);
+        const QUuid id = add(QStringLiteral("dated"));
+        QLabel* date = rowOf(id)->card()->dateLabel();
+        QLocale::setDefault(saved);
+        QVERIFY(!noteDateFormat(locale).contains(u's')); // minutes, no seconds
+        if (locale.language() == QLocale::C)
+            QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"))
+                        .match(date->text())
+                        .hasMatch());
+        QVERIFY(date->width() >= 72);
+        QVERIFY(date->width() >= date->fontMetrics().horizontalAdvance(date->text()));
+        QVERIFY(!date->wordWrap());
+        QCOMPARE(date->sizeHint().height(), date->fontMetrics().height());
+    }
+
+    void aKeyboardDeletionKeepsTheNewSelectionInView() {
+        for (int i = 0; i < 6; ++i)
+            add(QStringLiteral("note %1\nwith a second line").arg(i));
+        QTRY_COMPARE(m_view->rows().size(), 5);
+        QScrollBar* bar = m_view->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        for (int i = 0; i < 4; ++i)
+            m_model->selectNextNote(1);
+        QTRY_VERIFY(!m_view->scroller()->isRunning());
+        const QUuid deleted = m_model->selectedNoteId();
+        QVERIFY(bar->value() > 0);
+
+        m_model->deleteSelectedNote();
+        QTRY_VERIFY(m_model->hasSelection() && m_model->selectedNoteId() != deleted);
+        QTRY_VERIFY(!m_view->scroller()->isRunning());
+        RecentNoteRow* selected = rowOf(m_model->selectedNoteId());
+        const QRect card =
+            selected->restCardRect().translated(selected->mapTo(m_view->scrollArea()->viewport(), QPoint()));
+        QVERIFY2(m_view->scrollArea()->viewport()->rect().intersects(card),
+                 "the new selection is out of view");
+        QVERIFY(bar->value() > 0);
     }
 
     void theRowUnderThePointerLifts() {
