@@ -15,6 +15,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/FileManager.h"
 #include "Platform/FolderPicker.h"
+#include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SettingsKeys.h"
 #include "Platform/SoundPlayer.h"
@@ -103,6 +104,7 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
         const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
         const Sound sound(defaults, *player);
         OverlayAppearance appearance(defaults);
+        LocalKeyMonitor keys;
         switch (DraftKind(state.range(0))) {
         case picturesDraft:
             store.setCurrentDraft(draftWithPictures(home.path()));
@@ -117,7 +119,7 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
 
         BenchPanel panel;
         OverlayView view(
-            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance});
+            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance, keys});
         view.resize(520, 700);
         view.show();
         QWidget* editor = view.notesSurface()->editorHost()->editorWidget();

@@ -5,8 +5,8 @@
 #include "Features/Overlay/OverlayContext.h"
 #include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 #include "Features/Todo/TodoStore.h"
-#include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Audio/Sound.h"
+#include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Hotkey/HotkeyManager.h"
 #include "Services/Hotkey/HotkeyPause.h"
 #include "Services/Hotkey/ShortcutStore.h"
@@ -21,6 +21,7 @@ class FileManager;
 class FocusedTextField;
 class FolderPicker;
 class HotkeyBackend;
+class LocalKeyMonitor;
 class Notifier;
 class Pasteboard;
 class SoundPlayer;
@@ -40,9 +41,10 @@ struct PlatformSeams {
     FolderPicker& folderPicker;
     FileManager& fileManager;
     Pasteboard& pasteboard;
-    Notifier& notifier;         // desktop notices
+    Notifier& notifier; // desktop notices
     FocusedTextField& focusedField;
     StorageNotices& storageNotices;
+    LocalKeyMonitor& keys; // the one filter of the keys typed into Brimwell's windows
 };
 
 // Every long-lived object of the application, each built once, in start-up order, over the

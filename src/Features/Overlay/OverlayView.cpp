@@ -1,17 +1,17 @@
 #include "Features/Overlay/OverlayView.h"
 
+#include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 #include "Features/Overlay/DraftController.h"
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NoteBrowsing.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
-#include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
 #include "Features/Overlay/PlaceholderPage.h"
+#include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
+#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 #include "Features/Overlay/StorageNoticeView.h"
 #include "Features/Overlay/ToastLayer.h"
-#include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
-#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 #include "Features/Overlay/Todo/TodoOverlayView.h"
 #include "Features/Overlay/Voice/VoiceModeView.h"
 #include "Platform/Clock.h"
@@ -72,7 +72,7 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
                                                            context.defaults, context.clock};
     controllerDependencies.voice = context.voice;
     m_controller = new OverlayController(start, controllerDependencies, this);
-    m_keyFilter = new OverlayKeyFilter(this, *m_controller);
+    m_keyFilter = new OverlayKeyFilter(this, *m_controller, context.keys);
     setAttribute(Qt::WA_TranslucentBackground);
 
     const AppearanceMode appearance = AppearanceModes::stored(context.defaults);
@@ -93,7 +93,8 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
     if (m_context.storageNotices)
-        m_storageNotice = new StorageNoticeView(*m_context.storageNotices, m_context.clock, m_notesDark, this);
+        m_storageNotice =
+            new StorageNoticeView(*m_context.storageNotices, m_context.clock, m_notesDark, this);
 
     connect(&m_controller->draft(), &DraftController::saved, this,
             [&sound = context.sound] { sound.playSuccess(); });
@@ -217,11 +218,10 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:
         if (m_context.clipboard && m_context.pasteboard)
-            return new ClipboardHistoryOverlayView(
-                {*m_context.clipboard, *m_context.pasteboard, m_context.notes, m_context.clock,
-                 m_context.panel, m_notesDark},
-                dismiss,
-                m_content);
+            return new ClipboardHistoryOverlayView({*m_context.clipboard, *m_context.pasteboard,
+                                                    m_context.notes, m_context.clock, m_context.panel,
+                                                    m_notesDark},
+                                                   dismiss, m_content);
         return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);
     case OverlayMode::todo:
         return new TodoOverlayView(
