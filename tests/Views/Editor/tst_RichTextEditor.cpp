@@ -113,7 +113,8 @@ private Q_SLOTS:
         m_editor->textView()->undo();
         QCOMPARE(pictureCount(m_editor->textView()), 0);
         QCOMPARE(m_editor->text(), QStringLiteral("x ") + link);
-        QTest::qWait(20);
+        // The conversion of typed links runs on the next turn of the event loop: let it run.
+        QCoreApplication::processEvents();
         QCOMPARE(pictureCount(m_editor->textView()), 0);
         m_editor->textView()->redo();
         QCOMPARE(pictureCount(m_editor->textView()), 1);
