@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcApp, "com.brimwell.app.App")
@@ -168,7 +169,9 @@ void AppDelegate::autoPresentOverlayAfterLaunch() {
     if (m_didAutoPresentOverlay)
         return;
     m_didAutoPresentOverlay = true;
-    m_overlayTimer->start(overlayDelayMs);
+    // 0.35 s after the launch, not after this point: the time the process took to load and connect
+    // to the display is part of the wait.
+    m_overlayTimer->start(int(std::max<qint64>(0, overlayDelayMs - LaunchTimeline::elapsedMs())));
     // The wait is idle time: load the fonts and the notes and make the panel now, so the overlay
     // appears at once.
     QMetaObject::invokeMethod(

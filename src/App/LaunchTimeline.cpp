@@ -22,3 +22,7 @@ void LaunchTimeline::mark(const char* step) {
     qCDebug(lcLaunch).noquote() << "launch:" << step
                                 << QString::number(sinceMain().nsecsElapsed() / 1e6, 'f', 1);
 }
+
+qint64 LaunchTimeline::elapsedMs() {
+    return sinceMain().isValid() ? sinceMain().elapsed() : 0;
+}

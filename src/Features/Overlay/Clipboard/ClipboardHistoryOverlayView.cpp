@@ -157,7 +157,8 @@ QWidget* ClipboardHistoryOverlayView::buildEmptyState() {
     m_emptySubtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
     column->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
-    column->addWidget(m_emptySubtitle, 0, Qt::AlignHCenter);
+    // The whole width: a wrapped label given only its preferred width is cut off below.
+    column->addWidget(m_emptySubtitle);
     column->addStretch(1);
     return m_empty;
 }
