@@ -17,6 +17,7 @@
 #include "Platform/FileManager.h"
 #include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
+#include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SettingsKeys.h"
 #include "Platform/SoundPlayer.h"
@@ -108,6 +109,7 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
         const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
         const Sound sound(defaults, *player);
         OverlayAppearance appearance(defaults);
+        LocalKeyMonitor keys;
         switch (DraftKind(state.range(0))) {
         case picturesDraft:
             store.setCurrentDraft(draftWithPictures(home.path()));
@@ -122,7 +124,7 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
 
         BenchPanel panel;
         OverlayView view(
-            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance});
+            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance, keys});
         view.resize(520, 700);
         view.show();
         QWidget* editor = view.notesSurface()->editorHost()->editorWidget();
@@ -185,8 +187,9 @@ void BM_TypingWithManyNotes(benchmark::State& state) {
         const Sound sound(defaults, *player);
         OverlayAppearance appearance(defaults);
         BenchPanel panel;
+        LocalKeyMonitor keys;
         OverlayView view(
-            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance});
+            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance, keys});
         view.resize(520, 700);
         view.show();
         QWidget* editor = view.notesSurface()->editorHost()->editorWidget();

@@ -44,7 +44,7 @@ OverlayMode overlayModeFor(HotkeyManager::Page page) {
 
 AppDelegate::AppDelegate(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_defaults(dependencies.defaults), m_windowSystem(dependencies.windowSystem),
-      m_services(dependencies.services),
+      m_keys(dependencies.keys), m_services(dependencies.services),
       m_instanceGuard(dependencies.lockPath.isEmpty() ? InstanceGuard::defaultLockPath()
                                                       : dependencies.lockPath),
       m_configureGlobalShortcuts(dependencies.configureGlobalShortcuts),
@@ -267,14 +267,17 @@ void AppDelegate::showWelcome() {
         },
         Qt::QueuedConnection);
 
-    m_onboardingLocalMonitor = std::make_unique<LocalKeyMonitor>([self](QWidget*, QKeyEvent* event) {
-        const Qt::KeyboardModifiers modifiers = event->modifiers();
-        if (!self || !(modifiers & Qt::ControlModifier) || !(modifiers & Qt::AltModifier) ||
-            event->key() != Qt::Key_N)
-            return false;
-        self->dismissWelcomeIfNeeded();
-        return true;
-    });
+    m_onboardingLocalMonitor =
+        m_keys.add(LocalKeyMonitor::Order::window,
+                   [self](LocalKeyMonitor::Stage stage, QObject* receiver, QKeyEvent* event) {
+                       const Qt::KeyboardModifiers modifiers = event->modifiers();
+                       if (stage != LocalKeyMonitor::Stage::press || !LocalKeyMonitor::isWidget(receiver) ||
+                           !self || !(modifiers & Qt::ControlModifier) || !(modifiers & Qt::AltModifier) ||
+                           event->key() != Qt::Key_N)
+                           return false;
+                       self->dismissWelcomeIfNeeded();
+                       return true;
+                   });
 }
 
 void AppDelegate::dismissWelcomeIfNeeded() {

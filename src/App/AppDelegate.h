@@ -2,6 +2,7 @@
 
 #include "App/InstanceGuard.h"
 #include "App/WelcomeWindow.h"
+#include "Platform/LocalKeyMonitor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,6 @@ class AppServices;
 class Clock;
 class Defaults;
 class InstanceRelay;
-class LocalKeyMonitor;
 class QScreen;
 class Timer;
 class WindowSystem;
@@ -27,6 +27,7 @@ struct AppDelegateDependencies {
     Defaults& defaults;
     Clock& clock;
     WindowSystem& windowSystem;
+    LocalKeyMonitor& keys;
     std::function<AppServices&()> services;
     QString lockPath; // empty: InstanceGuard::defaultLockPath()
     // Sets up the global shortcuts; null: the services' HotkeyManager, wired to this delegate.
@@ -91,13 +92,14 @@ private:
 
     Defaults& m_defaults;
     WindowSystem& m_windowSystem;
+    LocalKeyMonitor& m_keys;
     std::function<AppServices&()> m_services;
     InstanceGuard m_instanceGuard;
     std::unique_ptr<InstanceRelay> m_relay;
     std::function<void()> m_configureGlobalShortcuts;
     int m_handOverTimeoutMs = 3000;
     QPointer<WelcomeWindow> m_welcomeWindow;
-    std::unique_ptr<LocalKeyMonitor> m_onboardingLocalMonitor;
+    LocalKeyMonitor::Registration m_onboardingLocalMonitor;
     std::unique_ptr<Timer> m_welcomeTimer;
     std::unique_ptr<Timer> m_overlayTimer;
     bool m_didAutoPresentOverlay = false;

@@ -20,7 +20,7 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager)
                     const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
                     return std::make_unique<OverlayView>(start, overlayContext());
                 }),
-      hotkeys({shortcuts, seams.hotkeyBackend, seams.center, seams.clock}),
+      hotkeys({shortcuts, seams.hotkeyBackend, seams.center, seams.clock, seams.keys}),
       statusBar(notes, seams.center, presenter),
       clipboard(seams.pasteboard, seams.defaults, seams.clock, ClipboardManager::defaultFilePath()),
       screenshots({seams.defaults, seams.clock, seams.pasteboard, seams.folderPicker,
@@ -47,7 +47,8 @@ AppServices::~AppServices() = default;
 
 OverlayContext AppServices::overlayContext() {
     OverlayContext context{
-        platform.defaults, platform.clock, platform.center, notes, draft, todos, sound, window, appearance};
+        platform.defaults, platform.clock, platform.center, notes, draft, todos, sound, window,
+        appearance,        platform.keys};
     context.storageNotices = &platform.storageNotices;
     context.clipboard = &clipboard;
     context.pasteboard = &platform.pasteboard;

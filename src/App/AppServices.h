@@ -23,6 +23,7 @@ class FileManager;
 class FocusedTextField;
 class FolderPicker;
 class HotkeyBackend;
+class LocalKeyMonitor;
 class Notifier;
 class Pasteboard;
 class SoundPlayer;
@@ -45,6 +46,7 @@ struct PlatformSeams {
     Notifier& notifier; // desktop notices
     FocusedTextField& focusedField;
     StorageNotices& storageNotices;
+    LocalKeyMonitor& keys; // the one filter of the keys typed into Brimwell's windows
 };
 
 // Every long-lived object of the application, each built once, in start-up order, over the

@@ -1,7 +1,7 @@
 #include "App/BrimwellApp.h"
 
-#include "App/SystemPlatform.h"
 #include "App/DictationServices.h"
+#include "App/SystemPlatform.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Notifier.h"
@@ -60,19 +60,24 @@ BrimwellApp::BrimwellApp(QObject* parent) : QObject(parent), m_system(std::make_
     m_platform.emplace(m_system->seams());
     m_services = [this]() -> AppServices& {
         if (!m_ownServices)
-            m_ownServices = std::make_unique<AppServices>(*m_platform,
-                                                          m_dictation ? &m_dictation->voice() : nullptr);
+            m_ownServices =
+                std::make_unique<AppServices>(*m_platform, m_dictation ? &m_dictation->voice() : nullptr);
         return *m_ownServices;
     };
-    m_delegate = std::make_unique<AppDelegate>(AppDelegateDependencies{
-        m_platform->defaults, m_platform->clock, m_platform->windowSystem, m_services, {}, {}});
+    m_delegate = std::make_unique<AppDelegate>(AppDelegateDependencies{m_platform->defaults,
+                                                                       m_platform->clock,
+                                                                       m_platform->windowSystem,
+                                                                       m_platform->keys,
+                                                                       m_services,
+                                                                       {},
+                                                                       {}});
 }
 
 BrimwellApp::BrimwellApp(const PlatformSeams& platform, ServicesProvider services,
                          const AppDelegateDependencies* delegateDefaults, QObject* parent)
     : QObject(parent), m_platform(platform), m_services(std::move(services)) {
     AppDelegateDependencies dependencies{
-        platform.defaults, platform.clock, platform.windowSystem, m_services, {}, {}};
+        platform.defaults, platform.clock, platform.windowSystem, platform.keys, m_services, {}, {}};
     if (delegateDefaults) {
         dependencies.lockPath = delegateDefaults->lockPath;
         dependencies.configureGlobalShortcuts = delegateDefaults->configureGlobalShortcuts;
@@ -82,43 +87,6 @@ BrimwellApp::BrimwellApp(const PlatformSeams& platform, ServicesProvider service
 }
 
 BrimwellApp::~BrimwellApp() = default;
-
-QList<BrimwellApp::CommandEntry> BrimwellApp::commands() {
-    const QString app = QStringLiteral("Brimwell");
-    const QString edit = QStringLiteral("Edit");
-    const QString overlay = QStringLiteral("Overlay");
-    return {
-        {Command::settings, app, QStringLiteral("Settings\u2026"), Qt::CTRL | Qt::Key_Comma},
-        {Command::quit, app, QStringLiteral("Quit Brimwell"), Qt::CTRL | Qt::Key_Q},
-        {Command::undo, edit, QStringLiteral("Undo"), Qt::CTRL | Qt::Key_Z},
-        {Command::redo, edit, QStringLiteral("Redo"), Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
-        {Command::redo, edit, QStringLiteral("Redo"), Qt::CTRL | Qt::Key_Y},
-        {Command::newNote, overlay, QStringLiteral("New Note"), Qt::CTRL | Qt::Key_N},
-        {Command::openExplorer, overlay, QStringLiteral("Open Explorer"), Qt::CTRL | Qt::Key_O},
-        {Command::recentDown, overlay, QStringLiteral("Recent Down"), Qt::CTRL | Qt::Key_Down},
-        {Command::lockToolbar, overlay, QStringLiteral("Lock Toolbar"), Qt::CTRL | Qt::Key_L},
-        {Command::showKeyboardShortcuts, overlay, QStringLiteral("Show Keyboard Shortcuts"),
-         Qt::CTRL | Qt::Key_Slash},
-        {Command::pastePicture, edit, QStringLiteral("Paste Picture as Text"),
-         Qt::CTRL | Qt::META | Qt::Key_V},
-    };
-}
-
-std::optional<BrimwellApp::Command> BrimwellApp::commandForKey(QKeyCombination key) {
-    Qt::KeyboardModifiers modifiers = key.keyboardModifiers() & ~Qt::KeypadModifier;
-    // Ctrl+Meta+V takes any further modifier (Ctrl+Shift+Meta+V too).
-    if (key.key() == Qt::Key_V && modifiers.testFlags(Qt::ControlModifier | Qt::MetaModifier))
-        return Command::pastePicture;
-    // "/" needs Shift on many layouts; the command is the character, not the chord.
-    if (key.key() == Qt::Key_Slash)
-        modifiers &= ~Qt::ShiftModifier;
-    const QKeyCombination normalized(modifiers, key.key());
-    for (const CommandEntry& entry : commands()) {
-        if (entry.key == normalized)
-            return entry.command;
-    }
-    return std::nullopt;
-}
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
     // Building these loads nothing: the recogniser's model is read at the first dictation.
@@ -155,12 +123,22 @@ void BrimwellApp::quit() {
 }
 
 void BrimwellApp::installKeyRouter() {
-    m_keyRouter = std::make_unique<LocalKeyMonitor>(
-        [this](QWidget* receiver, QKeyEvent* event) { return routeKey(receiver, event); });
-    m_keyRouter->setClaimedKeys([](QKeyEvent* event) {
-        return !keysBelongToReceiver(QApplication::focusWidget()) &&
-               commandForKey(event->keyCombination()).has_value();
-    });
+    m_keyRouter =
+        m_platform->keys.add(LocalKeyMonitor::Order::commands,
+                             [this](LocalKeyMonitor::Stage stage, QObject* receiver, QKeyEvent* event) {
+                                 if (!LocalKeyMonitor::isWidget(receiver))
+                                     return false;
+                                 switch (stage) {
+                                 case LocalKeyMonitor::Stage::claim:
+                                     return !keysBelongToReceiver(QApplication::focusWidget()) &&
+                                            commandForKey(event->keyCombination()).has_value();
+                                 case LocalKeyMonitor::Stage::press:
+                                     return routeKey(static_cast<QWidget*>(receiver), event);
+                                 case LocalKeyMonitor::Stage::release:
+                                     return false;
+                                 }
+                                 return false;
+                             });
 }
 
 bool BrimwellApp::routeKey(QWidget* receiver, QKeyEvent* event) {

@@ -2,6 +2,8 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppServices.h"
+#include "Platform/AppCommands.h"
+#include "Platform/LocalKeyMonitor.h"
 
 #include <QKeyCombination>
 #include <QList>
@@ -13,39 +15,20 @@
 #include <optional>
 
 class DictationServices;
-class LocalKeyMonitor;
 class QKeyEvent;
 class QWidget;
 class SystemPlatform;
 
 // The application and its composition root: it makes the desktop's seams, the delegate, and - once
 // the delegate holds the instance lock - every service (AppServices), each once; everything else
-// receives what it needs from here through its constructor. It also owns the menu commands. Linux
-// desktops show no menu bar for a tray utility, so the commands act through their keys alone,
-// routed by one application-wide key monitor that runs before the focused editor and any other
-// shortcut.
+// receives what it needs from here through its constructor. It also performs the menu commands
+// (AppCommands), which reach it through the one application-wide key monitor (LocalKeyMonitor)
+// before the focused editor and any other shortcut.
 class BrimwellApp : public QObject {
     Q_OBJECT
 public:
-    enum class Command {
-        settings,
-        quit,
-        undo,
-        redo,
-        newNote,
-        openExplorer,
-        recentDown,
-        lockToolbar,
-        showKeyboardShortcuts,
-        pastePicture, // Ctrl+Meta+V: the clipboard's picture as text, anywhere in Brimwell
-    };
-
-    struct CommandEntry {
-        Command command;
-        QString menu; // the menu the command would sit in
-        QString title;
-        QKeyCombination key;
-    };
+    using Command = AppCommands::Command;
+    using CommandEntry = AppCommands::Entry;
 
     using ServicesProvider = std::function<AppServices&()>;
 
@@ -57,9 +40,9 @@ public:
                 const AppDelegateDependencies* delegateDefaults = nullptr, QObject* parent = nullptr);
     ~BrimwellApp() override;
 
-    // The commands in menu order; Redo has two keys.
-    static QList<CommandEntry> commands();
-    static std::optional<Command> commandForKey(QKeyCombination key);
+    // The commands in menu order (AppCommands); Redo has two keys.
+    static QList<CommandEntry> commands() { return AppCommands::all(); }
+    static std::optional<Command> commandForKey(QKeyCombination key) { return AppCommands::forKey(key); }
 
     AppDelegate& delegate() const { return *m_delegate; }
     // Built on first use, which the delegate makes once the instance lock is ours.
@@ -68,7 +51,8 @@ public:
     // Starts up and runs the event loop; the exit code of the process.
     int run(const QStringList& arguments, const QProcessEnvironment& environment);
 
-    // From now on the command keys of every window are routed here first.
+    // From now on the command keys of every window are routed here, after the keys of the window
+    // or page they are typed in.
     void installKeyRouter();
     // Routes a key; true when it was one of the commands (the key is then used up).
     bool routeKey(QWidget* receiver, QKeyEvent* event);
@@ -86,5 +70,5 @@ private:
     // The microphone and the recogniser: made before the services, which hand the voice on.
     std::unique_ptr<DictationServices> m_dictation;
     std::unique_ptr<AppDelegate> m_delegate;
-    std::unique_ptr<LocalKeyMonitor> m_keyRouter;
+    LocalKeyMonitor::Registration m_keyRouter;
 };

@@ -15,7 +15,9 @@ SystemPlatform::SystemPlatform()
 SystemPlatform::~SystemPlatform() = default;
 
 PlatformSeams SystemPlatform::seams() {
-    return {m_defaults,    m_clock,     m_center,        *m_windowSystem,        *m_hotkeyBackend,
-            *m_soundPlayer, m_folderPicker, m_fileManager, *m_pasteboard, m_notifier,
-            m_focusedField, StorageNotices::shared()};
+    return {m_defaults,      m_clock,          m_center,
+            *m_windowSystem, *m_hotkeyBackend, *m_soundPlayer,
+            m_folderPicker,  m_fileManager,    *m_pasteboard,
+            m_notifier,      m_focusedField,   StorageNotices::shared(),
+            m_keys};
 }

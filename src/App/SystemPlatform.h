@@ -4,8 +4,9 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FileManager.h"
-#include "Platform/FolderPicker.h"
 #include "Platform/FocusedTextField.h"
+#include "Platform/FolderPicker.h"
+#include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Notifier.h"
 
@@ -14,7 +15,7 @@
 // The desktop's own seams, one of each, for the life of the application: the settings file, the
 // system clock, the notification center, the window system and global shortcuts of the session
 // (X11 or none), the sound player, the folder dialog, the file manager, the clipboard, desktop
-// notices, the focused text field and the storage notices.
+// notices, the focused text field, the storage notices and the filter of in-app keys.
 class SystemPlatform {
 public:
     SystemPlatform();
@@ -35,4 +36,5 @@ private:
     std::unique_ptr<Pasteboard> m_pasteboard;
     DesktopNotifier m_notifier;
     ApplicationFocusedTextField m_focusedField;
+    LocalKeyMonitor m_keys;
 };

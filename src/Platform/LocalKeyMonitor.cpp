@@ -2,11 +2,36 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QWidget>
 
-LocalKeyMonitor::LocalKeyMonitor(Handler handler, QObject* parent)
-    : QObject(parent), m_handler(std::move(handler)) {
-    QCoreApplication::instance()->installEventFilter(this);
+#include <algorithm>
+
+LocalKeyMonitor::Registration::Registration(Registration&& other) noexcept
+    : m_monitor(std::move(other.m_monitor)), m_id(std::exchange(other.m_id, 0)) {}
+
+LocalKeyMonitor::Registration& LocalKeyMonitor::Registration::operator=(Registration&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_monitor = std::move(other.m_monitor);
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+LocalKeyMonitor::Registration::~Registration() {
+    reset();
+}
+
+void LocalKeyMonitor::Registration::reset() {
+    if (m_monitor && m_id != 0)
+        m_monitor->remove(m_id);
+    m_monitor = nullptr;
+    m_id = 0;
+}
+
+LocalKeyMonitor::LocalKeyMonitor(QObject* parent) : QObject(parent) {
+    // Made before the application object (a test's environment may be), it hears no keys.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
 LocalKeyMonitor::~LocalKeyMonitor() {
@@ -14,23 +39,49 @@ LocalKeyMonitor::~LocalKeyMonitor() {
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void LocalKeyMonitor::setClaimedKeys(std::function<bool(QKeyEvent*)> claims) {
-    m_claims = std::move(claims);
+LocalKeyMonitor::Registration LocalKeyMonitor::add(Order order, Handler handler) {
+    const quint64 id = m_nextId++;
+    // After every handler of the same or an earlier order.
+    const auto position = std::find_if(m_entries.begin(), m_entries.end(),
+                                       [order](const Entry& entry) { return entry.order > order; });
+    m_entries.insert(position, Entry{order, id, std::make_shared<Handler>(std::move(handler))});
+    return Registration(this, id);
+}
+
+void LocalKeyMonitor::remove(quint64 id) {
+    std::erase_if(m_entries, [id](const Entry& entry) { return entry.id == id; });
+}
+
+bool LocalKeyMonitor::isRegistered(quint64 id) const {
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [id](const Entry& entry) { return entry.id == id; });
 }
 
 bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
-    // A key reaches the window object first and then the focused widget; act on the widget's.
-    if (!watched->isWidgetType())
-        return false;
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (m_claims && m_claims(key)) {
-            key->accept();
-            return true;
-        }
+    Stage stage;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        stage = Stage::claim;
+        break;
+    case QEvent::KeyPress:
+        stage = Stage::press;
+        break;
+    case QEvent::KeyRelease:
+        stage = Stage::release;
+        break;
+    default:
         return false;
     }
-    if (event->type() == QEvent::KeyPress)
-        return m_handler && m_handler(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A handler may register or remove handlers (a window closing on its key): ask those
+    // registered now, each only while it still is.
+    const std::vector<Entry> entries = m_entries;
+    for (const Entry& entry : entries) {
+        if (!isRegistered(entry.id) || !(*entry.handler)(stage, watched, key))
+            continue;
+        if (stage == Stage::claim)
+            event->accept();
+        return true;
+    }
     return false;
 }

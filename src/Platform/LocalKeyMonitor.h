@@ -1,31 +1,78 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QKeyEvent;
-class QWidget;
 
-// Sees every key press sent to Brimwell's own windows before the focused widget (and before any
-// shortcut) does. The handler gets the widget the key is for and returns true to swallow the key. It works
-// from construction until destruction, so the monitor's owner decides how long it lasts.
+// The application's one key filter: it sees every key sent to Brimwell's own windows before the
+// focused widget (and before any shortcut) does, and offers it to the handlers registered with it,
+// in their order, until one takes it. Each window or service that acts on keys registers one
+// handler here instead of filtering the application's events on its own.
 class LocalKeyMonitor : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<bool(QWidget* receiver, QKeyEvent* event)>;
+    enum class Stage {
+        claim,   // the shortcut-override stage: true keeps every shortcut from taking the key,
+                 // which then arrives as a press
+        press,   // true swallows the key
+        release, // true swallows the key
+    };
+    // receiver: the object the key is sent to - the window first, then the focused widget.
+    using Handler = std::function<bool(Stage stage, QObject* receiver, QKeyEvent* event)>;
 
-    explicit LocalKeyMonitor(Handler handler, QObject* parent = nullptr);
+    // The order handlers are asked in.
+    enum class Order {
+        heldKey,  // a global shortcut held down (push-to-talk) keeps every key while it is held
+        window,   // a window's own keys (the welcome window)
+        page,     // the keys of the overlay's page shown
+        commands, // the application's commands, in every window
+    };
+
+    // Keeps a handler registered for as long as it lives.
+    class Registration {
+    public:
+        Registration() = default;
+        Registration(Registration&& other) noexcept;
+        Registration& operator=(Registration&& other) noexcept;
+        ~Registration();
+        void reset();
+        explicit operator bool() const { return m_monitor && m_id != 0; }
+
+    private:
+        friend class LocalKeyMonitor;
+        Registration(LocalKeyMonitor* monitor, quint64 id) : m_monitor(monitor), m_id(id) {}
+        QPointer<LocalKeyMonitor> m_monitor;
+        quint64 m_id = 0;
+    };
+
+    // Works from construction until destruction.
+    explicit LocalKeyMonitor(QObject* parent = nullptr);
     ~LocalKeyMonitor() override;
 
-    // Also answer shortcut overrides for the keys the handler claims, so no shortcut elsewhere in
-    // the application takes them first. claims() tells which keys those are.
-    void setClaimedKeys(std::function<bool(QKeyEvent* event)> claims);
+    // Handlers of the same order are asked in the order they were added.
+    [[nodiscard]] Registration add(Order order, Handler handler);
+
+    // Whether receiver is a widget: most handlers act on the widget a key is for, not its window.
+    static bool isWidget(QObject* receiver) { return receiver && receiver->isWidgetType(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Handler m_handler;
-    std::function<bool(QKeyEvent*)> m_claims;
+    struct Entry {
+        Order order;
+        quint64 id;
+        std::shared_ptr<Handler> handler;
+    };
+
+    void remove(quint64 id);
+    bool isRegistered(quint64 id) const;
+
+    std::vector<Entry> m_entries;
+    quint64 m_nextId = 1;
 };

@@ -17,6 +17,7 @@ inline constexpr char overlayOpenClipboardHistory[] = "overlayOpenClipboardHisto
 inline constexpr char overlayShowCopiedToast[] = "overlayShowCopiedToast";
 inline constexpr char overlayOpenTodo[] = "overlayOpenTodo";
 inline constexpr char overlayOpenScreenshots[] = "overlayOpenScreenshots";
+inline constexpr char scrollTextEditorToEnd[] = "scrollTextEditorToEnd"; // the voice page to the editor
 inline constexpr char voiceRecordingStart[] = "voiceRecordingStart";
 inline constexpr char voiceRecordingStop[] = "voiceRecordingStop";
 inline constexpr char authStateChanged[] = "authStateChanged";

@@ -246,7 +246,8 @@ private:
         return std::make_unique<AppDelegate>(dependencies);
     }
     AppDelegateDependencies seams() {
-        return {m_env->defaults(), m_env->clock(), m_rig->windowSystem, m_rig->provider(), {}, {}};
+        return {
+            m_env->defaults(), m_env->clock(), m_rig->windowSystem, m_env->keys(), m_rig->provider(), {}, {}};
     }
     AppDelegate::LaunchResult launch(const QStringList& arguments = {}) {
         return m_delegate->applicationDidFinishLaunching(arguments, QProcessEnvironment());

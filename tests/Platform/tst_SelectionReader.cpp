@@ -39,18 +39,18 @@ private:
 
     bool waitForOwner() {
         xcb_connection_t* connection = xcb_connect(m_display.constData(), nullptr);
-        bool owned = false;
-        for (int attempt = 0; attempt < 100 && !owned; ++attempt) {
-            auto* atom =
-                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 9, "CLIPBOARD"), nullptr);
-            auto* owner = xcb_get_selection_owner_reply(
-                connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-            owned = owner && owner->owner != XCB_NONE;
-            std::free(atom);
-            std::free(owner);
-            if (!owned)
-                QTest::qWait(20);
-        }
+        const bool owned = QTest::qWaitFor(
+            [connection] {
+                auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 9, "CLIPBOARD"),
+                                                   nullptr);
+                auto* owner = xcb_get_selection_owner_reply(
+                    connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+                const bool found = owner && owner->owner != XCB_NONE;
+                std::free(atom);
+                std::free(owner);
+                return found;
+            },
+            2000);
         xcb_disconnect(connection);
         return owned;
     }

@@ -19,9 +19,9 @@
 class OverlayTestRig {
 public:
     explicit OverlayTestRig(TestEnvironment& env)
-        : platform{env.defaults(), env.clock(),        env.center(),      windowSystem,
-                   hotkeyBackend,  soundPlayer,        env.folderPicker(), env.fileManager(),
-                   pasteboard,     notifier,           focusedField,      storageNotices},
+        : platform{env.defaults(), env.clock(),        env.center(),      windowSystem, hotkeyBackend,
+                   soundPlayer,    env.folderPicker(), env.fileManager(), pasteboard,   notifier,
+                   focusedField,   storageNotices,     env.keys()},
           services(platform), store(&services.notes), draft(&services.draft), controller(&services.window),
           presenter(&services.presenter) {
         presenter->setRootViewFactory([this](const OverlayRequest& start) {

@@ -56,8 +56,8 @@ protected:
     }
 
     OverlayContext context() {
-        return {m_env->defaults(), m_env->clock(), m_env->center(), *m_store,     *m_draft,
-                *m_todos,          *m_sound,       m_panel,         *m_appearance};
+        return {m_env->defaults(), m_env->clock(), m_env->center(), *m_store,      *m_draft,
+                *m_todos,          *m_sound,       m_panel,         *m_appearance, m_env->keys()};
     }
 
     QTextEdit* editor() const {

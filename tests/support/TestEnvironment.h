@@ -5,6 +5,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Platform/Defaults.h"
+#include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QByteArray>
@@ -31,6 +32,8 @@ public:
     Defaults& defaults() { return *m_defaults; }
     NotificationCenter& center() { return m_center; }
     ManualClock& clock() { return m_clock; }
+    // The application's one key filter, installed for this test.
+    LocalKeyMonitor& keys() { return m_keys; }
     FakeFolderPicker& folderPicker() { return m_folderPicker; }
     FakeFileManager& fileManager() { return m_fileManager; }
     // What a note store needs, from this environment.
@@ -52,6 +55,7 @@ private:
     ManualClock m_clock;
     FakeFolderPicker m_folderPicker;
     FakeFileManager m_fileManager;
+    LocalKeyMonitor m_keys;
     QStringList m_posted;
 };
 

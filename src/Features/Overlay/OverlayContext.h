@@ -6,6 +6,7 @@ class AuthService;
 class ClipboardManager;
 class Clock;
 class Defaults;
+class LocalKeyMonitor;
 class DraftController;
 class NoteStore;
 class NotificationCenter;
@@ -35,6 +36,8 @@ struct OverlayContext {
     // The panel that shows the root view, and the look of its glass.
     OverlayPanel& panel;
     OverlayAppearance& appearance;
+    // Where the page's keys are offered, before the application's commands.
+    LocalKeyMonitor& keys;
 
     // The services of the other pages; a page whose service is missing shows its placeholder.
     StorageNotices* storageNotices = nullptr; // the panel's notice of storage trouble

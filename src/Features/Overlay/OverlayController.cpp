@@ -30,8 +30,8 @@ OverlayController::OverlayController(const OverlayStart& start, const Dependenci
                 requestFocusSoon(false);
         };
         overlay.focusEditor = [this] { m_panel.requestFocus(); };
-        m_voiceHandOff = new VoiceHandOff(
-            *m_voice, m_draft.store(), m_center, dependencies.clock, overlay, this);
+        m_voiceHandOff =
+            new VoiceHandOff(*m_voice, m_draft.store(), m_center, dependencies.clock, overlay, this);
         connect(this, &OverlayController::modeChanged, m_voiceHandOff, &VoiceHandOff::handleModeChange);
     }
 
@@ -186,8 +186,6 @@ bool OverlayController::perform(OverlayKeyAction action) {
     NoteListKeyTarget* list = activeList();
     switch (action) {
     case OverlayKeyAction::none:
-    case OverlayKeyAction::undo:
-    case OverlayKeyAction::redo:
         return false;
     case OverlayKeyAction::picturePaste:
         if (!m_picturePaste)

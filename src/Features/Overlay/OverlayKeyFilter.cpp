@@ -7,9 +7,6 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace {
 
@@ -21,46 +18,23 @@ bool capsLockOn(const QKeyEvent* event) {
            (event->nativeModifiers() & x11LockMask);
 }
 
-template <typename Edit> bool undoRedo(QWidget* widget, bool redo) {
-    auto* edit = qobject_cast<Edit*>(widget);
-    if (!edit || edit->isReadOnly())
-        return false;
-    if (redo)
-        edit->redo();
-    else
-        edit->undo();
-    return true;
-}
-
 } // namespace
 
-OverlayKeyFilter::OverlayKeyFilter(QWidget* root, OverlayController& controller)
+OverlayKeyFilter::OverlayKeyFilter(QWidget* root, OverlayController& controller, LocalKeyMonitor& keys)
     : QObject(root), m_root(root), m_controller(controller) {
-    qApp->installEventFilter(this);
-}
-
-OverlayKeyFilter::~OverlayKeyFilter() {
-    qApp->removeEventFilter(this);
+    m_registration = keys.add(LocalKeyMonitor::Order::page,
+                              [this](LocalKeyMonitor::Stage stage, QObject* receiver, QKeyEvent* event) {
+                                  // Claim the key at the override stage so that no shortcut takes it;
+                                  // it then arrives as a key press.
+                                  if (stage == LocalKeyMonitor::Stage::release || !isForOverlay(receiver))
+                                      return false;
+                                  return handleKey(event, stage == LocalKeyMonitor::Stage::press);
+                              });
 }
 
 bool OverlayKeyFilter::isForOverlay(QObject* watched) const {
     auto* widget = qobject_cast<QWidget*>(watched);
     return widget && m_root && widget->window() == m_root->window() && m_root->isVisible();
-}
-
-bool OverlayKeyFilter::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !isForOverlay(watched))
-        return false;
-    auto* keyEvent = static_cast<QKeyEvent*>(event);
-    if (type == QEvent::ShortcutOverride) {
-        // Claim the key so that no shortcut takes it; it then arrives as a key press.
-        if (!handleKey(keyEvent, false))
-            return false;
-        event->accept();
-        return true;
-    }
-    return handleKey(keyEvent, true);
 }
 
 bool OverlayKeyFilter::handleKey(QKeyEvent* event, bool perform) {
@@ -81,11 +55,5 @@ bool OverlayKeyFilter::handleKey(QKeyEvent* event, bool perform) {
         return false;
     if (!perform)
         return true;
-
-    if (action == OverlayKeyAction::undo || action == OverlayKeyAction::redo) {
-        const bool redo = action == OverlayKeyAction::redo;
-        return undoRedo<QTextEdit>(focus, redo) || undoRedo<QPlainTextEdit>(focus, redo) ||
-               undoRedo<QLineEdit>(focus, redo);
-    }
     return m_controller.perform(action);
 }

@@ -1,5 +1,7 @@
 #include "Features/Overlay/OverlayKeyRouter.h"
 
+#include "Platform/AppCommands.h"
+
 namespace OverlayKeyRouter {
 
 namespace {
@@ -48,25 +50,23 @@ OverlayKeyAction routePageKey(const OverlayKeyState& state, int key, Qt::Keyboar
     return OverlayKeyAction::none;
 }
 
-OverlayKeyAction routeMenuCommand(int key, Qt::KeyboardModifiers modifiers, bool punctuationChord) {
-    if (punctuationChord && key == Qt::Key_Comma)
-        return OverlayKeyAction::menuSettings;
-    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_Z)
-        return OverlayKeyAction::redo;
-    if (modifiers != Qt::ControlModifier)
+// The application's commands that the overlay performs itself while it is shown; the others (Undo,
+// Redo, Quit, the picture paste) go on to the application.
+OverlayKeyAction routeMenuCommand(int key, Qt::KeyboardModifiers modifiers) {
+    const std::optional<AppCommands::Command> command =
+        AppCommands::forKey(QKeyCombination(modifiers, Qt::Key(key)));
+    if (!command)
         return OverlayKeyAction::none;
-    switch (key) {
-    case Qt::Key_Z:
-        return OverlayKeyAction::undo;
-    case Qt::Key_Y:
-        return OverlayKeyAction::redo;
-    case Qt::Key_N:
+    switch (*command) {
+    case AppCommands::Command::settings:
+        return OverlayKeyAction::menuSettings;
+    case AppCommands::Command::newNote:
         return OverlayKeyAction::menuNewNote;
-    case Qt::Key_O:
+    case AppCommands::Command::openExplorer:
         return OverlayKeyAction::menuOpenExplorer;
-    case Qt::Key_Down:
+    case AppCommands::Command::recentDown:
         return OverlayKeyAction::menuRecentDown;
-    case Qt::Key_L:
+    case AppCommands::Command::lockToolbar:
         return OverlayKeyAction::menuLockToolbar;
     default:
         return OverlayKeyAction::none;
@@ -90,8 +90,7 @@ OverlayKeyAction route(const OverlayKeyState& state, int key, Qt::KeyboardModifi
     if (const OverlayKeyAction action = routePageKey(state, key, modifiers, punctuationChord);
         action != OverlayKeyAction::none)
         return action;
-    if (const OverlayKeyAction action = routeMenuCommand(key, modifiers, punctuationChord);
-        action != OverlayKeyAction::none)
+    if (const OverlayKeyAction action = routeMenuCommand(key, modifiers); action != OverlayKeyAction::none)
         return action;
 
     if (modifiers == Qt::NoModifier && key == Qt::Key_Escape)

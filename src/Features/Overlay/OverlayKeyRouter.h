@@ -20,13 +20,12 @@ enum class OverlayKeyAction {
     showShortcuts,      // Ctrl+/
     dismiss,            // Escape where it closes the overlay
     backToNotes,        // Escape where it returns to the notes page
-    menuSettings,       // the "Settings…" command (Ctrl+,) off the notes page
-    menuNewNote,        // "New Note", Ctrl+N
-    menuOpenExplorer,   // "Open Explorer", Ctrl+O
-    menuRecentDown,     // "Recent Down", Ctrl+Down where no list takes it
-    menuLockToolbar,    // "Lock Toolbar", Ctrl+L
-    undo,               // Ctrl+Z
-    redo,               // Ctrl+Shift+Z, Ctrl+Y
+    // The application's commands (AppCommands) as the overlay performs them while it is shown.
+    menuSettings,     // the "Settings…" command (Ctrl+,) off the notes page
+    menuNewNote,      // "New Note", Ctrl+N
+    menuOpenExplorer, // "Open Explorer", Ctrl+O
+    menuRecentDown,   // "Recent Down", Ctrl+Down where no list takes it
+    menuLockToolbar,  // "Lock Toolbar", Ctrl+L
 };
 
 // The state of the overlay that decides what a key does.
@@ -42,7 +41,8 @@ struct OverlayKeyState {
 
 // The overlay's one key table, in the order the keys are offered: the picture paste first, then
 // the keys of the page shown (the notes page's own keys and each page's close key), then the
-// application's menu commands, and last Escape.
+// application's menu commands the overlay performs itself, and last Escape. Every other key (Undo
+// and Redo among them) goes on to the application's commands.
 namespace OverlayKeyRouter {
 
 OverlayKeyAction route(const OverlayKeyState& state, int key, Qt::KeyboardModifiers modifiers);

@@ -72,7 +72,7 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
                                                            context.defaults, context.clock};
     controllerDependencies.voice = context.voice;
     m_controller = new OverlayController(start, controllerDependencies, this);
-    m_keyFilter = new OverlayKeyFilter(this, *m_controller);
+    m_keyFilter = new OverlayKeyFilter(this, *m_controller, context.keys);
     setAttribute(Qt::WA_TranslucentBackground);
 
     const AppearanceMode appearance = AppearanceModes::stored(context.defaults);

@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(lcHotkeyManager, "brimwell.hotkeys")
 
 HotkeyManager::HotkeyManager(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_store(&dependencies.store), m_backend(&dependencies.backend),
-      m_center(&dependencies.center), m_clock(&dependencies.clock),
+      m_center(&dependencies.center), m_clock(&dependencies.clock), m_keys(&dependencies.keys),
       m_stuckPressCheck(m_clock->createTimer()) {
     connect(m_backend, &HotkeyBackend::activated, this, &HotkeyManager::onActivated);
     connect(m_backend, &HotkeyBackend::grabFailed, this, &HotkeyManager::shortcutUnavailable);
@@ -131,8 +131,10 @@ void HotkeyManager::setupVoiceHotkey() {
     m_backend->grab(name, m_voiceChord);
     m_voiceKeyMonitor = connect(m_backend, &HotkeyBackend::keyEvent, this,
                                 [this](const HotkeyEvent& event) { handleVoiceEvent(event); });
-    QCoreApplication::instance()->installEventFilter(this);
-    m_voiceLocalMonitor = true;
+    m_voiceLocalMonitor = m_keys->add(LocalKeyMonitor::Order::heldKey,
+                                      [this](LocalKeyMonitor::Stage stage, QObject*, QKeyEvent* event) {
+                                          return handleLocalVoiceKey(stage, *event);
+                                      });
 }
 
 void HotkeyManager::removeVoiceMonitors() {
@@ -141,11 +143,7 @@ void HotkeyManager::removeVoiceMonitors() {
         m_voiceKeyMonitor = {};
         m_backend->release(QLatin1String(ShortcutName::voiceNote));
     }
-    if (m_voiceLocalMonitor) {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeEventFilter(this);
-        m_voiceLocalMonitor = false;
-    }
+    m_voiceLocalMonitor.reset();
 }
 
 bool HotkeyManager::handleVoiceEvent(const HotkeyEvent& event) {
@@ -167,29 +165,19 @@ bool HotkeyManager::handleVoiceEvent(const HotkeyEvent& event) {
     return outcome.swallow;
 }
 
-bool HotkeyManager::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ShortcutOverride:
+bool HotkeyManager::handleLocalVoiceKey(LocalKeyMonitor::Stage stage, QKeyEvent& event) {
+    if (stage == LocalKeyMonitor::Stage::claim) {
         // Keeps the application's own shortcuts quiet while the voice key is held.
-        if (m_pushToTalk.isActive()) {
-            event->accept();
-            return true;
-        }
+        return m_pushToTalk.isActive();
+    }
+    // A shortcut recorder is taking keys; the voice chord is what it may be recording.
+    if (!m_pushToTalk.isActive() && m_backend->isPaused())
         return false;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        // A shortcut recorder is taking keys; the voice chord is what it may be recording.
-        if (!m_pushToTalk.isActive() && m_backend->isPaused())
-            return false;
-        const auto translated = m_backend->translate(*static_cast<QKeyEvent*>(event));
-        const bool swallow = translated ? handleVoiceEvent(*translated) : m_pushToTalk.isActive();
-        if (swallow)
-            event->accept();
-        return swallow;
-    }
-    default:
-        return QObject::eventFilter(watched, event);
-    }
+    const auto translated = m_backend->translate(event);
+    const bool swallow = translated ? handleVoiceEvent(*translated) : m_pushToTalk.isActive();
+    if (swallow)
+        event.accept();
+    return swallow;
 }
 
 void HotkeyManager::checkStuckPress() {

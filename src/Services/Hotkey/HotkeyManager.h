@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/LocalKeyMonitor.h"
 #include "Services/Hotkey/PushToTalk.h"
 
 #include <QKeyCombination>
@@ -41,6 +42,7 @@ public:
         HotkeyBackend& backend;
         NotificationCenter& center;
         Clock& clock;
+        LocalKeyMonitor& keys; // where the voice key is seen while one of our windows has the keyboard
     };
 
     explicit HotkeyManager(const Dependencies& dependencies, QObject* parent = nullptr);
@@ -72,9 +74,6 @@ Q_SIGNALS:
     // The voice shortcut went down, before the voice page is asked for.
     void voiceKeyPressed();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void registerKeyDown(const QString& name);
     void onActivated(const QString& name);
@@ -84,6 +83,8 @@ private:
     void openPage(Page page, const char* notification);
     void startVoiceRecording();
 
+    // A key typed into one of our windows while push-to-talk is set up.
+    bool handleLocalVoiceKey(LocalKeyMonitor::Stage stage, QKeyEvent& event);
     bool handleVoiceEvent(const HotkeyEvent& event);
     void removeVoiceMonitors();
     void endStuckPress(const char* why);
@@ -97,12 +98,13 @@ private:
     HotkeyBackend* m_backend;
     NotificationCenter* m_center;
     Clock* m_clock;
+    LocalKeyMonitor* m_keys;
     Shell m_shell;
 
     QStringList m_keyDownNames;
     PushToTalk m_pushToTalk;
     QKeyCombination m_voiceChord;
-    QMetaObject::Connection m_voiceKeyMonitor; // key events seen system-wide
-    bool m_voiceLocalMonitor = false;          // key events sent to this application
+    QMetaObject::Connection m_voiceKeyMonitor;         // key events seen system-wide
+    LocalKeyMonitor::Registration m_voiceLocalMonitor; // key events sent to this application
     std::unique_ptr<Timer> m_stuckPressCheck;
 };

@@ -72,16 +72,7 @@ RichTextEditor::RichTextEditor(QWidget* parent) : QWidget(parent), m_view(new Ed
 }
 
 void RichTextEditor::observe(NotificationCenter& center) {
-    center.observe(QLatin1String(scrollToEndNotification), this, [this] { scrollToEnd(); });
-    center.observeWithUserInfo(QLatin1String(insertImageMarkdownNotification), this,
-                               [this](const QVariantMap& userInfo) {
-                                   const QVariant markdown = userInfo.value(markdownKey);
-                                   if (markdown.typeId() == QMetaType::QString)
-                                       insertPictureLink(markdown.toString());
-                               });
-    // Announced for pictures handed over as attachments; no payload form exists for it, so there
-    // is nothing to insert.
-    center.observe(QLatin1String(insertImageAttachmentNotification), this, [] {});
+    center.observe(QLatin1String(NotificationName::scrollTextEditorToEnd), this, [this] { scrollToEnd(); });
 }
 
 RichTextEditor::~RichTextEditor() = default;

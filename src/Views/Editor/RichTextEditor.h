@@ -17,8 +17,8 @@ class QTextEdit;
 // given plus the user's edits; a picture link the user types or pastes is shown as its picture
 // on a line of its own, and pictures already shown stay.
 //
-// It observes "scrollTextEditorToEnd" (caret to the end, scrolled into view) and
-// "insertImageMarkdownAtCursor" (inserts the link under the "markdown" key of the payload).
+// It observes "scrollTextEditorToEnd" (caret to the end, scrolled into view), which the voice page
+// posts when it hands its text over.
 class RichTextEditor : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
@@ -27,12 +27,6 @@ class RichTextEditor : public QWidget {
     Q_PROPERTY(QString placeholderText READ placeholderText WRITE setPlaceholderText)
 
 public:
-    // The editor's own notification names and the payload key of an inserted link.
-    static constexpr char scrollToEndNotification[] = "scrollTextEditorToEnd";
-    static constexpr char insertImageMarkdownNotification[] = "insertImageMarkdownAtCursor";
-    static constexpr char insertImageAttachmentNotification[] = "insertImageAttachmentAtCursor";
-    static constexpr char markdownKey[] = "markdown";
-
     explicit RichTextEditor(QWidget* parent = nullptr);
     ~RichTextEditor() override;
 

@@ -13,9 +13,12 @@
 
 namespace {
 
+// The fixtures beside this test's source.
+const QDir fixtures(QStringLiteral(BRIMWELL_TEST_SOURCE_DIR "/fixtures"));
+
 QByteArray fixture(const QString& name) {
-    const QString path = QFINDTESTDATA(QStringLiteral("fixtures/") + name);
-    if (path.isEmpty())
+    const QString path = fixtures.filePath(name);
+    if (!QFileInfo::exists(path))
         qFatal("missing fixture %s", qPrintable(name));
     return readFile(path);
 }
@@ -86,8 +89,7 @@ private Q_SLOTS:
 
     // The fast parser and the general one give the same verdict and the same notes.
     void fastAndGeneralDecodingAgree() {
-        const QStringList names = QDir(QFileInfo(QFINDTESTDATA("fixtures/current.json")).absolutePath())
-                                      .entryList({QStringLiteral("*.json")}, QDir::Files);
+        const QStringList names = fixtures.entryList({QStringLiteral("*.json")}, QDir::Files);
         QVERIFY(names.size() > 10);
         const QList<QByteArray> values = {
             "null", "true", "false", "0", "-0", "1.5e3", "\"x\"", "[]", "{}", "[\"a\",\"b\"]", "[1]",

@@ -76,9 +76,11 @@ void OverlayKeyRouterTest::keyTable_data() {
     row("Ctrl+Down off the notes page", M::clipboardHistory, false, false, Qt::Key_Down, ctrl,
         A::menuRecentDown);
     row("Ctrl+L", M::screenshots, false, false, Qt::Key_L, ctrl, A::menuLockToolbar);
-    row("Ctrl+Z", M::notes, false, false, Qt::Key_Z, ctrl, A::undo);
-    row("Ctrl+Shift+Z", M::notes, false, false, Qt::Key_Z, ctrl | shift, A::redo);
-    row("Ctrl+Y", M::todo, false, false, Qt::Key_Y, ctrl, A::redo);
+    // Undo, Redo and Quit are the application's commands alone.
+    row("Ctrl+Z goes on", M::notes, false, false, Qt::Key_Z, ctrl, A::none);
+    row("Ctrl+Shift+Z goes on", M::notes, false, false, Qt::Key_Z, ctrl | shift, A::none);
+    row("Ctrl+Y goes on", M::todo, false, false, Qt::Key_Y, ctrl, A::none);
+    row("Ctrl+Q goes on", M::notes, false, false, Qt::Key_Q, ctrl, A::none);
     row("plain letters are typed", M::notes, false, true, Qt::Key_A, none, A::none);
     row("Ctrl+Alt+N is the global shortcut's", M::notes, false, false, Qt::Key_N, ctrl | Qt::AltModifier,
         A::none);

@@ -38,8 +38,8 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         m_backend = std::make_unique<FakeHotkeyBackend>();
         m_store = std::make_unique<ShortcutStore>(m_env->defaults());
-        m_manager = std::make_unique<HotkeyManager>(
-            HotkeyManager::Dependencies{*m_store, *m_backend, m_env->center(), m_env->clock()});
+        m_manager = std::make_unique<HotkeyManager>(HotkeyManager::Dependencies{
+            *m_store, *m_backend, m_env->center(), m_env->clock(), m_env->keys()});
         m_visible = false;
         m_shell.clear();
         m_manager->setShell({

@@ -113,7 +113,8 @@ private Q_SLOTS:
         m_editor->textView()->undo();
         QCOMPARE(pictureCount(m_editor->textView()), 0);
         QCOMPARE(m_editor->text(), QStringLiteral("x ") + link);
-        QTest::qWait(20);
+        // The conversion of typed links runs on the next turn of the event loop: let it run.
+        QCoreApplication::processEvents();
         QCOMPARE(pictureCount(m_editor->textView()), 0);
         m_editor->textView()->redo();
         QCOMPARE(pictureCount(m_editor->textView()), 1);
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QTextCursor caret = m_editor->textView()->textCursor();
         caret.setPosition(0);
         m_editor->textView()->setTextCursor(caret);
-        m_env->center().post(QLatin1String(RichTextEditor::scrollToEndNotification));
+        m_env->center().post(QLatin1String(NotificationName::scrollTextEditorToEnd));
         QCOMPARE(m_editor->textView()->textCursor().position(),
                  m_editor->textView()->document()->characterCount() - 1);
         QTRY_VERIFY(m_editor->textView()->verticalScrollBar()->value() > 0);
@@ -146,17 +147,11 @@ private Q_SLOTS:
         QCOMPARE(m_editor->text(), text + QLatin1Char('!'));
     }
 
-    void insertNotificationNeedsAMarkdownString() {
+    void insertedPictureLinkStandsOnItsOwnLine() {
         m_editor->setText(QStringLiteral("before"));
         QSignalSpy edited(m_editor.get(), &RichTextEditor::textEdited);
-        m_env->center().post(QLatin1String(RichTextEditor::insertImageMarkdownNotification));
-        m_env->center().post(QLatin1String(RichTextEditor::insertImageMarkdownNotification),
-                             {{QStringLiteral("markdown"), 42}});
-        m_env->center().post(QLatin1String(RichTextEditor::insertImageAttachmentNotification));
-        QCOMPARE(edited.count(), 0);
         const QString link = QStringLiteral("![image](%1)").arg(m_picture);
-        m_env->center().post(QLatin1String(RichTextEditor::insertImageMarkdownNotification),
-                             {{QStringLiteral("markdown"), link}});
+        m_editor->insertPictureLink(link);
         QCOMPARE(edited.count(), 1);
         QCOMPARE(m_editor->text(), QStringLiteral("before\n%1\n").arg(link));
         QCOMPARE(pictureCount(m_editor->textView()), 1);

@@ -113,8 +113,10 @@ QByteArray ExplorerModel::searchKey(const QString& text) {
 }
 
 ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore& store, QObject* parent)
-    : QAbstractListModel(parent), m_store(&store), m_tagFilter(tagFilter) {
+    : QAbstractListModel(parent), m_store(&store), m_tagFilter(tagFilter), m_actions(store, tagFilter) {
     Q_ASSERT(tagFilter);
+    connect(&m_actions, &NoteListActions::pinned, this, &ExplorerModel::notePinned);
+    connect(&m_actions, &NoteListActions::removed, this, &ExplorerModel::noteDeleted);
     connect(m_store, &NoteStore::notesChanged, this, &ExplorerModel::notesChanged);
     connect(m_tagFilter, &TagFilter::tagChanged, this, [this] {
         beginResetModel();
@@ -274,8 +276,7 @@ void ExplorerModel::deleteSelectedNote() {
     if (row < 0)
         return;
     const QUuid id = m_selectedNoteId;
-    m_store->softDelete(id);
-    Q_EMIT noteDeleted(id);
+    m_actions.remove(id);
     // On the next turn, so the list is read after the store has published the deletion.
     QTimer::singleShot(0, this, [this, row] { reselectAfterDeletion(row); });
 }
@@ -313,26 +314,6 @@ void ExplorerModel::setPointerInside(const QUuid& id, bool inside) {
         setHoverNoteId({});
     else
         setHoverNoteId(inside ? id : QUuid());
-}
-
-void ExplorerModel::pinNote(const QUuid& id) {
-    m_store->togglePin(id);
-    Q_EMIT notePinned(id);
-}
-
-void ExplorerModel::deleteNote(const QUuid& id) {
-    m_store->softDelete(id);
-    Q_EMIT noteDeleted(id);
-}
-
-void ExplorerModel::filterByTag(const QString& tag) {
-    if (m_tagFilter)
-        m_tagFilter->setTag(tag);
-}
-
-void ExplorerModel::clearTagFilter() {
-    if (m_tagFilter)
-        m_tagFilter->clear();
 }
 
 void ExplorerModel::notesChanged() {

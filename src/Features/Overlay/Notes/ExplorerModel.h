@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
+#include "Features/Overlay/Notes/NoteListActions.h"
 #include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 
@@ -97,10 +98,10 @@ public:
     // Card actions.
     void clickNote(const QUuid& id);
     void setPointerInside(const QUuid& id, bool inside);
-    void pinNote(const QUuid& id);
-    void deleteNote(const QUuid& id);
-    void filterByTag(const QString& tag);
-    void clearTagFilter();
+    void pinNote(const QUuid& id) { m_actions.pin(id); }
+    void deleteNote(const QUuid& id) { m_actions.remove(id); }
+    void filterByTag(const QString& tag) { m_actions.filterByTag(tag); }
+    void clearTagFilter() { m_actions.clearTagFilter(); }
 
 Q_SIGNALS:
     void queryChanged(const QString& query);
@@ -141,6 +142,7 @@ private:
 
     NoteStore* m_store;
     QPointer<TagFilter> m_tagFilter;
+    NoteListActions m_actions;
     QList<Note> m_notes;             // the store's list when last read (shared, not copied)
     std::vector<FoldedText> m_texts; // per index of m_notes
     size_t m_foldedCount = 0;        // m_texts below this index are current

@@ -17,9 +17,6 @@ constexpr qreal padding = 12;
 constexpr qreal cornerRadius = 12;
 constexpr qreal sectionSpacing = 8;
 constexpr qreal bodyLineSpacing = 3;
-constexpr qreal labelPadding = 12;
-constexpr qreal labelSpacing = 6;
-constexpr qreal labelSymbolSize = 12;
 
 QFont titleFont() {
     return NoteListStyle::font(15, QFont::DemiBold);
@@ -226,28 +223,8 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 }
 
 void ExplorerNoteDelegate::paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const {
-    const QRectF area = row.adjusted(labelPadding, 0, -labelPadding, 0);
-    const QFontMetricsF metrics(labelFont());
-    painter->save();
-    painter->setFont(labelFont());
-    const QColor text = NoteListStyle::secondaryColor(dark);
-    if (offset < 0) {
-        painter->setOpacity(std::min(-offset / m_threshold, 1.0));
-        const QRectF symbol(area.left(), area.center().y() - labelSymbolSize / 2, labelSymbolSize,
-                            labelSymbolSize);
-        NoteListStyle::paintSymbol(painter, symbol, QStringLiteral("pin.fill"), NoteListStyle::yellow(dark));
-        painter->setPen(text);
-        painter->drawText(QRectF(symbol.right() + labelSpacing, area.top(), area.width(), area.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pin"));
-    } else {
-        painter->setOpacity(std::min(offset / m_threshold, 1.0));
-        const QRectF symbol(area.right() - labelSymbolSize, area.center().y() - labelSymbolSize / 2,
-                            labelSymbolSize, labelSymbolSize);
-        NoteListStyle::paintSymbol(painter, symbol, QStringLiteral("trash.fill"), NoteListStyle::red(dark));
-        painter->setPen(text);
-        const qreal width = metrics.horizontalAdvance(QStringLiteral("Delete"));
-        painter->drawText(QRectF(symbol.left() - labelSpacing - width, area.top(), width, area.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Delete"));
-    }
-    painter->restore();
+    const double pin = offset < 0 ? std::min(-offset / m_threshold, 1.0) : 0.0;
+    const double remove = offset > 0 ? std::min(offset / m_threshold, 1.0) : 0.0;
+    NoteListStyle::paintSwipeLabels(painter, row, pin, remove, labelFont(),
+                                    NoteListStyle::secondaryColor(dark), dark);
 }

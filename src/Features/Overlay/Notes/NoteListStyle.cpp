@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -58,6 +59,39 @@ void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, con
     const QSizeF drawn = pixmap.deviceIndependentSize();
     painter->drawPixmap(
         QPointF(rect.center().x() - drawn.width() / 2, rect.center().y() - drawn.height() / 2), pixmap);
+}
+
+void paintSwipeLabels(QPainter* painter, const QRectF& row, double pinOpacity, double deleteOpacity,
+                      const QFont& font, const QColor& text, bool dark) {
+    constexpr qreal padding = 12;
+    constexpr qreal spacing = 6;
+    constexpr qreal symbolSize = 12;
+    if (pinOpacity <= 0 && deleteOpacity <= 0)
+        return;
+    const QRectF area = row.adjusted(padding, 0, -padding, 0);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(font);
+    if (pinOpacity > 0) {
+        painter->setOpacity(pinOpacity);
+        const QRectF symbol(area.left(), area.center().y() - symbolSize / 2, symbolSize, symbolSize);
+        paintSymbol(painter, symbol, QStringLiteral("pin.fill"), yellow(dark));
+        painter->setPen(text);
+        painter->drawText(QRectF(symbol.right() + spacing, area.top(), area.width(), area.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pin"));
+    }
+    if (deleteOpacity > 0) {
+        painter->setOpacity(deleteOpacity);
+        const QRectF symbol(area.right() - symbolSize, area.center().y() - symbolSize / 2, symbolSize,
+                            symbolSize);
+        paintSymbol(painter, symbol, QStringLiteral("trash.fill"), red(dark));
+        painter->setPen(text);
+        const QString label = QStringLiteral("Delete");
+        const qreal width = QFontMetricsF(font).horizontalAdvance(label);
+        painter->drawText(QRectF(symbol.left() - spacing - width, area.top(), width, area.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, label);
+    }
+    painter->restore();
 }
 
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark) {

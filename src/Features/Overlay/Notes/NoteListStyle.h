@@ -35,6 +35,12 @@ void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, con
 // The named symbol as a tinted pixmap of the given size (null when the symbol is not shipped).
 QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal devicePixelRatio = 1.0);
 
+// The labels a sideways swipe reveals behind a note's card: the pin symbol and "Pin" at the left
+// (the card pushed to the left), the bin and "Delete" at the right, each at its opacity (0 draws
+// nothing).
+void paintSwipeLabels(QPainter* painter, const QRectF& row, double pinOpacity, double deleteOpacity,
+                      const QFont& font, const QColor& text, bool dark);
+
 // Fills rect with a translucent card fill: the closest widgets come to the glass materials.
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark);
 

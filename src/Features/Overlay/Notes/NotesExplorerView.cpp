@@ -40,14 +40,18 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
       m_filterBar(new TagFilterBar(filter, TagFilterBar::Place::Explorer, this)),
       m_search(new QLineEdit(this)), m_sort(new FlatIconButton(this)), m_stack(new QStackedWidget(this)),
       m_list(new QListView(m_stack)),
-      m_delegate(
-          new ExplorerNoteDelegate([this](const QUuid& id) { return id == m_swipedId ? m_offset : 0.0; },
-                                   [this](const QUuid& id) { return m_lift->level(id); },
-                                   SwipeGesture::explorerRow().threshold, this)),
+      m_delegate(new ExplorerNoteDelegate(
+          [this](const QUuid& id) { return id == m_swipedId ? m_swipe->offset() : 0.0; },
+          [this](const QUuid& id) { return m_lift->level(id); }, SwipeGesture::explorerRow().threshold,
+          this)),
       m_empty(new QWidget(m_stack)), m_emptySymbol(new QLabel(m_empty)), m_emptyTitle(new QLabel(m_empty)),
-      m_emptySubtitle(new QLabel(m_empty)), m_clock(clock), m_lift(new LiftAnimator(liftMs, this)),
+      m_emptySubtitle(new QLabel(m_empty)), m_clock(clock),
+      m_swipe(new RowSwipe(SwipeGesture::explorerRow(), clock, this)), m_lift(new LiftAnimator(liftMs, this)),
       m_scroller(new ScrollAnimator(m_list->verticalScrollBar(), this)),
       m_sortTurn(new QVariantAnimation(this)) {
+    connect(m_swipe, &RowSwipe::offsetChanged, m_list->viewport(), qOverload<>(&QWidget::update));
+    // The swiped row is known until it is back at rest.
+    connect(m_swipe, &RowSwipe::settled, this, [this] { m_swipedId = QUuid(); });
     const bool dark = NoteListStyle::isDark();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -160,14 +164,6 @@ QStringList NotesExplorerView::emptyMessage() const {
     if (m_stack->currentWidget() != m_empty)
         return {};
     return {m_emptyTitle->text(), m_emptySubtitle->text()};
-}
-
-double NotesExplorerView::pinLabelOpacity() const {
-    return m_offset < 0 ? std::min(-m_offset / m_gesture.rules().threshold, 1.0) : 0.0;
-}
-
-double NotesExplorerView::deleteLabelOpacity() const {
-    return m_offset > 0 ? std::min(m_offset / m_gesture.rules().threshold, 1.0) : 0.0;
 }
 
 void NotesExplorerView::showEvent(QShowEvent* event) {
@@ -293,30 +289,6 @@ void NotesExplorerView::scrollToSelection(const QUuid& id) {
     m_scroller->scrollTo(to, selectionScrollMs, QEasingCurve::OutCubic);
 }
 
-void NotesExplorerView::setOffset(double offset) {
-    if (offset == m_offset)
-        return;
-    m_offset = offset;
-    m_list->viewport()->update();
-}
-
-void NotesExplorerView::springBack() {
-    if (m_offset == 0.0) {
-        m_swipedId = QUuid();
-        return;
-    }
-    if (!m_springBack) {
-        m_springBack = SpringBackAnimation::create(this, [this](double offset) { setOffset(offset); });
-        connect(m_springBack, &QVariantAnimation::finished, this, [this] {
-            if (!m_gesture.isPressed())
-                m_swipedId = QUuid();
-        });
-    }
-    m_springBack->stop();
-    m_springBack->setStartValue(m_offset);
-    m_springBack->start();
-}
-
 void NotesExplorerView::setPointerNote(const QUuid& id) {
     if (id == m_pointerId)
         return;
@@ -343,22 +315,15 @@ bool NotesExplorerView::handleMouse(QEvent* event) {
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
         if (!index.isValid())
             return true;
-        if (m_springBack)
-            m_springBack->stop();
-        setOffset(0.0);
+        m_swipe->press(mouse->globalPosition());
         m_swipedId = index.data(ExplorerModel::NoteIdRole).value<QUuid>();
-        m_pressPosition = mouse->globalPosition();
         m_pressViewportPosition = mouse->position().toPoint();
-        m_gesture.press(m_clock.now());
         return true;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (m_gesture.isPressed()) {
-            m_gesture.move(mouse->globalPosition() - m_pressPosition, m_clock.now());
-            setOffset(m_gesture.offset());
+        if (m_swipe->move(mouse->globalPosition()))
             return true;
-        }
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
         setPointerNote(index.isValid() ? index.data(ExplorerModel::NoteIdRole).value<QUuid>() : QUuid());
         const bool overPill =
@@ -372,13 +337,11 @@ bool NotesExplorerView::handleMouse(QEvent* event) {
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !m_gesture.isPressed())
+        if (mouse->button() != Qt::LeftButton || !m_swipe->isPressed())
             return false;
         const QUuid id = m_swipedId;
-        const SwipeGesture::Release release =
-            m_gesture.release(mouse->globalPosition() - m_pressPosition, m_clock.now());
-        springBack();
-        if (release.outcome == SwipeGesture::Outcome::Tap) {
+        const SwipeGesture::Outcome outcome = m_swipe->release(mouse->globalPosition());
+        if (outcome == SwipeGesture::Outcome::Tap) {
             const int row = m_model->rowOf(id);
             const QModelIndex index = row >= 0 ? m_model->index(row) : QModelIndex();
             const QString tag =
@@ -394,9 +357,9 @@ bool NotesExplorerView::handleMouse(QEvent* event) {
                 if (self)
                     m_clicking = false;
             }
-        } else if (release.outcome == SwipeGesture::Outcome::Right) {
+        } else if (outcome == SwipeGesture::Outcome::Right) {
             m_model->deleteNote(id);
-        } else if (release.outcome == SwipeGesture::Outcome::Left) {
+        } else if (outcome == SwipeGesture::Outcome::Left) {
             m_model->pinNote(id);
         }
         return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Gestures/SwipeGesture.h"
+#include "Views/Gestures/RowSwipe.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -51,9 +51,9 @@ public:
 
     // The swipe in progress, for painting and tests.
     QUuid swipedNoteId() const { return m_swipedId; }
-    double swipeOffset() const { return m_offset; }
-    double pinLabelOpacity() const;
-    double deleteLabelOpacity() const;
+    double swipeOffset() const { return m_swipe->offset(); }
+    double pinLabelOpacity() const { return m_swipe->pinLabelOpacity(); }
+    double deleteLabelOpacity() const { return m_swipe->deleteLabelOpacity(); }
 
     LiftAnimator* lift() const { return m_lift; }
     ScrollAnimator* scroller() const { return m_scroller; }
@@ -66,8 +66,6 @@ private:
     void refreshEmptyState();
     void refreshSortButton();
     void paintSortArrow(double angle);
-    void setOffset(double offset);
-    void springBack();
     void setPointerNote(const QUuid& id);
     bool handleMouse(QEvent* event);
     void refreshLift();
@@ -89,12 +87,9 @@ private:
     QLabel* m_emptySubtitle;
 
     Clock& m_clock;
-    SwipeGesture m_gesture{SwipeGesture::explorerRow()};
+    RowSwipe* m_swipe;
     QUuid m_swipedId;
-    QPointF m_pressPosition;
     QPoint m_pressViewportPosition;
-    double m_offset = 0.0;
-    QVariantAnimation* m_springBack = nullptr;
     QUuid m_pointerId;
     LiftAnimator* m_lift;
     ScrollAnimator* m_scroller;

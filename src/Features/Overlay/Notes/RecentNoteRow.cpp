@@ -4,22 +4,17 @@
 #include "Features/Overlay/Notes/RecentNoteCard.h"
 #include "Features/Overlay/Notes/RecentNotesModel.h"
 #include "Platform/Clock.h"
-#include "Views/Animation/SpringBackAnimation.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr qreal labelPadding = 12;
-constexpr qreal labelSpacing = 6;
-constexpr qreal symbolSize = 12;
 constexpr qreal liftRise = 2;
 
 QFont labelFont() {
@@ -29,7 +24,11 @@ QFont labelFont() {
 
 RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, QWidget* parent)
     : QWidget(parent), m_noteId(note.id), m_model(model), m_card(new RecentNoteCard(note, this)),
-      m_clock(clock) {
+      m_swipe(new RowSwipe(SwipeGesture::recentNoteRow(), clock, this)) {
+    connect(m_swipe, &RowSwipe::offsetChanged, this, [this] {
+        placeCard();
+        update();
+    });
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_card, &RecentNoteCard::tagTapped, this, [this](const QString& tag) {
@@ -42,16 +41,6 @@ RecentNoteRow::~RecentNoteRow() = default;
 
 void RecentNoteRow::setLook(bool edited, bool selected, bool hovered) {
     m_card->setLook(edited, selected, hovered);
-}
-
-double RecentNoteRow::pinLabelOpacity() const {
-    const double threshold = m_gesture.rules().threshold;
-    return m_offset < 0 ? std::min(-m_offset / threshold, 1.0) : 0.0;
-}
-
-double RecentNoteRow::deleteLabelOpacity() const {
-    const double threshold = m_gesture.rules().threshold;
-    return m_offset > 0 ? std::min(m_offset / threshold, 1.0) : 0.0;
 }
 
 QSize RecentNoteRow::sizeHint() const {
@@ -84,7 +73,7 @@ QRect RecentNoteRow::restCardRect() const {
 }
 
 QRectF RecentNoteRow::cardRect() const {
-    const QRectF rest = QRectF(restCardRect()).translated(m_offset, -liftRise * m_lift);
+    const QRectF rest = QRectF(restCardRect()).translated(m_swipe->offset(), -liftRise * m_lift);
     const qreal grow = rest.width() * NoteListStyle::liftGrowth * m_lift / 2;
     return rest.adjusted(-grow, 0, grow, 0);
 }
@@ -102,76 +91,37 @@ void RecentNoteRow::placeCard() {
     m_card->setGeometry(cardRect().toRect());
 }
 
-void RecentNoteRow::setOffset(double offset) {
-    if (offset == m_offset)
-        return;
-    m_offset = offset;
-    placeCard();
-    update();
-}
-
 void RecentNoteRow::paintEvent(QPaintEvent*) {
-    const double pin = pinLabelOpacity();
-    const double remove = deleteLabelOpacity();
-    if (pin <= 0 && remove <= 0)
-        return;
     const bool dark = NoteListStyle::isDark();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(labelFont());
-    QColor text = dark ? QColor(255, 255, 255, 204) : NoteListStyle::secondaryColor(false);
-    const QFontMetricsF metrics(labelFont());
-    const QRectF area = QRectF(restCardRect()).adjusted(labelPadding, 0, -labelPadding, 0);
-    if (pin > 0) {
-        painter.setOpacity(pin);
-        const QRectF symbol(area.left(), area.center().y() - symbolSize / 2, symbolSize, symbolSize);
-        NoteListStyle::paintSymbol(&painter, symbol, QStringLiteral("pin.fill"), NoteListStyle::yellow(dark));
-        painter.setPen(text);
-        painter.drawText(QRectF(symbol.right() + labelSpacing, area.top(), area.width(), area.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pin"));
-    }
-    if (remove > 0) {
-        painter.setOpacity(remove);
-        const QRectF symbol(area.right() - symbolSize, area.center().y() - symbolSize / 2, symbolSize,
-                            symbolSize);
-        NoteListStyle::paintSymbol(&painter, symbol, QStringLiteral("trash.fill"), NoteListStyle::red(dark));
-        painter.setPen(text);
-        const qreal width = metrics.horizontalAdvance(QStringLiteral("Delete"));
-        painter.drawText(QRectF(symbol.left() - labelSpacing - width, area.top(), width, area.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Delete"));
-    }
+    NoteListStyle::paintSwipeLabels(
+        &painter, QRectF(restCardRect()), pinLabelOpacity(), deleteLabelOpacity(), labelFont(),
+        dark ? QColor(255, 255, 255, 204) : NoteListStyle::secondaryColor(false), dark);
 }
 
 void RecentNoteRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    if (m_springBack)
-        m_springBack->stop();
-    m_pressPosition = event->globalPosition();
-    m_gesture.press(m_clock.now());
+    m_swipe->press(event->globalPosition());
     event->accept();
 }
 
 void RecentNoteRow::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_gesture.isPressed())
+    if (!m_swipe->move(event->globalPosition()))
         return QWidget::mouseMoveEvent(event);
-    m_gesture.move(event->globalPosition() - m_pressPosition, m_clock.now());
-    setOffset(m_gesture.offset());
     event->accept();
 }
 
 void RecentNoteRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !m_gesture.isPressed())
+    if (event->button() != Qt::LeftButton || !m_swipe->isPressed())
         return QWidget::mouseReleaseEvent(event);
     event->accept();
-    const SwipeGesture::Release release =
-        m_gesture.release(event->globalPosition() - m_pressPosition, m_clock.now());
-    springBack();
+    const SwipeGesture::Outcome outcome = m_swipe->release(event->globalPosition());
     // The model may rebuild the list on this; this row then goes away after the event.
     const QPointer<RecentNotesModel> model = m_model;
     if (!model)
         return;
-    switch (release.outcome) {
+    switch (outcome) {
     case SwipeGesture::Outcome::Tap:
         model->tapNote(m_noteId);
         break;
@@ -184,17 +134,6 @@ void RecentNoteRow::mouseReleaseEvent(QMouseEvent* event) {
     case SwipeGesture::Outcome::None:
         break;
     }
-}
-
-void RecentNoteRow::springBack() {
-    if (m_offset == 0.0)
-        return;
-    if (!m_springBack) {
-        m_springBack = SpringBackAnimation::create(this, [this](double offset) { setOffset(offset); });
-    }
-    m_springBack->stop();
-    m_springBack->setStartValue(m_offset);
-    m_springBack->start();
 }
 
 void RecentNoteRow::enterEvent(QEnterEvent* event) {

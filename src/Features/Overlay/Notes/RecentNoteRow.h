@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
-#include "Views/Gestures/SwipeGesture.h"
+#include "Views/Gestures/RowSwipe.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -35,9 +35,9 @@ public:
     void setLook(bool edited, bool selected, bool hovered);
 
     // Where the card is pushed and how strongly the labels show, for tests and painting.
-    double offset() const { return m_offset; }
-    double pinLabelOpacity() const;
-    double deleteLabelOpacity() const;
+    double offset() const { return m_swipe->offset(); }
+    double pinLabelOpacity() const { return m_swipe->pinLabelOpacity(); }
+    double deleteLabelOpacity() const { return m_swipe->deleteLabelOpacity(); }
 
     // From 0 (at rest) to 1 (fully lifted); the list eases it while the pointer comes and goes.
     void setLift(double level);
@@ -61,17 +61,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void setOffset(double offset);
-    void springBack();
     void placeCard();
 
     QUuid m_noteId;
     QPointer<RecentNotesModel> m_model;
     RecentNoteCard* m_card;
-    Clock& m_clock;
-    SwipeGesture m_gesture{SwipeGesture::recentNoteRow()};
-    QPointF m_pressPosition;
-    double m_offset = 0.0;
+    RowSwipe* m_swipe;
     double m_lift = 0.0;
-    QVariantAnimation* m_springBack = nullptr;
 };

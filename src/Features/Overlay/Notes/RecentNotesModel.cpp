@@ -19,8 +19,10 @@ QUuid parseNoteId(const QString& text) {
 
 RecentNotesModel::RecentNotesModel(TagFilter* tagFilter, const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_store(&dependencies.store), m_defaults(&dependencies.defaults),
-      m_clock(&dependencies.clock), m_tagFilter(tagFilter) {
+      m_clock(&dependencies.clock), m_tagFilter(tagFilter), m_actions(dependencies.store, tagFilter) {
     Q_ASSERT(tagFilter);
+    connect(&m_actions, &NoteListActions::pinned, this, &RecentNotesModel::notePinned);
+    connect(&m_actions, &NoteListActions::removed, this, &RecentNotesModel::noteDeleted);
     m_editingNoteId = parseNoteId(m_defaults->stringValue(SettingsKey::editingNoteId));
     connect(m_store, &NoteStore::notesChanged, this, &RecentNotesModel::notesChanged);
     connect(m_tagFilter, &TagFilter::tagChanged, this, &RecentNotesModel::notesChanged);
@@ -104,8 +106,7 @@ void RecentNotesModel::deleteSelectedNote() {
     if (selected == visible.cend())
         return;
     const int index = int(selected - visible.cbegin());
-    m_store->softDelete(selected->id);
-    Q_EMIT noteDeleted(m_selectedNoteId);
+    m_actions.remove(selected->id);
     // On the next turn, so the list is read after the store has published the deletion.
     QTimer::singleShot(0, this, [this, index] { reselectAfterDeletion(index); });
 }
@@ -139,17 +140,6 @@ void RecentNotesModel::clearSelection() {
     setSelectedNoteId({});
 }
 
-void RecentNotesModel::pinNote(const QUuid& id) {
-    m_store->togglePin(id);
-    Q_EMIT notePinned(id);
-}
-
-void RecentNotesModel::deleteNote(const QUuid& id) {
-    // A swipe leaves the selection as it is, even when it named this note.
-    m_store->softDelete(id);
-    Q_EMIT noteDeleted(id);
-}
-
 void RecentNotesModel::tapNote(const QUuid& id) {
     // The tapped note is opened rather than selected, so the next Return types a line break.
     Q_EMIT openRequested(id);
@@ -175,16 +165,6 @@ void RecentNotesModel::setPointerInside(const QUuid& id, bool inside) {
         setHoverNoteId({});
     else
         setHoverNoteId(inside ? id : QUuid());
-}
-
-void RecentNotesModel::filterByTag(const QString& tag) {
-    if (m_tagFilter)
-        m_tagFilter->setTag(tag);
-}
-
-void RecentNotesModel::clearTagFilter() {
-    if (m_tagFilter)
-        m_tagFilter->clear();
 }
 
 void RecentNotesModel::setSelectedNoteId(const QUuid& id) {

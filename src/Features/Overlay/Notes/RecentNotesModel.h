@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
+#include "Features/Overlay/Notes/NoteListActions.h"
 #include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 
@@ -63,14 +64,14 @@ public:
     void clearSelection() override;
 
     // Row actions.
-    void pinNote(const QUuid& id);
-    void deleteNote(const QUuid& id);
+    void pinNote(const QUuid& id) { m_actions.pin(id); }
+    void deleteNote(const QUuid& id) { m_actions.remove(id); }
     void tapNote(const QUuid& id);
     void setPointerInside(const QUuid& id, bool inside);
 
     // The tag pills of the rows and the filter bar's "Clear".
-    void filterByTag(const QString& tag);
-    void clearTagFilter();
+    void filterByTag(const QString& tag) { m_actions.filterByTag(tag); }
+    void clearTagFilter() { m_actions.clearTagFilter(); }
 
 Q_SIGNALS:
     void selectedNoteIdChanged(const QUuid& id);
@@ -96,6 +97,7 @@ private:
     Defaults* m_defaults;
     Clock* m_clock;
     QPointer<TagFilter> m_tagFilter;
+    NoteListActions m_actions;
     QUuid m_selectedNoteId;
     QUuid m_hoverNoteId;
     QUuid m_editingNoteId;

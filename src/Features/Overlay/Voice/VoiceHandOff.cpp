@@ -114,5 +114,5 @@ void VoiceHandOff::endProcessing() {
 }
 
 void VoiceHandOff::postScroll() {
-    m_center.post(QString::fromLatin1(scrollTextEditorToEnd));
+    m_center.post(QString::fromLatin1(NotificationName::scrollTextEditorToEnd));
 }

@@ -27,7 +27,6 @@ public:
     static constexpr int focusDelayMs = 100;
     static constexpr int scrollDelayMs = 50;
     static constexpr int guardTimeoutMs = 2000;
-    static constexpr char scrollTextEditorToEnd[] = "scrollTextEditorToEnd";
 
     // What the hand-off needs of the overlay's root.
     struct Overlay {

@@ -36,8 +36,8 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         m_backend = std::make_unique<FakeHotkeyBackend>();
         m_store = std::make_unique<ShortcutStore>(m_env->defaults());
-        m_hotkeys = std::make_unique<HotkeyManager>(
-            HotkeyManager::Dependencies{*m_store, *m_backend, m_env->center(), m_env->clock()});
+        m_hotkeys = std::make_unique<HotkeyManager>(HotkeyManager::Dependencies{
+            *m_store, *m_backend, m_env->center(), m_env->clock(), m_env->keys()});
         m_pause = std::make_unique<HotkeyPause>();
         // As the application wires it: a recorder at work lifts the global grabs.
         connect(m_pause.get(), &HotkeyPause::pausedChanged, m_backend.get(),

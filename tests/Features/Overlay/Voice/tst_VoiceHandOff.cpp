@@ -37,7 +37,7 @@ private:
     quint64 press();
     void say(const QString& words);
     QStringList scrolls() {
-        return m_env->takePosted().filter(QString::fromLatin1(VoiceHandOff::scrollTextEditorToEnd));
+        return m_env->takePosted().filter(QString::fromLatin1(NotificationName::scrollTextEditorToEnd));
     }
 
     std::unique_ptr<TestEnvironment> m_env;

@@ -1,0 +1,27 @@
+#include "Features/Overlay/Notes/NoteListActions.h"
+
+#include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/Notes/TagFilter.h"
+
+NoteListActions::NoteListActions(NoteStore& store, TagFilter* tagFilter, QObject* parent)
+    : QObject(parent), m_store(store), m_tagFilter(tagFilter) {}
+
+void NoteListActions::pin(const QUuid& id) {
+    m_store.togglePin(id);
+    Q_EMIT pinned(id);
+}
+
+void NoteListActions::remove(const QUuid& id) {
+    m_store.softDelete(id);
+    Q_EMIT removed(id);
+}
+
+void NoteListActions::filterByTag(const QString& tag) {
+    if (m_tagFilter)
+        m_tagFilter->setTag(tag);
+}
+
+void NoteListActions::clearTagFilter() {
+    if (m_tagFilter)
+        m_tagFilter->clear();
+}

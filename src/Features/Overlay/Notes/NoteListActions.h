@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+class NoteStore;
+class TagFilter;
+
+// What both note lists (the recent notes and the explorer) do to a note from a swipe, a key or a
+// tag: pin or unpin it, move it to the bin, filter the lists by a tag. One object per list model;
+// the model passes its signals on.
+class NoteListActions : public QObject {
+    Q_OBJECT
+public:
+    NoteListActions(NoteStore& store, TagFilter* tagFilter, QObject* parent = nullptr);
+
+    // Pins the note, or unpins it when it is pinned.
+    void pin(const QUuid& id);
+    // Moves the note to the bin (it can be restored from there).
+    void remove(const QUuid& id);
+    // The filter is shared by both lists and may be gone while the panel closes.
+    void filterByTag(const QString& tag);
+    void clearTagFilter();
+
+Q_SIGNALS:
+    void pinned(const QUuid& id);
+    void removed(const QUuid& id);
+
+private:
+    NoteStore& m_store;
+    QPointer<TagFilter> m_tagFilter;
+};
