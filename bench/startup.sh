@@ -8,6 +8,7 @@
 # reports (the "com.brimwell.app.Launch" logging category).
 #
 #   bench/startup.sh [build/brimwell] [runs]
+#   BENCH_KEEP_LOG=FILE keeps the last run's launch timeline in FILE.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 export BRIMWELL_BIN="${1:-$here/../build/brimwell}"
@@ -59,4 +60,5 @@ work_sorted=$(printf '%s\n' "${work_all[@]}" | sort -n | tr '\n' ' ')
 echo "overlay mapped after launch, with the designed 350 ms delay: median $(printf '%s\n' "${mapped_all[@]}" | median) ms over ${runs} runs (${mapped_sorted% } ms)"
 echo "start-up work alone, without the idle part of the delay: median $(printf '%s\n' "${work_all[@]}" | median) ms (${work_sorted% } ms)"
 echo "resident memory 2 s after start-up: $((rss_kb / 1024)) MB (${rss_kb} kB)"
+[ -n "${BENCH_KEEP_LOG:-}" ] && cp "$log" "$BENCH_KEEP_LOG"
 E2E_FAILED=0
