@@ -1,14 +1,14 @@
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 
 #include "Features/Overlay/Clipboard/ClipboardRowDelegate.h"
-#include "Views/Controls/DraggableHeader.h"
 #include "Features/Overlay/Notes/NoteListStyle.h"
-#include "Views/Style/OverlayPalette.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
+#include "Views/Controls/DraggableHeader.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Gestures/PressHoldSwipe.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,7 +49,7 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
         [this] {
             return ClipboardRowDelegate::ActiveRow{m_activeId, m_offset, m_gesture->isExpanded()};
         },
-        this);
+        m_dark, this);
     buildUi();
 
     connect(m_model, &ClipboardPageModel::closeRequested, this, [this] {

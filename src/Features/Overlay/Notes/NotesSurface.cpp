@@ -28,7 +28,7 @@ const WidgetTransition::Look editorPageLook{0.0, 1.0, QPointF(1.0, 0.0)};
 
 NotesSurface::NotesSurface(OverlayController& controller, const OverlayContext& context, bool darkScheme,
                            QWidget* parent)
-    : QWidget(parent), m_controller(controller) {
+    : QWidget(parent), m_controller(controller), m_dark(darkScheme) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 8);
     m_layout->setSpacing(8);

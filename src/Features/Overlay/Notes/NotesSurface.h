@@ -38,6 +38,8 @@ public:
     QWidget* editorPage() const { return m_editorPage; }
     QWidget* explorerHost() const { return m_explorerHost; }
     WidgetTransition* transition() const { return m_transition; }
+    // Whether the page draws dark: resolved once by the overlay for this showing.
+    bool isDark() const { return m_dark; }
 
     // The slots of the note lists; the surface takes ownership of the widgets.
     void setRecentNotes(QWidget* list, NoteListKeyTarget* keys);
@@ -54,6 +56,7 @@ private:
     void replaceSlot(QPointer<QWidget>& slot, QWidget* widget, QVBoxLayout* layout, int index);
 
     OverlayController& m_controller;
+    bool m_dark;
     QVBoxLayout* m_layout = nullptr;
     QVBoxLayout* m_editorPageLayout = nullptr;
     QStackedWidget* m_mainArea = nullptr;

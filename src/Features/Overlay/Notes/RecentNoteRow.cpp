@@ -27,9 +27,10 @@ QFont labelFont() {
 }
 } // namespace
 
-RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_noteId(note.id), m_model(model), m_card(new RecentNoteCard(note, this)),
-      m_clock(clock) {
+RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, bool dark,
+                             QWidget* parent)
+    : QWidget(parent), m_noteId(note.id), m_model(model), m_card(new RecentNoteCard(note, dark, this)),
+      m_clock(clock), m_dark(dark) {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_card, &RecentNoteCard::tagTapped, this, [this](const QString& tag) {
@@ -115,7 +116,7 @@ void RecentNoteRow::paintEvent(QPaintEvent*) {
     const double remove = deleteLabelOpacity();
     if (pin <= 0 && remove <= 0)
         return;
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(labelFont());

@@ -27,7 +27,8 @@ public:
     static constexpr int topHeadroom = 2;
     static constexpr int liftMs = 120;
 
-    RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, QWidget* parent = nullptr);
+    RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, bool dark,
+                  QWidget* parent = nullptr);
     ~RecentNoteRow() override;
 
     QUuid noteId() const { return m_noteId; }
@@ -69,6 +70,7 @@ private:
     QPointer<RecentNotesModel> m_model;
     RecentNoteCard* m_card;
     Clock& m_clock;
+    bool m_dark;
     SwipeGesture m_gesture{SwipeGesture::recentNoteRow()};
     QPointF m_pressPosition;
     double m_offset = 0.0;

@@ -52,7 +52,8 @@ void TodoInputBox::setColors(const QColor& text, const QColor& secondary, const 
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, OverlayPalette::scaledAlpha(text, 0.4));
+    palette.setColor(QPalette::PlaceholderText,
+                     OverlayPalette::legibleText(OverlayPalette::scaledAlpha(text, 0.4)));
     m_field->setPalette(palette);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     update();
