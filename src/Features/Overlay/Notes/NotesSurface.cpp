@@ -72,7 +72,10 @@ NotesSurface::NotesSurface(OverlayController& controller, const OverlayContext& 
     divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 51);"));
     m_layout->addWidget(divider);
 
-    m_footer = new FooterView(darkScheme, this);
+    auto* footer = new FooterView(darkScheme, this);
+    // The hints start where the toolbar's buttons do, not at the glass's edge.
+    footer->setInset(footerInset);
+    m_footer = footer;
     m_layout->addWidget(m_footer);
 
     connect(m_editorHost, &DraftEditorHost::copied, &controller, &OverlayController::showCopiedByButton);

@@ -22,6 +22,8 @@ public:
     static constexpr int recentNotesHeight = 140;
     // The explorer and the editor page take each other's place with an ease-in-out slide.
     static constexpr int explorerSlideMs = 220;
+    // How far the footer's hints stand in from the glass's sides.
+    static constexpr int footerInset = 14;
 
     // Builds a fresh explorer, each time the explorer is opened or renewed.
     struct Explorer {
