@@ -112,7 +112,9 @@ void ClipboardHistoryOverlayView::buildUi() {
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 6px; }"));
+    // The cards stand 12 px in from the glass's sides.
+    m_list->setStyleSheet(QStringLiteral(
+        "QListView { background: transparent; padding-top: 6px; padding-left: 12px; padding-right: 12px; }"));
     m_list->viewport()->setAutoFillBackground(false);
     m_list->viewport()->installEventFilter(this);
     m_stack->addWidget(m_list);
