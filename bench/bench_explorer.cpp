@@ -248,7 +248,7 @@ void BM_OpenExplorer(benchmark::State& state) {
     const double before = residentMegabytes();
     double after = 0.0;
     for (auto _ : state) {
-        auto explorer = std::make_unique<NotesExplorerView>(&f.filter, *f.store, f.clock);
+        auto explorer = std::make_unique<NotesExplorerView>(&f.filter, *f.store, f.clock, true);
         explorer->resize(560, 640);
         explorer->show();
         QApplication::processEvents();
@@ -278,7 +278,7 @@ void BM_ExplorerKeystrokeWorst(benchmark::State& state) {
                                  "p", "pl", "pla", "plan", "pla", "pl", "p", ""};
     double worst = 0.0;
     for (auto _ : state) {
-        NotesExplorerView explorer(&f.filter, *f.store, f.clock);
+        NotesExplorerView explorer(&f.filter, *f.store, f.clock, true);
         explorer.resize(560, 640);
         explorer.show();
         QApplication::processEvents();

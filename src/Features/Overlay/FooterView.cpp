@@ -30,6 +30,8 @@ FooterView::FooterView(bool darkScheme, QWidget* parent) : QWidget(parent), m_da
     // 4 points above and below, plus room for the underline that hangs below the row.
     row->setContentsMargins(2, 4, 2, 4 + underlineHeight);
     row->setSpacing(14);
+    m_inset = new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
+    row->addSpacerItem(m_inset);
     const QStringList texts = {
         hint(Qt::CTRL | Qt::ALT | Qt::Key_N, QStringLiteral("toggle")),
         QStringLiteral("•"),
@@ -62,6 +64,12 @@ void FooterView::setDarkScheme(bool dark) {
     updateColours();
 }
 
+void FooterView::setInset(int inset) {
+    m_inset->changeSize(std::max(0, inset), 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
+    layout()->invalidate();
+    update();
+}
+
 void FooterView::updateColours() {
     const QColor colour = OverlayPalette::secondaryText(m_dark);
     for (QLabel* label : std::as_const(m_labels)) {
@@ -77,6 +85,7 @@ void FooterView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(OverlayPalette::withAlpha(OverlayPalette::mint(m_dark), 0.25));
-    const QRectF underline(0, height() - underlineHeight, underlineWidth, underlineHeight);
+    const qreal left = m_labels.isEmpty() ? 0 : m_labels.first()->x() - layout()->contentsMargins().left();
+    const QRectF underline(left, height() - underlineHeight, underlineWidth, underlineHeight);
     painter.drawRoundedRect(underline, underlineHeight / 2.0, underlineHeight / 2.0);
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QSpacerItem;
 
 // The bottom row of the notes page: a fixed line of keyboard hints with a short mint underline.
 // The hints are fixed texts; they do not follow a re-recorded global shortcut.
@@ -14,6 +15,9 @@ public:
     explicit FooterView(bool darkScheme = true, QWidget* parent = nullptr);
 
     void setDarkScheme(bool dark);
+    // Room before the first hint, given up first when the panel is narrow; the underline starts
+    // under the first hint.
+    void setInset(int inset);
     // The hint texts in order, bullets included.
     QStringList texts() const;
 
@@ -25,4 +29,5 @@ private:
 
     bool m_dark = true;
     QList<QLabel*> m_labels;
+    QSpacerItem* m_inset = nullptr;
 };

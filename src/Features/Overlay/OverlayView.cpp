@@ -109,7 +109,6 @@ void OverlayView::buildNotesSurface(bool dark) {
     // The colour scheme of this showing, resolved once for every page (and again after the
     // settings page changed it).
     m_notesDark = dark;
-    AppearanceModes::setCurrentIsDark(dark);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
     palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);

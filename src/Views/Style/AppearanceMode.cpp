@@ -66,16 +66,4 @@ bool isEffectivelyDark(AppearanceMode mode) {
     return forcedDarkMode(mode).value_or(systemPrefersDark());
 }
 
-namespace {
-bool g_currentIsDark = true;
-} // namespace
-
-bool currentIsDark() {
-    return g_currentIsDark;
-}
-
-void setCurrentIsDark(bool dark) {
-    g_currentIsDark = dark;
-}
-
 } // namespace AppearanceModes

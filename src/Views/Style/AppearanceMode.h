@@ -34,9 +34,4 @@ bool systemPrefersDark();
 // Whether a page in this mode is drawn dark now.
 bool isEffectivelyDark(AppearanceMode mode);
 
-// The scheme the overlay is drawn in, resolved once per show by its root view; the page styles read
-// it while painting. Dark until the first show.
-bool currentIsDark();
-void setCurrentIsDark(bool dark);
-
 } // namespace AppearanceModes

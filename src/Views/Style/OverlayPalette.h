@@ -11,6 +11,12 @@ inline QColor mint(bool dark) {
     return dark ? QColor(99, 230, 226) : QColor(0, 199, 190);
 }
 
+// The accent as the colour of a text (a tab's title, a text button): on the light glass the accent
+// itself is too pale to read, so text takes a deeper mint there.
+inline QColor mintText(bool dark) {
+    return dark ? mint(true) : QColor(0, 102, 97);
+}
+
 // Texts on the glass. The glass is opaque enough (GlassAppearance) that, over any window behind
 // it, primary text keeps a contrast of at least 4.5:1 and secondary text (footer, previews, hints,
 // pills, finished tasks, placeholders) at least 3:1; tst_GlassContrast measures both.

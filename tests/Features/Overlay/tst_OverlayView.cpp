@@ -2,10 +2,12 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/FooterView.h"
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Overlay/ToastLayer.h"
+#include "Features/Overlay/ToolIconButton.h"
 #include "Features/Overlay/ToolbarView.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/SettingsKeys.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLayout>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -48,6 +51,7 @@ private Q_SLOTS:
     void pageChangeDuringAChangeEndsOnTheLastPage();
     void explorerSwitchIsImmediateAndSlides();
     void toastsFadeInAndOutOverTheirTimeOnScreen();
+    void footerHintsStandInFromTheGlassEdge();
 
 private:
     OverlayView& show(const OverlayStart& start = {});
@@ -248,6 +252,23 @@ void OverlayViewTest::toolbarDrivesTheNotesPage() {
     QCOMPARE(m_store->notes().size(), 1); // the typed words were committed first
     Q_EMIT toolbar->settingsRequested();
     QCOMPARE(view.controller().mode(), OverlayMode::settings);
+}
+
+// The footer's first hint starts no nearer the glass's edge than the toolbar's first button.
+void OverlayViewTest::footerHintsStandInFromTheGlassEdge() {
+    OverlayView& view = show();
+    view.layout()->activate();
+    auto* footer = view.findChild<FooterView*>();
+    auto* toolbar = view.findChild<ToolbarView*>();
+    QVERIFY(footer && toolbar);
+    footer->layout()->activate();
+    toolbar->layout()->activate();
+    const int hint = footer->findChild<QLabel*>()->mapTo(&view, QPoint()).x();
+    const int button = toolbar->openNotesButton()->mapTo(&view, QPoint()).x();
+    QVERIFY2(hint >= button, qPrintable(QStringLiteral("hint at %1, button at %2").arg(hint).arg(button)));
+    // On a narrow panel the room before the hints goes first: the footer asks for no more width.
+    const FooterView plain(true);
+    QCOMPARE(footer->minimumSizeHint().width(), plain.minimumSizeHint().width());
 }
 
 OverlayView& OverlayViewTest::showSettled() {

@@ -29,7 +29,18 @@ double contrast(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-enum class Role { primary, secondary, placeholder, faintest, secondaryLabel };
+enum class Role {
+    primary,
+    secondary,
+    placeholder,
+    faintest,
+    secondaryLabel,
+    mintText,
+    taskPlaceholder,
+    listHint,
+    dateInList,
+    clipboardPreview,
+};
 
 QColor roleColor(Role role, bool dark) {
     switch (role) {
@@ -44,6 +55,23 @@ QColor roleColor(Role role, bool dark) {
         return OverlayPalette::dimmedText(dark, 0.0);
     case Role::secondaryLabel:
         return OverlayPalette::secondaryLabel(dark);
+    case Role::mintText:
+        // The chosen to-do tab, the filter bar's "Clear".
+        return OverlayPalette::mintText(dark);
+    case Role::taskPlaceholder:
+        // "Add a task…": the text colour at 0.4, brought up to the floor.
+        return OverlayPalette::legibleText(
+            OverlayPalette::scaledAlpha(OverlayPalette::primaryText(dark), 0.4));
+    case Role::listHint:
+        // The to-do swipe hint and the empty lists' hints and subtitles.
+        return OverlayPalette::dimmedText(dark, 0.6 * 0.7);
+    case Role::dateInList:
+        // A recent note's date, a copied item's time.
+        return OverlayPalette::dimmedText(dark, 0.6 * 0.85);
+    case Role::clipboardPreview:
+        // The preview under a copied item's first line.
+        return OverlayPalette::legibleText(
+            OverlayPalette::scaledAlpha(OverlayPalette::primaryText(dark), 0.77 * 0.7));
     }
     return {};
 }
@@ -83,6 +111,11 @@ private Q_SLOTS:
             {Role::placeholder, "placeholder", 3.0},
             {Role::faintest, "faintest", 3.0},
             {Role::secondaryLabel, "secondary label", 3.0},
+            {Role::mintText, "mint text", 3.0},
+            {Role::taskPlaceholder, "task placeholder", 3.0},
+            {Role::listHint, "list hint", 3.0},
+            {Role::dateInList, "date in a list", 3.0},
+            {Role::clipboardPreview, "clipboard preview", 3.0},
         };
         for (bool dark : {true, false}) {
             for (bool blurred : {false, true}) {

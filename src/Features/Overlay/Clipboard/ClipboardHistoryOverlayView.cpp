@@ -1,14 +1,14 @@
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 
 #include "Features/Overlay/Clipboard/ClipboardRowDelegate.h"
-#include "Views/Controls/DraggableHeader.h"
 #include "Features/Overlay/Notes/NoteListStyle.h"
-#include "Views/Style/OverlayPalette.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
+#include "Views/Controls/DraggableHeader.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Gestures/PressHoldSwipe.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,7 +49,7 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
         [this] {
             return ClipboardRowDelegate::ActiveRow{m_activeId, m_offset, m_gesture->isExpanded()};
         },
-        this);
+        m_dark, this);
     buildUi();
 
     connect(m_model, &ClipboardPageModel::closeRequested, this, [this] {
@@ -112,7 +112,9 @@ void ClipboardHistoryOverlayView::buildUi() {
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 6px; }"));
+    // The cards stand 12 px in from the glass's sides.
+    m_list->setStyleSheet(QStringLiteral(
+        "QListView { background: transparent; padding-top: 6px; padding-left: 12px; padding-right: 12px; }"));
     m_list->viewport()->setAutoFillBackground(false);
     m_list->viewport()->installEventFilter(this);
     m_stack->addWidget(m_list);

@@ -3,8 +3,8 @@
 #include "Features/Notes/NoteViewerModel.h"
 #include "Features/Overlay/Clipboard/ClipboardPageModel.h"
 #include "Features/Overlay/Notes/NoteListStyle.h"
-#include "Views/Style/OverlayPalette.h"
 #include "Platform/Timestamp.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -87,8 +87,8 @@ qreal layOut(QPainter* painter, const QString& text, const QFont& font, const QR
 
 } // namespace
 
-ClipboardRowDelegate::ClipboardRowDelegate(ActiveRowSource active, QObject* parent)
-    : QStyledItemDelegate(parent), m_active(std::move(active)) {}
+ClipboardRowDelegate::ClipboardRowDelegate(ActiveRowSource active, bool dark, QObject* parent)
+    : QStyledItemDelegate(parent), m_active(std::move(active)), m_dark(dark) {}
 
 QString ClipboardRowDelegate::timeText(const QDateTime& copiedAt) {
     const QLocale locale;
@@ -140,7 +140,7 @@ QSize ClipboardRowDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 
 void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     const ActiveRow active = m_active ? m_active() : ActiveRow{};
     const bool isActive = active.id == index.data(ClipboardPageModel::IdRole).value<QUuid>();
     const double offset = isActive ? active.offset : 0.0;
@@ -194,11 +194,9 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     if (lit) {
         const Timestamp copiedAt = index.data(ClipboardPageModel::CopiedAtRole).value<Timestamp>();
-        painter->setOpacity(0.85);
         painter->setFont(timeFont());
-        painter->setPen(OverlayPalette::scaledAlpha(primary, 0.6));
+        painter->setPen(OverlayPalette::dimmedText(dark, 0.85 * 0.6));
         painter->drawText(shape.time, Qt::AlignRight | Qt::AlignTop, timeText(copiedAt.toLocalDateTime()));
-        painter->setOpacity(1.0);
     }
     painter->restore();
 }
@@ -225,7 +223,7 @@ void ClipboardRowDelegate::paintText(QPainter* painter, const QRectF& rect, cons
     const int lines = std::min(previewLines(preview, rect.width()), compactLines - 1);
     if (lines == 0)
         return;
-    painter->setPen(OverlayPalette::scaledAlpha(colour, 0.7));
+    painter->setPen(OverlayPalette::legibleText(OverlayPalette::scaledAlpha(colour, 0.7)));
     const QFontMetricsF metrics(bodyFont());
     painter->setFont(bodyFont());
     if (lines == 1) {

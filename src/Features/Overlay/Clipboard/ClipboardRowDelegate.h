@@ -25,7 +25,7 @@ public:
     static constexpr qreal rowGap = 4;
     static constexpr double swipeThreshold = 48;
 
-    explicit ClipboardRowDelegate(ActiveRowSource active, QObject* parent = nullptr);
+    ClipboardRowDelegate(ActiveRowSource active, bool dark, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -50,4 +50,5 @@ private:
     void paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const;
 
     ActiveRowSource m_active;
+    bool m_dark;
 };

@@ -94,9 +94,9 @@ QStringList ExplorerNoteDelegate::previewLines(const QString& body, const QFont&
 }
 
 ExplorerNoteDelegate::ExplorerNoteDelegate(OffsetSource offsets, LiftSource lifts, double threshold,
-                                           QObject* parent)
+                                           bool dark, QObject* parent)
     : QStyledItemDelegate(parent), m_offsets(std::move(offsets)), m_lifts(std::move(lifts)),
-      m_threshold(threshold) {}
+      m_threshold(threshold), m_dark(dark) {}
 
 ExplorerNoteDelegate::Geometry ExplorerNoteDelegate::geometry(const QRect& rect, const QModelIndex& index,
                                                               double offset) const {
@@ -142,7 +142,7 @@ QString ExplorerNoteDelegate::tagAt(const QRect& rect, const QModelIndex& index,
 
 void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     const QUuid id = index.data(ExplorerModel::NoteIdRole).value<QUuid>();
     const double offset = m_offsets ? m_offsets(id) : 0.0;
     const bool active = index.data(ExplorerModel::ActiveRole).toBool();

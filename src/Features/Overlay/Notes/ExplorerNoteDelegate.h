@@ -26,7 +26,8 @@ public:
     // How far outside its row a lifted card's shadow and growth can reach.
     static constexpr int liftReach = 16;
 
-    ExplorerNoteDelegate(OffsetSource offsets, LiftSource lifts, double threshold, QObject* parent = nullptr);
+    ExplorerNoteDelegate(OffsetSource offsets, LiftSource lifts, double threshold, bool dark,
+                         QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -54,4 +55,5 @@ private:
     OffsetSource m_offsets;
     LiftSource m_lifts;
     double m_threshold;
+    bool m_dark;
 };

@@ -28,10 +28,10 @@ NoteBrowsing::NoteBrowsing(NotesSurface& surface, OverlayController& controller,
     connect(m_recent, &RecentNotesModel::noteDeleted, &controller, &OverlayController::displayDeletedToast);
     connect(m_recent, &RecentNotesModel::notePinned, &controller, &OverlayController::displayPinnedToast);
 
-    surface.setTagFilterBar(new TagFilterBar(m_filter));
-    surface.setRecentNotes(new RecentNotesView(m_recent), m_recent);
-    surface.setExplorerFactory([this](QWidget* parent) {
-        auto* explorer = new NotesExplorerView(m_filter, m_store, m_clock, parent);
+    surface.setTagFilterBar(new TagFilterBar(m_filter, surface.isDark()));
+    surface.setRecentNotes(new RecentNotesView(m_recent, surface.isDark()), m_recent);
+    surface.setExplorerFactory([this, dark = surface.isDark()](QWidget* parent) {
+        auto* explorer = new NotesExplorerView(m_filter, m_store, m_clock, dark, parent);
         ExplorerModel* model = explorer->model();
         connect(model, &ExplorerModel::openRequested, this, &NoteBrowsing::open);
         connect(model, &ExplorerModel::noteDeleted, &m_controller, &OverlayController::displayDeletedToast);

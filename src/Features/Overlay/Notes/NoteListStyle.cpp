@@ -1,6 +1,5 @@
 #include "Features/Overlay/Notes/NoteListStyle.h"
 
-#include "Views/Style/AppearanceMode.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"
 
@@ -15,10 +14,6 @@
 #include <cmath>
 
 namespace NoteListStyle {
-
-bool isDark() {
-    return AppearanceModes::currentIsDark();
-}
 
 QColor primaryColor(bool dark) {
     return OverlayPalette::primaryText(dark);

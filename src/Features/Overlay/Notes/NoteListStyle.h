@@ -13,10 +13,6 @@ class QWidget;
 // Colours, fonts and symbols shared by the two note lists, their rows and the tag pills.
 namespace NoteListStyle {
 
-// Whether the overlay draws dark now: the "appearanceMode" setting, or the desktop's scheme when
-// it is "system". Unknown or missing values draw dark.
-bool isDark();
-
 // Black in light, white in dark: note text and titles.
 QColor primaryColor(bool dark);
 // Black at 0.6 in light, white at 0.7 in dark: dates, hints, the filter label.

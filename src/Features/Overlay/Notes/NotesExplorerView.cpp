@@ -10,6 +10,7 @@
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
 #include <QHBoxLayout>
@@ -35,24 +36,24 @@ QString colourStyle(QColor colour) {
 }
 } // namespace
 
-NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock& clock, QWidget* parent)
+NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock& clock, bool dark,
+                                     QWidget* parent)
     : QWidget(parent), m_filter(filter), m_model(new ExplorerModel(filter, store, this)),
-      m_filterBar(new TagFilterBar(filter, TagFilterBar::Place::Explorer, this)),
+      m_filterBar(new TagFilterBar(filter, TagFilterBar::Place::Explorer, dark, this)),
       m_search(new QLineEdit(this)), m_sort(new FlatIconButton(this)), m_stack(new QStackedWidget(this)),
       m_list(new QListView(m_stack)),
       m_delegate(new ExplorerNoteDelegate(
           [this](const QUuid& id) { return id == m_swipedId ? m_swipe->offset() : 0.0; },
           [this](const QUuid& id) { return m_lift->level(id); }, SwipeGesture::explorerRow().threshold,
-          this)),
+          dark, this)),
       m_empty(new QWidget(m_stack)), m_emptySymbol(new QLabel(m_empty)), m_emptyTitle(new QLabel(m_empty)),
-      m_emptySubtitle(new QLabel(m_empty)), m_clock(clock),
+      m_emptySubtitle(new QLabel(m_empty)), m_clock(clock), m_dark(dark),
       m_swipe(new RowSwipe(SwipeGesture::explorerRow(), clock, this)), m_lift(new LiftAnimator(liftMs, this)),
       m_scroller(new ScrollAnimator(m_list->verticalScrollBar(), this)),
       m_sortTurn(new QVariantAnimation(this)) {
     connect(m_swipe, &RowSwipe::offsetChanged, m_list->viewport(), qOverload<>(&QWidget::update));
     // The swiped row is known until it is back at rest.
     connect(m_swipe, &RowSwipe::settled, this, [this] { m_swipedId = QUuid(); });
-    const bool dark = NoteListStyle::isDark();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
@@ -181,7 +182,7 @@ void NotesExplorerView::refreshEmptyState() {
         m_stack->setCurrentWidget(m_list);
         return;
     }
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     const ExplorerModel::EmptyState state = m_model->emptyState();
     QColor base = NoteListStyle::primaryColor(dark);
     base.setAlphaF(0.6f * 0.5f);
@@ -191,8 +192,7 @@ void NotesExplorerView::refreshEmptyState() {
     base.setAlphaF(0.6f);
     m_emptyTitle->setStyleSheet(colourStyle(base));
     m_emptySubtitle->setText(state.subtitle);
-    base.setAlphaF(0.6f * 0.7f);
-    m_emptySubtitle->setStyleSheet(colourStyle(base));
+    m_emptySubtitle->setStyleSheet(colourStyle(OverlayPalette::dimmedText(dark, 0.6 * 0.7)));
     m_stack->setCurrentWidget(m_empty);
 }
 
@@ -212,7 +212,7 @@ void NotesExplorerView::refreshSortButton() {
 
 void NotesExplorerView::paintSortArrow(double angle) {
     m_sortAngle = angle;
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     const qreal ratio = devicePixelRatioF();
     const QSize size(16, 16);
     // Two colours: the arrows in mint, the disc around them in the secondary colour. The symbol's

@@ -36,7 +36,9 @@ public:
     static constexpr int selectionScrollMs = 200;
     static constexpr int sortTurnMs = 150;
 
-    NotesExplorerView(TagFilter* filter, NoteStore& store, Clock& clock, QWidget* parent = nullptr);
+    // dark: whether the overlay draws dark in this showing.
+    NotesExplorerView(TagFilter* filter, NoteStore& store, Clock& clock, bool dark,
+                      QWidget* parent = nullptr);
     ~NotesExplorerView() override;
 
     ExplorerModel* model() const { return m_model; }
@@ -87,6 +89,7 @@ private:
     QLabel* m_emptySubtitle;
 
     Clock& m_clock;
+    bool m_dark;
     RowSwipe* m_swipe;
     QUuid m_swipedId;
     QPoint m_pressViewportPosition;

@@ -28,7 +28,7 @@ const WidgetTransition::Look editorPageLook{0.0, 1.0, QPointF(1.0, 0.0)};
 
 NotesSurface::NotesSurface(OverlayController& controller, const OverlayContext& context, bool darkScheme,
                            QWidget* parent)
-    : QWidget(parent), m_controller(controller) {
+    : QWidget(parent), m_controller(controller), m_dark(darkScheme) {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 8);
     m_layout->setSpacing(8);
@@ -72,7 +72,10 @@ NotesSurface::NotesSurface(OverlayController& controller, const OverlayContext& 
     divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 51);"));
     m_layout->addWidget(divider);
 
-    m_footer = new FooterView(darkScheme, this);
+    auto* footer = new FooterView(darkScheme, this);
+    // The hints start where the toolbar's buttons do, not at the glass's edge.
+    footer->setInset(footerInset);
+    m_footer = footer;
     m_layout->addWidget(m_footer);
 
     connect(m_editorHost, &DraftEditorHost::copied, &controller, &OverlayController::showCopiedByButton);

@@ -22,6 +22,8 @@ public:
     static constexpr int recentNotesHeight = 140;
     // The explorer and the editor page take each other's place with an ease-in-out slide.
     static constexpr int explorerSlideMs = 220;
+    // How far the footer's hints stand in from the glass's sides.
+    static constexpr int footerInset = 14;
 
     // Builds a fresh explorer, each time the explorer is opened or renewed.
     struct Explorer {
@@ -38,6 +40,8 @@ public:
     QWidget* editorPage() const { return m_editorPage; }
     QWidget* explorerHost() const { return m_explorerHost; }
     WidgetTransition* transition() const { return m_transition; }
+    // Whether the page draws dark: resolved once by the overlay for this showing.
+    bool isDark() const { return m_dark; }
 
     // The slots of the note lists; the surface takes ownership of the widgets.
     void setRecentNotes(QWidget* list, NoteListKeyTarget* keys);
@@ -54,6 +58,7 @@ private:
     void replaceSlot(QPointer<QWidget>& slot, QWidget* widget, QVBoxLayout* layout, int index);
 
     OverlayController& m_controller;
+    bool m_dark;
     QVBoxLayout* m_layout = nullptr;
     QVBoxLayout* m_editorPageLayout = nullptr;
     QStackedWidget* m_mainArea = nullptr;

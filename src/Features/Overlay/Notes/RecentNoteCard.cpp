@@ -4,6 +4,7 @@
 #include "Features/Overlay/Notes/NoteDateText.h"
 #include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Features/Overlay/Notes/TagPillsView.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,12 +22,11 @@ constexpr int dateWidth = 72;
 constexpr int maxVisibleTags = 3;
 } // namespace
 
-RecentNoteCard::RecentNoteCard(const Note& note, QWidget* parent)
+RecentNoteCard::RecentNoteCard(const Note& note, bool dark, QWidget* parent)
     : QWidget(parent),
-      m_viewer(new NoteViewerView(note.text, baseFontSize,
-                                  NoteListStyle::primaryColor(NoteListStyle::isDark()), true, this)),
-      m_date(new QLabel(noteDateText(note), this)), m_tags(new TagPillsView(maxVisibleTags, this)),
-      m_dateFade(new QVariantAnimation(this)) {
+      m_viewer(new NoteViewerView(note.text, baseFontSize, NoteListStyle::primaryColor(dark), true, this)),
+      m_date(new QLabel(noteDateText(note), this)), m_tags(new TagPillsView(maxVisibleTags, dark, this)),
+      m_dateFade(new QVariantAnimation(this)), m_dark(dark) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(6);
@@ -78,7 +78,7 @@ void RecentNoteCard::setLook(bool edited, bool selected, bool hovered) {
 }
 
 void RecentNoteCard::applyColours() {
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     QColor text = NoteListStyle::primaryColor(dark);
     text.setAlphaF(m_edited ? 1.0f : 0.77f);
     if (m_viewer->textColor() != text)
@@ -88,15 +88,15 @@ void RecentNoteCard::applyColours() {
 
 void RecentNoteCard::applyDateColour() {
     // The date keeps its place while invisible, so rows do not reflow when it appears.
-    QColor date = NoteListStyle::primaryColor(NoteListStyle::isDark());
-    date.setAlphaF(float(0.6 * 0.85 * m_dateLevel));
+    QColor date = OverlayPalette::dimmedText(m_dark, 0.6 * 0.85);
+    date.setAlphaF(float(date.alphaF() * m_dateLevel));
     QPalette palette = m_date->palette();
     palette.setColor(QPalette::WindowText, date);
     m_date->setPalette(palette);
 }
 
 void RecentNoteCard::paintEvent(QPaintEvent*) {
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);

@@ -19,7 +19,7 @@ public:
     static constexpr qreal baseFontSize = 13;
     static constexpr int dateFadeMs = 150;
 
-    explicit RecentNoteCard(const Note& note, QWidget* parent = nullptr);
+    RecentNoteCard(const Note& note, bool dark, QWidget* parent = nullptr);
 
     void setLook(bool edited, bool selected, bool hovered);
     bool isEdited() const { return m_edited; }
@@ -46,6 +46,7 @@ private:
     QLabel* m_date;
     TagPillsView* m_tags;
     QVariantAnimation* m_dateFade;
+    bool m_dark;
     double m_dateLevel = 0.0;
     bool m_edited = false;
     bool m_selected = false;

@@ -22,9 +22,10 @@ QFont labelFont() {
 }
 } // namespace
 
-RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_noteId(note.id), m_model(model), m_card(new RecentNoteCard(note, this)),
-      m_swipe(new RowSwipe(SwipeGesture::recentNoteRow(), clock, this)) {
+RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, bool dark,
+                             QWidget* parent)
+    : QWidget(parent), m_noteId(note.id), m_model(model), m_card(new RecentNoteCard(note, dark, this)),
+      m_dark(dark), m_swipe(new RowSwipe(SwipeGesture::recentNoteRow(), clock, this)) {
     connect(m_swipe, &RowSwipe::offsetChanged, this, [this] {
         placeCard();
         update();
@@ -92,7 +93,7 @@ void RecentNoteRow::placeCard() {
 }
 
 void RecentNoteRow::paintEvent(QPaintEvent*) {
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     QPainter painter(this);
     NoteListStyle::paintSwipeLabels(
         &painter, QRectF(restCardRect()), pinLabelOpacity(), deleteLabelOpacity(), labelFont(),

@@ -27,7 +27,8 @@ public:
     static constexpr int topHeadroom = 2;
     static constexpr int liftMs = 120;
 
-    RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, QWidget* parent = nullptr);
+    RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, bool dark,
+                  QWidget* parent = nullptr);
     ~RecentNoteRow() override;
 
     QUuid noteId() const { return m_noteId; }
@@ -66,6 +67,7 @@ private:
     QUuid m_noteId;
     QPointer<RecentNotesModel> m_model;
     RecentNoteCard* m_card;
+    bool m_dark;
     RowSwipe* m_swipe;
     double m_lift = 0.0;
 };

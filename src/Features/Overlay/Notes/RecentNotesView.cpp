@@ -6,6 +6,7 @@
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
 #include <QEvent>
@@ -27,12 +28,12 @@ QString colourStyle(QColor colour) {
 }
 } // namespace
 
-RecentNotesView::RecentNotesView(RecentNotesModel* model, QWidget* parent)
+RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* parent)
     : QWidget(parent), m_model(model), m_scrollArea(new QScrollArea(this)), m_content(new QWidget),
       m_rowsLayout(new QVBoxLayout(m_content)), m_empty(new QWidget(m_content)),
       m_emptyTitle(new QLabel(m_empty)), m_emptyHint(new QLabel(m_empty)),
       m_lift(new LiftAnimator(RecentNoteRow::liftMs, this)),
-      m_scroller(new ScrollAnimator(m_scrollArea->verticalScrollBar(), this)) {
+      m_scroller(new ScrollAnimator(m_scrollArea->verticalScrollBar(), this)), m_dark(dark) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -130,7 +131,7 @@ void RecentNotesView::rebuild() {
     m_rows.clear();
 
     const QList<Note> notes = m_model->visibleNotes();
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     const bool filtered = m_model->tagFilter() && m_model->tagFilter()->isActive();
     m_empty->setVisible(notes.isEmpty());
     m_emptyTitle->setText(filtered ? QStringLiteral("No recent notes match this tag")
@@ -140,13 +141,11 @@ void RecentNotesView::rebuild() {
     QColor title = NoteListStyle::primaryColor(dark);
     title.setAlphaF(0.6f);
     m_emptyTitle->setStyleSheet(colourStyle(title));
-    QColor hint = NoteListStyle::primaryColor(dark);
-    hint.setAlphaF(0.6f * 0.7f);
-    m_emptyHint->setStyleSheet(colourStyle(hint));
+    m_emptyHint->setStyleSheet(colourStyle(OverlayPalette::dimmedText(dark, 0.6 * 0.7)));
 
     int position = m_rowsLayout->indexOf(m_empty) + 1;
     for (const Note& note : notes) {
-        auto* row = new RecentNoteRow(note, m_model, m_model->clock(), m_content);
+        auto* row = new RecentNoteRow(note, m_model, m_model->clock(), m_dark, m_content);
         row->setLift(m_lift->level(note.id));
         m_rowsLayout->insertWidget(position++, row);
         row->show(); // now, not on the layout's next turn, so the list's height is known at once

@@ -27,7 +27,8 @@ public:
     static constexpr int revealScrollMs = 280; // to a clicked row
     static constexpr int topScrollMs = 350;    // to the note just loaded in the editor
 
-    explicit RecentNotesView(RecentNotesModel* model, QWidget* parent = nullptr);
+    // dark: whether the overlay draws dark in this showing.
+    RecentNotesView(RecentNotesModel* model, bool dark, QWidget* parent = nullptr);
 
     RecentNotesModel* model() const { return m_model; }
     QScrollArea* scrollArea() const { return m_scrollArea; }
@@ -61,5 +62,6 @@ private:
     QList<RecentNoteRow*> m_rows;
     LiftAnimator* m_lift;
     ScrollAnimator* m_scroller;
+    bool m_dark;
     bool m_rebuildScheduled = false;
 };

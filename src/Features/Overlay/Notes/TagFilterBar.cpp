@@ -3,16 +3,17 @@
 #include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Features/Overlay/Notes/TagPillView.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
-TagFilterBar::TagFilterBar(TagFilter* filter, QWidget* parent)
-    : TagFilterBar(filter, Place::RecentNotes, parent) {}
+TagFilterBar::TagFilterBar(TagFilter* filter, bool dark, QWidget* parent)
+    : TagFilterBar(filter, Place::RecentNotes, dark, parent) {}
 
-TagFilterBar::TagFilterBar(TagFilter* filter, Place place, QWidget* parent)
-    : QWidget(parent), m_filter(filter), m_place(place),
+TagFilterBar::TagFilterBar(TagFilter* filter, Place place, bool dark, QWidget* parent)
+    : QWidget(parent), m_filter(filter), m_place(place), m_dark(dark),
       m_label(new QLabel(QStringLiteral("Filtering by tag:"), this)),
       m_clear(new QPushButton(QStringLiteral("Clear"), this)) {
     auto* layout = new QHBoxLayout(this);
@@ -40,7 +41,7 @@ void TagFilterBar::refresh() {
     setVisible(active);
     if (!active)
         return;
-    const bool dark = NoteListStyle::isDark();
+    const bool dark = m_dark;
     QColor label = NoteListStyle::secondaryColor(dark);
     if (m_place == Place::RecentNotes) {
         label = NoteListStyle::primaryColor(dark);
@@ -49,13 +50,13 @@ void TagFilterBar::refresh() {
     m_label->setStyleSheet(QStringLiteral("color: %1").arg(label.name(QColor::HexArgb)));
     m_clear->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
-            .arg(NoteListStyle::mint(dark).name()));
+            .arg(OverlayPalette::mintText(dark).name()));
     auto* layout = static_cast<QHBoxLayout*>(this->layout());
     if (m_pill) {
         layout->removeWidget(m_pill);
         m_pill->deleteLater();
     }
     // The pill names the filter as it was set; clicking it does nothing.
-    m_pill = new TagPillView(m_filter->tag(), this);
+    m_pill = new TagPillView(m_filter->tag(), m_dark, this);
     layout->insertWidget(layout->indexOf(m_label) + 1, m_pill);
 }

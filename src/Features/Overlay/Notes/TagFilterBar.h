@@ -18,8 +18,8 @@ public:
     // 0.7; in the explorer the label takes the explorer's secondary colour.
     enum class Place { RecentNotes, Explorer };
 
-    explicit TagFilterBar(TagFilter* filter, QWidget* parent = nullptr);
-    TagFilterBar(TagFilter* filter, Place place, QWidget* parent = nullptr);
+    TagFilterBar(TagFilter* filter, bool dark, QWidget* parent = nullptr);
+    TagFilterBar(TagFilter* filter, Place place, bool dark, QWidget* parent = nullptr);
 
     QPushButton* clearButton() const { return m_clear; }
     TagPillView* pill() const { return m_pill; }
@@ -29,6 +29,7 @@ private:
 
     QPointer<TagFilter> m_filter;
     Place m_place = Place::RecentNotes;
+    bool m_dark;
     QLabel* m_label;
     TagPillView* m_pill = nullptr;
     QPushButton* m_clear;

@@ -12,7 +12,8 @@ constexpr qreal verticalPadding = 3;
 constexpr qreal cornerRadius = 4;
 } // namespace
 
-TagPillView::TagPillView(const QString& tag, QWidget* parent) : QAbstractButton(parent), m_tag(tag) {
+TagPillView::TagPillView(const QString& tag, bool dark, QWidget* parent)
+    : QAbstractButton(parent), m_tag(tag), m_dark(dark) {
     setText(label(tag));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -52,5 +53,5 @@ void TagPillView::paintPill(QPainter* painter, const QRectF& rect, const QString
 
 void TagPillView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintPill(&painter, QRectF(rect()), m_tag, NoteListStyle::isDark());
+    paintPill(&painter, QRectF(rect()), m_tag, m_dark);
 }

@@ -9,7 +9,8 @@ class TagPillView : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit TagPillView(const QString& tag, QWidget* parent = nullptr);
+    // dark: whether the overlay draws dark in this showing.
+    TagPillView(const QString& tag, bool dark, QWidget* parent = nullptr);
 
     QString tag() const { return m_tag; }
     QSize sizeHint() const override;
@@ -28,4 +29,5 @@ protected:
 
 private:
     QString m_tag;
+    bool m_dark;
 };

@@ -16,8 +16,8 @@ QFont countFont() {
 }
 } // namespace
 
-TagPillsView::TagPillsView(int maxVisible, QWidget* parent)
-    : QWidget(parent), m_maxVisible(maxVisible), m_layout(new QHBoxLayout(this)) {
+TagPillsView::TagPillsView(int maxVisible, bool dark, QWidget* parent)
+    : QWidget(parent), m_maxVisible(maxVisible), m_dark(dark), m_layout(new QHBoxLayout(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(int(spacing));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -37,7 +37,7 @@ void TagPillsView::setTags(const QStringList& tags) {
         delete item;
     }
     for (const QString& tag : tags.mid(0, qMax(0, m_maxVisible))) {
-        auto* pill = new TagPillView(tag, this);
+        auto* pill = new TagPillView(tag, m_dark, this);
         connect(pill, &TagPillView::tapped, this, &TagPillsView::tagTapped);
         m_layout->addWidget(pill, 0, Qt::AlignVCenter);
     }
@@ -48,7 +48,7 @@ void TagPillsView::setTags(const QStringList& tags) {
         count->setFont(countFont());
         count->setContentsMargins(int(countInset), 0, 0, 0);
         QPalette palette = count->palette();
-        palette.setColor(QPalette::WindowText, NoteListStyle::secondaryColor(NoteListStyle::isDark()));
+        palette.setColor(QPalette::WindowText, NoteListStyle::secondaryColor(m_dark));
         count->setPalette(palette);
         m_layout->addWidget(count, 0, Qt::AlignVCenter);
     }

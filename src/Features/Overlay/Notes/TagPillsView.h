@@ -16,7 +16,7 @@ class TagPillsView : public QWidget {
 public:
     static constexpr qreal spacing = 4;
 
-    explicit TagPillsView(int maxVisible, QWidget* parent = nullptr);
+    TagPillsView(int maxVisible, bool dark, QWidget* parent = nullptr);
 
     void setTags(const QStringList& tags);
     QStringList tags() const { return m_tags; }
@@ -39,6 +39,7 @@ Q_SIGNALS:
 
 private:
     int m_maxVisible;
+    bool m_dark;
     QStringList m_tags;
     QHBoxLayout* m_layout;
 };

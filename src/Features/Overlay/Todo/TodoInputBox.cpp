@@ -24,6 +24,7 @@ TodoInputBox::TodoInputBox(QWidget* parent)
     layout->setSpacing(0);
     m_field->setObjectName(QStringLiteral("todoInput"));
     m_field->setFrame(false);
+    m_field->setAutoFillBackground(false);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     layout->addWidget(m_field);
 
@@ -52,9 +53,11 @@ void TodoInputBox::setColors(const QColor& text, const QColor& secondary, const 
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, OverlayPalette::scaledAlpha(text, 0.4));
+    palette.setColor(QPalette::PlaceholderText,
+                     OverlayPalette::legibleText(OverlayPalette::scaledAlpha(text, 0.4)));
+    // The colours go in the palette alone: with a style sheet the field took the panel's palette
+    // back, white text on the light page.
     m_field->setPalette(palette);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     update();
 }
 

@@ -6,6 +6,7 @@
 #include "Features/Overlay/Todo/TodoRowList.h"
 #include "Features/Overlay/Todo/TodoTabBar.h"
 #include "Features/Todo/TodoStore.h"
+#include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Animation/ScrollAnimator.h"
@@ -252,11 +253,13 @@ void TodoOverlayView::refreshLists() {
     } else {
         QList<TodoRowList::Entry> done;
         const QList<TodoStore::DoneGroup> groups = store.doneGroupedByDate();
+        // Today's tasks go without a heading.
+        const QDate today = m_clock.now().toLocalDateTime().date();
         for (int g = 0; g < groups.size(); ++g) {
             const TodoStore::DoneGroup& group = groups[g];
             for (int i = 0; i < group.items.size(); ++i) {
                 TodoRowList::Entry entry{group.items[i], std::nullopt, g == 0};
-                if (i == 0 && group.label != QLatin1String("Today"))
+                if (i == 0 && group.day != today)
                     entry.heading = group.label;
                 done.append(entry);
             }
@@ -400,15 +403,13 @@ void TodoOverlayView::restyle() {
     closeColor.setAlphaF(0.6);
     m_closeButton->setIcon(closeIcon(closeColor, devicePixelRatioF()));
 
-    m_tabBar->setColors(m_primaryText, secondaryColor, m_accent);
+    m_tabBar->setColors(m_primaryText, secondaryColor, m_accent, OverlayPalette::mintText(m_dark));
 
     m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(m_primaryText, m_dark ? 0.2 : 0.15)));
 
     m_inputBox->setColors(m_primaryText, secondaryColor, m_accent);
 
     QPalette hintPalette = m_hint->palette();
-    QColor hintColor = m_primaryText;
-    hintColor.setAlphaF(0.4);
-    hintPalette.setColor(QPalette::WindowText, hintColor);
+    hintPalette.setColor(QPalette::WindowText, OverlayPalette::dimmedText(m_dark, 0.4));
     m_hint->setPalette(hintPalette);
 }

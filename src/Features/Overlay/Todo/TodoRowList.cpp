@@ -1,6 +1,7 @@
 #include "Features/Overlay/Todo/TodoRowList.h"
 
 #include "Features/Overlay/Todo/TodoRow.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -305,8 +306,7 @@ QLabel* TodoRowList::headingLabel(int slot) {
 }
 
 void TodoRowList::styleHeading(QLabel* heading) const {
-    QColor color = m_primaryText;
-    color.setAlphaF(0.5);
+    const QColor color = OverlayPalette::legibleText(OverlayPalette::scaledAlpha(m_primaryText, 0.5));
     QPalette palette = heading->palette();
     palette.setColor(QPalette::WindowText, color);
     heading->setPalette(palette);

@@ -49,7 +49,8 @@ TodoTabBar::TodoTabBar(QWidget* parent)
         applyTitleColors();
         update();
     });
-    setColors(Qt::white, QColor(235, 235, 245, 153), QColor(0x63, 0xE6, 0xE2));
+    setColors(OverlayPalette::primaryText(true), OverlayPalette::secondaryLabel(true),
+              OverlayPalette::mint(true), OverlayPalette::mintText(true));
 }
 
 void TodoTabBar::setCurrentIndex(int index, bool animate) {
@@ -69,10 +70,12 @@ void TodoTabBar::setCurrentIndex(int index, bool animate) {
     m_fade->start();
 }
 
-void TodoTabBar::setColors(const QColor& text, const QColor& secondary, const QColor& accent) {
+void TodoTabBar::setColors(const QColor& text, const QColor& secondary, const QColor& accent,
+                           const QColor& accentText) {
     m_text = text;
     m_secondary = secondary;
     m_accent = accent;
+    m_accentText = accentText;
     applyTitleColors();
     update();
 }
@@ -82,7 +85,7 @@ double TodoTabBar::chosen(int index) const {
 }
 
 QColor TodoTabBar::titleColor(int index) const {
-    return mix(OverlayPalette::scaledAlpha(m_text, 0.6), m_accent, chosen(index));
+    return mix(OverlayPalette::scaledAlpha(m_text, 0.6), m_accentText, chosen(index));
 }
 
 void TodoTabBar::applyTitleColors() {

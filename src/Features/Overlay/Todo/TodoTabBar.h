@@ -26,7 +26,9 @@ public:
     // From 0 ("To-Dos" fully chosen) to 1 ("Done" fully chosen), eased.
     double doneLevel() const { return m_level; }
 
-    void setColors(const QColor& text, const QColor& secondary, const QColor& accent);
+    // accentText is the accent as the chosen tab's title: deeper than the accent on a light page.
+    void setColors(const QColor& text, const QColor& secondary, const QColor& accent,
+                   const QColor& accentText);
     // A tab's title colour at the current point of the fade.
     QColor titleColor(int index) const;
 
@@ -48,4 +50,5 @@ private:
     QColor m_text = Qt::white;
     QColor m_secondary;
     QColor m_accent;
+    QColor m_accentText;
 };

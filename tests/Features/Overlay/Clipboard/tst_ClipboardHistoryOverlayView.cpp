@@ -2,9 +2,9 @@
 #include "FakePasteboard.h"
 #include "TestEnvironment.h"
 
-#include "Platform/SettingsKeys.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Views/Gestures/PressHoldSwipe.h"
 
@@ -92,6 +92,20 @@ private Q_SLOTS:
         copyAll({QStringLiteral("first")});
         QVERIFY(m_page->list()->isVisible());
         QVERIFY(m_page->footer()->isVisible());
+    }
+
+    // The cards stand 12 px in from the page's sides, as the list's padding asks, not against the
+    // glass's edges.
+    void cardsStandInFromThePageSides() {
+        copyAll({QStringLiteral("first")});
+        showPage();
+        const QRect card = m_page->list()->visualRect(m_page->model().index(0));
+        const QRect onPage(viewport()->mapTo(m_page.get(), card.topLeft()), card.size());
+        QVERIFY2(onPage.left() >= 12 && onPage.right() <= m_page->width() - 12,
+                 qPrintable(QStringLiteral("%1 to %2 of %3")
+                                .arg(onPage.left())
+                                .arg(onPage.right())
+                                .arg(m_page->width())));
     }
 
     void clickCopiesBackAndCloses() {

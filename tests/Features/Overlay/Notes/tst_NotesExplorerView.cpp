@@ -69,7 +69,7 @@ private Q_SLOTS:
     }
 
     void show() {
-        m_view = std::make_unique<NotesExplorerView>(m_filter.get(), *m_store, m_env->clock());
+        m_view = std::make_unique<NotesExplorerView>(m_filter.get(), *m_store, m_env->clock(), true);
         m_view->resize(500, 600);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

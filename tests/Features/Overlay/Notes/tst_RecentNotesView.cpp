@@ -67,7 +67,7 @@ private Q_SLOTS:
         m_filter = std::make_unique<TagFilter>();
         m_model = std::make_unique<RecentNotesModel>(
             m_filter.get(), RecentNotesModel::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
-        m_view = std::make_unique<RecentNotesView>(m_model.get());
+        m_view = std::make_unique<RecentNotesView>(m_model.get(), true);
         m_view->resize(480, 200);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

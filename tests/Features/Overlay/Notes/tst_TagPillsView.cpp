@@ -4,6 +4,7 @@
 #include "Features/Overlay/Notes/TagFilterBar.h"
 #include "Features/Overlay/Notes/TagPillView.h"
 #include "Features/Overlay/Notes/TagPillsView.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,7 +38,7 @@ private Q_SLOTS:
         QFETCH(QString, count);
         QFETCH(bool, shown);
         QWidget window;
-        auto* row = new TagPillsView(3, &window);
+        auto* row = new TagPillsView(3, true, &window);
         row->setTags(tags);
         window.show();
 
@@ -60,7 +61,7 @@ private Q_SLOTS:
 
     void clickingAPillReportsItsTag() {
         QWidget window;
-        auto* row = new TagPillsView(3, &window);
+        auto* row = new TagPillsView(3, true, &window);
         row->setTags({"home", "work"});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -75,7 +76,7 @@ private Q_SLOTS:
     void filterBarShowsTheActiveTagAndClears() {
         TagFilter filter;
         QWidget window;
-        auto* bar = new TagFilterBar(&filter, &window);
+        auto* bar = new TagFilterBar(&filter, true, &window);
         window.show();
         QVERIFY(bar->isHidden());
         filter.setTag(QStringLiteral("Work"));
@@ -86,6 +87,24 @@ private Q_SLOTS:
         bar->clearButton()->click();
         QVERIFY(!filter.isActive());
         QVERIFY(bar->isHidden());
+    }
+
+    // The scheme is the one the overlay hands down for this showing, whatever was drawn before:
+    // a light bar after a dark one draws its count and its "Clear" in the light colours.
+    void drawInTheSchemeTheyAreGiven() {
+        for (bool dark : {true, false, true}) {
+            QWidget window;
+            auto* row = new TagPillsView(1, dark, &window);
+            row->setTags({"a", "b"});
+            auto* count = row->findChild<QLabel*>(QStringLiteral("overflowCount"));
+            QVERIFY(count);
+            QCOMPARE(count->palette().color(QPalette::WindowText), OverlayPalette::secondaryText(dark));
+
+            TagFilter filter;
+            filter.setTag(QStringLiteral("Work"));
+            auto* bar = new TagFilterBar(&filter, dark, &window);
+            QVERIFY(bar->clearButton()->styleSheet().contains(OverlayPalette::mintText(dark).name()));
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include "Features/Todo/TodoStore.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Style/PanelPalette.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -397,6 +399,43 @@ private Q_SLOTS:
         const QString older = QLocale().toString(QDate(2026, 5, 12), QStringLiteral("dddd, MMM d"));
         QCOMPARE(m_view->doneList()->headings(), QStringList{older});
         QCOMPARE(m_view->doneList()->rows().size(), 1);
+    }
+
+    // The empty field's "Add a task…" is drawn in the page's text colour: dark on the light page,
+    // light on the dark one, whatever colours the field's style would give it.
+    void placeholderIsDrawnInThePagesTextColour_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("light") << QStringLiteral("light");
+        QTest::newRow("dark") << QStringLiteral("dark");
+    }
+    void placeholderIsDrawnInThePagesTextColour() {
+        QFETCH(QString, mode);
+        const bool dark = mode == QLatin1String("dark");
+        m_env->defaults().setValue(QLatin1String(SettingsKey::appearanceMode), mode);
+        // The page lies in the panel, whose palette is the dark one of its popups until it shows.
+        QWidget panel;
+        panel.setPalette(PanelPalette::forAppearance(true));
+        panel.resize(420, 560);
+        open();
+        m_view->setParent(&panel);
+        const auto giveBack = qScopeGuard([this] { m_view->setParent(nullptr); });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.setPalette(PanelPalette::forAppearance(dark));
+        QLineEdit* field = m_view->inputField();
+        QVERIFY(field->text().isEmpty());
+        QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(dark ? Qt::black : Qt::white);
+        field->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The strongest ink of the placeholder, from 0 (none) to 1 (the page's full text colour).
+        double ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const double lightness = QColor(image.pixel(x, y)).lightnessF();
+                ink = std::max(ink, dark ? lightness : 1.0 - lightness);
+            }
+        }
+        QVERIFY2(ink > 0.4, qPrintable(QString::number(ink)));
     }
 
     void appearanceFollowsTheSetting() {
