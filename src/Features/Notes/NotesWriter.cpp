@@ -27,14 +27,70 @@ bool isSameNote(const Note& a, const Note& b) {
 } // namespace
 
 void NotesWriter::write(const QString& path, const QString& mirrorPath, const QList<Note>& notes) {
+    write(path, mirrorPath, notes, NoteListChange::wholeList());
+}
+
+void NotesWriter::write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
+                        const NoteListChange& change, BeforeWrite beforeWrite) {
+    Job job{path, mirrorPath, std::nullopt, {}, notes.size(), std::move(beforeWrite)};
+    if (change.whole) {
+        job.whole = notes;
+    } else {
+        job.notes.reserve(change.indices.size());
+        for (qsizetype index : change.indices)
+            job.notes.emplace_back(index, notes.at(index));
+    }
+    enqueue(std::move(job));
+}
+
+void NotesWriter::enqueue(Job job) {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_jobs.empty() && m_jobs.back().path == path && m_jobs.back().mirrorPath == mirrorPath)
-            m_jobs.back().notes = notes;
-        else
-            m_jobs.push_back({path, mirrorPath, notes});
+        // A write that runs something first waits for the writes before it to be done.
+        if (!m_jobs.empty() && !job.beforeWrite && m_jobs.back().path == job.path &&
+            m_jobs.back().mirrorPath == job.mirrorPath) {
+            Job& waiting = m_jobs.back();
+            if (job.whole) {
+                // What the waiting write was to run first still runs first.
+                BeforeWrite first = std::move(waiting.beforeWrite);
+                waiting = std::move(job);
+                if (first)
+                    waiting.beforeWrite = std::move(first);
+            } else {
+                for (auto& changed : job.notes)
+                    waiting.notes.push_back(std::move(changed));
+                waiting.size = job.size;
+            }
+        } else {
+            m_jobs.push_back(std::move(job));
+        }
     }
     m_wake.notify_one();
+}
+
+void NotesWriter::apply(Job& job) {
+    if (job.beforeWrite) {
+        job.beforeWrite(m_notes);
+        job.beforeWrite = {};
+    }
+    if (job.whole) {
+        // A copy of this thread's own, so that the caller's next change does not copy its list.
+        m_notes = std::move(*job.whole);
+        m_notes.detach();
+        job.whole.reset();
+    }
+    for (auto& [index, note] : job.notes) {
+        if (index < m_notes.size())
+            m_notes[index] = std::move(note);
+        else if (index == m_notes.size())
+            m_notes.append(std::move(note));
+        else
+            qWarning("NotesWriter: a change past the end of the list was ignored");
+    }
+    job.notes.clear();
+    Q_ASSERT(m_notes.size() == job.size);
+    if (m_notes.size() > job.size)
+        m_notes.resize(job.size);
 }
 
 void NotesWriter::waitUntilWritten() {
@@ -54,10 +110,13 @@ void NotesWriter::run() {
             m_jobs.pop_front();
             m_writing = true;
         }
-        const QByteArray bytes = encode(job.notes);
-        job.notes.clear();
-        if ((job.path.isEmpty() || JsonFile::writeAtomically(job.path, bytes)) && !job.mirrorPath.isEmpty())
-            JsonFile::writeAtomically(job.mirrorPath, bytes);
+        apply(job);
+        if (!job.path.isEmpty() || !job.mirrorPath.isEmpty()) {
+            const QByteArray bytes = encode(m_notes);
+            if ((job.path.isEmpty() || JsonFile::writeAtomically(job.path, bytes)) &&
+                !job.mirrorPath.isEmpty())
+                JsonFile::writeAtomically(job.mirrorPath, bytes);
+        }
         {
             std::lock_guard lock(m_mutex);
             m_writing = false;

@@ -554,6 +554,7 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
             m_matchedQuery = folded;
         }
         m_matched.resize(m_texts.size(), unknownMatch);
+        matchInParallel(candidates, folded);
     }
     for (int index : candidates) {
         if (byTag && !m_tagFilter->matches(m_notes.at(index)))
@@ -568,6 +569,24 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
         rows.push_back(index);
     }
     return rows;
+}
+
+void ExplorerModel::matchInParallel(const std::vector<int>& candidates, const QByteArray& folded) {
+    // A first letter, or a letter taken back, searches every note: the notes are split between all
+    // cores. Each candidate index appears once, so each answer is written by one thread only.
+    if (candidates.size() < parallelMatchMinimum)
+        return;
+    std::vector<std::pair<size_t, size_t>> slices;
+    for (size_t start = 0; start < candidates.size(); start += parallelMatchSlice)
+        slices.emplace_back(start, std::min(start + parallelMatchSlice, candidates.size()));
+    QtConcurrent::blockingMap(slices, [this, &candidates, &folded](const std::pair<size_t, size_t>& slice) {
+        for (size_t i = slice.first; i < slice.second; ++i) {
+            const auto index = size_t(candidates[i]);
+            signed char& match = m_matched[index];
+            if (match == unknownMatch)
+                match = containsBytes(m_texts[index].folded, folded) ? 1 : 0;
+        }
+    });
 }
 
 void ExplorerModel::setSelectedNoteId(const QUuid& id) {

@@ -121,6 +121,7 @@ private:
     void refilter();
     void filterRows(const std::vector<int>& candidates);
     std::vector<int> filteredRows(const std::vector<int>& candidates);
+    void matchInParallel(const std::vector<int>& candidates, const QByteArray& folded);
     void foldTexts(size_t upTo); // makes the first upTo folded texts current
     void scheduleFolding();
     // Tell views of a change of notes as removed rows, or as one moved row; false when it was
@@ -149,6 +150,8 @@ private:
     std::vector<signed char> m_matched;       // per index of m_notes: 1, 0, or unknownMatch
     QByteArray m_matchedQuery;                // the folded query m_matched answers
     static constexpr signed char unknownMatch = -1;
+    static constexpr size_t parallelMatchMinimum = 8192; // fewer candidates are matched in one pass
+    static constexpr size_t parallelMatchSlice = 4096;
 
     // What orders a note, as of the last ordering.
     struct SortKey {
