@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Resident memory of Brimwell with 100,000 notes of about 330 characters each: a private Xvfb, the
 # panel shown on a new note, then the notes explorer opened with Ctrl+O. Prints the resident set
-# after start-up and after the explorer has opened and made every note searchable.
+# after start-up, after the explorer has opened and made every note searchable, and after a note
+# was typed and saved into the list (the writer then keeps every note's encoded form).
 #
 #   bench/explorer_memory.sh [build/brimwell] [notes]
 set -uo pipefail
@@ -37,6 +38,13 @@ started=$(rss_kb)
 xdotool key ctrl+o
 sleep 5
 opened=$(rss_kb)
+xdotool key ctrl+n
+sleep 1
+xdotool type --delay 60 "a new note typed here"
+sleep 4
+saved=$(rss_kb)
+notes_now=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$(e2e_support_dir)/Notes/notes.json")
 echo "$count notes in $(stat -c %s "$(e2e_support_dir)/Notes/notes.json") bytes"
-echo "resident after start: $((started / 1024)) MB, after opening the explorer: $((opened / 1024)) MB"
+echo "resident after start: $((started / 1024)) MB, after opening the explorer: $((opened / 1024)) MB," \
+  "after a note was saved: $((saved / 1024)) MB ($notes_now notes in the file)"
 e2e_pass

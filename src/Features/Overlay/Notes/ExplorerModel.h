@@ -135,10 +135,15 @@ private:
     void emitActiveChanged(const QUuid& id);
     void reselectAfterDeletion(int index);
 
+    // What a search compares a note's text with. An ASCII text is searched as it stands (it folds
+    // to its lower case), so only the others keep a folded copy: with many notes the copies would
+    // take as much memory again as the texts.
     struct FoldedText {
         QString source;    // keeps the store's buffer alive, so an unchanged text is one pointer compare
-        QByteArray folded; // case-folded, UTF-8
+        QByteArray folded; // case-folded, UTF-8; empty for an ASCII text
+        bool ascii = false;
     };
+    static bool contains(const FoldedText& text, const QByteArray& folded, bool foldedIsAscii);
 
     NoteStore* m_store;
     QPointer<TagFilter> m_tagFilter;
