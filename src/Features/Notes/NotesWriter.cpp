@@ -75,22 +75,40 @@ void NotesWriter::apply(Job& job) {
     }
     if (job.whole) {
         // A copy of this thread's own, so that the caller's next change does not copy its list.
-        m_notes = std::move(*job.whole);
-        m_notes.detach();
+        QList<Note> notes = std::move(*job.whole);
+        notes.detach();
         job.whole.reset();
+        // The notes that are unchanged keep their bytes.
+        QHash<QUuid, qsizetype> previous;
+        previous.reserve(m_notes.size());
+        for (qsizetype i = 0; i < m_notes.size(); ++i)
+            previous.insert(m_notes.at(i).id, i);
+        QList<QByteArray> encoded(notes.size());
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            const qsizetype before = previous.value(notes.at(i).id, -1);
+            if (before >= 0 && before < m_encoded.size() && isSameNote(m_notes.at(before), notes.at(i)))
+                encoded[i] = m_encoded.at(before);
+        }
+        m_notes = std::move(notes);
+        m_encoded = std::move(encoded);
     }
     for (auto& [index, note] : job.notes) {
-        if (index < m_notes.size())
+        if (index < m_notes.size()) {
             m_notes[index] = std::move(note);
-        else if (index == m_notes.size())
+            m_encoded[index].clear();
+        } else if (index == m_notes.size()) {
             m_notes.append(std::move(note));
-        else
+            m_encoded.append(QByteArray());
+        } else {
             qWarning("NotesWriter: a change past the end of the list was ignored");
+        }
     }
     job.notes.clear();
     Q_ASSERT(m_notes.size() == job.size);
-    if (m_notes.size() > job.size)
+    if (m_notes.size() > job.size) {
         m_notes.resize(job.size);
+        m_encoded.resize(job.size);
+    }
 }
 
 void NotesWriter::waitUntilWritten() {
@@ -112,7 +130,7 @@ void NotesWriter::run() {
         }
         apply(job);
         if (!job.path.isEmpty() || !job.mirrorPath.isEmpty()) {
-            const QByteArray bytes = encode(m_notes);
+            const QByteArray bytes = encode();
             if ((job.path.isEmpty() || JsonFile::writeAtomically(job.path, bytes)) &&
                 !job.mirrorPath.isEmpty())
                 JsonFile::writeAtomically(job.mirrorPath, bytes);
@@ -125,19 +143,10 @@ void NotesWriter::run() {
     }
 }
 
-QByteArray NotesWriter::encode(const QList<Note>& notes) {
-    QHash<QUuid, Encoded> encoded;
-    encoded.reserve(notes.size());
-    QList<QByteArray> parts;
-    parts.reserve(notes.size());
-    for (const Note& note : notes) {
-        const auto cached = m_encoded.constFind(note.id);
-        QByteArray bytes = cached != m_encoded.cend() && isSameNote(cached->note, note)
-                               ? cached->bytes
-                               : NotesFile::encodeNote(note);
-        parts.append(bytes);
-        encoded.insert(note.id, {note, std::move(bytes)});
+QByteArray NotesWriter::encode() {
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (m_encoded.at(i).isEmpty())
+            m_encoded[i] = NotesFile::encodeNote(m_notes.at(i));
     }
-    m_encoded = std::move(encoded);
-    return NotesFile::join(parts);
+    return NotesFile::join(m_encoded);
 }

@@ -65,15 +65,11 @@ private:
         qsizetype size = 0;                            // the list's size after them
         BeforeWrite beforeWrite;
     };
-    struct Encoded {
-        Note note;
-        QByteArray bytes;
-    };
 
     void enqueue(Job job);
     void run();
     void apply(Job& job);
-    QByteArray encode(const QList<Note>& notes);
+    QByteArray encode();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -81,9 +77,10 @@ private:
     std::deque<Job> m_jobs;
     bool m_writing = false;
     bool m_stopping = false;
-    // The list as of the last write, and each note's bytes as last written, so a change to one
-    // note re-encodes only that note. Used on the writer's thread only.
+    // The list as of the last write, and each note's bytes as last written, by index (empty for a
+    // note changed since), so a change to one note re-encodes only that note. Used on the writer's
+    // thread only.
     QList<Note> m_notes;
-    QHash<QUuid, Encoded> m_encoded;
+    QList<QByteArray> m_encoded;
     std::thread m_thread;
 };
