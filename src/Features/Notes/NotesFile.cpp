@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <QSet>
 
 #include <simdjson.h>
@@ -239,11 +238,6 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
         break;
     }
     Decoded decoded = decode(std::move(bytes));
-    const auto handOver = qScopeGuard([this, notes] {
-        // The writer starts from the list as loaded, so the first change sends only its notes.
-        m_writer->write(QString(), QString(), *notes);
-        m_writerHasList = true;
-    });
     switch (decoded.form) {
     case Form::Current:
         *notes = std::move(decoded.notes);
@@ -272,14 +266,14 @@ void NotesFile::write(const QList<Note>& notes, const Clock& clock, const NoteLi
     const NoteListChange change = m_writerHasList ? requested : NoteListChange::wholeList();
     m_writerHasList = true;
     // Before the first write after a load, on the writer's thread (reading the mirror takes a while
-    // with a long list), the mirror is compared with the list as loaded, which the writer holds
-    // until this change.
+    // with a long list), the mirror is compared with the list about to be written: the list as
+    // loaded with the first change, which can only add notes the mirror cannot hold.
     NotesWriter::BeforeWrite checkMirror;
     if (!m_mirrorChecked) {
         m_mirrorChecked = true;
         checkMirror = [mirrorPath = m_mirrorPath,
-                       now = clock.now().toLocalDateTime()](const QList<Note>& loaded) {
-            keepMirrorAsideIfItHoldsMore(mirrorPath, loaded, now);
+                       now = clock.now().toLocalDateTime()](const QList<Note>& written) {
+            keepMirrorAsideIfItHoldsMore(mirrorPath, written, now);
         };
     }
     if (!m_folderAvailable) {

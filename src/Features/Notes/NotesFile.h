@@ -87,6 +87,6 @@ private:
     QString m_mirrorPath;
     std::shared_ptr<NotesWriter> m_writer;
     bool m_mirrorChecked = false;
-    bool m_writerHasList = false; // whether the writer holds the list as last written or loaded
+    bool m_writerHasList = false; // whether the writer holds the list as last written
     bool m_folderAvailable = true;
 };

@@ -69,10 +69,6 @@ void NotesWriter::enqueue(Job job) {
 }
 
 void NotesWriter::apply(Job& job) {
-    if (job.beforeWrite) {
-        job.beforeWrite(m_notes);
-        job.beforeWrite = {};
-    }
     if (job.whole) {
         // A copy of this thread's own, so that the caller's next change does not copy its list.
         QList<Note> notes = std::move(*job.whole);
@@ -108,6 +104,10 @@ void NotesWriter::apply(Job& job) {
     if (m_notes.size() > job.size) {
         m_notes.resize(job.size);
         m_encoded.resize(job.size);
+    }
+    if (job.beforeWrite) {
+        job.beforeWrite(m_notes);
+        job.beforeWrite = {};
     }
 }
 

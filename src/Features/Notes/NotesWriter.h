@@ -48,9 +48,9 @@ public:
     // write nothing and only hand the list over.
     void write(const QString& path, const QString& mirrorPath, const QList<Note>& notes);
     // Writes the list as the last write left it, with the changed notes taken from notes.
-    // beforeWrite, when given, runs on the writer's thread first, with the list as it was before
-    // this change.
-    using BeforeWrite = std::function<void(const QList<Note>& previous)>;
+    // beforeWrite, when given, runs on the writer's thread before the files are written, with the
+    // list about to be written.
+    using BeforeWrite = std::function<void(const QList<Note>& notes)>;
     void write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
                const NoteListChange& change, BeforeWrite beforeWrite = {});
     // Blocks until every write asked for so far is done. Any thread.
