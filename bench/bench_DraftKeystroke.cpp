@@ -152,7 +152,8 @@ BENCHMARK(BM_KeystrokeWithLongDraft)
 
 // Typing a note with 100,000 notes in the store, the recent notes under the editor: the slowest
 // keystroke, and the commit into the note list that follows a pause (the recent list, the store and
-// everything that listens to it). Goal: both within one frame, 16 ms.
+// everything that listens to it). Goal: both within one frame, 16 ms. The run with 1,000 notes shows
+// what does not depend on the number of notes.
 void BM_TypingWithManyNotes(benchmark::State& state) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
@@ -217,7 +218,7 @@ void BM_TypingWithManyNotes(benchmark::State& state) {
     state.counters["worst_commit_ms"] = worstCommit;
     state.counters["last_commit_ms"] = lastCommit; // the first commit after loading does more
 }
-BENCHMARK(BM_TypingWithManyNotes)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TypingWithManyNotes)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -11,8 +11,8 @@
 #include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/SettingsKeys.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/StorageNotices.h"
 
 #include <QCoreApplication>
@@ -117,17 +117,18 @@ struct NoteStore::Private {
     }
 
     // Every change of the list goes through here: the file and its mirror are written, and the
-    // change is announced.
-    void commit() {
-        persist();
+    // change is announced. change names the notes that changed, so that only they are handed to
+    // the writer.
+    void commit(const NoteListChange& change) {
+        persist(change);
         Q_EMIT q->notesChanged();
         center->post(QString::fromLatin1(NotificationName::notesUpdated));
     }
 
-    void persist() {
+    void persist(const NoteListChange& change = NoteListChange::wholeList()) {
         if (folderAvailable)
             prepareStorage(notesDirectoryPath);
-        file.write(notes, *clock);
+        file.write(notes, *clock, change);
     }
 
     void load() {
@@ -231,7 +232,7 @@ std::optional<QUuid> NoteStore::save(const QString& text) {
     if (cleaned.isEmpty())
         return std::nullopt;
     d->notes.append(d->makeNote(cleaned));
-    d->commit();
+    d->commit(NoteListChange::at(d->notes.size() - 1));
     return d->notes.constLast().id;
 }
 
@@ -245,7 +246,7 @@ bool NoteStore::update(const QUuid& id, const QString& text) {
     if (d->notes.at(index).text == cleaned)
         return true;
     d->setText(index, cleaned);
-    d->commit();
+    d->commit(NoteListChange::at(index));
     return true;
 }
 
@@ -256,7 +257,7 @@ std::optional<QUuid> NoteStore::autosaveToNotes(const std::optional<QUuid>& acti
         if (index < 0 || d->notes.at(index).text == cleaned)
             return activeId;
         d->setText(index, cleaned);
-        d->commit();
+        d->commit(NoteListChange::at(index));
         return activeId;
     }
 
@@ -277,13 +278,13 @@ std::optional<QUuid> NoteStore::autosaveToNotes(const std::optional<QUuid>& acti
                 return candidate.id;
             d->setText(i, cleaned);
             d->notes[i].deletedAt.reset();
-            d->commit();
+            d->commit(NoteListChange::at(i));
             return d->notes.at(i).id;
         }
     }
 
     d->notes.append(d->makeNote(cleaned));
-    d->commit();
+    d->commit(NoteListChange::at(d->notes.size() - 1));
     return d->notes.constLast().id;
 }
 
@@ -294,7 +295,7 @@ void NoteStore::togglePin(const QUuid& id) {
     Note& note = d->notes[index];
     note.pinned = !note.pinned;
     note.updatedAt = d->clock->now();
-    d->commit();
+    d->commit(NoteListChange::at(index));
 }
 
 void NoteStore::softDelete(const QUuid& id) {
@@ -304,7 +305,7 @@ void NoteStore::softDelete(const QUuid& id) {
     Note& note = d->notes[index];
     note.deletedAt = d->clock->now();
     note.updatedAt = note.deletedAt;
-    d->commit();
+    d->commit(NoteListChange::at(index));
 }
 
 void NoteStore::restore(const QUuid& id) {
@@ -314,12 +315,12 @@ void NoteStore::restore(const QUuid& id) {
     Note& note = d->notes[index];
     note.deletedAt.reset();
     note.updatedAt = d->clock->now();
-    d->commit();
+    d->commit(NoteListChange::at(index));
 }
 
 void NoteStore::emptyRecycleBin() {
     d->notes.removeIf([](const Note& note) { return !note.isLive(); });
-    d->commit();
+    d->commit(NoteListChange::wholeList());
 }
 
 void NoteStore::autosaveDraft() {

@@ -226,13 +226,7 @@ void NotesFile::setFolder(const QString& folderPath) {
     m_file.setPath(QDir(folderPath).filePath(fileName()));
 }
 
-void NotesFile::rememberLoaded(const QList<Note>& notes) {
-    // Shares the list's data: costs nothing until the store changes its list.
-    m_loaded = notes;
-}
-
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
-    m_loaded.clear();
     m_mirrorChecked = false;
     QByteArray bytes;
     switch (m_file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING))) {
@@ -247,13 +241,11 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     switch (decoded.form) {
     case Form::Current:
         *notes = std::move(decoded.notes);
-        rememberLoaded(*notes);
         return LoadResult::Loaded;
     case Form::Legacy:
         // Such notes keep only id, text and creation date here, so keep the original bytes.
         m_file.markPartlyRead(QStringLiteral("Some notes were read without their pins, tags or dates"));
         *notes = std::move(decoded.notes);
-        rememberLoaded(*notes);
         return LoadResult::Loaded;
     case Form::Partial:
         // Every note that decodes is shown; the original keeps the others.
@@ -261,7 +253,6 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
                                   ? QStringLiteral("1 note could not be read")
                                   : QStringLiteral("%1 notes could not be read").arg(decoded.unreadable));
         *notes = std::move(decoded.notes);
-        rememberLoaded(*notes);
         return LoadResult::Loaded;
     case Form::Undecodable:
         m_file.markUndecodable();
@@ -270,51 +261,64 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     return LoadResult::Unusable;
 }
 
-void NotesFile::write(const QList<Note>& notes, const Clock& clock) {
+void NotesFile::write(const QList<Note>& notes, const Clock& clock, const NoteListChange& requested) {
+    // Until the writer holds a list, it is given the whole one.
+    const NoteListChange change = m_writerHasList ? requested : NoteListChange::wholeList();
+    m_writerHasList = true;
+    // Before the first write after a load, on the writer's thread (reading the mirror takes a while
+    // with a long list), the mirror is compared with the list about to be written: the list as
+    // loaded with the first change, which can only add notes the mirror cannot hold.
+    NotesWriter::BeforeWrite checkMirror;
     if (!m_mirrorChecked) {
         m_mirrorChecked = true;
-        m_writer->waitUntilWritten();
-        keepMirrorAsideIfItHoldsMore(clock);
+        checkMirror = [mirrorPath = m_mirrorPath,
+                       now = clock.now().toLocalDateTime()](const QList<Note>& written) {
+            keepMirrorAsideIfItHoldsMore(mirrorPath, written, now);
+        };
     }
     if (!m_folderAvailable) {
         // Only the mirror holds the notes until the folder is back.
-        m_writer->write(QString(), m_mirrorPath, notes);
+        m_writer->write(QString(), m_mirrorPath, notes, change, std::move(checkMirror));
         return;
     }
     if (m_file.hasUndecodableContent()) {
+        // Nothing was loaded from an undecodable file.
         m_writer->waitUntilWritten();
+        if (checkMirror)
+            checkMirror({});
         const QByteArray bytes = encode(notes);
         if (m_file.write(bytes, clock))
             JsonFile::writeAtomically(m_mirrorPath, bytes);
+        // The writer's list follows, for the writes after this one.
+        m_writer->write(QString(), QString(), notes, change);
         return;
     }
-    m_writer->write(m_file.path(), m_mirrorPath, notes);
+    m_writer->write(m_file.path(), m_mirrorPath, notes, change, std::move(checkMirror));
 }
 
-void NotesFile::keepMirrorAsideIfItHoldsMore(const Clock& clock) {
-    JsonFile mirror(m_mirrorPath, maximumSize);
+void NotesFile::keepMirrorAsideIfItHoldsMore(const QString& mirrorPath, const QList<Note>& loadedNotes,
+                                             const QDateTime& now) {
+    JsonFile mirror(mirrorPath, maximumSize);
     QByteArray bytes;
     if (mirror.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING)) != JsonFile::ReadStatus::Read)
         return; // missing, or kept aside already as not a file of ours
     const Decoded decoded = decode(std::move(bytes));
     QSet<QUuid> loaded;
-    loaded.reserve(m_loaded.size());
-    for (const Note& note : std::as_const(m_loaded))
+    loaded.reserve(loadedNotes.size());
+    for (const Note& note : loadedNotes)
         loaded.insert(note.id);
-    m_loaded.clear();
     // An undecodable mirror holds what it holds: it is kept as well.
     const bool holdsMore = decoded.form == Form::Undecodable ||
                            std::any_of(decoded.notes.cbegin(), decoded.notes.cend(),
                                        [&loaded](const Note& note) { return !loaded.contains(note.id); });
     if (!holdsMore)
         return;
-    const QString keptAt =
-        JsonFile::setAside(m_mirrorPath, QStringLiteral("kept"), clock.now().toLocalDateTime());
+    const QString keptAt = JsonFile::setAside(mirrorPath, QStringLiteral("kept"), now);
     if (keptAt.isEmpty())
         return;
-    qCWarning(lcStorage) << "The mirror" << m_mirrorPath << "held notes that were not loaded; kept as"
+    qCWarning(lcStorage) << "The mirror" << mirrorPath << "held notes that were not loaded; kept as"
                          << keptAt;
-    StorageNotices::report(QStringLiteral("mirror:") + m_mirrorPath,
+    StorageNotices::report(QStringLiteral("mirror:") + mirrorPath,
                            QStringLiteral("The copy in Documents held notes that were not loaded; it was "
                                           "kept as %1")
                                .arg(keptAt));

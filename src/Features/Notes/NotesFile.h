@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
+#include "Features/Notes/NotesWriter.h"
 #include "Platform/JsonFile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -11,7 +13,6 @@
 #include <memory>
 
 class Clock;
-class NotesWriter;
 
 // "notes.json": the whole note list as one compact JSON array, one object per note in list order,
 // with the keys "id", "text", "createdAt", "updatedAt", "pinned", "deletedAt" and "tags". Absent
@@ -53,7 +54,9 @@ public:
     // that kept the original aside runs at once, so nothing replaces that file before it is kept.
     // Before the first write after a load, a mirror holding any note the load did not give is kept
     // aside as "notes.json.kept-<date>".
-    void write(const QList<Note>& notes, const Clock& clock);
+    // change says which notes changed since the last write (the writer then takes those alone).
+    void write(const QList<Note>& notes, const Clock& clock,
+               const NoteListChange& requested = NoteListChange::wholeList());
     // An unavailable notes folder (on a drive that is not mounted) is not written: the notes go
     // to the mirror alone.
     void setFolderAvailable(bool available);
@@ -77,13 +80,13 @@ public:
     static QByteArray join(const QList<QByteArray>& encodedNotes);
 
 private:
-    void rememberLoaded(const QList<Note>& notes);
-    void keepMirrorAsideIfItHoldsMore(const Clock& clock);
+    static void keepMirrorAsideIfItHoldsMore(const QString& mirrorPath, const QList<Note>& loadedNotes,
+                                             const QDateTime& now);
 
     JsonFile m_file;
     QString m_mirrorPath;
     std::shared_ptr<NotesWriter> m_writer;
-    QList<Note> m_loaded;
     bool m_mirrorChecked = false;
+    bool m_writerHasList = false; // whether the writer holds the list as last written
     bool m_folderAvailable = true;
 };

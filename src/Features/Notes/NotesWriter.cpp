@@ -27,14 +27,88 @@ bool isSameNote(const Note& a, const Note& b) {
 } // namespace
 
 void NotesWriter::write(const QString& path, const QString& mirrorPath, const QList<Note>& notes) {
+    write(path, mirrorPath, notes, NoteListChange::wholeList());
+}
+
+void NotesWriter::write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
+                        const NoteListChange& change, BeforeWrite beforeWrite) {
+    Job job{path, mirrorPath, std::nullopt, {}, notes.size(), std::move(beforeWrite)};
+    if (change.whole) {
+        job.whole = notes;
+    } else {
+        job.notes.reserve(change.indices.size());
+        for (qsizetype index : change.indices)
+            job.notes.emplace_back(index, notes.at(index));
+    }
+    enqueue(std::move(job));
+}
+
+void NotesWriter::enqueue(Job job) {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_jobs.empty() && m_jobs.back().path == path && m_jobs.back().mirrorPath == mirrorPath)
-            m_jobs.back().notes = notes;
-        else
-            m_jobs.push_back({path, mirrorPath, notes});
+        // A write that runs something first waits for the writes before it to be done.
+        if (!m_jobs.empty() && !job.beforeWrite && m_jobs.back().path == job.path &&
+            m_jobs.back().mirrorPath == job.mirrorPath) {
+            Job& waiting = m_jobs.back();
+            if (job.whole) {
+                // What the waiting write was to run first still runs first.
+                BeforeWrite first = std::move(waiting.beforeWrite);
+                waiting = std::move(job);
+                if (first)
+                    waiting.beforeWrite = std::move(first);
+            } else {
+                for (auto& changed : job.notes)
+                    waiting.notes.push_back(std::move(changed));
+                waiting.size = job.size;
+            }
+        } else {
+            m_jobs.push_back(std::move(job));
+        }
     }
     m_wake.notify_one();
+}
+
+void NotesWriter::apply(Job& job) {
+    if (job.whole) {
+        // A copy of this thread's own, so that the caller's next change does not copy its list.
+        QList<Note> notes = std::move(*job.whole);
+        notes.detach();
+        job.whole.reset();
+        // The notes that are unchanged keep their bytes.
+        QHash<QUuid, qsizetype> previous;
+        previous.reserve(m_notes.size());
+        for (qsizetype i = 0; i < m_notes.size(); ++i)
+            previous.insert(m_notes.at(i).id, i);
+        QList<QByteArray> encoded(notes.size());
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            const qsizetype before = previous.value(notes.at(i).id, -1);
+            if (before >= 0 && before < m_encoded.size() && isSameNote(m_notes.at(before), notes.at(i)))
+                encoded[i] = m_encoded.at(before);
+        }
+        m_notes = std::move(notes);
+        m_encoded = std::move(encoded);
+    }
+    for (auto& [index, note] : job.notes) {
+        if (index < m_notes.size()) {
+            m_notes[index] = std::move(note);
+            m_encoded[index].clear();
+        } else if (index == m_notes.size()) {
+            m_notes.append(std::move(note));
+            m_encoded.append(QByteArray());
+        } else {
+            qWarning("NotesWriter: a change past the end of the list was ignored");
+        }
+    }
+    job.notes.clear();
+    Q_ASSERT(m_notes.size() == job.size);
+    if (m_notes.size() > job.size) {
+        m_notes.resize(job.size);
+        m_encoded.resize(job.size);
+    }
+    if (job.beforeWrite) {
+        job.beforeWrite(m_notes);
+        job.beforeWrite = {};
+    }
 }
 
 void NotesWriter::waitUntilWritten() {
@@ -54,10 +128,13 @@ void NotesWriter::run() {
             m_jobs.pop_front();
             m_writing = true;
         }
-        const QByteArray bytes = encode(job.notes);
-        job.notes.clear();
-        if ((job.path.isEmpty() || JsonFile::writeAtomically(job.path, bytes)) && !job.mirrorPath.isEmpty())
-            JsonFile::writeAtomically(job.mirrorPath, bytes);
+        apply(job);
+        if (!job.path.isEmpty() || !job.mirrorPath.isEmpty()) {
+            const QByteArray bytes = encode();
+            if ((job.path.isEmpty() || JsonFile::writeAtomically(job.path, bytes)) &&
+                !job.mirrorPath.isEmpty())
+                JsonFile::writeAtomically(job.mirrorPath, bytes);
+        }
         {
             std::lock_guard lock(m_mutex);
             m_writing = false;
@@ -66,19 +143,10 @@ void NotesWriter::run() {
     }
 }
 
-QByteArray NotesWriter::encode(const QList<Note>& notes) {
-    QHash<QUuid, Encoded> encoded;
-    encoded.reserve(notes.size());
-    QList<QByteArray> parts;
-    parts.reserve(notes.size());
-    for (const Note& note : notes) {
-        const auto cached = m_encoded.constFind(note.id);
-        QByteArray bytes = cached != m_encoded.cend() && isSameNote(cached->note, note)
-                               ? cached->bytes
-                               : NotesFile::encodeNote(note);
-        parts.append(bytes);
-        encoded.insert(note.id, {note, std::move(bytes)});
+QByteArray NotesWriter::encode() {
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (m_encoded.at(i).isEmpty())
+            m_encoded[i] = NotesFile::encodeNote(m_notes.at(i));
     }
-    m_encoded = std::move(encoded);
-    return NotesFile::join(parts);
+    return NotesFile::join(m_encoded);
 }

@@ -10,13 +10,31 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
+
+// What a change of the note list touched: notes replaced in place or appended, by their index in the
+// list as it is now, or (whole) anything at all.
+struct NoteListChange {
+    bool whole = true;
+    std::vector<qsizetype> indices;
+
+    static NoteListChange wholeList() { return {}; }
+    static NoteListChange at(qsizetype index) { return {false, {index}}; }
+};
 
 // Encodes and writes "notes.json" and its mirror on a thread of its own, in the order asked, so that
 // a commit costs the main thread neither the encoding of a long list nor the disk's wait (each
-// atomic write waits for the disk to confirm it). Every write holds the whole list, so one still
-// waiting when a newer one for the same file arrives is simply replaced by it.
+// atomic write waits for the disk to confirm it).
+//
+// The writer keeps a list of its own, which it updates from what each write says changed: a change
+// of one note hands over that note alone, so the caller's list is never shared with this thread
+// and changing it never copies it (a hundred thousand notes take a while to copy). A write still
+// waiting when a newer one for the same files arrives takes the newer one's changes too.
 class NotesWriter {
 public:
     NotesWriter();
@@ -25,9 +43,16 @@ public:
     NotesWriter(const NotesWriter&) = delete;
     NotesWriter& operator=(const NotesWriter&) = delete;
 
-    // Takes a copy of the list (cheap: it is shared until the store changes it). A failure is
-    // logged; the mirror is written only after the notes file was.
+    // Writes the whole list. It is shared until this thread has made a copy of its own moments
+    // later. A failure is logged; the mirror is written only after the notes file was. Empty paths
+    // write nothing and only hand the list over.
     void write(const QString& path, const QString& mirrorPath, const QList<Note>& notes);
+    // Writes the list as the last write left it, with the changed notes taken from notes.
+    // beforeWrite, when given, runs on the writer's thread before the files are written, with the
+    // list about to be written.
+    using BeforeWrite = std::function<void(const QList<Note>& notes)>;
+    void write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
+               const NoteListChange& change, BeforeWrite beforeWrite = {});
     // Blocks until every write asked for so far is done. Any thread.
     void waitUntilWritten();
 
@@ -35,15 +60,16 @@ private:
     struct Job {
         QString path;
         QString mirrorPath;
-        QList<Note> notes;
-    };
-    struct Encoded {
-        Note note;
-        QByteArray bytes;
+        std::optional<QList<Note>> whole;              // the whole list, first
+        std::vector<std::pair<qsizetype, Note>> notes; // then these notes, in order
+        qsizetype size = 0;                            // the list's size after them
+        BeforeWrite beforeWrite;
     };
 
+    void enqueue(Job job);
     void run();
-    QByteArray encode(const QList<Note>& notes);
+    void apply(Job& job);
+    QByteArray encode();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -51,8 +77,10 @@ private:
     std::deque<Job> m_jobs;
     bool m_writing = false;
     bool m_stopping = false;
-    // Each note's bytes as last written, so a change to one note re-encodes only that note. Used
-    // on the writer's thread only.
-    QHash<QUuid, Encoded> m_encoded;
+    // The list as of the last write, and each note's bytes as last written, by index (empty for a
+    // note changed since), so a change to one note re-encodes only that note. Used on the writer's
+    // thread only.
+    QList<Note> m_notes;
+    QList<QByteArray> m_encoded;
     std::thread m_thread;
 };

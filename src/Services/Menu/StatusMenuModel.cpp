@@ -3,6 +3,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 QString StatusMenuModel::noteTitle(const QString& text) {
     // Only the start of the first line with words is looked at (a boundary finder analyses all of
@@ -50,11 +52,23 @@ QList<StatusMenuEntry> StatusMenuModel::build(const QList<Note>& notes) {
 
     if (!notes.isEmpty()) {
         entries.append({Kind::header, QStringLiteral("Recent Notes"), {}, Action::none, {}, std::nullopt});
-        QList<Note> newestFirst = notes;
-        std::stable_sort(newestFirst.begin(), newestFirst.end(),
-                         [](const Note& a, const Note& b) { return a.createdAt > b.createdAt; });
-        for (const Note& note : newestFirst.mid(0, recentLimit))
+        // Only the head is ordered, by index rather than by copying notes: the menu is rebuilt on
+        // every change of a list that may hold a hundred thousand notes. The index breaks ties, so
+        // equal dates keep the list's order, as a stable sort would.
+        std::vector<qsizetype> newestFirst(size_t(notes.size()));
+        std::iota(newestFirst.begin(), newestFirst.end(), qsizetype(0));
+        const auto head = newestFirst.begin() + std::min<qsizetype>(recentLimit, notes.size());
+        std::partial_sort(newestFirst.begin(), head, newestFirst.end(), [&notes](qsizetype a, qsizetype b) {
+            const Timestamp& x = notes.at(a).createdAt;
+            const Timestamp& y = notes.at(b).createdAt;
+            if (x != y)
+                return x > y;
+            return a < b;
+        });
+        for (auto it = newestFirst.begin(); it != head; ++it) {
+            const Note& note = notes.at(*it);
             entries.append({Kind::action, noteTitle(note.text), {}, Action::openNote, {}, note});
+        }
         entries.append({Kind::separator, {}, {}, Action::none, {}, std::nullopt});
     }
 

@@ -290,8 +290,21 @@ private Q_SLOTS:
     }
 
     // Whatever the mix of changes, the file ends up holding exactly the list, byte for byte, though
-    // the writer re-encodes only the notes that changed.
+    // the store hands the writer only the notes that changed and the writer re-encodes only those.
+    void fileAlwaysMatchesTheList_data() {
+        QTest::addColumn<int>("loadedNotes");
+        QTest::newRow("starting empty") << 0;
+        QTest::newRow("starting from a stored list") << 30;
+    }
     void fileAlwaysMatchesTheList() {
+        QFETCH(int, loadedNotes);
+        if (loadedNotes > 0) {
+            for (int i = 0; i < loadedNotes; ++i)
+                m_store->save(QStringLiteral("stored %1 #s").arg(i));
+            m_store.reset();
+            m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+            QCOMPARE(m_store->notes().size(), loadedNotes);
+        }
         QRandomGenerator random(99);
         const QStringList texts = {"a", "b #x", "c\nd", "a/b", "e \"q\" #y", "😀 #z"};
         for (int round = 0; round < 400; ++round) {
@@ -335,6 +348,26 @@ private Q_SLOTS:
             }
         }
         QVERIFY(m_store->notes().size() > 5);
+    }
+
+    // The writer is handed the changed notes, never the list itself, so changing a long list does
+    // not copy it while an earlier write is still on its way.
+    void aChangeDoesNotCopyTheList() {
+        QList<QUuid> ids;
+        for (int i = 0; i < 50; ++i)
+            ids.append(*m_store->save(QStringLiteral("note %1").arg(i)));
+        m_store->waitUntilWritten();
+        const Note* const items = m_store->notes().constData();
+        for (int round = 0; round < 20; ++round) {
+            const QUuid id = ids.at(round % ids.size());
+            QVERIFY(m_store->update(id, QStringLiteral("edited %1").arg(round)));
+            m_store->togglePin(id);
+            m_store->softDelete(id);
+            m_store->restore(id);
+            QCOMPARE(m_store->notes().constData(), items);
+        }
+        m_store->waitUntilWritten();
+        QCOMPARE(notesOnDisk(), m_store->notes());
     }
 
     void notesSurviveARestart() {

@@ -1,11 +1,11 @@
 #include "TestEnvironment.h"
 
-#include "Platform/SettingsKeys.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Overlay/DraftController.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/AppPaths.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/StorageNotices.h"
 
 #include <QDir>
@@ -142,7 +142,9 @@ private Q_SLOTS:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(readFile(QDir(QFileInfo(mirrorPath()).absolutePath()).filePath(kept.first())), mirror);
         QCOMPARE(textsIn(readFile(mirrorPath())), (QSet<QString>{"one new note", "another"}));
-        QVERIFY(StorageNotices::shared().takePending().join(u'|').contains(kept.first()));
+        // The mirror is compared on the writer's thread; the notice reaches the panel's thread next.
+        QTRY_VERIFY(StorageNotices::shared().pending().join(u'|').contains(kept.first()));
+        StorageNotices::shared().takePending();
 
         // A mirror that holds nothing the list lacks is simply refreshed.
         NoteStore again(m_env->noteStoreSeams());

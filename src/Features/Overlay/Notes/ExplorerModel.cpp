@@ -49,6 +49,40 @@ bool containsBytes(const QByteArray& haystack, const QByteArray& needle) {
     return false;
 }
 
+bool isAscii(QStringView text) {
+    char16_t any = 0;
+    for (const QChar c : text)
+        any |= c.unicode();
+    return any < 0x80;
+}
+
+bool isAscii(const QByteArray& bytes) {
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Whether an ASCII text, case-folded, contains a case-folded ASCII needle. An ASCII text folds to
+// its lower case, so it is compared as it stands, one lower-cased character at a time.
+bool asciiTextContains(QStringView text, const QByteArray& needle) {
+    const qsizetype length = needle.size();
+    if (length > text.size())
+        return false;
+    const char16_t* const data = text.utf16();
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    const auto first = char16_t(uchar(needle.front()));
+    const char16_t firstUpper = first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first;
+    const qsizetype lastStart = text.size() - length;
+    for (qsizetype i = 0; i <= lastStart; ++i) {
+        if (data[i] != first && data[i] != firstUpper)
+            continue;
+        qsizetype j = 1;
+        while (j < length && lower(data[i + j]) == char16_t(uchar(needle[j])))
+            ++j;
+        if (j == length)
+            return true;
+    }
+    return false;
+}
+
 // Characters whose folding is more than one character, or that are half of a pair: Qt folds them.
 bool foldsSpecially(char16_t c) {
     return c == 0x00DF || c == 0x0130 || c == 0x0149 || c == 0x01F0 || c == 0x0390 || c == 0x03B0 ||
@@ -426,7 +460,8 @@ void ExplorerModel::foldTexts(size_t upTo) {
             if (entry.source.constData() == text.constData() && entry.source.size() == text.size())
                 continue;
             entry.source = text;
-            entry.folded = searchKey(text);
+            entry.ascii = isAscii(text);
+            entry.folded = entry.ascii ? QByteArray() : searchKey(text);
             if (i < m_matched.size())
                 m_matched[i] = unknownMatch;
         }
@@ -535,20 +570,48 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
             m_matchedQuery = folded;
         }
         m_matched.resize(m_texts.size(), unknownMatch);
+        matchInParallel(candidates, folded);
     }
+    const bool foldedIsAscii = isAscii(folded);
     for (int index : candidates) {
         if (byTag && !m_tagFilter->matches(m_notes.at(index)))
             continue;
         if (!folded.isEmpty()) {
             signed char& match = m_matched[size_t(index)];
             if (match == unknownMatch)
-                match = containsBytes(m_texts[size_t(index)].folded, folded) ? 1 : 0;
+                match = contains(m_texts[size_t(index)], folded, foldedIsAscii) ? 1 : 0;
             if (match == 0)
                 continue;
         }
         rows.push_back(index);
     }
     return rows;
+}
+
+bool ExplorerModel::contains(const FoldedText& text, const QByteArray& folded, bool foldedIsAscii) {
+    if (text.ascii)
+        return foldedIsAscii && asciiTextContains(text.source, folded);
+    return containsBytes(text.folded, folded);
+}
+
+void ExplorerModel::matchInParallel(const std::vector<int>& candidates, const QByteArray& folded) {
+    // A first letter, or a letter taken back, searches every note: the notes are split between all
+    // cores. Each candidate index appears once, so each answer is written by one thread only.
+    if (candidates.size() < parallelMatchMinimum)
+        return;
+    const bool foldedIsAscii = isAscii(folded);
+    std::vector<std::pair<size_t, size_t>> slices;
+    for (size_t start = 0; start < candidates.size(); start += parallelMatchSlice)
+        slices.emplace_back(start, std::min(start + parallelMatchSlice, candidates.size()));
+    QtConcurrent::blockingMap(
+        slices, [this, &candidates, &folded, foldedIsAscii](const std::pair<size_t, size_t>& slice) {
+            for (size_t i = slice.first; i < slice.second; ++i) {
+                const auto index = size_t(candidates[i]);
+                signed char& match = m_matched[index];
+                if (match == unknownMatch)
+                    match = contains(m_texts[index], folded, foldedIsAscii) ? 1 : 0;
+            }
+        });
 }
 
 void ExplorerModel::setSelectedNoteId(const QUuid& id) {

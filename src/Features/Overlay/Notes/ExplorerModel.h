@@ -122,6 +122,7 @@ private:
     void refilter();
     void filterRows(const std::vector<int>& candidates);
     std::vector<int> filteredRows(const std::vector<int>& candidates);
+    void matchInParallel(const std::vector<int>& candidates, const QByteArray& folded);
     void foldTexts(size_t upTo); // makes the first upTo folded texts current
     void scheduleFolding();
     // Tell views of a change of notes as removed rows, or as one moved row; false when it was
@@ -135,10 +136,15 @@ private:
     void emitActiveChanged(const QUuid& id);
     void reselectAfterDeletion(int index);
 
+    // What a search compares a note's text with. An ASCII text is searched as it stands (it folds
+    // to its lower case), so only the others keep a folded copy: with many notes the copies would
+    // take as much memory again as the texts.
     struct FoldedText {
         QString source;    // keeps the store's buffer alive, so an unchanged text is one pointer compare
-        QByteArray folded; // case-folded, UTF-8
+        QByteArray folded; // case-folded, UTF-8; empty for an ASCII text
+        bool ascii = false;
     };
+    static bool contains(const FoldedText& text, const QByteArray& folded, bool foldedIsAscii);
 
     NoteStore* m_store;
     QPointer<TagFilter> m_tagFilter;
@@ -151,6 +157,8 @@ private:
     std::vector<signed char> m_matched;       // per index of m_notes: 1, 0, or unknownMatch
     QByteArray m_matchedQuery;                // the folded query m_matched answers
     static constexpr signed char unknownMatch = -1;
+    static constexpr size_t parallelMatchMinimum = 8192; // fewer candidates are matched in one pass
+    static constexpr size_t parallelMatchSlice = 4096;
 
     // What orders a note, as of the last ordering.
     struct SortKey {

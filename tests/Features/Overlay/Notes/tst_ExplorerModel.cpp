@@ -1,9 +1,13 @@
 #include "TestEnvironment.h"
 
 #include "Features/Notes/NoteStore.h"
+#include "Features/Notes/NotesFile.h"
 #include "Features/Overlay/Notes/ExplorerModel.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 
+#include "Platform/AppPaths.h"
+
+#include <QDir>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -435,6 +439,47 @@ private Q_SLOTS:
             for (const Note& note : m_model->filteredNotes())
                 shown.append(note.id);
             QCOMPARE(shown, expected);
+        }
+    }
+
+    // Enough notes that a search over all of them is shared between threads: the rows are the
+    // notes whose case-folded text holds the case-folded query, in the list's order, whether the
+    // query is typed on, taken back or replaced.
+    void aSearchOverManyNotesFindsExactlyTheMatchingNotes() {
+        const QStringList words = {"Straße", "MEETING", "plan", "Zürich", "İstanbul", "ﬁne", "café", "notes"};
+        QList<Note> notes;
+        QRandomGenerator random(11);
+        for (int i = 0; i < 30000; ++i) {
+            Note note;
+            note.id = QUuid::createUuid();
+            note.text = QStringLiteral("%1 %2 %3")
+                            .arg(words[random.bounded(words.size())], words[random.bounded(words.size())],
+                                 QString::number(i));
+            note.createdAt = Timestamp(1000.0 + i);
+            if (i % 7 == 0)
+                note.deletedAt = Timestamp(5000.0 + i);
+            notes.append(note);
+        }
+        m_model.reset();
+        m_store.reset();
+        QVERIFY(
+            writeFile(QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes/notes.json")),
+                      NotesFile::encode(notes)));
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        m_model = std::make_unique<ExplorerModel>(m_filter.get(), *m_store);
+        for (const QString& query : {"s", "st", "stras", "strass", "stra", "", "MEE", "meet", "zü",
+                                     "ZÜRICH 1", "i̇", "fine", "é", "plan 2999"}) {
+            m_model->setQuery(query);
+            QList<QUuid> expected;
+            for (qsizetype i = notes.size() - 1; i >= 0; --i) { // newest first
+                if (notes[i].isLive() && notes[i].text.toCaseFolded().contains(QString(query).toCaseFolded()))
+                    expected.append(notes[i].id);
+            }
+            QList<QUuid> shown;
+            for (const Note& note : m_model->filteredNotes())
+                shown.append(note.id);
+            QCOMPARE(shown.size(), expected.size());
+            QVERIFY2(shown == expected, qPrintable(QString(query)));
         }
     }
 

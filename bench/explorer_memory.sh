@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Resident memory of Brimwell with 100,000 notes of about 330 characters each: a private Xvfb, the
+# panel shown on a new note, then the notes explorer opened with Ctrl+O. Prints the resident set
+# after start-up, after the explorer has opened and made every note searchable, and after a note
+# was typed and saved into the list (the writer then keeps every note's encoded form).
+#
+#   bench/explorer_memory.sh [build/brimwell] [notes]
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+export BRIMWELL_BIN="${1:-$here/../build/brimwell}"
+count="${2:-100000}"
+source "$here/../tests/e2e/lib.sh"
+
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$BRIMWELL_PID/status"; }
+
+e2e_setup
+e2e_set_setting hasSeenWelcome true
+mkdir -p "$(e2e_support_dir)/Notes"
+python3 - "$count" "$(e2e_support_dir)/Notes/notes.json" <<'PY'
+import json, sys, uuid, random
+count, path = int(sys.argv[1]), sys.argv[2]
+random.seed(5)
+words = ("garden budget trip meeting call review plan draft idea list book film recipe "
+         "Monday Tuesday morning evening project client invoice travel weekend").split()
+notes = []
+for i in range(count):
+    text = "Note %d %s\n" % (i, " ".join(random.choice(words) for _ in range(4)))
+    while len(text) < 330:
+        text += random.choice(words) + " "
+    notes.append({"id": str(uuid.UUID(int=random.getrandbits(128))).upper(), "text": text.strip(),
+                  "createdAt": 700000000.0 + i * 60.0, "pinned": False, "tags": []})
+with open(path, "w") as out:
+    json.dump(notes, out, separators=(",", ":"), ensure_ascii=False)
+PY
+e2e_start_on_new_note
+sleep 3
+started=$(rss_kb)
+xdotool key ctrl+o
+sleep 5
+opened=$(rss_kb)
+xdotool key ctrl+n
+sleep 1
+xdotool type --delay 60 "a new note typed here"
+sleep 4
+saved=$(rss_kb)
+notes_now=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$(e2e_support_dir)/Notes/notes.json")
+echo "$count notes in $(stat -c %s "$(e2e_support_dir)/Notes/notes.json") bytes"
+echo "resident after start: $((started / 1024)) MB, after opening the explorer: $((opened / 1024)) MB," \
+  "after a note was saved: $((saved / 1024)) MB ($notes_now notes in the file)"
+e2e_pass
