@@ -467,8 +467,8 @@ private Q_SLOTS:
                       NotesFile::encode(notes)));
         m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_model = std::make_unique<ExplorerModel>(m_filter.get(), *m_store);
-        for (const QString& query : {"s", "st", "stras", "strass", "stra", "", "MEE", "meet", "zü",
-                                     "ZÜRICH 1", "i̇", "fine", "é", "plan 2999"}) {
+        for (const char* query : {"s", "st", "stras", "strass", "stra", "", "MEE", "meet", "zü", "ZÜRICH 1",
+                                  "i̇", "fine", "é", "plan 2999"}) {
             m_model->setQuery(query);
             QList<QUuid> expected;
             for (qsizetype i = notes.size() - 1; i >= 0; --i) { // newest first
