@@ -11,7 +11,7 @@ struct GlassAppearance {
 
     // The material's opacity where nothing blurs the window behind (most Linux compositors): the
     // window behind no longer competes with the panel's texts.
-    static constexpr double plainMaterialOpacity = 0.88;
+    static constexpr double plainMaterialOpacity = 0.94;
     // Where the window manager blurs behind the panel the material stays translucent.
     static constexpr double blurredMaterialOpacity = 0.75;
 

@@ -5,8 +5,8 @@
 #include "Features/Overlay/OverlayPanel.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
-#include "Views/Controls/DraggableHeader.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Controls/PageFrame.h"
 #include "Views/Gestures/PressHoldSwipe.h"
 #include "Views/Style/OverlayPalette.h"
 
@@ -81,21 +81,11 @@ void ClipboardHistoryOverlayView::buildUi() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* dragStrip = new DraggableHeader(this);
-    dragStrip->setFixedHeight(18);
-    auto* dragRow = new QHBoxLayout();
-    dragRow->setContentsMargins(4, 0, 4, 0);
-    dragRow->addWidget(dragStrip);
-    layout->addLayout(dragRow);
+    PageFrame::addDragStrip(layout, this);
 
     layout->addWidget(buildHeader());
 
-    m_divider = new QWidget(this);
-    m_divider->setFixedHeight(1);
-    auto* dividerRow = new QHBoxLayout();
-    dividerRow->setContentsMargins(28, 0, 28, 0);
-    dividerRow->addWidget(m_divider);
-    layout->addLayout(dividerRow);
+    m_divider = PageFrame::addDivider(layout, this, 28);
 
     m_stack = new QStackedWidget(this);
     m_list = new QListView(m_stack);

@@ -1,15 +1,15 @@
 #include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 
-#include "Platform/SettingsKeys.h"
-#include "Views/Style/AppearanceMode.h"
-#include "Views/Controls/DraggableHeader.h"
-#include "Views/Style/OverlayPalette.h"
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
 #include "Platform/Defaults.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Animation/WidgetTransition.h"
+#include "Views/Controls/PageFrame.h"
+#include "Views/Style/AppearanceMode.h"
+#include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
 #include <QEvent>
@@ -107,21 +107,11 @@ ScreenshotHistoryView::ScreenshotHistoryView(Dependencies dependencies, std::fun
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* dragStrip = new DraggableHeader(this);
-    dragStrip->setFixedHeight(18);
-    auto* dragRow = new QHBoxLayout();
-    dragRow->setContentsMargins(4, 0, 4, 0);
-    dragRow->addWidget(dragStrip);
-    layout->addLayout(dragRow);
+    PageFrame::addDragStrip(layout, this);
 
     layout->addWidget(buildHeader());
-    m_divider = new QWidget(this);
-    m_divider->setFixedHeight(1);
+    m_divider = PageFrame::addDivider(layout, this, sideMargin);
     m_divider->setAutoFillBackground(true);
-    auto* dividerRow = new QHBoxLayout();
-    dividerRow->setContentsMargins(sideMargin, 0, sideMargin, 0);
-    dividerRow->addWidget(m_divider);
-    layout->addLayout(dividerRow);
 
     m_body = new QStackedWidget(this);
     m_body->addWidget(buildStateBody());

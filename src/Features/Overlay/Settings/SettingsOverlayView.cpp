@@ -5,8 +5,8 @@
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
-#include "Views/Controls/DraggableHeader.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Controls/PageFrame.h"
 #include "Views/Glass/GlassBackgroundView.h"
 #include "Views/Style/OverlayPalette.h"
 
@@ -45,23 +45,13 @@ SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* dragRow = new QHBoxLayout;
-    dragRow->setContentsMargins(4, 0, 4, 0);
-    auto* dragStrip = new DraggableHeader(m_glass);
-    dragStrip->setFixedHeight(18);
-    dragRow->addWidget(dragStrip);
-    layout->addLayout(dragRow);
+    PageFrame::addDragStrip(layout, m_glass);
 
     layout->addWidget(buildHeader());
 
-    auto* dividerRow = new QHBoxLayout;
-    dividerRow->setContentsMargins(kSidePadding, 0, kSidePadding, 0);
-    auto* divider = new QWidget(m_glass);
+    QWidget* divider = PageFrame::addDivider(layout, m_glass, kSidePadding);
     divider->setProperty("role", QStringLiteral("pageDivider"));
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setFixedHeight(1);
-    dividerRow->addWidget(divider);
-    layout->addLayout(dividerRow);
 
     m_scroll = new QScrollArea(m_glass);
     m_scroll->setFrameShape(QFrame::NoFrame);

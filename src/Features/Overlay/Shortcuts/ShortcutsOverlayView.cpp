@@ -1,12 +1,12 @@
 #include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 
-#include "Views/Controls/DraggableHeader.h"
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/PageCloseButton.h"
 #include "Features/Overlay/Shortcuts/KeyBadge.h"
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 #include "Features/Overlay/Shortcuts/ShortcutRecorderRow.h"
 #include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
+#include "Views/Controls/PageFrame.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -39,22 +39,12 @@ ShortcutsOverlayView::ShortcutsOverlayView(const Services& services, OverlayPane
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* drag = new DraggableHeader(this);
-    drag->setFixedHeight(18);
-    auto* dragRow = new QHBoxLayout;
-    dragRow->setContentsMargins(4, 0, 4, 0);
-    dragRow->addWidget(drag);
-    layout->addLayout(dragRow);
+    PageFrame::addDragStrip(layout, this);
 
     layout->addWidget(buildHeader());
 
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
+    QWidget* divider = PageFrame::addDivider(layout, this, kSideMargin);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(ShortcutsPageStyle::css(m_style.divider)));
-    auto* dividerRow = new QHBoxLayout;
-    dividerRow->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
-    dividerRow->addWidget(divider);
-    layout->addLayout(dividerRow);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -10,8 +10,8 @@
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Animation/ScrollAnimator.h"
-#include "Views/Controls/DraggableHeader.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Controls/PageFrame.h"
 #include "Views/Style/AppearanceMode.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
@@ -118,21 +118,11 @@ void TodoOverlayView::buildUi() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* dragStrip = new DraggableHeader(this);
-    dragStrip->setFixedHeight(18);
-    auto* dragRow = new QHBoxLayout();
-    dragRow->setContentsMargins(4, 0, 4, 0);
-    dragRow->addWidget(dragStrip);
-    layout->addLayout(dragRow);
+    PageFrame::addDragStrip(layout, this);
 
     layout->addWidget(buildHeader());
 
-    m_divider = new QWidget(this);
-    m_divider->setFixedHeight(1);
-    auto* dividerRow = new QHBoxLayout();
-    dividerRow->setContentsMargins(20, 0, 20, 0);
-    dividerRow->addWidget(m_divider);
-    layout->addLayout(dividerRow);
+    m_divider = PageFrame::addDivider(layout, this, 20);
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(buildTodosContent());

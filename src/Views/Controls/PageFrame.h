@@ -1,0 +1,17 @@
+#pragma once
+
+class DraggableHeader;
+class QVBoxLayout;
+class QWidget;
+
+// The frame every overlay page but notes shares above its content: the strip that moves the panel
+// and the rule under the page's header.
+namespace PageFrame {
+
+// The drag strip, 18 px high and inset 4 px, as the page's first row.
+DraggableHeader* addDragStrip(QVBoxLayout* layout, QWidget* parent);
+
+// A one-pixel rule inset by sideMargin on both sides; its colour is the page's to set.
+QWidget* addDivider(QVBoxLayout* layout, QWidget* parent, int sideMargin);
+
+} // namespace PageFrame
