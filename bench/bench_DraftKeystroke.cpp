@@ -91,25 +91,56 @@ void press(QWidget* target, int key, const QString& text) {
     QApplication::sendEvent(target, &up);
 }
 
-void BM_KeystrokeWithLongDraft(benchmark::State& state) {
-    QTemporaryDir home;
+// HOME and the XDG folders inside the given temporary folder, as a fresh user's.
+void pointHomeAt(const QTemporaryDir& home) {
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+}
+
+// The overlay's root view on the notes page over real services, as the application builds it; the
+// note store reads the notes file found in HOME.
+struct ShownOverlay {
+    explicit ShownOverlay(Defaults& defaults)
+        : store({defaults, center, clock, folderPicker, fileManager}), draft({store, defaults, clock}),
+          sound(defaults, *player), appearance(defaults) {}
+
+    // Shows the view and gives its editor the keyboard.
+    QWidget* show(Defaults& defaults) {
+        view = std::make_unique<OverlayView>(
+            OverlayStart{},
+            OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance, keys});
+        view->resize(520, 700);
+        view->show();
+        QWidget* editor = view->notesSurface()->editorHost()->editorWidget();
+        editor->setFocus();
+        QApplication::processEvents();
+        return editor;
+    }
+
+    NotificationCenter center;
+    SystemClock clock;
+    DialogFolderPicker folderPicker;
+    DesktopFileManager fileManager;
+    NoteStore store;
+    DraftController draft;
+    TodoStore todos{{clock, {}}};
+    const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
+    const Sound sound;
+    OverlayAppearance appearance;
+    BenchPanel panel;
+    LocalKeyMonitor keys;
+    std::unique_ptr<OverlayView> view;
+};
+
+void BM_KeystrokeWithLongDraft(benchmark::State& state) {
+    QTemporaryDir home;
+    pointHomeAt(home);
     Defaults defaults(home.path() + QStringLiteral("/settings.ini"));
     defaults.registerDefaults(SettingsKey::registeredDefaults());
     {
-        NotificationCenter center;
-        SystemClock clock;
-        DialogFolderPicker folderPicker;
-        DesktopFileManager fileManager;
-        NoteStore store({defaults, center, clock, folderPicker, fileManager});
-        DraftController draft({store, defaults, clock});
-        TodoStore todos({clock, {}});
-        const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
-        const Sound sound(defaults, *player);
-        OverlayAppearance appearance(defaults);
-        LocalKeyMonitor keys;
+        ShownOverlay overlay(defaults);
+        NoteStore& store = overlay.store;
         switch (DraftKind(state.range(0))) {
         case picturesDraft:
             store.setCurrentDraft(draftWithPictures(home.path()));
@@ -122,14 +153,7 @@ void BM_KeystrokeWithLongDraft(benchmark::State& state) {
             break;
         }
 
-        BenchPanel panel;
-        OverlayView view(
-            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance, keys});
-        view.resize(520, 700);
-        view.show();
-        QWidget* editor = view.notesSurface()->editorHost()->editorWidget();
-        editor->setFocus();
-        QApplication::processEvents();
+        QWidget* editor = overlay.show(defaults);
 
         for (auto _ : state) {
             press(editor, Qt::Key_A, QStringLiteral("a"));
@@ -156,9 +180,7 @@ BENCHMARK(BM_KeystrokeWithLongDraft)
 // what does not depend on the number of notes.
 void BM_TypingWithManyNotes(benchmark::State& state) {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    pointHomeAt(home);
     QJsonArray stored;
     for (int i = 0; i < int(state.range(0)); ++i) {
         QJsonObject note;
@@ -177,25 +199,10 @@ void BM_TypingWithManyNotes(benchmark::State& state) {
     double worstCommit = 0.0;
     double lastCommit = 0.0;
     {
-        NotificationCenter center;
-        SystemClock clock;
-        DialogFolderPicker folderPicker;
-        DesktopFileManager fileManager;
-        NoteStore store({defaults, center, clock, folderPicker, fileManager});
-        DraftController draft({store, defaults, clock});
-        TodoStore todos({clock, {}});
-        const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
-        const Sound sound(defaults, *player);
-        OverlayAppearance appearance(defaults);
-        BenchPanel panel;
-        LocalKeyMonitor keys;
-        OverlayView view(
-            {}, OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance, keys});
-        view.resize(520, 700);
-        view.show();
-        QWidget* editor = view.notesSurface()->editorHost()->editorWidget();
-        editor->setFocus();
-        QApplication::processEvents();
+        ShownOverlay overlay(defaults);
+        const NoteStore& store = overlay.store;
+        DraftController& draft = overlay.draft;
+        QWidget* editor = overlay.show(defaults);
 
         for (auto _ : state) {
             for (const QChar letter : QStringLiteral("a thought ")) {
