@@ -16,22 +16,7 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$BRIMWELL_PID/status"; }
 e2e_setup
 e2e_set_setting hasSeenWelcome true
 mkdir -p "$(e2e_support_dir)/Notes"
-python3 - "$count" "$(e2e_support_dir)/Notes/notes.json" <<'PY'
-import json, sys, uuid, random
-count, path = int(sys.argv[1]), sys.argv[2]
-random.seed(5)
-words = ("garden budget trip meeting call review plan draft idea list book film recipe "
-         "Monday Tuesday morning evening project client invoice travel weekend").split()
-notes = []
-for i in range(count):
-    text = "Note %d %s\n" % (i, " ".join(random.choice(words) for _ in range(4)))
-    while len(text) < 330:
-        text += random.choice(words) + " "
-    notes.append({"id": str(uuid.UUID(int=random.getrandbits(128))).upper(), "text": text.strip(),
-                  "createdAt": 700000000.0 + i * 60.0, "pinned": False, "tags": []})
-with open(path, "w") as out:
-    json.dump(notes, out, separators=(",", ":"), ensure_ascii=False)
-PY
+"$here/make_notes.py" "$count" "$(e2e_support_dir)/Notes/notes.json"
 e2e_start_on_new_note
 sleep 3
 started=$(rss_kb)

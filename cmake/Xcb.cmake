@@ -16,4 +16,8 @@ if(BRIMWELL_BUILD_BENCHMARKS)
     add_executable(brimwell-hotkey-latency ${CMAKE_SOURCE_DIR}/bench/hotkey_latency.cpp)
     target_link_libraries(brimwell-hotkey-latency PRIVATE PkgConfig::BRIMWELL_XCB PkgConfig::BRIMWELL_XCB_INPUT)
     set_target_properties(brimwell-hotkey-latency PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench AUTOMOC OFF)
+    # Launch to panel mapped; run through bench/startup.sh.
+    add_executable(brimwell-launch-latency ${CMAKE_SOURCE_DIR}/bench/launch_latency.cpp)
+    target_link_libraries(brimwell-launch-latency PRIVATE PkgConfig::BRIMWELL_XCB)
+    set_target_properties(brimwell-launch-latency PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench AUTOMOC OFF)
 endif()

@@ -89,7 +89,7 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
         return LaunchResult::failed;
     }
     // The lock is ours: now the services are built, the notes read among them.
-    AppServices& services = m_services();
+    m_services();
     m_relay = std::make_unique<InstanceRelay>(serverName);
     connect(m_relay.get(), &InstanceRelay::argumentsReceived, this, &AppDelegate::handleArguments);
     m_relay->listen();
@@ -103,14 +103,13 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
     LaunchTimeline::mark("launch delay started");
 
     configureGlobalShortcuts();
-    // The tray icon comes after the overlay's own preparations, on a later turn of the event loop.
-    QMetaObject::invokeMethod(
-        this,
-        [&services] {
-            services.statusBar.setup();
-            LaunchTimeline::mark("tray icon set up");
-        },
-        Qt::QueuedConnection);
+    // The tray icon comes on a later turn of the event loop; when the overlay opens at launch, once
+    // it is shown, so that a slow tray host or a busy machine never holds the panel back.
+    if (m_didAutoPresentOverlay)
+        connect(this, &AppDelegate::overlayNewNoteOpened, this, &AppDelegate::setUpTrayIcon,
+                Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(this, &AppDelegate::setUpTrayIcon, Qt::QueuedConnection);
 
     observeScreenChanges();
 
@@ -123,6 +122,14 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
     if (!urls.isEmpty())
         openUrls(urls);
     return LaunchResult::running;
+}
+
+void AppDelegate::setUpTrayIcon() {
+    if (m_trayIconSetUp)
+        return;
+    m_trayIconSetUp = true;
+    m_services().statusBar.setup();
+    LaunchTimeline::mark("tray icon set up");
 }
 
 void AppDelegate::configureGlobalShortcuts() {
@@ -169,11 +176,11 @@ void AppDelegate::autoPresentOverlayAfterLaunch() {
     if (m_didAutoPresentOverlay)
         return;
     m_didAutoPresentOverlay = true;
-    // 0.35 s after the launch, not after this point: the time the process took to load and connect
-    // to the display is part of the wait.
+    // 0.35 s after the launch, not after this point: the time the process took to load its
+    // libraries and connect to the display is part of the wait.
     m_overlayTimer->start(int(std::max<qint64>(0, overlayDelayMs - LaunchTimeline::elapsedMs())));
-    // The wait is idle time: load the fonts and the notes and make the panel now, so the overlay
-    // appears at once.
+    // The wait is idle time: load the fonts, make the panel and build its notes page now, so the
+    // overlay only has to be shown when the wait ends.
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -181,7 +188,7 @@ void AppDelegate::autoPresentOverlayAfterLaunch() {
             QFont title = QApplication::font();
             title.setWeight(QFont::DemiBold);
             QFontMetrics(title).height();
-            m_services().window.preparePanel();
+            m_services().presenter.prepareNewNote();
             LaunchTimeline::mark("overlay prepared");
         },
         Qt::QueuedConnection);

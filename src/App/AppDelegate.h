@@ -86,6 +86,7 @@ Q_SIGNALS:
 
 private:
     void configureGlobalShortcuts();
+    void setUpTrayIcon();
     void bringToFront();
     void observeScreenChanges();
     void recenterWelcome();
@@ -104,4 +105,5 @@ private:
     std::unique_ptr<Timer> m_overlayTimer;
     bool m_didAutoPresentOverlay = false;
     bool m_terminated = false;
+    bool m_trayIconSetUp = false;
 };

@@ -59,9 +59,12 @@ private Q_SLOTS:
         QVERIFY(m_delegate->didAutoPresentOverlay());
         m_env->clock().advance(AppDelegate::overlayDelayMs - 1);
         QCoreApplication::processEvents();
-        QVERIFY(m_rig->starts.isEmpty());
+        // The page is built inside the wait; only its showing waits for the delay.
+        QCOMPARE(m_rig->starts.size(), 1);
+        QVERIFY(!m_rig->controller->isOverlayVisible());
         m_env->clock().advance(1);
-        QTRY_COMPARE(m_rig->starts.size(), 1);
+        QTRY_VERIFY(m_rig->controller->isOverlayVisible());
+        QCOMPARE(m_rig->starts.size(), 1);
         QCOMPARE(m_rig->starts[0].mode, OverlayMode::notes);
         QVERIFY(!m_rig->starts[0].showExplorer);
         QVERIFY(m_rig->controller->isOverlayVisible());
@@ -73,6 +76,24 @@ private Q_SLOTS:
         m_env->clock().advance(1000);
         QCoreApplication::processEvents();
         QCOMPARE(m_rig->starts.size(), 1);
+    }
+
+    // A notes page built ahead is shown only by the new-note showing it was built for.
+    void aPreparedPageGoesOnlyToTheNextNewNote() {
+        OverlayPresenter& presenter = *m_rig->presenter;
+        presenter.prepareNewNote();
+        QCOMPARE(m_rig->starts.size(), 1);
+        presenter.showNewNote();
+        QCOMPARE(m_rig->starts.size(), 1);
+        QVERIFY(m_rig->controller->isOverlayVisible());
+
+        presenter.prepareNewNote();
+        presenter.show({OverlayMode::todo, OverlayMode::notes, false});
+        QCOMPARE(m_rig->starts.size(), 3);
+        QCOMPARE(m_rig->starts.last().mode, OverlayMode::todo);
+        presenter.showNewNote(); // the page built ahead was dropped
+        QCOMPARE(m_rig->starts.size(), 4);
+        QCOMPARE(m_rig->starts.last().mode, OverlayMode::notes);
     }
 
     void theWelcomeWindowCanBeForced_data() {

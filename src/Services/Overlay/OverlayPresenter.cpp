@@ -16,6 +16,7 @@ std::unique_ptr<QWidget> OverlayPresenter::buildRootView(const OverlayRequest& r
 }
 
 void OverlayPresenter::show(const OverlayRequest& request) {
+    m_preparedNewNote.reset();
     m_window.show(buildRootView(request));
     Q_EMIT shown(request);
 }
@@ -23,10 +24,22 @@ void OverlayPresenter::show(const OverlayRequest& request) {
 void OverlayPresenter::showNewNote() {
     // What was typed and not yet committed goes into its note before the draft is emptied.
     m_draft.startNewNoteForgettingDraft();
-    show();
+    if (!m_preparedNewNote) {
+        show();
+        return;
+    }
+    m_window.show(std::move(m_preparedNewNote));
+    Q_EMIT shown({});
+}
+
+void OverlayPresenter::prepareNewNote() {
+    m_draft.startNewNoteForgettingDraft();
+    m_window.preparePanel();
+    m_preparedNewNote = buildRootView({});
 }
 
 void OverlayPresenter::showNote(const Note& note) {
+    m_preparedNewNote.reset();
     m_draft.openNote(note);
     show();
 }

@@ -39,6 +39,10 @@ public:
     void show(const OverlayRequest& request = {});
     // Empties the draft and forgets the note being edited, then shows a fresh notes page.
     void showNewNote();
+    // Does what showNewNote() does short of showing: empties the draft, makes the panel and builds
+    // the notes page, which the next showNewNote() then only has to show. The launch does this in
+    // the wait before its first overlay. Any other showing drops the page built here.
+    void prepareNewNote();
     // The note's id becomes "editingNoteId" and its text the draft (not stored yet), then a fresh
     // notes page shows it.
     void showNote(const Note& note);
@@ -53,4 +57,5 @@ private:
     OverlayWindowController& m_window;
     DraftController& m_draft;
     RootViewFactory m_factory;
+    std::unique_ptr<QWidget> m_preparedNewNote;
 };
