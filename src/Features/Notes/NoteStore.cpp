@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -147,7 +148,17 @@ struct NoteStore::Private {
             return;
         }
         prepareStorage(notesDirectoryPath);
-        file.load(&notes);
+        // Read and decoded on a worker while the rest of the application starts; the first use of
+        // the list waits for it.
+        pendingLoad = QtConcurrent::run([this] { file.load(&notes); });
+    }
+
+    // Every use of the list or its file comes after this.
+    void awaitLoad() {
+        if (!pendingLoad.isValid())
+            return;
+        pendingLoad.waitForFinished();
+        pendingLoad = QFuture<void>();
     }
 
     void switchToFolder(const QString& folder) {
@@ -171,6 +182,7 @@ struct NoteStore::Private {
     QString notesDirectoryPath;
     NotesFile file;
     bool folderAvailable = true;
+    QFuture<void> pendingLoad;
 };
 
 NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
@@ -182,13 +194,17 @@ NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
         d->currentDraft = d->defaults->stringValue(SettingsKey::currentDraft);
 }
 
-NoteStore::~NoteStore() = default;
+NoteStore::~NoteStore() {
+    d->awaitLoad();
+}
 
 void NoteStore::waitUntilWritten() {
+    d->awaitLoad();
     d->file.waitUntilWritten();
 }
 
 const QList<Note>& NoteStore::notes() const {
+    d->awaitLoad();
     return d->notes;
 }
 
@@ -208,11 +224,13 @@ QString NoteStore::notesDirectoryPath() const {
 }
 
 int NoteStore::recycleBinCount() const {
+    d->awaitLoad();
     return static_cast<int>(
         std::count_if(d->notes.cbegin(), d->notes.cend(), [](const Note& note) { return !note.isLive(); }));
 }
 
 int NoteStore::indexOf(const QUuid& id) const {
+    d->awaitLoad();
     for (qsizetype i = 0; i < d->notes.size(); ++i) {
         if (d->notes.at(i).id == id)
             return static_cast<int>(i);
@@ -228,6 +246,7 @@ std::optional<Note> NoteStore::note(const QUuid& id) const {
 }
 
 std::optional<QUuid> NoteStore::save(const QString& text) {
+    d->awaitLoad();
     const QString cleaned = cleanedForSave(text);
     if (cleaned.isEmpty())
         return std::nullopt;
@@ -251,6 +270,7 @@ bool NoteStore::update(const QUuid& id, const QString& text) {
 }
 
 std::optional<QUuid> NoteStore::autosaveToNotes(const std::optional<QUuid>& activeId, const QString& text) {
+    d->awaitLoad();
     const QString cleaned = cleanedForUpdate(text);
     if (activeId) {
         const int index = cleaned.isEmpty() ? -1 : indexOf(*activeId);
@@ -319,6 +339,7 @@ void NoteStore::restore(const QUuid& id) {
 }
 
 void NoteStore::emptyRecycleBin() {
+    d->awaitLoad();
     d->notes.removeIf([](const Note& note) { return !note.isLive(); });
     d->commit(NoteListChange::wholeList());
 }
@@ -354,6 +375,7 @@ void NoteStore::changeNotesFolder(std::function<void(bool)> completion) {
 }
 
 void NoteStore::moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion) {
+    d->awaitLoad();
     const QString current = d->notesDirectoryPath;
     // An unavailable folder (its drive not mounted) is neither made nor copied: the list in
     // memory is what moves.
@@ -416,6 +438,7 @@ void NoteStore::exportNotes(std::function<void(bool)> completion) {
             }
             const QString notesFolder = self->d->notesDirectoryPath;
             const bool available = self->d->folderAvailable;
+            self->d->awaitLoad();
             const std::shared_ptr<NotesWriter> writer = self->d->file.writer();
             const QString backup =
                 QDir(*picked).filePath(kBackupPrefix + self->d->clock->now().toLocalDateTime().toString(

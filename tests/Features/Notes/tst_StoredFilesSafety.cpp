@@ -122,8 +122,10 @@ private Q_SLOTS:
             entriesOf(folder, QFileInfo(path).fileName() + QStringLiteral(".unreadable-*"));
         QCOMPARE(kept.size(), 1);
         QCOMPARE(readFile(QDir(folder).filePath(kept.first())), contents);
-        const QStringList notices = StorageNotices::shared().takePending();
-        QVERIFY2(notices.join(u'|').contains(told), qPrintable(notices.join(u'|')));
+        // A notice from the loader's thread reaches the panel's thread a moment later.
+        QStringList notices;
+        QTRY_VERIFY2((notices += StorageNotices::shared().takePending()).join(u'|').contains(told),
+                     qPrintable(notices.join(u'|')));
     }
 
     // With "notes.json" missing, the first save must not overwrite a mirror that holds notes.
