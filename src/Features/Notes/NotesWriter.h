@@ -36,8 +36,8 @@ struct NoteListChange {
 //
 // Each write encodes the whole list afresh, a piece at a time straight into the files: neither the
 // file's bytes nor each note's are kept (with a hundred thousand notes they would be about as
-// large as the rest of the application together), and the memory a write used is handed back to
-// the system when it is done.
+// large as the rest of the application together). When a whole list replaces the writer's copy,
+// the memory freed is handed back to the system after the write.
 class NotesWriter {
 public:
     NotesWriter();
@@ -47,7 +47,7 @@ public:
     NotesWriter& operator=(const NotesWriter&) = delete;
 
     // Writes the whole list. It is shared until this thread has made a copy of its own moments
-    // later. A failure is logged; the mirror is written only after the notes file was. Empty paths
+    // later. A failure is logged; the mirror replaces its file only after the notes file did. Empty paths
     // write nothing and only hand the list over.
     void write(const QString& path, const QString& mirrorPath, const QList<Note>& notes);
     // Writes the list as the last write left it, with the changed notes taken from notes.
