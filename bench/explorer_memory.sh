@@ -2,7 +2,8 @@
 # Resident memory of Brimwell with 100,000 notes of about 330 characters each: a private Xvfb, the
 # panel shown on a new note, then the notes explorer opened with Ctrl+O. Prints the resident set
 # after start-up, after the explorer has opened and made every note searchable, and after a note
-# was typed and saved into the list (the writer then keeps every note's encoded form).
+# was typed and saved into the list (the first write after start: the writer takes its own copy of
+# the list and encodes every note into the files).
 #
 #   bench/explorer_memory.sh [build/brimwell] [notes]
 set -uo pipefail

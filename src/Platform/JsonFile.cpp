@@ -1,5 +1,6 @@
 #include "Platform/JsonFile.h"
 
+#include "Platform/AtomicFileWrite.h"
 #include "Platform/Clock.h"
 #include "Platform/HugePages.h"
 #include "Platform/PrivateFiles.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -185,30 +185,9 @@ std::optional<Timestamp> JsonFile::parseTimestamp(const QJsonValue& value) {
 }
 
 bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
-    const QFileInfo info(path);
-    const auto fail = [&path](const QString& error) {
-        qCWarning(lcStorage) << "Cannot write" << path << ":" << error;
-        StorageNotices::report(QStringLiteral("write:") + path,
-                               QStringLiteral("Cannot save %1: %2").arg(path, error));
-        return false;
-    };
-    if (!PrivateFiles::makeFolder(info.absolutePath()))
-        return fail(QStringLiteral("its folder cannot be created"));
-    const mode_t mode = ownerOnly ? PrivateFiles::fileMode : PrivateFiles::modeForWriting(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    // The temporary file gets the final mode before a byte is in it.
-    if (::fchmod(int(file.handle()), mode) != 0) {
-        file.cancelWriting();
-        return fail(qt_error_string(errno));
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return fail(error);
-    }
-    return true;
+    AtomicFileWrite file(path, ownerOnly);
+    file.write(bytes);
+    return file.commit();
 }
 
 QString JsonFile::setAside(const QString& path, const QString& label, const QDateTime& now) {

@@ -73,11 +73,11 @@ public:
     static std::optional<Note> decodeNote(const QJsonObject& object);
     static std::optional<Note> decodeLegacyNote(const QJsonObject& object);
     static QJsonObject toJson(const Note& note);
-    // One note's object exactly as it appears inside the file.
+    // One note's object exactly as it appears inside the file: the bytes of its element in
+    // JsonFile::encodeCompact() of the list's toJson() objects.
     static QByteArray encodeNote(const Note& note);
+    static void appendNote(QByteArray* out, const Note& note);
     static QByteArray encode(const QList<Note>& notes);
-    // Joins already encoded notes into the file's bytes.
-    static QByteArray join(const QList<QByteArray>& encodedNotes);
 
 private:
     static void keepMirrorAsideIfItHoldsMore(const QString& mirrorPath, const QList<Note>& loadedNotes,

@@ -1,7 +1,9 @@
 #include "Features/Notes/NotesWriter.h"
 
 #include "Features/Notes/NotesFile.h"
-#include "Platform/JsonFile.h"
+#include "Platform/AtomicFileWrite.h"
+
+#include <malloc.h>
 
 NotesWriter::NotesWriter() : m_thread([this] { run(); }) {}
 
@@ -16,13 +18,9 @@ NotesWriter::~NotesWriter() {
 
 namespace {
 
-// Unchanged notes share their text with the cached copy, so this rarely compares characters.
-bool isSameNote(const Note& a, const Note& b) {
-    const bool sameText =
-        (a.text.constData() == b.text.constData() && a.text.size() == b.text.size()) || a.text == b.text;
-    return sameText && a.id == b.id && a.createdAt == b.createdAt && a.updatedAt == b.updatedAt &&
-           a.pinned == b.pinned && a.deletedAt == b.deletedAt && a.tags == b.tags;
-}
+// The bytes encoded before they go to the files. Small enough to stay a passing cost, large enough
+// that the disk sees few writes.
+constexpr qsizetype kPieceSize = qsizetype(256) << 10;
 
 } // namespace
 
@@ -71,40 +69,22 @@ void NotesWriter::enqueue(Job job) {
 void NotesWriter::apply(Job& job) {
     if (job.whole) {
         // A copy of this thread's own, so that the caller's next change does not copy its list.
-        QList<Note> notes = std::move(*job.whole);
-        notes.detach();
+        m_notes = std::move(*job.whole);
+        m_notes.detach();
         job.whole.reset();
-        // The notes that are unchanged keep their bytes.
-        QHash<QUuid, qsizetype> previous;
-        previous.reserve(m_notes.size());
-        for (qsizetype i = 0; i < m_notes.size(); ++i)
-            previous.insert(m_notes.at(i).id, i);
-        QList<QByteArray> encoded(notes.size());
-        for (qsizetype i = 0; i < notes.size(); ++i) {
-            const qsizetype before = previous.value(notes.at(i).id, -1);
-            if (before >= 0 && before < m_encoded.size() && isSameNote(m_notes.at(before), notes.at(i)))
-                encoded[i] = m_encoded.at(before);
-        }
-        m_notes = std::move(notes);
-        m_encoded = std::move(encoded);
     }
     for (auto& [index, note] : job.notes) {
-        if (index < m_notes.size()) {
+        if (index < m_notes.size())
             m_notes[index] = std::move(note);
-            m_encoded[index].clear();
-        } else if (index == m_notes.size()) {
+        else if (index == m_notes.size())
             m_notes.append(std::move(note));
-            m_encoded.append(QByteArray());
-        } else {
+        else
             qWarning("NotesWriter: a change past the end of the list was ignored");
-        }
     }
     job.notes.clear();
     Q_ASSERT(m_notes.size() == job.size);
-    if (m_notes.size() > job.size) {
+    if (m_notes.size() > job.size)
         m_notes.resize(job.size);
-        m_encoded.resize(job.size);
-    }
     if (job.beforeWrite) {
         job.beforeWrite(m_notes);
         job.beforeWrite = {};
@@ -128,13 +108,15 @@ void NotesWriter::run() {
             m_jobs.pop_front();
             m_writing = true;
         }
+        const bool replacesList = job.whole.has_value();
         apply(job);
-        if (!job.path.isEmpty() || !job.mirrorPath.isEmpty()) {
-            const QByteArray bytes = encode();
-            if ((job.path.isEmpty() || JsonFile::writeAtomically(job.path, bytes)) &&
-                !job.mirrorPath.isEmpty())
-                JsonFile::writeAtomically(job.mirrorPath, bytes);
-        }
+        if (!job.path.isEmpty() || !job.mirrorPath.isEmpty())
+            writeFiles(job.path, job.mirrorPath);
+        // A whole list replaces this thread's copy; what the old copy and the list loaded before it
+        // freed stays with the allocator, counted as the application's, until it is trimmed. Only
+        // then: a trim walks the allocator's memory with the interface thread's part locked.
+        if (replacesList)
+            ::malloc_trim(0);
         {
             std::lock_guard lock(m_mutex);
             m_writing = false;
@@ -143,10 +125,37 @@ void NotesWriter::run() {
     }
 }
 
-QByteArray NotesWriter::encode() {
-    for (qsizetype i = 0; i < m_notes.size(); ++i) {
-        if (m_encoded.at(i).isEmpty())
-            m_encoded[i] = NotesFile::encodeNote(m_notes.at(i));
+void NotesWriter::writeFiles(const QString& path, const QString& mirrorPath) {
+    // Both files take each piece as it is encoded. The mirror is committed only once the notes
+    // file was, and a notes file that cannot be written leaves the mirror as it was.
+    std::optional<AtomicFileWrite> notesFile;
+    std::optional<AtomicFileWrite> mirror;
+    if (!path.isEmpty()) {
+        notesFile.emplace(path);
+        if (!notesFile->isOpen())
+            return;
     }
-    return NotesFile::join(m_encoded);
+    if (!mirrorPath.isEmpty())
+        mirror.emplace(mirrorPath);
+    QByteArray piece;
+    piece.reserve(kPieceSize + kPieceSize / 4);
+    const auto hand = [&] {
+        if (notesFile)
+            notesFile->write(piece);
+        if (mirror)
+            mirror->write(piece);
+        piece.resize(0); // keeps the room
+    };
+    piece.append('[');
+    for (qsizetype i = 0; i < m_notes.size(); ++i) {
+        if (i > 0)
+            piece.append(',');
+        NotesFile::appendNote(&piece, m_notes.at(i));
+        if (piece.size() >= kPieceSize)
+            hand();
+    }
+    piece.append(']');
+    hand();
+    if ((!notesFile || notesFile->commit()) && mirror)
+        mirror->commit();
 }

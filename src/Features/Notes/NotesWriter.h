@@ -2,8 +2,6 @@
 
 #include "Features/Notes/Note.h"
 
-#include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -35,6 +33,11 @@ struct NoteListChange {
 // of one note hands over that note alone, so the caller's list is never shared with this thread
 // and changing it never copies it (a hundred thousand notes take a while to copy). A write still
 // waiting when a newer one for the same files arrives takes the newer one's changes too.
+//
+// Each write encodes the whole list afresh, a piece at a time straight into the files: neither the
+// file's bytes nor each note's are kept (with a hundred thousand notes they would be about as
+// large as the rest of the application together). When a whole list replaces the writer's copy,
+// the memory freed is handed back to the system after the write.
 class NotesWriter {
 public:
     NotesWriter();
@@ -44,7 +47,7 @@ public:
     NotesWriter& operator=(const NotesWriter&) = delete;
 
     // Writes the whole list. It is shared until this thread has made a copy of its own moments
-    // later. A failure is logged; the mirror is written only after the notes file was. Empty paths
+    // later. A failure is logged; the mirror replaces its file only after the notes file did. Empty paths
     // write nothing and only hand the list over.
     void write(const QString& path, const QString& mirrorPath, const QList<Note>& notes);
     // Writes the list as the last write left it, with the changed notes taken from notes.
@@ -69,7 +72,7 @@ private:
     void enqueue(Job job);
     void run();
     void apply(Job& job);
-    QByteArray encode();
+    void writeFiles(const QString& path, const QString& mirrorPath);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -77,10 +80,7 @@ private:
     std::deque<Job> m_jobs;
     bool m_writing = false;
     bool m_stopping = false;
-    // The list as of the last write, and each note's bytes as last written, by index (empty for a
-    // note changed since), so a change to one note re-encodes only that note. Used on the writer's
-    // thread only.
+    // The list as of the last write. Used on the writer's thread only.
     QList<Note> m_notes;
-    QList<QByteArray> m_encoded;
     std::thread m_thread;
 };

@@ -290,7 +290,7 @@ private Q_SLOTS:
     }
 
     // Whatever the mix of changes, the file ends up holding exactly the list, byte for byte, though
-    // the store hands the writer only the notes that changed and the writer re-encodes only those.
+    // the store hands the writer only the notes that changed.
     void fileAlwaysMatchesTheList_data() {
         QTest::addColumn<int>("loadedNotes");
         QTest::newRow("starting empty") << 0;

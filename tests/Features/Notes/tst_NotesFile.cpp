@@ -3,13 +3,17 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Platform/AppPaths.h"
+#include "Platform/JsonFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -37,6 +41,30 @@ QString mirrorPath() {
 
 QStringList keptAsideFiles() {
     return QDir(notesFolder()).entryList({QStringLiteral("notes.json.unreadable-*")}, QDir::Files);
+}
+
+// Notes of every kind, several megabytes of them.
+QList<Note> manyNotes(int count) {
+    QList<Note> notes;
+    QRandomGenerator random(5);
+    for (int i = 0; i < count; ++i) {
+        Note note;
+        note.id = QUuid::createUuid();
+        note.text = QStringLiteral("Note %1 \u00e9 \U0001F600 https://example.com/%2\n")
+                        .arg(i)
+                        .arg(random.generate()) +
+                    QString(300, QChar(u'a' + i % 26));
+        note.createdAt = Timestamp(700000000.0 + i);
+        if (i % 3 == 0)
+            note.updatedAt = Timestamp(700000000.5 + i);
+        note.pinned = i % 7 == 0;
+        if (i % 11 == 0)
+            note.deletedAt = Timestamp(700000001.25 + i);
+        if (i % 2 == 0)
+            note.tags = {QStringLiteral("work"), QStringLiteral("tag%1").arg(i % 5)};
+        notes.append(note);
+    }
+    return notes;
 }
 
 const QUuid kFirstId = QUuid::fromString(QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"));
@@ -221,6 +249,104 @@ private Q_SLOTS:
         QVERIFY(NotesFile::encode({note}).contains(R"("text":"a\/b")"));
     }
 
+    // The file's own writer gives the bytes QJsonDocument gives for the notes' JSON objects, for
+    // every character, number and optional a note can hold.
+    void encodesAsQJsonDocumentDoes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("date");
+        QTest::addColumn<QStringList>("tags");
+
+        QString everyUnit;
+        for (char32_t unit = 0; unit <= 0xffff; ++unit) {
+            if (!QChar::isSurrogate(unit))
+                everyUnit += QChar(unit);
+        }
+        const QStringList none;
+        const double now = 787654321.1234567;
+        QTest::newRow("plain") << "a note\nwith lines" << now << none;
+        QTest::newRow("every character of the basic plane") << everyUnit << now << none;
+        QTest::newRow("escapes and slashes")
+            << "\"q\" \\ a/b </script> \b\f\n\r\t\x01\x1f\x7f" << now << QStringList{"a/b", "\"t\"", "é"};
+        QTest::newRow("surrogate pairs") << QStringLiteral("\U0001F600 \U00010000\U0010FFFF") << now << none;
+        QTest::newRow("a lone high surrogate") << QStringView(u"x\xd83d").toString() << now << none;
+        QTest::newRow("a lone low surrogate") << QStringView(u"\xde00y").toString() << now << none;
+        QTest::newRow("a pair the wrong way round") << QStringView(u"\xde00\xd83d").toString() << now << none;
+        QTest::newRow("a lone surrogate in a tag")
+            << "t" << now << QStringList{QStringView(u"\xd800").toString()};
+        QTest::newRow("empty") << "" << now << QStringList{""};
+        const QList<double> dates = {0.0,
+                                     -0.0,
+                                     1.0,
+                                     -5.0,
+                                     700000000.0,
+                                     0.5,
+                                     1e-4,
+                                     1e-5,
+                                     1.5e-7,
+                                     -123.125,
+                                     5e15,
+                                     1e15 + 0.5,
+                                     1e16,
+                                     9007199254740991.0,
+                                     9007199254740992.0,
+                                     9007199254740994.0,
+                                     1e20,
+                                     1e300,
+                                     5e-324,
+                                     0.1 + 0.2,
+                                     -787654321.25,
+                                     qInf(),
+                                     -qInf(),
+                                     qQNaN()};
+        for (double date : dates)
+            QTest::addRow("date %.17g", date) << "t" << date << none;
+    }
+    void encodesAsQJsonDocumentDoes() {
+        QFETCH(QString, text);
+        QFETCH(double, date);
+        QFETCH(QStringList, tags);
+        Note note;
+        note.id = QUuid::createUuid();
+        note.text = text;
+        note.createdAt = Timestamp(date);
+        note.tags = tags;
+        QCOMPARE(NotesFile::encode({note}), generalEncoding({note}));
+        note.updatedAt = Timestamp(date / 3);
+        note.deletedAt = Timestamp(-date);
+        note.pinned = true;
+        note.id = QUuid();
+        QCOMPARE(NotesFile::encode({note}), generalEncoding({note}));
+        QCOMPARE(NotesFile::encode({note, note}), generalEncoding({note, note}));
+    }
+
+    void encodesRandomNotesAsQJsonDocumentDoes() {
+        QRandomGenerator random(13);
+        const QList<char16_t> units = {u'a',     u' ',      u'/',      u'"',      u'\\',
+                                       u'\n',    u'\x01',   u'\x7f',   u'\xe9',   u'\x7ff',
+                                       u'\x800', u'\xfeff', u'\xffff', u'\xd83d', u'\xde00'};
+        QList<Note> notes;
+        for (int i = 0; i < 2000; ++i) {
+            Note note;
+            note.id = QUuid::createUuid();
+            for (int n = random.bounded(40); n > 0; --n)
+                note.text += random.bounded(3) ? QChar(units.at(random.bounded(units.size())))
+                                               : QChar(char16_t(random.bounded(0x10000)));
+            note.createdAt =
+                Timestamp(random.bounded(2) ? double(random.bounded(1000000000)) : random.bounded(1e9));
+            if (random.bounded(2))
+                note.updatedAt = Timestamp(std::ldexp(random.bounded(1.0), random.bounded(-60, 70)));
+            if (random.bounded(3) == 0)
+                note.deletedAt = Timestamp(-random.bounded(1e12));
+            note.pinned = random.bounded(2);
+            for (int n = random.bounded(3); n > 0; --n)
+                note.tags.append(note.text.left(random.bounded(5)));
+            notes.append(note);
+            if (NotesFile::encode({note}) != generalEncoding({note}))
+                QFAIL(NotesFile::encode({note}).constData());
+        }
+        QCOMPARE(NotesFile::encode(notes), generalEncoding(notes));
+    }
+
     // The store: what it loads, and that a file it could not fully read is kept before any write.
     void storeKeepsAnUnreadableFileAside_data() {
         QTest::addColumn<QString>("name");
@@ -278,8 +404,20 @@ private Q_SLOTS:
         QCOMPARE(NotesFile::decode(readFile(notesFilePath())).notes, store.notes());
     }
 
+    // The writer encodes the file a piece at a time, straight into the files.
+    void storeRewritesItsOwnFileUnchanged_data() {
+        QTest::addColumn<QByteArray>("original");
+        QTest::newRow("fixture") << fixture(QStringLiteral("current.json"));
+        QList<Note> notes = manyNotes(3000);
+        for (Note& note : notes)
+            note.deletedAt.reset();
+        for (int i = 0; i < notes.size(); i += 250)
+            notes[i].text += QStringView(u"\xd800 lone").toString(); // left to QJsonDocument
+        notes[1].text = QString(400000, u'/');                       // a note larger than a piece
+        QTest::newRow("many pieces") << generalEncoding(notes);
+    }
     void storeRewritesItsOwnFileUnchanged() {
-        const QByteArray original = fixture(QStringLiteral("current.json"));
+        QFETCH(QByteArray, original);
         QVERIFY(writeFile(notesFilePath(), original));
         NoteStore store(m_env->noteStoreSeams());
         store.emptyRecycleBin(); // nothing binned: writes the same list
@@ -291,25 +429,7 @@ private Q_SLOTS:
     // A file of several megabytes takes the path for large files (read with room for the parser,
     // work space on huge pages where the kernel has them) and must read the same.
     void storeLoadsALargeFileWhole() {
-        QList<Note> notes;
-        QRandomGenerator random(5);
-        for (int i = 0; i < 16000; ++i) {
-            Note note;
-            note.id = QUuid::createUuid();
-            note.text = QStringLiteral("Note %1 \u00e9 \U0001F600 https://example.com/%2\n")
-                            .arg(i)
-                            .arg(random.generate()) +
-                        QString(300, QChar(u'a' + i % 26));
-            note.createdAt = Timestamp(700000000.0 + i);
-            if (i % 3 == 0)
-                note.updatedAt = Timestamp(700000000.5 + i);
-            note.pinned = i % 7 == 0;
-            if (i % 11 == 0)
-                note.deletedAt = Timestamp(700000001.25 + i);
-            if (i % 2 == 0)
-                note.tags = {QStringLiteral("work"), QStringLiteral("tag%1").arg(i % 5)};
-            notes.append(note);
-        }
+        const QList<Note> notes = manyNotes(16000);
         const QByteArray bytes = NotesFile::encode(notes);
         QVERIFY(bytes.size() > 5'000'000);
         QVERIFY(writeFile(notesFilePath(), bytes));
@@ -332,6 +452,13 @@ private Q_SLOTS:
     }
 
 private:
+    static QByteArray generalEncoding(const QList<Note>& notes) {
+        QJsonArray array;
+        for (const Note& note : notes)
+            array.append(NotesFile::toJson(note));
+        return JsonFile::encodeCompact(array);
+    }
+
     std::unique_ptr<TestEnvironment> m_env;
 };
 
