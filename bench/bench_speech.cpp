@@ -28,7 +28,7 @@ AudioBuffer speech() {
         AudioFormat format;
         format.setSampleRate(22050);
         format.setChannelCount(1);
-        format.setSampleFormat(AudioFormat::Int16);
+        format.setSampleFormat(AudioFormat::SampleFormat::int16);
         const qsizetype data = wav.indexOf("data");
         return AudioBuffer{format, data < 0 ? QByteArray() : wav.mid(data + 8)};
     }();

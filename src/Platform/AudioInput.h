@@ -10,7 +10,7 @@
 // shape as Qt Multimedia's format, so that nothing outside the audio module needs that library.
 class AudioFormat {
 public:
-    enum SampleFormat { Unknown, UInt8, Int16, Int32, Float };
+    enum class SampleFormat { unknown, uint8, int16, int32, float32 };
 
     int sampleRate() const { return m_sampleRate; }
     void setSampleRate(int rate) { m_sampleRate = rate; }
@@ -21,25 +21,27 @@ public:
 
     int bytesPerSample() const {
         switch (m_sampleFormat) {
-        case UInt8:
+        case SampleFormat::uint8:
             return 1;
-        case Int16:
+        case SampleFormat::int16:
             return 2;
-        case Int32:
-        case Float:
+        case SampleFormat::int32:
+        case SampleFormat::float32:
             return 4;
-        case Unknown:
+        case SampleFormat::unknown:
             break;
         }
         return 0;
     }
     int bytesPerFrame() const { return bytesPerSample() * m_channelCount; }
-    bool isValid() const { return m_sampleRate > 0 && m_channelCount > 0 && m_sampleFormat != Unknown; }
+    bool isValid() const {
+        return m_sampleRate > 0 && m_channelCount > 0 && m_sampleFormat != SampleFormat::unknown;
+    }
 
 private:
     int m_sampleRate = 0;
     int m_channelCount = 0;
-    SampleFormat m_sampleFormat = Unknown;
+    SampleFormat m_sampleFormat = SampleFormat::unknown;
 };
 
 // One buffer of microphone audio in the device's own format: interleaved frames.

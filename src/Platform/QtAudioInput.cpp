@@ -14,15 +14,15 @@ namespace {
 AudioFormat::SampleFormat sampleFormat(QAudioFormat::SampleFormat format) {
     switch (format) {
     case QAudioFormat::UInt8:
-        return AudioFormat::UInt8;
+        return AudioFormat::SampleFormat::uint8;
     case QAudioFormat::Int16:
-        return AudioFormat::Int16;
+        return AudioFormat::SampleFormat::int16;
     case QAudioFormat::Int32:
-        return AudioFormat::Int32;
+        return AudioFormat::SampleFormat::int32;
     case QAudioFormat::Float:
-        return AudioFormat::Float;
+        return AudioFormat::SampleFormat::float32;
     default:
-        return AudioFormat::Unknown;
+        return AudioFormat::SampleFormat::unknown;
     }
 }
 

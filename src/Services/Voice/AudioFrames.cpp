@@ -17,19 +17,19 @@ template <typename Visit> bool forEachFrame(const AudioBuffer& buffer, Visit vis
     const auto sampleAt = [&](qsizetype frame, int channel) -> float {
         const char* at = data + (frame * channels + channel) * bytesPerSample;
         switch (format.sampleFormat()) {
-        case AudioFormat::UInt8:
+        case AudioFormat::SampleFormat::uint8:
             return (float(quint8(*at)) - 128.0f) / 128.0f;
-        case AudioFormat::Int16: {
+        case AudioFormat::SampleFormat::int16: {
             qint16 value;
             std::memcpy(&value, at, sizeof value);
             return float(value) / 32768.0f;
         }
-        case AudioFormat::Int32: {
+        case AudioFormat::SampleFormat::int32: {
             qint32 value;
             std::memcpy(&value, at, sizeof value);
             return float(double(value) / 2147483648.0);
         }
-        case AudioFormat::Float: {
+        case AudioFormat::SampleFormat::float32: {
             float value;
             std::memcpy(&value, at, sizeof value);
             return value;
@@ -39,10 +39,10 @@ template <typename Visit> bool forEachFrame(const AudioBuffer& buffer, Visit vis
         }
     };
     switch (format.sampleFormat()) {
-    case AudioFormat::UInt8:
-    case AudioFormat::Int16:
-    case AudioFormat::Int32:
-    case AudioFormat::Float:
+    case AudioFormat::SampleFormat::uint8:
+    case AudioFormat::SampleFormat::int16:
+    case AudioFormat::SampleFormat::int32:
+    case AudioFormat::SampleFormat::float32:
         break;
     default:
         return false;

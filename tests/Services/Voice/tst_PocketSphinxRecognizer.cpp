@@ -74,7 +74,7 @@ AudioBuffer PocketSphinxRecognizerTest::speak(const QString& phrase) {
     AudioFormat format;
     format.setSampleRate(22050);
     format.setChannelCount(1);
-    format.setSampleFormat(AudioFormat::Int16);
+    format.setSampleFormat(AudioFormat::SampleFormat::int16);
     const QByteArray silence(format.bytesPerFrame() * format.sampleRate() * 3 / 10, '\0');
     return AudioBuffer{format, silence + wav.mid(data + 8) + silence};
 }
