@@ -17,10 +17,10 @@
 #include "Platform/FileManager.h"
 #include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
+#include "Platform/LoadedSoundPlayer.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/SettingsKeys.h"
-#include "Platform/SoundPlayer.h"
 #include "Services/Audio/Sound.h"
 #include "Views/Glass/OverlayAppearance.h"
 
@@ -103,7 +103,7 @@ void pointHomeAt(const QTemporaryDir& home) {
 struct ShownOverlay {
     explicit ShownOverlay(Defaults& defaults)
         : store({defaults, center, clock, folderPicker, fileManager}), draft({store, defaults, clock}),
-          sound(defaults, *player), appearance(defaults) {}
+          sound(defaults, player), appearance(defaults) {}
 
     // Shows the view and gives its editor the keyboard.
     QWidget* show(Defaults& defaults) {
@@ -125,7 +125,7 @@ struct ShownOverlay {
     NoteStore store;
     DraftController draft;
     TodoStore todos{{clock, {}}};
-    const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
+    LoadedSoundPlayer player{nullptr, {}}; // silent: no sound output is made
     const Sound sound;
     OverlayAppearance appearance;
     BenchPanel panel;

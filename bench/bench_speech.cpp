@@ -1,8 +1,8 @@
 // The offline recogniser: how long setting up its decoder takes (paid once, on the first
 // dictation), and its real-time factor: decoding time over the length of the speech, for the
 // general English model and for a small phrase grammar. The speech is espeak-ng's.
+#include "LinkedPocketSphinx.h"
 #include "Services/Voice/AudioFrames.h"
-#include "Services/Voice/PocketSphinxRecognizer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,10 +25,10 @@ AudioBuffer speech() {
              QStringLiteral("buy milk and eggs, open the window, call my mother and close the door")});
         espeak.waitForFinished(20000);
         const QByteArray wav = espeak.readAllStandardOutput();
-        QAudioFormat format;
+        AudioFormat format;
         format.setSampleRate(22050);
         format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
+        format.setSampleFormat(AudioFormat::SampleFormat::int16);
         const qsizetype data = wav.indexOf("data");
         return AudioBuffer{format, data < 0 ? QByteArray() : wav.mid(data + 8)};
     }();
@@ -46,7 +46,7 @@ QString grammarFile() {
 }
 
 // Decodes the speech as one recording; the milliseconds from the first audio to the final result.
-double decode(PocketSphinxRecognizer& recognizer, quint64 recording, const QVector<qint16>& samples) {
+double decode(SpeechRecognizer& recognizer, quint64 recording, const QVector<qint16>& samples) {
     QEventLoop loop;
     QObject::connect(&recognizer, &SpeechRecognizer::resultChanged, &loop,
                      [&](quint64 which, const QString&, bool final) {
@@ -73,10 +73,11 @@ void BM_DecoderSetup(benchmark::State& state) {
     const bool grammar = state.range(0) == 1;
     const QVector<qint16> silence(1600, 0);
     for (auto _ : state) {
-        PocketSphinxRecognizer recognizer(
+        LinkedPocketSphinx speech(
             {PocketSphinxRecognizer::installedModelDirectory(), grammar ? grammarFile() : QString()});
+        SpeechRecognizer& recognizer = speech.recognizer;
         decode(recognizer, 1, silence);
-        state.SetIterationTime(double(recognizer.setupMilliseconds()) / 1000.0);
+        state.SetIterationTime(double(speech.engine->setupMilliseconds()) / 1000.0);
     }
     state.SetLabel(grammar ? "phrase grammar" : "general English model");
 }
@@ -86,8 +87,9 @@ void BM_RealTimeFactor(benchmark::State& state) {
     const bool grammar = state.range(0) == 1;
     const QVector<qint16> samples = speechAt16kHz();
     const double seconds = double(samples.size()) / SpeechRecognizer::sampleRate;
-    PocketSphinxRecognizer recognizer(
+    LinkedPocketSphinx speech(
         {PocketSphinxRecognizer::installedModelDirectory(), grammar ? grammarFile() : QString()});
+    SpeechRecognizer& recognizer = speech.recognizer;
     decode(recognizer, 1, QVector<qint16>(1600, 0)); // the decoder is set up outside the timing
     quint64 recording = 2;
     double factor = 0.0;
@@ -119,7 +121,8 @@ void BM_FirstWordsOfFirstDictation(benchmark::State& state) {
     double firstWordsMs = 0.0;
     double setupMs = 0.0;
     for (auto _ : state) {
-        PocketSphinxRecognizer recognizer({PocketSphinxRecognizer::installedModelDirectory(), QString()});
+        LinkedPocketSphinx speech({PocketSphinxRecognizer::installedModelDirectory(), QString()});
+        SpeechRecognizer& recognizer = speech.recognizer;
         QElapsedTimer sincePress;
         sincePress.start();
         if (preparedAtPress)
@@ -153,7 +156,7 @@ void BM_FirstWordsOfFirstDictation(benchmark::State& state) {
         loop.exec();
         feeder.stop();
         firstWordsMs = firstWordsAt - beginAfterMs - pauseMs;
-        setupMs = double(recognizer.setupMilliseconds());
+        setupMs = double(speech.engine->setupMilliseconds());
         state.SetIterationTime(std::max(0.0, firstWordsMs) / 1000.0);
     }
     state.counters["first_words_after_speaking_ms"] = firstWordsMs;

@@ -1,7 +1,7 @@
 # Speech to text with PocketSphinx and its US English model. Debian's pocketsphinx.pc names an
 # include folder that does not exist, so the headers are looked up directly (sphinxbase sits under
 # the multiarch include folder) and the libraries linked by name. Only the recogniser's own source
-# sees these headers.
+# sees these headers, and only the speech module's engine links the libraries.
 find_path(POCKETSPHINX_INCLUDE_DIR pocketsphinx.h PATH_SUFFIXES pocketsphinx REQUIRED)
 find_path(SPHINXBASE_INCLUDE_DIR sphinxbase/err.h PATHS /usr/include/${CMAKE_LIBRARY_ARCHITECTURE} REQUIRED)
 find_library(POCKETSPHINX_LIBRARY pocketsphinx REQUIRED)
@@ -12,8 +12,8 @@ if(NOT POCKETSPHINX_MODEL_DIR)
 endif()
 
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/Services/Voice/PocketSphinxRecognizer.cpp
-    TARGET_DIRECTORY brimwell_core
+    TARGET_DIRECTORY brimwell_pocketsphinx_engine
     PROPERTIES
         INCLUDE_DIRECTORIES "${POCKETSPHINX_INCLUDE_DIR};${SPHINXBASE_INCLUDE_DIR}"
         COMPILE_DEFINITIONS "BRIMWELL_SPEECH_MODEL_DIR=\"${POCKETSPHINX_MODEL_DIR}/en-us\"")
-target_link_libraries(brimwell_core PRIVATE ${POCKETSPHINX_LIBRARY} ${SPHINXBASE_LIBRARY})
+target_link_libraries(brimwell_pocketsphinx_engine PUBLIC ${POCKETSPHINX_LIBRARY} ${SPHINXBASE_LIBRARY})

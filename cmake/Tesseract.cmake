@@ -1,6 +1,7 @@
-# Text recognition of pictures: Tesseract 5 (English LSTM model) over Leptonica.
+# Text recognition of pictures: Tesseract 5 (English LSTM model) over Leptonica, in the engine the
+# text-recognition module is made of (src/CMakeLists.txt), never in the program itself.
 pkg_check_modules(BRIMWELL_TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
-target_link_libraries(brimwell_core PUBLIC PkgConfig::BRIMWELL_TESSERACT)
+target_link_libraries(brimwell_tesseract_engine PUBLIC PkgConfig::BRIMWELL_TESSERACT)
 
 # Draws words into a PNG for the end-to-end picture-paste scenario.
 if(BRIMWELL_BUILD_TESTS)

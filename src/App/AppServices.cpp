@@ -2,13 +2,15 @@
 
 #include "Features/Overlay/OverlayView.h"
 #include "Platform/HotkeyBackend.h"
+#include "Platform/SoundPlayer.h"
 #include "Platform/StorageNotices.h"
 #include "Services/Auth/AuthService.h"
 #include "Services/Voice/VoiceManager.h"
 
 #include <QStandardPaths>
 
-AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager)
+AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
+                         RecognitionWorker::RecognizerFactory makeTextRecognizer)
     : platform(seams),
       notes({seams.defaults, seams.center, seams.clock, seams.folderPicker, seams.fileManager}),
       draft({notes, seams.defaults, seams.clock}), todos({seams.clock, {}}), shortcuts(seams.defaults),
@@ -27,17 +29,19 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager)
                    QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                    [this] { window.removeOutsideClickMonitor(); },
                    [this] { window.installOutsideClickMonitor(); }}),
-      textRecognition({notes,
-                       seams.pasteboard,
-                       seams.focusedField,
-                       seams.notifier,
-                       seams.clock,
-                       [this] { return presenter.isOverlayVisible(); },
-                       {}}),
+      textRecognition({notes, seams.pasteboard, seams.focusedField, seams.notifier, seams.clock,
+                       [this] { return presenter.isOverlayVisible(); }, std::move(makeTextRecognizer)}),
       voice(voiceManager), m_shortcutsPage{shortcuts, hotkeys, hotkeyPause} {
     HotkeyBackend& backend = seams.hotkeyBackend;
     QObject::connect(&hotkeyPause, &HotkeyPause::pausedChanged, &backend,
                      [&backend](bool paused) { paused ? backend.pause() : backend.resume(); });
+    // A save can play a sound as soon as the panel is up: the audio stack is loaded off the interface
+    // thread from the first showing on, so that sound is neither late nor lost.
+    QObject::connect(&window, &OverlayWindowController::overlayVisibleChanged, &window,
+                     [&player = seams.soundPlayer](bool visible) {
+                         if (visible)
+                             player.prepare();
+                     });
     // The recogniser's first set-up starts with the press, beside the page and the microphone.
     if (voice)
         QObject::connect(&hotkeys, &HotkeyManager::voiceKeyPressed, voice, &VoiceManager::prepare);

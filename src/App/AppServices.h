@@ -59,8 +59,10 @@ struct PlatformSeams {
 class AppServices {
 public:
     // voice: the dictation, made by the application over the microphone; null: none (the voice
-    // page shows its placeholder).
-    explicit AppServices(const PlatformSeams& platform, VoiceManager* voice = nullptr);
+    // page shows its placeholder). makeTextRecognizer: the text-recognition engine, made at the first
+    // picture; empty: none (recognition reports itself unavailable).
+    explicit AppServices(const PlatformSeams& platform, VoiceManager* voice = nullptr,
+                         RecognitionWorker::RecognizerFactory makeTextRecognizer = {});
     ~AppServices();
 
     AppServices(const AppServices&) = delete;

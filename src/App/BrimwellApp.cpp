@@ -61,7 +61,8 @@ BrimwellApp::BrimwellApp(QObject* parent) : QObject(parent), m_system(std::make_
     m_services = [this]() -> AppServices& {
         if (!m_ownServices)
             m_ownServices =
-                std::make_unique<AppServices>(*m_platform, m_dictation ? &m_dictation->voice() : nullptr);
+                std::make_unique<AppServices>(*m_platform, m_dictation ? &m_dictation->voice() : nullptr,
+                                              m_system->engines().textRecognizer());
         return *m_ownServices;
     };
     m_delegate = std::make_unique<AppDelegate>(AppDelegateDependencies{m_platform->defaults,
@@ -89,9 +90,10 @@ BrimwellApp::BrimwellApp(const PlatformSeams& platform, ServicesProvider service
 BrimwellApp::~BrimwellApp() = default;
 
 int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& environment) {
-    // Building these loads nothing: the recogniser's model is read at the first dictation.
+    // Building these loads nothing: the speech and audio modules come in at the first dictation.
     if (m_system && !m_dictation)
-        m_dictation = std::make_unique<DictationServices>(environment, m_platform->clock);
+        m_dictation =
+            std::make_unique<DictationServices>(m_system->engines(), environment, m_platform->clock);
     switch (m_delegate->applicationDidFinishLaunching(arguments, environment)) {
     case AppDelegate::LaunchResult::handedOver:
         return 0;

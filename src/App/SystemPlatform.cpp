@@ -9,7 +9,7 @@
 
 SystemPlatform::SystemPlatform()
     : m_defaults(AppPaths::settingsFilePath()), m_windowSystem(WindowSystem::create()),
-      m_hotkeyBackend(HotkeyBackend::create()), m_soundPlayer(SoundPlayer::create()),
+      m_hotkeyBackend(HotkeyBackend::create()), m_soundPlayer(m_engines.soundPlayer()),
       m_pasteboard(std::make_unique<QtPasteboard>()) {}
 
 SystemPlatform::~SystemPlatform() = default;

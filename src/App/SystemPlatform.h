@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppServices.h"
+#include "App/EngineModules.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FileManager.h"
@@ -14,8 +15,9 @@
 
 // The desktop's own seams, one of each, for the life of the application: the settings file, the
 // system clock, the notification center, the window system and global shortcuts of the session
-// (X11 or none), the sound player, the folder dialog, the file manager, the clipboard, desktop
-// notices, the focused text field, the storage notices and the filter of in-app keys.
+// (X11 or none), the engines loaded on first use and the sound player over them, the folder dialog, the file
+// manager, the clipboard, desktop notices, the focused text field, the storage notices and the filter of
+// in-app keys.
 class SystemPlatform {
 public:
     SystemPlatform();
@@ -23,8 +25,10 @@ public:
 
     PlatformSeams seams();
     DesktopNotifier& notifier() { return m_notifier; }
+    EngineModules& engines() { return m_engines; }
 
 private:
+    EngineModules m_engines; // first: what is made over it goes before it
     Defaults m_defaults;
     SystemClock m_clock;
     NotificationCenter m_center;

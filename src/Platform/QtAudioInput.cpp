@@ -11,6 +11,29 @@ Q_LOGGING_CATEGORY(lcMicrophone, "com.brimwell.app.Voice")
 
 namespace {
 
+AudioFormat::SampleFormat sampleFormat(QAudioFormat::SampleFormat format) {
+    switch (format) {
+    case QAudioFormat::UInt8:
+        return AudioFormat::SampleFormat::uint8;
+    case QAudioFormat::Int16:
+        return AudioFormat::SampleFormat::int16;
+    case QAudioFormat::Int32:
+        return AudioFormat::SampleFormat::int32;
+    case QAudioFormat::Float:
+        return AudioFormat::SampleFormat::float32;
+    default:
+        return AudioFormat::SampleFormat::unknown;
+    }
+}
+
+AudioFormat audioFormat(const QAudioFormat& format) {
+    AudioFormat result;
+    result.setSampleRate(format.sampleRate());
+    result.setChannelCount(format.channelCount());
+    result.setSampleFormat(sampleFormat(format.sampleFormat()));
+    return result;
+}
+
 QString describe(QAudio::Error error) {
     switch (error) {
     case QAudio::NoError:
@@ -39,31 +62,32 @@ public:
         m_capture = capture;
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         if (device.isNull()) {
-            Q_EMIT m_input.failed(capture, QStringLiteral("No microphone was found."));
+            m_input.m_events.failed(capture, QStringLiteral("No microphone was found."));
             return;
         }
         const QAudioFormat format = device.preferredFormat();
-        if (!format.isValid() || format.bytesPerFrame() <= 0) {
-            Q_EMIT m_input.failed(capture, QStringLiteral("The microphone's audio format is not supported."));
+        if (!format.isValid() || !audioFormat(format).isValid()) {
+            m_input.m_events.failed(capture,
+                                    QStringLiteral("The microphone's audio format is not supported."));
             return;
         }
-        m_format = format;
+        m_format = audioFormat(format);
         qCDebug(lcMicrophone) << "opening" << device.description() << format;
         m_source = new QAudioSource(device, format, this);
         connect(m_source, &QAudioSource::stateChanged, this, [this, capture](QAudio::State state) {
             if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError)
-                Q_EMIT m_input.failed(capture, describe(m_source->error()));
+                m_input.m_events.failed(capture, describe(m_source->error()));
         });
         m_device = m_source->start();
         if (!m_device || m_source->error() != QAudio::NoError) {
             const QString message = describe(m_source ? m_source->error() : QAudio::OpenError);
             close();
-            Q_EMIT m_input.failed(capture, message);
+            m_input.m_events.failed(capture, message);
             return;
         }
         connect(m_device, &QIODevice::readyRead, this, &QtAudioCapture::read);
         qCDebug(lcMicrophone) << "microphone open";
-        Q_EMIT m_input.started(capture);
+        m_input.m_events.started(capture);
     }
 
     void close() {
@@ -95,13 +119,13 @@ private:
 
     QtAudioInput& m_input;
     quint64 m_capture = 0;
-    QAudioFormat m_format;
+    AudioFormat m_format;
     QPointer<QAudioSource> m_source;
     QIODevice* m_device = nullptr;
     QByteArray m_pending; // a partial frame left from the last read
 };
 
-QtAudioInput::QtAudioInput(QObject* parent) : AudioInput(parent) {
+QtAudioInput::QtAudioInput(Events events) : m_events(std::move(events)) {
     m_thread.setObjectName(QStringLiteral("Microphone"));
 }
 
@@ -123,7 +147,7 @@ void QtAudioInput::ensureThread() {
     m_thread.start();
 }
 
-void QtAudioInput::start(quint64 capture, BufferHandler handler) {
+void QtAudioInput::start(quint64 capture, AudioBufferHandler handler) {
     ensureThread();
     {
         QMutexLocker lock(&m_handlerMutex);

@@ -2,10 +2,7 @@
 
 #include <QString>
 
-#include <memory>
-
-// Plays the short sounds shipped with Brimwell by name. The real player loads the audio stack on
-// first use only, so start-up does not pay for it.
+// Plays the short sounds shipped with Brimwell by name.
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
@@ -13,7 +10,16 @@ public:
     virtual bool hasSound(const QString& name) const = 0;
     // Starts playing and returns at once.
     virtual void play(const QString& name, double volume) = 0;
+    // Gets the audio stack ready off the interface thread, ahead of the first sound, so that sound
+    // is not late. Returns at once; does nothing when ready already.
+    virtual void prepare() {}
+};
 
-    // The player of the sounds compiled into Brimwell, through Qt Multimedia.
-    static std::unique_ptr<SoundPlayer> create();
+// What the audio module plays sounds through: a sound compiled into the application, by its
+// resource path (":/sounds/Tink.wav"). Made, used and destroyed on the interface thread.
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+
+    virtual void play(const QString& resourcePath, double volume) = 0;
 };

@@ -6,7 +6,6 @@
 #include "Platform/Notifier.h"
 #include "Platform/Pasteboard.h"
 #include "Services/Text/PicturePaste.h"
-#include "Services/Text/TesseractRecognizer.h"
 
 #include <QMimeData>
 
@@ -17,19 +16,13 @@ namespace {
 const QString timeoutDescription = QStringLiteral("OCR request timed out.");
 const QString emptyResultDescription = QStringLiteral("No text detected in image.");
 
-RecognitionWorker::RecognizerFactory recognizerFactory(RecognitionWorker::RecognizerFactory factory) {
-    if (factory)
-        return factory;
-    return [] { return std::make_unique<TesseractRecognizer>(); };
-}
-
 } // namespace
 
 OCRHandler::OCRHandler(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_store(dependencies.store), m_pasteboard(dependencies.pasteboard),
       m_focusedField(dependencies.focusedField), m_notifier(dependencies.notifier),
       m_clock(dependencies.clock), m_isOverlayVisible(dependencies.isOverlayVisible),
-      m_worker(recognizerFactory(dependencies.makeRecognizer)) {
+      m_worker(dependencies.makeRecognizer) {
     connect(&m_worker, &RecognitionWorker::finished, this, &OCRHandler::deliver);
 }
 

@@ -54,7 +54,8 @@ public:
         Notifier& notifier;
         Clock& clock;
         std::function<bool()> isOverlayVisible;
-        // Called on the recognition thread at the first picture; empty: Tesseract.
+        // Called on the recognition thread at the first picture (the application's loads the
+        // text-recognition module there); empty: recognition is unavailable.
         RecognitionWorker::RecognizerFactory makeRecognizer;
     };
 

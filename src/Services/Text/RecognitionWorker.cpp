@@ -13,7 +13,7 @@ public:
         const DecodedPicture picture = decodePicture(source);
         if (picture.failure != DecodedPicture::Failure::none)
             return {picture.failure, {}};
-        if (!m_recognizer)
+        if (!m_recognizer && m_makeRecognizer)
             m_recognizer = m_makeRecognizer();
         if (!m_recognizer)
             return {DecodedPicture::Failure::none,

@@ -25,3 +25,11 @@ public:
 
     virtual RecognitionResult recognize(const QImage& picture, const StopRequested& stopRequested) = 0;
 };
+
+// The text-recognition module ("brimwell-tesseract.so") and its one entry point, which makes an
+// engine the caller owns.
+namespace TextRecognitionModule {
+inline constexpr char fileName[] = "brimwell-tesseract.so";
+inline constexpr char entryPoint[] = "brimwell_create_text_recognizer_v1";
+using Entry = TextRecognizer*();
+} // namespace TextRecognitionModule

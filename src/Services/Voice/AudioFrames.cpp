@@ -7,7 +7,7 @@ namespace {
 
 // One sample as -1...1 from its bytes in the buffer's format; nullopt for formats we cannot read.
 template <typename Visit> bool forEachFrame(const AudioBuffer& buffer, Visit visit) {
-    const QAudioFormat& format = buffer.format;
+    const AudioFormat& format = buffer.format;
     const int channels = format.channelCount();
     const int bytesPerSample = format.bytesPerSample();
     if (channels <= 0 || bytesPerSample <= 0)
@@ -17,19 +17,19 @@ template <typename Visit> bool forEachFrame(const AudioBuffer& buffer, Visit vis
     const auto sampleAt = [&](qsizetype frame, int channel) -> float {
         const char* at = data + (frame * channels + channel) * bytesPerSample;
         switch (format.sampleFormat()) {
-        case QAudioFormat::UInt8:
+        case AudioFormat::SampleFormat::uint8:
             return (float(quint8(*at)) - 128.0f) / 128.0f;
-        case QAudioFormat::Int16: {
+        case AudioFormat::SampleFormat::int16: {
             qint16 value;
             std::memcpy(&value, at, sizeof value);
             return float(value) / 32768.0f;
         }
-        case QAudioFormat::Int32: {
+        case AudioFormat::SampleFormat::int32: {
             qint32 value;
             std::memcpy(&value, at, sizeof value);
             return float(double(value) / 2147483648.0);
         }
-        case QAudioFormat::Float: {
+        case AudioFormat::SampleFormat::float32: {
             float value;
             std::memcpy(&value, at, sizeof value);
             return value;
@@ -39,10 +39,10 @@ template <typename Visit> bool forEachFrame(const AudioBuffer& buffer, Visit vis
         }
     };
     switch (format.sampleFormat()) {
-    case QAudioFormat::UInt8:
-    case QAudioFormat::Int16:
-    case QAudioFormat::Int32:
-    case QAudioFormat::Float:
+    case AudioFormat::SampleFormat::uint8:
+    case AudioFormat::SampleFormat::int16:
+    case AudioFormat::SampleFormat::int32:
+    case AudioFormat::SampleFormat::float32:
         break;
     default:
         return false;

@@ -52,7 +52,7 @@ public:
     void begin(quint64 recording) {
         if (!ensureDecoder()) {
             m_current = 0;
-            Q_EMIT m_owner.failed(recording, notAvailable);
+            m_owner.m_events.failed(recording, notAvailable);
             return;
         }
         if (m_inUtterance)
@@ -61,7 +61,7 @@ public:
         m_current = m_inUtterance ? recording : 0;
         m_lastText.clear();
         if (!m_inUtterance)
-            Q_EMIT m_owner.failed(recording, notAvailable);
+            m_owner.m_events.failed(recording, notAvailable);
     }
 
     quint64 current() const { return m_current; }
@@ -125,7 +125,7 @@ private:
         if (!final && text == m_lastText)
             return;
         m_lastText = text;
-        Q_EMIT m_owner.resultChanged(m_current, text, final);
+        m_owner.m_events.resultChanged(m_current, text, final);
     }
 
     PocketSphinxRecognizer& m_owner;
@@ -143,8 +143,8 @@ QString PocketSphinxRecognizer::installedModelDirectory() {
     return QStringLiteral(BRIMWELL_SPEECH_MODEL_DIR);
 }
 
-PocketSphinxRecognizer::PocketSphinxRecognizer(const Config& config, QObject* parent)
-    : SpeechRecognizer(parent), m_config(config) {
+PocketSphinxRecognizer::PocketSphinxRecognizer(const Config& config, Events events)
+    : m_config(config), m_events(std::move(events)) {
     m_thread.setObjectName(QStringLiteral("Speech recognition"));
 }
 

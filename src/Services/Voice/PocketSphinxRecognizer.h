@@ -11,8 +11,10 @@ class PocketSphinxDecoder;
 // up on the first recording (loading the model takes a moment) and reused for every later one; its
 // log is silenced. With a grammar file (JSGF) it only listens for the grammar's phrases, which is
 // far more accurate for a known set of phrases than the general language model.
-class PocketSphinxRecognizer final : public SpeechRecognizer {
-    Q_OBJECT
+//
+// Part of the speech module, which the application loads on first use; the callbacks of Events come
+// on the recogniser's thread.
+class PocketSphinxRecognizer final : public SpeechEngine {
 public:
     struct Config {
         QString modelDirectory; // holds "en-us/", "cmudict-en-us.dict" and "en-us.lm.bin"
@@ -21,7 +23,7 @@ public:
 
     static QString installedModelDirectory();
 
-    explicit PocketSphinxRecognizer(const Config& config, QObject* parent = nullptr);
+    PocketSphinxRecognizer(const Config& config, Events events);
     ~PocketSphinxRecognizer() override;
 
     bool isAvailable() const override;
@@ -38,10 +40,13 @@ public:
     qint64 setupMilliseconds() const;
 
 private:
+    friend class PocketSphinxDecoder;
+
     void ensureThread();
     void process(); // on the recogniser thread: feeds the pending audio of the open recording
 
-    Config m_config;
+    const Config m_config;
+    const Events m_events;
     QThread m_thread;
     PocketSphinxDecoder* m_decoder = nullptr; // lives on m_thread
 

@@ -64,8 +64,9 @@ VoiceManager::~VoiceManager() {
 }
 
 void VoiceManager::prepare() {
-    qCDebug(lcVoice) << "the voice key is down: the recogniser gets ready";
+    qCDebug(lcVoice) << "the voice key is down: the recogniser and the microphone get ready";
     m_recognizer.prepare();
+    m_input.prepare();
 }
 
 void VoiceManager::startRecording() {

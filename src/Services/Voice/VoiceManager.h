@@ -61,7 +61,8 @@ public:
     bool isFinishing() const { return m_finish != nullptr; }
 
     // The voice shortcut went down: the recogniser gets ready while the voice page comes up and the
-    // microphone opens (the first dictation sets its decoder up). Changes no published state.
+    // microphone opens (the first dictation loads the speech and audio modules and sets its decoder
+    // up). Changes no published state.
     void prepare();
     // Starts a new recording, tearing down one that runs. Returns at once; problems are published
     // in error (and, for permissions, in statusText).

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "Platform/LoadedSoundPlayer.h"
 #include "Platform/SettingsKeys.h"
-#include "Platform/SoundPlayer.h"
 #include "Services/Audio/Sound.h"
 
 #include <QTest>
@@ -67,9 +67,9 @@ private Q_SLOTS:
     }
 
     void theSoundsShipWithTheApplication() {
-        const std::unique_ptr<SoundPlayer> player = SoundPlayer::create();
+        const LoadedSoundPlayer player(nullptr, {});
         for (const QString& name : Sound::candidateNames())
-            QVERIFY2(player->hasSound(name), qPrintable(name));
+            QVERIFY2(player.hasSound(name), qPrintable(name));
     }
 
 private:

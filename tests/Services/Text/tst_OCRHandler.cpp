@@ -8,6 +8,7 @@
 #include "Platform/FocusedTextField.h"
 #include "Platform/Notifier.h"
 #include "Services/Text/PictureDropTarget.h"
+#include "Services/Text/TesseractRecognizer.h"
 
 #include <QKeySequenceEdit>
 #include <QLineEdit>
@@ -129,7 +130,7 @@ void OCRHandlerTest::cleanup() {
 
 OCRHandler& OCRHandlerTest::handler() {
     if (!m_handler) {
-        RecognitionWorker::RecognizerFactory factory;
+        RecognitionWorker::RecognizerFactory factory = [] { return std::make_unique<TesseractRecognizer>(); };
         if (!m_useTesseract)
             factory = [this] { return std::make_unique<ScriptedRecognizer>(m_engine); };
         m_handler = std::make_unique<OCRHandler>(

@@ -1,3 +1,4 @@
+#include "LinkedPocketSphinx.h"
 #include "TestEnvironment.h"
 
 #include "Services/Voice/AudioFrames.h"
@@ -31,7 +32,7 @@ private:
     // The phrase as espeak-ng says it, at its own rate (22.05 kHz), with a little silence around.
     AudioBuffer speak(const QString& phrase);
     // Feeds a buffer in microphone-sized pieces through the resampler, as the manager does.
-    void feed(PocketSphinxRecognizer& recognizer, quint64 recording, const AudioBuffer& buffer);
+    void feed(SpeechRecognizer& recognizer, quint64 recording, const AudioBuffer& buffer);
     QList<QList<QVariant>> waitForFinal(QSignalSpy& results, quint64 recording);
 
     QTemporaryDir m_dir;
@@ -42,7 +43,7 @@ private:
 void PocketSphinxRecognizerTest::initTestCase() {
     if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
         QSKIP("espeak-ng is not installed (scripts/install-deps installs it)");
-    if (!PocketSphinxRecognizer({PocketSphinxRecognizer::installedModelDirectory(), {}}).isAvailable())
+    if (!PocketSphinxRecognizer({PocketSphinxRecognizer::installedModelDirectory(), {}}, {}).isAvailable())
         QSKIP("the PocketSphinx US English model is not installed");
     m_grammar = m_dir.filePath(QStringLiteral("phrases.jsgf"));
     QVERIFY(writeFile(m_grammar, "#JSGF V1.0;\ngrammar phrases;\n"
@@ -70,15 +71,15 @@ AudioBuffer PocketSphinxRecognizerTest::speak(const QString& phrase) {
     const qsizetype data = wav.indexOf("data");
     if (data < 0)
         return {};
-    QAudioFormat format;
+    AudioFormat format;
     format.setSampleRate(22050);
     format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    const QByteArray silence(format.bytesForDuration(300000), '\0');
+    format.setSampleFormat(AudioFormat::SampleFormat::int16);
+    const QByteArray silence(format.bytesPerFrame() * format.sampleRate() * 3 / 10, '\0');
     return AudioBuffer{format, silence + wav.mid(data + 8) + silence};
 }
 
-void PocketSphinxRecognizerTest::feed(PocketSphinxRecognizer& recognizer, quint64 recording,
+void PocketSphinxRecognizerTest::feed(SpeechRecognizer& recognizer, quint64 recording,
                                       const AudioBuffer& buffer) {
     SpeechResampler resampler;
     const qsizetype chunk = qsizetype(AudioInput::maxFramesPerBuffer) * buffer.format.bytesPerFrame();
@@ -106,9 +107,10 @@ QList<QList<QVariant>> PocketSphinxRecognizerTest::waitForFinal(QSignalSpy& resu
 }
 
 void PocketSphinxRecognizerTest::grammarPhrasesAreRecognised() {
-    PocketSphinxRecognizer recognizer({PocketSphinxRecognizer::installedModelDirectory(), m_grammar});
+    LinkedPocketSphinx speech({PocketSphinxRecognizer::installedModelDirectory(), m_grammar});
+    SpeechRecognizer& recognizer = speech.recognizer;
     QVERIFY(recognizer.isAvailable());
-    QVERIFY(!recognizer.isDecoderLoaded());
+    QVERIFY(!speech.engine->isDecoderLoaded());
     QSignalSpy results(&recognizer, &SpeechRecognizer::resultChanged);
     QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
 
@@ -127,7 +129,7 @@ void PocketSphinxRecognizerTest::grammarPhrasesAreRecognised() {
     QVERIFY(!firstResults.isEmpty());
 
     // The same decoder takes the next recording.
-    const qint64 setup = recognizer.setupMilliseconds();
+    const qint64 setup = speech.engine->setupMilliseconds();
     recognizer.begin(2);
     feed(recognizer, 2, speak(QStringLiteral("open the window")));
     recognizer.endAudio(2);
@@ -140,8 +142,8 @@ void PocketSphinxRecognizerTest::grammarPhrasesAreRecognised() {
     QCOMPARE(errors.readAll(), QByteArray());
 
     QVERIFY(failures.isEmpty());
-    QVERIFY(recognizer.isDecoderLoaded());
-    QCOMPARE(recognizer.setupMilliseconds(), setup);
+    QVERIFY(speech.engine->isDecoderLoaded());
+    QCOMPARE(speech.engine->setupMilliseconds(), setup);
     QCOMPARE(firstResults.last().at(1).toString(), QStringLiteral("buy milk and eggs"));
     QCOMPARE(secondResults.last().at(1).toString(), QStringLiteral("open the window"));
     // Partial results come as the text changes, never twice the same.
@@ -152,7 +154,8 @@ void PocketSphinxRecognizerTest::grammarPhrasesAreRecognised() {
 }
 
 void PocketSphinxRecognizerTest::generalModelGivesAFinalResult() {
-    PocketSphinxRecognizer recognizer({PocketSphinxRecognizer::installedModelDirectory(), {}});
+    LinkedPocketSphinx speech({PocketSphinxRecognizer::installedModelDirectory(), {}});
+    SpeechRecognizer& recognizer = speech.recognizer;
     QSignalSpy results(&recognizer, &SpeechRecognizer::resultChanged);
     QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
     recognizer.begin(7);
@@ -165,11 +168,12 @@ void PocketSphinxRecognizerTest::generalModelGivesAFinalResult() {
     QVERIFY(!mine.isEmpty());
     for (const QList<QVariant>& result : results)
         QCOMPARE(result.at(0).toULongLong(), quint64(7));
-    qInfo("decoder set-up with the general model: %lld ms", recognizer.setupMilliseconds());
+    qInfo("decoder set-up with the general model: %lld ms", speech.engine->setupMilliseconds());
 }
 
 void PocketSphinxRecognizerTest::missingModelIsNotAvailable() {
-    PocketSphinxRecognizer recognizer({m_dir.filePath(QStringLiteral("no-model")), {}});
+    LinkedPocketSphinx speech({m_dir.filePath(QStringLiteral("no-model")), {}});
+    SpeechRecognizer& recognizer = speech.recognizer;
     QVERIFY(!recognizer.isAvailable());
     QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
     // Getting ready without a model does nothing and reports nothing; the recording does.
@@ -185,12 +189,13 @@ void PocketSphinxRecognizerTest::missingModelIsNotAvailable() {
 // Set up at the key press, before any recording: nothing is published then, and the first
 // recording uses that decoder as it is.
 void PocketSphinxRecognizerTest::preparedDecoderTakesTheFirstRecording() {
-    PocketSphinxRecognizer recognizer({PocketSphinxRecognizer::installedModelDirectory(), m_grammar});
+    LinkedPocketSphinx speech({PocketSphinxRecognizer::installedModelDirectory(), m_grammar});
+    SpeechRecognizer& recognizer = speech.recognizer;
     QSignalSpy results(&recognizer, &SpeechRecognizer::resultChanged);
     QSignalSpy failures(&recognizer, &SpeechRecognizer::failed);
     recognizer.prepare();
-    QTRY_VERIFY(recognizer.isDecoderLoaded());
-    const qint64 setup = recognizer.setupMilliseconds();
+    QTRY_VERIFY(speech.engine->isDecoderLoaded());
+    const qint64 setup = speech.engine->setupMilliseconds();
     QVERIFY(setup >= 0);
     recognizer.prepare();
     recognizer.begin(1);
@@ -199,7 +204,7 @@ void PocketSphinxRecognizerTest::preparedDecoderTakesTheFirstRecording() {
     const QList<QList<QVariant>> mine = waitForFinal(results, 1);
     QVERIFY(!mine.isEmpty());
     QCOMPARE(mine.last().at(1).toString(), QStringLiteral("close the door"));
-    QCOMPARE(recognizer.setupMilliseconds(), setup);
+    QCOMPARE(speech.engine->setupMilliseconds(), setup);
     QVERIFY(failures.isEmpty());
 }
 

@@ -9,16 +9,18 @@
 
 #include <cmath>
 
+Q_DECLARE_METATYPE(AudioFormat::SampleFormat)
+
 using Permission = PermissionGate::Permission;
 using Status = PermissionGate::Status;
 
 namespace {
 
-QAudioFormat floatFormat(int rate = 48000, int channels = 1) {
-    QAudioFormat format;
+AudioFormat floatFormat(int rate = 48000, int channels = 1) {
+    AudioFormat format;
     format.setSampleRate(rate);
     format.setChannelCount(channels);
-    format.setSampleFormat(QAudioFormat::Float);
+    format.setSampleFormat(AudioFormat::SampleFormat::float32);
     return format;
 }
 
@@ -130,18 +132,18 @@ void VoiceManagerTest::levelOfABuffer() {
 void VoiceManagerTest::resamplingKeepsTheSpeechBand_data() {
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
-    QTest::addColumn<QAudioFormat::SampleFormat>("sampleFormat");
-    QTest::newRow("48 kHz stereo 16-bit") << 48000 << 2 << QAudioFormat::Int16;
-    QTest::newRow("44.1 kHz mono float") << 44100 << 1 << QAudioFormat::Float;
-    QTest::newRow("16 kHz mono 32-bit") << 16000 << 1 << QAudioFormat::Int32;
-    QTest::newRow("22.05 kHz mono 8-bit") << 22050 << 1 << QAudioFormat::UInt8;
+    QTest::addColumn<AudioFormat::SampleFormat>("sampleFormat");
+    QTest::newRow("48 kHz stereo 16-bit") << 48000 << 2 << AudioFormat::SampleFormat::int16;
+    QTest::newRow("44.1 kHz mono float") << 44100 << 1 << AudioFormat::SampleFormat::float32;
+    QTest::newRow("16 kHz mono 32-bit") << 16000 << 1 << AudioFormat::SampleFormat::int32;
+    QTest::newRow("22.05 kHz mono 8-bit") << 22050 << 1 << AudioFormat::SampleFormat::uint8;
 }
 
 void VoiceManagerTest::resamplingKeepsTheSpeechBand() {
     QFETCH(int, rate);
     QFETCH(int, channels);
-    QFETCH(QAudioFormat::SampleFormat, sampleFormat);
-    QAudioFormat format;
+    QFETCH(AudioFormat::SampleFormat, sampleFormat);
+    AudioFormat format;
     format.setSampleRate(rate);
     format.setChannelCount(channels);
     format.setSampleFormat(sampleFormat);
@@ -158,13 +160,13 @@ void VoiceManagerTest::resamplingKeepsTheSpeechBand() {
             for (int c = 0; c < channels; ++c) {
                 char* at = bytes.data() + (i * channels + c) * format.bytesPerSample();
                 switch (sampleFormat) {
-                case QAudioFormat::UInt8:
+                case AudioFormat::SampleFormat::uint8:
                     *reinterpret_cast<quint8*>(at) = quint8(std::lround(128 + value * 127));
                     break;
-                case QAudioFormat::Int16:
+                case AudioFormat::SampleFormat::int16:
                     *reinterpret_cast<qint16*>(at) = qint16(std::lround(value * 32767));
                     break;
-                case QAudioFormat::Int32:
+                case AudioFormat::SampleFormat::int32:
                     *reinterpret_cast<qint32*>(at) = qint32(std::lround(value * 2147483647.0));
                     break;
                 default:
