@@ -84,7 +84,7 @@ uint32_t SelectionReader::atom(const char* name) {
         return *found;
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData()), nullptr);
-    const uint32_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    const uint32_t value = reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
     std::free(reply);
     if (value != XCB_ATOM_NONE) {
         m_atoms.insert(key, value);
