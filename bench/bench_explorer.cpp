@@ -230,7 +230,7 @@ void BM_ModelCreate(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelCreate)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A search typed at once after opening: every text is made searchable (case-folded) first.
+// A search typed at once after opening: nothing is prepared for it beforehand.
 void BM_ModelCreateAndSearch(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
