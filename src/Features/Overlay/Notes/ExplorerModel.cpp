@@ -448,12 +448,16 @@ void ExplorerModel::noteTextChanges() {
     const auto count = size_t(m_notes.size());
     m_texts.resize(count);
     m_matched.resize(count, unknownMatch);
+    for (Answers& earlier : m_earlierAnswers)
+        earlier.matched.resize(count, unknownMatch);
     for (size_t i = 0; i < count; ++i) {
         const QString& text = m_notes.at(qsizetype(i)).text;
         if (m_texts[i].constData() == text.constData() && m_texts[i].size() == text.size())
             continue;
         m_texts[i] = text;
         m_matched[i] = unknownMatch;
+        for (Answers& earlier : m_earlierAnswers)
+            earlier.matched[i] = unknownMatch;
     }
 }
 
@@ -530,10 +534,8 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
     if (!folded.isEmpty()) {
         // Whether a note matches is kept until its text or the query changes, so a change of
         // notes while a search is shown does not search every note again.
-        if (folded != m_matchedQuery) {
-            m_matched.assign(m_texts.size(), unknownMatch);
-            m_matchedQuery = folded;
-        }
+        if (folded != m_matchedQuery)
+            startAnswering(folded);
         matchInParallel(candidates, search);
     }
     for (int index : candidates) {
@@ -549,6 +551,35 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
         rows.push_back(index);
     }
     return rows;
+}
+
+void ExplorerModel::startAnswering(const QString& folded) {
+    if (!m_matchedQuery.isEmpty())
+        m_earlierAnswers.push_back({m_matchedQuery, std::move(m_matched)});
+    m_matchedQuery = folded;
+    // A query typed again (a letter taken back, a word typed and erased) is answered already.
+    const auto again = std::find_if(m_earlierAnswers.begin(), m_earlierAnswers.end(),
+                                    [&folded](const Answers& earlier) { return earlier.query == folded; });
+    if (again != m_earlierAnswers.end()) {
+        m_matched = std::move(again->matched);
+        m_earlierAnswers.erase(again);
+        return;
+    }
+    if (m_earlierAnswers.size() > maxEarlierAnswers)
+        m_earlierAnswers.erase(m_earlierAnswers.begin());
+    // A note that holds a longer query holds every part of it, and one that lacks a part of the
+    // query lacks the whole: only the other notes are searched.
+    m_matched.assign(m_texts.size(), unknownMatch);
+    for (const Answers& earlier : m_earlierAnswers) {
+        const bool longer = earlier.query.contains(folded);
+        if (!longer && !folded.contains(earlier.query))
+            continue;
+        const signed char known = longer ? 1 : 0;
+        for (size_t i = 0; i < m_matched.size(); ++i) {
+            if (earlier.matched[i] == known)
+                m_matched[i] = known;
+        }
+    }
 }
 
 void ExplorerModel::matchInParallel(const std::vector<int>& candidates, const TextSearch& search) {

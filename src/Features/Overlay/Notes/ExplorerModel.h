@@ -136,6 +136,7 @@ private:
         std::array<char16_t, 4> m_starts{}; // the units a match can start with
         bool m_quickStart = false;          // whether m_starts holds them all
     };
+    void startAnswering(const QString& folded);
     void matchInParallel(const std::vector<int>& candidates, const TextSearch& search);
     // Tell views of a change of notes as removed rows, or as one moved row; false when it was
     // neither (nothing is changed then).
@@ -155,6 +156,13 @@ private:
     std::vector<QString> m_texts;       // per index of m_notes: the text last searched (shared)
     std::vector<signed char> m_matched; // per index of m_notes: 1, 0, or unknownMatch
     QString m_matchedQuery;             // the folded query m_matched answers
+    // The answers to the last few other queries, oldest first, kept as m_matched is.
+    struct Answers {
+        QString query;
+        std::vector<signed char> matched;
+    };
+    std::vector<Answers> m_earlierAnswers;
+    static constexpr size_t maxEarlierAnswers = 8;
     static constexpr signed char unknownMatch = -1;
     static constexpr size_t parallelMatchMinimum = 8192; // fewer candidates are matched in one pass
     static constexpr size_t parallelMatchSlice = 4096;

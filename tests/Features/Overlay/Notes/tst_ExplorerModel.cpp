@@ -373,6 +373,28 @@ private Q_SLOTS:
         QCOMPARE(m_model->rowCount(), 1);
     }
 
+    void aQueryTypedAgainSeesTheTextsEditedMeanwhile() {
+        // The answers to earlier queries are reused when a query comes back, or is shortened or
+        // lengthened; an edit since then is searched afresh.
+        const QUuid beta = add(QStringLiteral("beta two"));
+        add(QStringLiteral("alpha one"));
+        for (const char* query : {"alpha", "alph", "beta", "bet", "x"})
+            m_model->setQuery(query);
+        QVERIFY(m_store->update(beta, QStringLiteral("Alphabet three")));
+        const QList<std::pair<QString, QStringList>> expected = {
+            {QStringLiteral("alpha"), {"Alphabet three", "alpha one"}},
+            {QStringLiteral("alphab"), {"Alphabet three"}},
+            {QStringLiteral("alph"), {"Alphabet three", "alpha one"}},
+            {QStringLiteral("bet"), {"Alphabet three"}},
+            {QStringLiteral("beta"), {}},
+            {QStringLiteral("et t"), {"Alphabet three"}},
+        };
+        for (const auto& [query, titlesShown] : expected) {
+            m_model->setQuery(query);
+            QCOMPARE(titles(), titlesShown);
+        }
+    }
+
     void aSearchFoldsEachCharacterAsQtDoes() {
         // Every character of the basic plane, found in a text by its own folded form and by that
         // of its upper case, and a different character never taken for it.
