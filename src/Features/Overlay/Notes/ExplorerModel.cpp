@@ -113,22 +113,22 @@ ExplorerModel::TextSearch::TextSearch(QString foldedQuery) : m_key(std::move(fol
     m_quickStart = true;
 }
 
-bool ExplorerModel::TextSearch::foundIn(QStringView text) const {
+qsizetype ExplorerModel::TextSearch::indexIn(QStringView text, qsizetype from) const {
     // Nothing is folded ahead: each unit is folded as it is compared.
     const qsizetype length = m_key.size();
     const qsizetype size = text.size();
     if (length == 0)
-        return true;
+        return from <= size ? from : -1;
     if (length > size)
-        return false;
+        return -1;
     const char16_t* const data = text.utf16();
     const char16_t* const key = reinterpret_cast<const char16_t*>(m_key.utf16());
     const qsizetype lastStart = size - length;
-    for (qsizetype i = 0; i <= lastStart; ++i) {
+    for (qsizetype i = from; i <= lastStart; ++i) {
         if (m_quickStart) {
             i = findAnyOf(data, i, lastStart + 1, m_starts);
             if (i > lastStart)
-                return false;
+                return -1;
         } else if (foldedUnit(data, size, i) != key[0]) {
             continue;
         }
@@ -136,13 +136,13 @@ bool ExplorerModel::TextSearch::foundIn(QStringView text) const {
         while (j < length && foldedUnit(data, size, i + j) == key[j])
             ++j;
         if (j == length)
-            return true;
+            return i;
     }
-    return false;
+    return -1;
 }
 
 bool ExplorerModel::textContains(QStringView text, QStringView foldedQuery) {
-    return TextSearch(foldedQuery.toString()).foundIn(text);
+    return TextSearch(foldedQuery.toString()).indexIn(text, 0) >= 0;
 }
 
 ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore& store, QObject* parent)
@@ -448,6 +448,7 @@ void ExplorerModel::noteTextChanges() {
     const auto count = size_t(m_notes.size());
     m_texts.resize(count);
     m_matched.resize(count, unknownMatch);
+    m_searchFrom.resize(count, 0);
     for (Answers& earlier : m_earlierAnswers)
         earlier.matched.resize(count, unknownMatch);
     for (size_t i = 0; i < count; ++i) {
@@ -456,6 +457,7 @@ void ExplorerModel::noteTextChanges() {
             continue;
         m_texts[i] = text;
         m_matched[i] = unknownMatch;
+        m_searchFrom[i] = 0;
         for (Answers& earlier : m_earlierAnswers)
             earlier.matched[i] = unknownMatch;
     }
@@ -542,10 +544,7 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
         if (byTag && !m_tagFilter->matches(m_notes.at(index)))
             continue;
         if (!folded.isEmpty()) {
-            signed char& match = m_matched[size_t(index)];
-            if (match == unknownMatch)
-                match = search.foundIn(m_texts[size_t(index)]) ? 1 : 0;
-            if (match == 0)
+            if (!answer(size_t(index), search))
                 continue;
         }
         rows.push_back(index);
@@ -553,7 +552,27 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
     return rows;
 }
 
+bool ExplorerModel::answer(size_t index, const TextSearch& search) {
+    signed char& match = m_matched[index];
+    if (match == unknownMatch) {
+        const qsizetype at = search.indexIn(m_texts[index], m_searchFrom[index]);
+        match = at >= 0 ? 1 : 0;
+        if (at >= 0)
+            m_searchFrom[index] = int(at);
+    }
+    return match == 1;
+}
+
 void ExplorerModel::startAnswering(const QString& folded) {
+    // Typing on: a note holding the query holds the last one within it, so its search starts
+    // where the last query was first found, less the length before it in the query.
+    const qsizetype within = m_matchedQuery.isEmpty() ? -1 : folded.indexOf(m_matchedQuery);
+    if (within >= 0) {
+        for (size_t i = 0; i < m_searchFrom.size(); ++i)
+            m_searchFrom[i] = m_matched[i] == 1 ? std::max(0, m_searchFrom[i] - int(within)) : 0;
+    } else {
+        std::fill(m_searchFrom.begin(), m_searchFrom.end(), 0);
+    }
     if (!m_matchedQuery.isEmpty())
         m_earlierAnswers.push_back({m_matchedQuery, std::move(m_matched)});
     m_matchedQuery = folded;
@@ -592,10 +611,7 @@ void ExplorerModel::matchInParallel(const std::vector<int>& candidates, const Te
         slices.emplace_back(start, std::min(start + parallelMatchSlice, candidates.size()));
     QtConcurrent::blockingMap(slices, [this, &candidates, &search](const std::pair<size_t, size_t>& slice) {
         for (size_t i = slice.first; i < slice.second; ++i) {
-            const auto index = size_t(candidates[i]);
-            signed char& match = m_matched[index];
-            if (match == unknownMatch)
-                match = search.foundIn(m_texts[index]) ? 1 : 0;
+            answer(size_t(candidates[i]), search);
         }
     });
 }

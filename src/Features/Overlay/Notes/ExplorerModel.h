@@ -129,7 +129,8 @@ private:
     class TextSearch {
     public:
         explicit TextSearch(QString foldedQuery);
-        bool foundIn(QStringView text) const;
+        // Where the text, case-folded, first holds the query at or after from; -1 when nowhere.
+        qsizetype indexIn(QStringView text, qsizetype from) const;
 
     private:
         QString m_key;
@@ -137,6 +138,7 @@ private:
         bool m_quickStart = false;          // whether m_starts holds them all
     };
     void startAnswering(const QString& folded);
+    bool answer(size_t index, const TextSearch& search); // whether note index matches
     void matchInParallel(const std::vector<int>& candidates, const TextSearch& search);
     // Tell views of a change of notes as removed rows, or as one moved row; false when it was
     // neither (nothing is changed then).
@@ -156,6 +158,9 @@ private:
     std::vector<QString> m_texts;       // per index of m_notes: the text last searched (shared)
     std::vector<signed char> m_matched; // per index of m_notes: 1, 0, or unknownMatch
     QString m_matchedQuery;             // the folded query m_matched answers
+    // Per index of m_notes, for a note that holds m_matchedQuery or is not answered yet: where its
+    // first match is, or can be at the earliest.
+    std::vector<int> m_searchFrom;
     // The answers to the last few other queries, oldest first, kept as m_matched is.
     struct Answers {
         QString query;

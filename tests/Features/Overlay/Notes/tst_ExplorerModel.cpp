@@ -395,6 +395,24 @@ private Q_SLOTS:
         }
     }
 
+    void typingOnFindsAMatchFurtherInTheText() {
+        // Each query holds the one before; a note's match may lie past where the last one was.
+        const QStringList texts = {QStringLiteral("me mee MEET"), QStringLiteral("xmeex"),
+                                   QStringLiteral("Straße stras STRASSE"), QStringLiteral("ee e")};
+        for (const QString& text : texts)
+            add(text);
+        for (const char* query :
+             {"e", "ee", "mee", "meet", "s", "ss", "sse", "asse", "rasse", "stras", "strasse"}) {
+            m_model->setQuery(query);
+            QStringList expected;
+            for (qsizetype i = texts.size() - 1; i >= 0; --i) { // newest first
+                if (texts[i].toCaseFolded().contains(QString(query).toCaseFolded()))
+                    expected.append(texts[i]);
+            }
+            QVERIFY2(titles() == expected, query);
+        }
+    }
+
     void aSearchFoldsEachCharacterAsQtDoes() {
         // Every character of the basic plane, found in a text by its own folded form and by that
         // of its upper case, and a different character never taken for it.
