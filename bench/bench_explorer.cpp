@@ -110,48 +110,58 @@ Fixture& fixture(int count) {
     return *slot;
 }
 
+// Queries none of which holds another, more of them than the model keeps answers for: each is
+// searched afresh.
+QString freshQuery(int& turn, const QStringList& queries) {
+    return queries[turn++ % queries.size()];
+}
+
 // A keystroke that neither extends nor shortens the last query (a replaced word, a paste): every
 // live note is filtered again. This is the slowest kind of keystroke.
 void BM_KeystrokeFullPass(benchmark::State& state) {
     ExplorerModel& model = *fixture(int(state.range(0))).model;
     model.reset();
-    bool first = true;
+    const QStringList queries = {"meet", "plan", "idea", "call", "budg", "revi", "draf", "gard",
+                                 "reci", "trav", "book", "laun", "desi", "foll", "tick", "fami"};
+    int turn = 0;
     for (auto _ : state) {
-        model.setQuery(first ? QStringLiteral("meet") : QStringLiteral("plan"));
+        model.setQuery(freshQuery(turn, queries));
         benchmark::DoNotOptimize(model.rowCount());
-        first = !first;
     }
     state.counters["rows"] = model.rowCount();
 }
 BENCHMARK(BM_KeystrokeFullPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Backspace ("meet" -> "mee"): the shown rows cannot be reused, every live note is filtered again.
+// Backspace ("meet" -> "mee") after a pasted word: the shown rows cannot be reused, every live
+// note that lacks "meet" is filtered again. (A letter taken back after typing it is answered
+// already.)
 void BM_KeystrokeBackspace(benchmark::State& state) {
-    ExplorerModel& model = *fixture(int(state.range(0))).model;
-    model.reset();
+    Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        model.setQuery(QStringLiteral("meet"));
+        f.model = std::make_unique<ExplorerModel>(&f.filter, *f.store);
+        f.model->setQuery(QStringLiteral("meet"));
         state.ResumeTiming();
-        model.setQuery(QStringLiteral("mee"));
-        benchmark::DoNotOptimize(model.rowCount());
+        f.model->setQuery(QStringLiteral("mee"));
+        benchmark::DoNotOptimize(f.model->rowCount());
     }
-    state.counters["rows"] = model.rowCount();
+    state.counters["rows"] = f.model->rowCount();
 }
 BENCHMARK(BM_KeystrokeBackspace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Typing on ("mee" -> "meet"): only the rows already shown are searched again.
+// Typing on ("mee" -> "meet"), the first time: only the rows already shown are searched again,
+// each from where "mee" was found.
 void BM_KeystrokeTypingOn(benchmark::State& state) {
-    ExplorerModel& model = *fixture(int(state.range(0))).model;
-    model.reset();
+    Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        model.setQuery(QStringLiteral("mee"));
+        f.model = std::make_unique<ExplorerModel>(&f.filter, *f.store);
+        f.model->setQuery(QStringLiteral("mee"));
         state.ResumeTiming();
-        model.setQuery(QStringLiteral("meet"));
-        benchmark::DoNotOptimize(model.rowCount());
+        f.model->setQuery(QStringLiteral("meet"));
+        benchmark::DoNotOptimize(f.model->rowCount());
     }
-    state.counters["rows"] = model.rowCount();
+    state.counters["rows"] = f.model->rowCount();
 }
 BENCHMARK(BM_KeystrokeTypingOn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -174,11 +184,12 @@ BENCHMARK(BM_KeystrokeFirstLetter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 void BM_KeystrokeAccentedFullPass(benchmark::State& state) {
     ExplorerModel& model = *fixture(int(state.range(0))).model;
     model.reset();
-    bool first = true;
+    const QStringList queries = {"ZÜRICH",  "CRÈME",  "ÜBER",   "CAFÉ",   "NAÏVE",  "RÉSUMÉ",
+                                 "STRASSE", "ÄNDERN", "PIÑATA", "FAÇADE", "STRAẞE", "ZÜRI CH"};
+    int turn = 0;
     for (auto _ : state) {
-        model.setQuery(first ? QStringLiteral("ZÜRICH") : QStringLiteral("CRÈME"));
+        model.setQuery(freshQuery(turn, queries));
         benchmark::DoNotOptimize(model.rowCount());
-        first = !first;
     }
 }
 BENCHMARK(BM_KeystrokeAccentedFullPass)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -230,7 +241,7 @@ void BM_ModelCreate(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelCreate)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A search typed at once after opening: every text is made searchable (case-folded) first.
+// A search typed at once after opening: nothing is prepared for it beforehand.
 void BM_ModelCreateAndSearch(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     for (auto _ : state) {

@@ -4,13 +4,19 @@
 #include "Features/Overlay/Notes/NoteDateText.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QStringView>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,121 +35,114 @@ QList<QStringView> splitLines(QStringView text) {
     return lines;
 }
 
-// Whether haystack contains needle. Scans for the needle's first byte with memchr, which is much
-// faster on note-sized texts than a general substring search set up anew for every note.
-bool containsBytes(const QByteArray& haystack, const QByteArray& needle) {
-    const qsizetype length = needle.size();
-    if (length > haystack.size())
-        return false;
-    const char* position = haystack.constData();
-    const char* const lastStart = position + (haystack.size() - length);
-    const char first = needle.front();
-    while (position <= lastStart) {
-        position = static_cast<const char*>(std::memchr(position, first, size_t(lastStart - position + 1)));
-        if (!position)
-            return false;
-        if (std::memcmp(position + 1, needle.constData() + 1, size_t(length - 1)) == 0)
-            return true;
-        ++position;
+char16_t asciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// The case-folded form of the text's unit at i. Folding maps each character to one character of
+// the same length in UTF-16, so the folded text has a unit for each unit of the text; the halves of
+// a surrogate pair are folded as the one character they make.
+char16_t foldedUnit(const char16_t* text, qsizetype size, qsizetype i) {
+    const char16_t c = text[i];
+    if (c < 0x80)
+        return asciiLower(c);
+    if (!QChar::isSurrogate(c))
+        return char16_t(QChar::toCaseFolded(char32_t(c)));
+    if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1]))
+        return QChar::highSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(c, text[i + 1])));
+    if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text[i - 1]))
+        return QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(text[i - 1], c)));
+    return c; // half a pair on its own stays as it is
+}
+
+// The characters of the basic plane that fold to another character, by what they fold to: the few
+// units a text can hold where a folded query's first unit would be.
+const QHash<char16_t, QList<char16_t>>& foldingSources() {
+    static const QHash<char16_t, QList<char16_t>> sources = [] {
+        QHash<char16_t, QList<char16_t>> result;
+        for (char32_t c = 0; c <= 0xFFFF; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const char32_t folded = QChar::toCaseFolded(c);
+            if (folded != c)
+                result[char16_t(folded)].append(char16_t(c));
+        }
+        return result;
+    }();
+    return sources;
+}
+
+// The first position from `from` on that holds one of the four units (repeat one to look for
+// fewer), or size. Eight units at a time where the processor can.
+qsizetype findAnyOf(const char16_t* data, qsizetype from, qsizetype size,
+                    const std::array<char16_t, 4>& units) {
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi16(short(units[0]));
+    const __m128i b = _mm_set1_epi16(short(units[1]));
+    const __m128i c = _mm_set1_epi16(short(units[2]));
+    const __m128i d = _mm_set1_epi16(short(units[3]));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, a), _mm_cmpeq_epi16(block, b)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(block, c), _mm_cmpeq_epi16(block, d)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return i + std::countr_zero(unsigned(mask)) / 2;
     }
-    return false;
-}
-
-bool isAscii(QStringView text) {
-    char16_t any = 0;
-    for (const QChar c : text)
-        any |= c.unicode();
-    return any < 0x80;
-}
-
-bool isAscii(const QByteArray& bytes) {
-    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
-}
-
-// Whether an ASCII text, case-folded, contains a case-folded ASCII needle. An ASCII text folds to
-// its lower case, so it is compared as it stands, one lower-cased character at a time.
-bool asciiTextContains(QStringView text, const QByteArray& needle) {
-    const qsizetype length = needle.size();
-    if (length > text.size())
-        return false;
-    const char16_t* const data = text.utf16();
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
-    const auto first = char16_t(uchar(needle.front()));
-    const char16_t firstUpper = first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first;
-    const qsizetype lastStart = text.size() - length;
-    for (qsizetype i = 0; i <= lastStart; ++i) {
-        if (data[i] != first && data[i] != firstUpper)
-            continue;
-        qsizetype j = 1;
-        while (j < length && lower(data[i + j]) == char16_t(uchar(needle[j])))
-            ++j;
-        if (j == length)
-            return true;
+#endif
+    for (; i < size; ++i) {
+        const char16_t unit = data[i];
+        if (unit == units[0] || unit == units[1] || unit == units[2] || unit == units[3])
+            return i;
     }
-    return false;
-}
-
-// Characters whose folding is more than one character, or that are half of a pair: Qt folds them.
-bool foldsSpecially(char16_t c) {
-    return c == 0x00DF || c == 0x0130 || c == 0x0149 || c == 0x01F0 || c == 0x0390 || c == 0x03B0 ||
-           c == 0x0587 || (c >= 0x1E96 && c <= 0x1E9E) || (c >= 0x1F50 && c <= 0x1FFF) ||
-           (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFB00 && c <= 0xFB17);
+    return size;
 }
 
 } // namespace
 
-QByteArray ExplorerModel::searchKey(const QString& text) {
-    // Folding each character on its own and writing its UTF-8 by hand is several times faster
-    // than Qt's folding of the whole string, and gives the same bytes.
-    const char16_t* const data = reinterpret_cast<const char16_t*>(text.utf16());
+ExplorerModel::TextSearch::TextSearch(QString foldedQuery) : m_key(std::move(foldedQuery)) {
+    if (m_key.isEmpty() || QChar::isSurrogate(m_key.front().unicode()))
+        return;
+    // Where the query can start in a text: its first unit, or a unit that folds to it.
+    const char16_t first = m_key.front().unicode();
+    m_starts.fill(first);
+    const QList<char16_t> sources = foldingSources().value(first);
+    if (sources.size() >= qsizetype(m_starts.size()))
+        return; // not so in Unicode today; the general scan then
+    std::copy(sources.cbegin(), sources.cend(), m_starts.begin() + 1);
+    m_quickStart = true;
+}
+
+qsizetype ExplorerModel::TextSearch::indexIn(QStringView text, qsizetype from) const {
+    // Nothing is folded ahead: each unit is folded as it is compared.
+    const qsizetype length = m_key.size();
     const qsizetype size = text.size();
-    QByteArray folded(size, Qt::Uninitialized);
-    char* buffer = folded.data();
-    qsizetype written = 0;
-    const auto room = [&](qsizetype bytes, qsizetype next) {
-        // The rest of the text needs at least one byte per unit.
-        if (written + bytes + (size - next) > folded.size()) {
-            folded.resize(written + bytes + (size - next) + 64);
-            buffer = folded.data();
+    if (length == 0)
+        return from <= size ? from : -1;
+    if (length > size)
+        return -1;
+    const char16_t* const data = text.utf16();
+    const char16_t* const key = reinterpret_cast<const char16_t*>(m_key.utf16());
+    const qsizetype lastStart = size - length;
+    for (qsizetype i = from; i <= lastStart; ++i) {
+        if (m_quickStart) {
+            i = findAnyOf(data, i, lastStart + 1, m_starts);
+            if (i > lastStart)
+                return -1;
+        } else if (foldedUnit(data, size, i) != key[0]) {
+            continue;
         }
-    };
-    qsizetype i = 0;
-    while (i < size) {
-        const char16_t c = data[i];
-        if (c < 0x80) {
-            buffer[written++] = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-            ++i;
-        } else if (!foldsSpecially(c)) {
-            const auto f = char16_t(QChar::toCaseFolded(char32_t(c)));
-            room(3, i + 1);
-            char* out = buffer + written;
-            if (f < 0x80) {
-                out[0] = char(f);
-                written += 1;
-            } else if (f < 0x800) {
-                out[0] = char(0xC0 | (f >> 6));
-                out[1] = char(0x80 | (f & 0x3F));
-                written += 2;
-            } else {
-                out[0] = char(0xE0 | (f >> 12));
-                out[1] = char(0x80 | ((f >> 6) & 0x3F));
-                out[2] = char(0x80 | (f & 0x3F));
-                written += 3;
-            }
-            ++i;
-        } else {
-            qsizetype end = i + 1;
-            while (end < size && foldsSpecially(data[end]))
-                ++end;
-            const QByteArray run = QStringView(data + i, end - i).toString().toCaseFolded().toUtf8();
-            room(run.size(), end);
-            std::memcpy(buffer + written, run.constData(), size_t(run.size()));
-            written += run.size();
-            i = end;
-        }
+        qsizetype j = 1;
+        while (j < length && foldedUnit(data, size, i + j) == key[j])
+            ++j;
+        if (j == length)
+            return i;
     }
-    folded.truncate(written);
-    return folded;
+    return -1;
+}
+
+bool ExplorerModel::textContains(QStringView text, QStringView foldedQuery) {
+    return TextSearch(foldedQuery.toString()).indexIn(text, 0) >= 0;
 }
 
 ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore& store, QObject* parent)
@@ -158,7 +157,7 @@ ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore& store, QObject* pa
         endResetModel();
     });
     m_notes = m_store->notes();
-    refoldTexts();
+    noteTextChanges();
     sortAll();
     refilter();
 }
@@ -264,7 +263,7 @@ void ExplorerModel::setQuery(const QString& query) {
     m_query = query;
     beginResetModel();
     // Typing on narrows the shown rows: a note that lacks "mee" cannot contain "meet".
-    if (searchKey(m_query).contains(m_rowsQuery))
+    if (m_query.toCaseFolded().contains(m_rowsQuery))
         filterRows(m_rows);
     else
         refilter();
@@ -360,7 +359,7 @@ void ExplorerModel::notesChanged() {
         before.push_back(m_notes.at(index).id);
 
     m_notes = m_store->notes();
-    refoldTexts();
+    noteTextChanges();
     sortAll();
     std::vector<int> rows = filteredRows(m_order);
     std::vector<QUuid> after;
@@ -443,53 +442,25 @@ bool ExplorerModel::moveOneRow(const std::vector<QUuid>& before, const std::vect
     return true;
 }
 
-void ExplorerModel::refoldTexts() {
-    // Folding every text takes a while with many notes; the explorer opens at once and folds them
-    // in small batches meanwhile, or all at once when a search needs them sooner.
-    m_texts.resize(size_t(m_notes.size()));
-    m_foldedCount = 0;
-    scheduleFolding();
-}
-
-void ExplorerModel::foldTexts(size_t upTo) {
-    const size_t end = std::min(upTo, m_texts.size());
-    const auto foldRange = [this](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            FoldedText& entry = m_texts[i];
-            const QString& text = m_notes.at(qsizetype(i)).text;
-            if (entry.source.constData() == text.constData() && entry.source.size() == text.size())
-                continue;
-            entry.source = text;
-            entry.ascii = isAscii(text);
-            entry.folded = entry.ascii ? QByteArray() : searchKey(text);
-            if (i < m_matched.size())
-                m_matched[i] = unknownMatch;
-        }
-    };
-    if (end > m_foldedCount + foldBatch) {
-        // A search came before the batches were done: the rest is folded on every core at once.
-        // Each text is read and each entry written by one thread only.
-        std::vector<size_t> starts;
-        for (size_t start = m_foldedCount; start < end; start += foldBatch / 4)
-            starts.push_back(start);
-        QtConcurrent::blockingMap(starts, [&foldRange, end](size_t start) {
-            foldRange(start, std::min(start + foldBatch / 4, end));
-        });
-    } else {
-        foldRange(m_foldedCount, end);
+void ExplorerModel::noteTextChanges() {
+    // A note whose text changed is searched afresh; the others keep their answer for the query.
+    // An unchanged text is the same shared buffer, so this is one pointer compare per note.
+    const auto count = size_t(m_notes.size());
+    m_texts.resize(count);
+    m_matched.resize(count, unknownMatch);
+    m_searchFrom.resize(count, 0);
+    for (Answers& earlier : m_earlierAnswers)
+        earlier.matched.resize(count, unknownMatch);
+    for (size_t i = 0; i < count; ++i) {
+        const QString& text = m_notes.at(qsizetype(i)).text;
+        if (m_texts[i].constData() == text.constData() && m_texts[i].size() == text.size())
+            continue;
+        m_texts[i] = text;
+        m_matched[i] = unknownMatch;
+        m_searchFrom[i] = 0;
+        for (Answers& earlier : m_earlierAnswers)
+            earlier.matched[i] = unknownMatch;
     }
-    m_foldedCount = std::max(m_foldedCount, end);
-}
-
-void ExplorerModel::scheduleFolding() {
-    if (m_foldingScheduled || m_foldedCount >= m_texts.size())
-        return;
-    m_foldingScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_foldingScheduled = false;
-        foldTexts(m_foldedCount + foldBatch);
-        scheduleFolding();
-    });
 }
 
 void ExplorerModel::sortAll() {
@@ -551,36 +522,29 @@ void ExplorerModel::refilter() {
 
 void ExplorerModel::filterRows(const std::vector<int>& candidates) {
     m_rows = filteredRows(candidates);
-    m_rowsQuery = searchKey(m_query);
+    m_rowsQuery = m_query.toCaseFolded();
 }
 
 std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates) {
     std::vector<int> rows;
     rows.reserve(candidates.size());
     const bool byTag = m_tagFilter && m_tagFilter->isActive();
-    // The query is used exactly as typed: a query of one space finds the notes with a space. Both
-    // sides are case-folded UTF-8, where a byte match is a match of whole characters.
-    const QByteArray folded = searchKey(m_query);
+    // The query is used exactly as typed: a query of one space finds the notes with a space. A
+    // note matches when its case-folded text holds the case-folded query.
+    const QString folded = m_query.toCaseFolded();
+    const TextSearch search(folded);
     if (!folded.isEmpty()) {
-        foldTexts(m_texts.size());
         // Whether a note matches is kept until its text or the query changes, so a change of
         // notes while a search is shown does not search every note again.
-        if (folded != m_matchedQuery) {
-            m_matched.assign(m_texts.size(), unknownMatch);
-            m_matchedQuery = folded;
-        }
-        m_matched.resize(m_texts.size(), unknownMatch);
-        matchInParallel(candidates, folded);
+        if (folded != m_matchedQuery)
+            startAnswering(folded);
+        matchInParallel(candidates, search);
     }
-    const bool foldedIsAscii = isAscii(folded);
     for (int index : candidates) {
         if (byTag && !m_tagFilter->matches(m_notes.at(index)))
             continue;
         if (!folded.isEmpty()) {
-            signed char& match = m_matched[size_t(index)];
-            if (match == unknownMatch)
-                match = contains(m_texts[size_t(index)], folded, foldedIsAscii) ? 1 : 0;
-            if (match == 0)
+            if (!answer(size_t(index), search))
                 continue;
         }
         rows.push_back(index);
@@ -588,30 +552,68 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
     return rows;
 }
 
-bool ExplorerModel::contains(const FoldedText& text, const QByteArray& folded, bool foldedIsAscii) {
-    if (text.ascii)
-        return foldedIsAscii && asciiTextContains(text.source, folded);
-    return containsBytes(text.folded, folded);
+bool ExplorerModel::answer(size_t index, const TextSearch& search) {
+    signed char& match = m_matched[index];
+    if (match == unknownMatch) {
+        const qsizetype at = search.indexIn(m_texts[index], m_searchFrom[index]);
+        match = at >= 0 ? 1 : 0;
+        if (at >= 0)
+            m_searchFrom[index] = int(at);
+    }
+    return match == 1;
 }
 
-void ExplorerModel::matchInParallel(const std::vector<int>& candidates, const QByteArray& folded) {
+void ExplorerModel::startAnswering(const QString& folded) {
+    // Typing on: a note holding the query holds the last one within it, so its search starts
+    // where the last query was first found, less the length before it in the query.
+    const qsizetype within = m_matchedQuery.isEmpty() ? -1 : folded.indexOf(m_matchedQuery);
+    if (within >= 0) {
+        for (size_t i = 0; i < m_searchFrom.size(); ++i)
+            m_searchFrom[i] = m_matched[i] == 1 ? std::max(0, m_searchFrom[i] - int(within)) : 0;
+    } else {
+        std::fill(m_searchFrom.begin(), m_searchFrom.end(), 0);
+    }
+    if (!m_matchedQuery.isEmpty())
+        m_earlierAnswers.push_back({m_matchedQuery, std::move(m_matched)});
+    m_matchedQuery = folded;
+    // A query typed again (a letter taken back, a word typed and erased) is answered already.
+    const auto again = std::find_if(m_earlierAnswers.begin(), m_earlierAnswers.end(),
+                                    [&folded](const Answers& earlier) { return earlier.query == folded; });
+    if (again != m_earlierAnswers.end()) {
+        m_matched = std::move(again->matched);
+        m_earlierAnswers.erase(again);
+        return;
+    }
+    if (m_earlierAnswers.size() > maxEarlierAnswers)
+        m_earlierAnswers.erase(m_earlierAnswers.begin());
+    // A note that holds a longer query holds every part of it, and one that lacks a part of the
+    // query lacks the whole: only the other notes are searched.
+    m_matched.assign(m_texts.size(), unknownMatch);
+    for (const Answers& earlier : m_earlierAnswers) {
+        const bool longer = earlier.query.contains(folded);
+        if (!longer && !folded.contains(earlier.query))
+            continue;
+        const signed char known = longer ? 1 : 0;
+        for (size_t i = 0; i < m_matched.size(); ++i) {
+            if (earlier.matched[i] == known)
+                m_matched[i] = known;
+        }
+    }
+}
+
+void ExplorerModel::matchInParallel(const std::vector<int>& candidates, const TextSearch& search) {
     // A first letter, or a letter taken back, searches every note: the notes are split between all
     // cores. Each candidate index appears once, so each answer is written by one thread only.
     if (candidates.size() < parallelMatchMinimum)
         return;
-    const bool foldedIsAscii = isAscii(folded);
     std::vector<std::pair<size_t, size_t>> slices;
     for (size_t start = 0; start < candidates.size(); start += parallelMatchSlice)
         slices.emplace_back(start, std::min(start + parallelMatchSlice, candidates.size()));
-    QtConcurrent::blockingMap(
-        slices, [this, &candidates, &folded, foldedIsAscii](const std::pair<size_t, size_t>& slice) {
-            for (size_t i = slice.first; i < slice.second; ++i) {
-                const auto index = size_t(candidates[i]);
-                signed char& match = m_matched[index];
-                if (match == unknownMatch)
-                    match = contains(m_texts[index], folded, foldedIsAscii) ? 1 : 0;
-            }
-        });
+    QtConcurrent::blockingMap(slices, [this, &candidates, &search](const std::pair<size_t, size_t>& slice) {
+        for (size_t i = slice.first; i < slice.second; ++i) {
+            answer(size_t(candidates[i]), search);
+        }
+    });
 }
 
 void ExplorerModel::setSelectedNoteId(const QUuid& id) {

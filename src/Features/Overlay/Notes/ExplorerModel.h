@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <array>
 #include <vector>
 
 class NoteStore;
@@ -20,9 +21,11 @@ class NoteStore;
 // overlay can keep the typed draft first.
 //
 // Typing must stay fluid with many notes, so the model keeps two things between keystrokes: the
-// order of all notes (changes only with the notes or the sort order) and each note's case-folded
-// text (refolded only for texts that changed). A keystroke then is one pass over the notes, or
-// over the rows already shown when the new query extends the last one.
+// order of all notes (changes only with the notes or the sort order) and whether each note matches
+// the last query (asked again only for texts that changed). A keystroke then is one pass over the
+// notes, shared between the cores, or over the rows already shown when the new query extends the
+// last one. Texts are case-folded as they are compared, so nothing is prepared before the first
+// search and no folded copy of the notes is kept.
 class ExplorerModel : public QAbstractListModel, public NoteListKeyTarget {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -56,9 +59,9 @@ public:
     static QString title(const QString& text);
     // The preview: everything after the first line, trimmed; empty for a one-line text.
     static QString bodyText(const QString& text);
-    // What a search compares: the text case-folded, in UTF-8 (a byte match is then a match of
-    // whole characters). Equal to text.toCaseFolded().toUtf8(), only faster.
-    static QByteArray searchKey(const QString& text);
+    // Whether the text, case-folded, holds foldedQuery (a query already case-folded): the same
+    // answer as text.toCaseFolded().contains(foldedQuery), without folding a copy of the text.
+    static bool textContains(QStringView text, QStringView foldedQuery);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -118,13 +121,25 @@ Q_SIGNALS:
 private:
     void notesChanged();
     void sortAll();
-    void refoldTexts();
+    void noteTextChanges();
     void refilter();
     void filterRows(const std::vector<int>& candidates);
     std::vector<int> filteredRows(const std::vector<int>& candidates);
-    void matchInParallel(const std::vector<int>& candidates, const QByteArray& folded);
-    void foldTexts(size_t upTo); // makes the first upTo folded texts current
-    void scheduleFolding();
+    // One query, ready to be looked for in many texts (from several threads at once).
+    class TextSearch {
+    public:
+        explicit TextSearch(QString foldedQuery);
+        // Where the text, case-folded, first holds the query at or after from; -1 when nowhere.
+        qsizetype indexIn(QStringView text, qsizetype from) const;
+
+    private:
+        QString m_key;
+        std::array<char16_t, 4> m_starts{}; // the units a match can start with
+        bool m_quickStart = false;          // whether m_starts holds them all
+    };
+    void startAnswering(const QString& folded);
+    bool answer(size_t index, const TextSearch& search); // whether note index matches
+    void matchInParallel(const std::vector<int>& candidates, const TextSearch& search);
     // Tell views of a change of notes as removed rows, or as one moved row; false when it was
     // neither (nothing is changed then).
     bool removeRowsLeaving(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
@@ -136,26 +151,23 @@ private:
     void emitActiveChanged(const QUuid& id);
     void reselectAfterDeletion(int index);
 
-    // What a search compares a note's text with. An ASCII text is searched as it stands (it folds
-    // to its lower case), so only the others keep a folded copy: with many notes the copies would
-    // take as much memory again as the texts.
-    struct FoldedText {
-        QString source;    // keeps the store's buffer alive, so an unchanged text is one pointer compare
-        QByteArray folded; // case-folded, UTF-8; empty for an ASCII text
-        bool ascii = false;
-    };
-    static bool contains(const FoldedText& text, const QByteArray& folded, bool foldedIsAscii);
-
     NoteStore* m_store;
     QPointer<TagFilter> m_tagFilter;
     NoteListActions m_actions;
-    QList<Note> m_notes;             // the store's list when last read (shared, not copied)
-    std::vector<FoldedText> m_texts; // per index of m_notes
-    size_t m_foldedCount = 0;        // m_texts below this index are current
-    bool m_foldingScheduled = false;
-    static constexpr size_t foldBatch = 4000; // texts folded per turn of the event loop
-    std::vector<signed char> m_matched;       // per index of m_notes: 1, 0, or unknownMatch
-    QByteArray m_matchedQuery;                // the folded query m_matched answers
+    QList<Note> m_notes;                // the store's list when last read (shared, not copied)
+    std::vector<QString> m_texts;       // per index of m_notes: the text last searched (shared)
+    std::vector<signed char> m_matched; // per index of m_notes: 1, 0, or unknownMatch
+    QString m_matchedQuery;             // the folded query m_matched answers
+    // Per index of m_notes, for a note that holds m_matchedQuery or is not answered yet: where its
+    // first match is, or can be at the earliest.
+    std::vector<int> m_searchFrom;
+    // The answers to the last few other queries, oldest first, kept as m_matched is.
+    struct Answers {
+        QString query;
+        std::vector<signed char> matched;
+    };
+    std::vector<Answers> m_earlierAnswers;
+    static constexpr size_t maxEarlierAnswers = 8;
     static constexpr signed char unknownMatch = -1;
     static constexpr size_t parallelMatchMinimum = 8192; // fewer candidates are matched in one pass
     static constexpr size_t parallelMatchSlice = 4096;
@@ -172,7 +184,7 @@ private:
     static constexpr size_t maxResortedNotes = 256;
     std::vector<int> m_order; // every live note index, in display order
     std::vector<int> m_rows;  // the shown note indices, in display order
-    QByteArray m_rowsQuery;   // the folded query that m_rows was filtered with
+    QString m_rowsQuery;      // the folded query that m_rows was filtered with
     QString m_query;
     bool m_sortDescending = true;
     QUuid m_selectedNoteId;

@@ -373,24 +373,92 @@ private Q_SLOTS:
         QCOMPARE(m_model->rowCount(), 1);
     }
 
-    void theSearchKeyIsQtsCaseFoldingInUtf8() {
-        // Every character of the basic plane, each on its own and all in one text, plus characters
-        // beyond it, a lone surrogate and mixed words.
-        QString all;
-        for (char32_t c = 1; c <= 0xFFFF; ++c) {
+    void aQueryTypedAgainSeesTheTextsEditedMeanwhile() {
+        // The answers to earlier queries are reused when a query comes back, or is shortened or
+        // lengthened; an edit since then is searched afresh.
+        const QUuid beta = add(QStringLiteral("beta two"));
+        add(QStringLiteral("alpha one"));
+        for (const char* query : {"alpha", "alph", "beta", "bet", "x"})
+            m_model->setQuery(query);
+        QVERIFY(m_store->update(beta, QStringLiteral("Alphabet three")));
+        const QList<std::pair<QString, QStringList>> expected = {
+            {QStringLiteral("alpha"), {"Alphabet three", "alpha one"}},
+            {QStringLiteral("alphab"), {"Alphabet three"}},
+            {QStringLiteral("alph"), {"Alphabet three", "alpha one"}},
+            {QStringLiteral("bet"), {"Alphabet three"}},
+            {QStringLiteral("beta"), {}},
+            {QStringLiteral("et t"), {"Alphabet three"}},
+        };
+        for (const auto& [query, titlesShown] : expected) {
+            m_model->setQuery(query);
+            QCOMPARE(titles(), titlesShown);
+        }
+    }
+
+    void typingOnFindsAMatchFurtherInTheText() {
+        // Each query holds the one before; a note's match may lie past where the last one was.
+        const QStringList texts = {QStringLiteral("me mee MEET"), QStringLiteral("xmeex"),
+                                   QStringLiteral("Straße stras STRASSE"), QStringLiteral("ee e")};
+        for (const QString& text : texts)
+            add(text);
+        for (const char* query :
+             {"e", "ee", "mee", "meet", "s", "ss", "sse", "asse", "rasse", "stras", "strasse"}) {
+            m_model->setQuery(query);
+            QStringList expected;
+            for (qsizetype i = texts.size() - 1; i >= 0; --i) { // newest first
+                if (texts[i].toCaseFolded().contains(QString(query).toCaseFolded()))
+                    expected.append(texts[i]);
+            }
+            QVERIFY2(titles() == expected, query);
+        }
+    }
+
+    void aSearchFoldsEachCharacterAsQtDoes() {
+        // Every character of the basic plane, found in a text by its own folded form and by that
+        // of its upper case, and a different character never taken for it.
+        for (char32_t c = 0x20; c <= 0xFFFF; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF)
                 continue;
             const QString one = QString(QChar(char16_t(c)));
-            if (ExplorerModel::searchKey(one) != one.toCaseFolded().toUtf8())
+            const QString text = QStringLiteral("ab ") + one + QStringLiteral(" cd");
+            const QString upper = one.toUpper();
+            const bool found =
+                ExplorerModel::textContains(text, one.toCaseFolded()) &&
+                (upper.size() != 1 || ExplorerModel::textContains(text, upper.toCaseFolded()) ==
+                                          text.toCaseFolded().contains(upper.toCaseFolded()));
+            const bool strayed = ExplorerModel::textContains(QStringLiteral("ab  cd"), one.toCaseFolded()) !=
+                                 QStringLiteral("ab  cd").contains(one.toCaseFolded());
+            if (!found || strayed)
                 QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
-            all += one;
         }
-        QCOMPARE(ExplorerModel::searchKey(all), all.toCaseFolded().toUtf8());
-        const QStringList mixed{QStringLiteral("Straße ÜBER 𐐀𐐨 Zürich"),
-                                QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
-                                QStringLiteral("ﬁne ǰ İstanbul ΐ"), QString()};
-        for (const QString& text : mixed)
-            QCOMPARE(ExplorerModel::searchKey(text), text.toCaseFolded().toUtf8());
+    }
+
+    void aSearchMatchesTheFoldedTextHoldingTheFoldedQuery_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("capitals") << QStringLiteral("Weekly MEETING notes") << QStringLiteral("meeting");
+        QTest::newRow("accents in capitals") << QStringLiteral("Trip to Zürich") << QStringLiteral("ZÜRICH");
+        QTest::newRow("sharp s") << QStringLiteral("Straße") << QStringLiteral("STRASSE");
+        QTest::newRow("sharp s itself") << QStringLiteral("STRAßE") << QStringLiteral("straß");
+        QTest::newRow("dotted capital I") << QStringLiteral("İstanbul") << QStringLiteral("i̇stanbul");
+        QTest::newRow("ligature") << QStringLiteral("ﬁne") << QStringLiteral("fine");
+        QTest::newRow("Kelvin sign") << (QStringLiteral("300 ") + QChar(0x212A)) << QStringLiteral("300 k");
+        QTest::newRow("beyond the basic plane")
+            << QStringLiteral("Deseret 𐐀𐐨 word") << QStringLiteral("𐐨𐐨 W");
+        QTest::newRow("half a pair") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))
+                                     << (QStringLiteral("A") + QChar(0xD800));
+        QTest::newRow("query longer than text") << QStringLiteral("ab") << QStringLiteral("abc");
+        QTest::newRow("at the very end") << QStringLiteral("x plan") << QStringLiteral("PLAN");
+        QTest::newRow("a space") << QStringLiteral("two words") << QStringLiteral(" ");
+        QTest::newRow("no space") << QStringLiteral("one") << QStringLiteral(" ");
+        QTest::newRow("a start that fails, then one that holds")
+            << QStringLiteral("mememeet") << QStringLiteral("MEET");
+    }
+    void aSearchMatchesTheFoldedTextHoldingTheFoldedQuery() {
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QCOMPARE(ExplorerModel::textContains(text, query.toCaseFolded()),
+                 text.toCaseFolded().contains(query.toCaseFolded()));
     }
 
     void aChangedListIsOrderedAndSearchedAsAFreshOneWould_data() {

@@ -300,6 +300,45 @@ private Q_SLOTS:
         QCOMPARE(m_view->sortButton()->toolTip(), QStringLiteral("Sort by time"));
     }
 
+    void typingAndErasingAWordShowsTheMatchingNotesEachTime() {
+        QStringList texts;
+        for (int i = 0; i < 300; ++i)
+            texts.append(QStringLiteral("%1 %2")
+                             .arg(i % 3 ? QStringLiteral("Meeting") : QStringLiteral("mental"))
+                             .arg(i));
+        for (const QString& text : texts)
+            add(text);
+        show();
+        QLineEdit* search = m_view->searchField();
+        const auto check = [&] {
+            qsizetype expected = 0;
+            for (const QString& text : texts)
+                expected += text.toCaseFolded().contains(search->text().toCaseFolded()) ? 1 : 0;
+            QCOMPARE(m_view->model()->rowCount(), int(expected));
+            QCOMPARE(m_view->emptyMessage().isEmpty(), expected > 0);
+        };
+        QUuid selected;
+        for (const QChar c : QStringLiteral("meetx")) {
+            QTest::keyClick(search, c.toLatin1());
+            check();
+            if (search->text() == QLatin1String("mee")) {
+                m_view->model()->selectNextNote(1);
+                selected = m_view->model()->selectedNoteId();
+            }
+        }
+        QCOMPARE(m_view->emptyMessage(), (QStringList{"No notes found", "Try a different search term"}));
+        // Erasing widens the list again; the selected note stays selected and shown.
+        while (!search->text().isEmpty()) {
+            QTest::keyClick(search, Qt::Key_Backspace);
+            check();
+            if (search->text().size() <= 3) {
+                QCOMPARE(m_view->model()->selectedNoteId(), selected);
+                QVERIFY(m_view->model()->hasSelection());
+            }
+        }
+        QCOMPARE(m_view->model()->rowCount(), int(texts.size()));
+    }
+
     void emptyStates() {
         show();
         QCOMPARE(m_view->emptyMessage(),
