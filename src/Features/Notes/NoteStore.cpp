@@ -150,7 +150,21 @@ struct NoteStore::Private {
         prepareStorage(notesDirectoryPath);
         // Read and decoded on a worker while the rest of the application starts; the first use of
         // the list waits for it.
-        pendingLoad = QtConcurrent::run([this] { file.load(&notes); });
+        pendingLoad = QtConcurrent::run([this] {
+            file.load(&notes);
+            // Views that showed the list before it was read show it now. The store waits for
+            // this read before it goes, and a call queued to it is dropped with it.
+            QMetaObject::invokeMethod(
+                q,
+                [this] {
+                    awaitLoad();
+                    if (!shownBeforeLoad)
+                        return;
+                    Q_EMIT q->notesChanged();
+                    center->post(QString::fromLatin1(NotificationName::notesUpdated));
+                },
+                Qt::QueuedConnection);
+        });
     }
 
     // Every use of the list or its file comes after this.
@@ -183,6 +197,8 @@ struct NoteStore::Private {
     NotesFile file;
     bool folderAvailable = true;
     QFuture<void> pendingLoad;
+    // Whether a view was told the list is not read yet, and so waits for notesChanged.
+    bool shownBeforeLoad = false;
 };
 
 NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
@@ -221,6 +237,13 @@ void NoteStore::setCurrentDraft(const QString& draft) {
 
 QString NoteStore::notesDirectoryPath() const {
     return d->notesDirectoryPath;
+}
+
+bool NoteStore::isLoaded() const {
+    if (!d->pendingLoad.isValid() || d->pendingLoad.isFinished())
+        return true;
+    d->shownBeforeLoad = true;
+    return false;
 }
 
 int NoteStore::recycleBinCount() const {

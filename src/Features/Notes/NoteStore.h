@@ -41,7 +41,12 @@ public:
     explicit NoteStore(const Dependencies& dependencies, QObject* parent = nullptr);
     ~NoteStore() override;
 
+    // The list, once "notes.json" was read: the file is read on a worker from construction on, and
+    // the first call waits for it.
     const QList<Note>& notes() const;
+    // Whether notes() answers at once. A view shown before can show no notes and wait for
+    // notesChanged, which follows the read.
+    bool isLoaded() const;
     QString currentDraft() const;
     void setCurrentDraft(const QString& draft);
     QString notesDirectoryPath() const;

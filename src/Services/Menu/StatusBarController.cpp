@@ -76,7 +76,8 @@ bool StatusBarController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StatusBarController::buildMenu() {
-    m_entries = StatusMenuModel::build(m_store.notes());
+    // Until the notes are read, the menu has none; the read announces itself and the menu follows.
+    m_entries = StatusMenuModel::build(m_store.isLoaded() ? m_store.notes() : QList<Note>());
     auto menu = std::make_unique<QMenu>();
     menu->setObjectName(QStringLiteral("statusMenu"));
     for (const StatusMenuEntry& entry : std::as_const(m_entries)) {
