@@ -289,6 +289,34 @@ private Q_SLOTS:
         QCOMPARE(notesOnDisk(), m_store->notes());
     }
 
+    // A change of one note names it first, so a list can update that note alone; a change of many
+    // notes at once names none.
+    void aChangeOfOneNoteNamesIt() {
+        QList<QUuid> named;
+        int changes = 0;
+        connect(m_store.get(), &NoteStore::noteChanged, this, [&](const QUuid& id) {
+            QCOMPARE(m_store->note(id).has_value(), true); // already changed when named
+            QCOMPARE(changes, int(named.size()));          // before its notesChanged
+            named.append(id);
+        });
+        connect(m_store.get(), &NoteStore::notesChanged, this, [&] { ++changes; });
+        const QUuid a = *m_store->save(QStringLiteral("a"));
+        const QUuid b = *m_store->autosaveToNotes(std::nullopt, QStringLiteral("b"));
+        m_store->update(a, QStringLiteral("a changed"));
+        m_store->update(a, QStringLiteral("a changed")); // the same text: no change at all
+        m_store->togglePin(b);
+        m_store->softDelete(a);
+        m_store->restore(a);
+        QCOMPARE(named, (QList<QUuid>{a, b, a, b, a, a}));
+        QCOMPARE(changes, 6);
+
+        m_store->softDelete(b);
+        named.clear();
+        m_store->emptyRecycleBin();
+        QCOMPARE(named, QList<QUuid>());
+        QCOMPARE(changes, 8);
+    }
+
     // Whatever the mix of changes, the file ends up holding exactly the list, byte for byte, though
     // the store hands the writer only the notes that changed and the writer re-encodes only those.
     void fileAlwaysMatchesTheList_data() {
