@@ -398,6 +398,25 @@ private Q_SLOTS:
         QCOMPARE(notesOnDisk(), m_store->notes());
     }
 
+    // A list read from the file has room for the notes of a session: the first note added after
+    // loading does not move the whole list to a larger block.
+    void aNoteAddedAfterLoadingDoesNotMoveTheList() {
+        for (int i = 0; i < 50; ++i)
+            m_store->save(QStringLiteral("note %1").arg(i));
+        m_store.reset();
+        NoteStore reopened(m_env->noteStoreSeams());
+        reopened.waitUntilWritten();
+        const Note* const items = reopened.notes().constData();
+        const qsizetype capacity = reopened.notes().capacity();
+        for (int i = 0; i < 10; ++i) {
+            reopened.save(QStringLiteral("added %1").arg(i));
+            reopened.waitUntilWritten();
+        }
+        QCOMPARE(reopened.notes().size(), 60);
+        QCOMPARE(reopened.notes().capacity(), capacity); // never grown (a realloc may keep the address)
+        QCOMPARE(reopened.notes().constData(), items);
+    }
+
     void notesSurviveARestart() {
         const auto id = m_store->save(QStringLiteral("keep me https://x.org/p #k"));
         m_store->togglePin(*id);
