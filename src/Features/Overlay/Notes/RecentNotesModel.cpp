@@ -16,6 +16,15 @@ namespace {
 QUuid parseNoteId(const QString& text) {
     return QUuid::fromString(text);
 }
+
+// Newest edit first; the store's index breaks ties, so equal dates keep the order of creation.
+bool ranksAbove(const Note& a, qsizetype indexOfA, const Note& b, qsizetype indexOfB) {
+    const Timestamp da = a.lastEdited();
+    const Timestamp db = b.lastEdited();
+    if (da != db)
+        return da > db;
+    return indexOfA < indexOfB;
+}
 } // namespace
 
 RecentNotesModel::RecentNotesModel(TagFilter* tagFilter, const Dependencies& dependencies, QObject* parent)
@@ -45,11 +54,7 @@ RecentNotesModel::RecentNotesModel(TagFilter* tagFilter, const Dependencies& dep
 RecentNotesModel::~RecentNotesModel() = default;
 
 bool RecentNotesModel::Ranked::isAbove(const Ranked& other) const {
-    const Timestamp mine = note.lastEdited();
-    const Timestamp theirs = other.note.lastEdited();
-    if (mine != theirs)
-        return mine > theirs;
-    return index < other.index;
+    return ranksAbove(note, index, other.note, other.index);
 }
 
 bool RecentNotesModel::isListed(const Note& note) const {
@@ -74,15 +79,8 @@ void RecentNotesModel::computeVisible() const {
         if (isListed(notes[i]))
             candidates.push_back(i);
     }
-    // Newest edit first; the index breaks ties, so equal dates keep the store's (creation) order and
-    // a partial sort gives exactly the head of a stable sort.
-    const auto newerFirst = [&notes](int a, int b) {
-        const Timestamp da = notes[a].lastEdited();
-        const Timestamp db = notes[b].lastEdited();
-        if (da != db)
-            return da > db;
-        return a < b;
-    };
+    // With the index breaking ties, a partial sort gives exactly the head of a stable sort.
+    const auto newerFirst = [&notes](int a, int b) { return ranksAbove(notes[a], a, notes[b], b); };
     const auto head = candidates.begin() + std::min<qsizetype>(visibleCount, candidates.size());
     std::partial_sort(candidates.begin(), head, candidates.end(), newerFirst);
 
