@@ -69,6 +69,14 @@ int RecentNoteRow::heightForWidth(int width) const {
     return card + topHeadroom;
 }
 
+bool RecentNoteRow::event(QEvent* event) {
+    // The card asks for another size (its note changed in place: another line, tags shown or
+    // gone); the card is placed by hand, so the row passes the request on to the list.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
 void RecentNoteRow::resizeEvent(QResizeEvent* event) {
     placeCard();
     // A new width can wrap the preview onto another line: the list asks for the height again.

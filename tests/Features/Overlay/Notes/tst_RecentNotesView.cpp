@@ -338,6 +338,9 @@ private Q_SLOTS:
         QCOMPARE(card->viewer()->previewLabel()->text(), QStringLiteral("milk and bread #shop"));
         QCOMPARE(card->tagPills()->tags(), QStringList{"shop"});
         QCOMPARE(card->dateLabel()->text(), noteDateText(*m_store->note(id)));
+        // The row grows for the second line and the pills: the card gets all the height it needs.
+        QTRY_VERIFY(card->height() >= card->heightForWidth(card->width()));
+        QCOMPARE(card->tagPills()->height(), card->tagPills()->sizeHint().height());
         QCOMPARE(m_model->selectedNoteId(), selected);
         QVERIFY(m_view->row(selected)->card()->isHighlighted());
         for (RecentNoteRow* row : m_view->rows())
