@@ -28,4 +28,7 @@ struct Note {
     bool operator==(const Note&) const = default;
 };
 
+// Every member moves as plain bytes, so a long list grows in place (a realloc) instead of moving its
+// notes one by one: the first note added after loading 100,000 notes would otherwise stall a commit.
+Q_DECLARE_TYPEINFO(Note, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(Note)

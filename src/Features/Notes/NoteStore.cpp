@@ -122,6 +122,8 @@ struct NoteStore::Private {
     // the writer.
     void commit(const NoteListChange& change) {
         persist(change);
+        if (!change.whole && change.indices.size() == 1)
+            Q_EMIT q->noteChanged(notes.at(change.indices.front()).id);
         Q_EMIT q->notesChanged();
         center->post(QString::fromLatin1(NotificationName::notesUpdated));
     }

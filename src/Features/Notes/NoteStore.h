@@ -91,7 +91,12 @@ public:
     void openNotesFolderInFinder();
 
 Q_SIGNALS:
+    // The note list changed: every change ends with this.
     void notesChanged();
+    // A change that touched this one note only (added, edited, pinned, binned or restored); it comes
+    // just before that change's notesChanged, so a listener can update that note alone. A change of
+    // many notes at once (emptying the recycle bin) has no noteChanged.
+    void noteChanged(const QUuid& id);
     void currentDraftChanged(const QString& draft);
     void notesDirectoryPathChanged(const QString& path);
 

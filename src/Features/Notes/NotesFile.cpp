@@ -11,6 +11,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -25,6 +26,12 @@ const QString kUpdatedAt = QStringLiteral("updatedAt");
 const QString kPinned = QStringLiteral("pinned");
 const QString kDeletedAt = QStringLiteral("deletedAt");
 const QString kTags = QStringLiteral("tags");
+
+// Room for the notes of a session beyond the ones read: the first note added must not move a long
+// list to a larger block while the user types (an eighth more, at least 64).
+qsizetype withRoomToGrow(qsizetype count) {
+    return count + std::max<qsizetype>(64, count / 8);
+}
 
 // The fast path: simdjson's DOM, with the same rules as decodeNote() and decodeLegacyNote().
 namespace fast {
@@ -170,7 +177,7 @@ std::optional<NotesFile::Decoded> decodeWithSimdjson(QByteArray& bytes) {
     if (root.get_array().get(array))
         return result;
     QList<Note> notes;
-    notes.reserve(qsizetype(array.size()));
+    notes.reserve(withRoomToGrow(qsizetype(array.size())));
     fast::TagNames tagNames;
     bool sawLegacy = false;
     int unreadable = 0;
@@ -508,7 +515,7 @@ NotesFile::Decoded NotesFile::decode(QByteArray bytes) {
 
 NotesFile::Decoded NotesFile::decode(const QJsonArray& array) {
     Decoded result;
-    result.notes.reserve(array.size());
+    result.notes.reserve(withRoomToGrow(array.size()));
     bool sawLegacy = false;
     for (const QJsonValue& element : array) {
         if (!element.isObject()) {

@@ -44,7 +44,13 @@ void GlassBackgroundView::setCornerRadius(double radius) {
 void GlassBackgroundView::updateAppearance() {
     const bool dark = m_forcedDarkMode.value_or(m_adoptedDark.value_or(AppearanceModes::systemPrefersDark()));
     m_adoptedDark = dark;
-    m_appearance = GlassAppearance::resolve(dark, m_currentOpacity, m_reduceTransparency, m_blurredBehind);
+    // Asked again on every change of the settings: the glass, under the whole panel, is painted
+    // again only when its look changed.
+    const GlassAppearance appearance =
+        GlassAppearance::resolve(dark, m_currentOpacity, m_reduceTransparency, m_blurredBehind);
+    if (appearance == m_appearance)
+        return;
+    m_appearance = appearance;
     update();
 }
 

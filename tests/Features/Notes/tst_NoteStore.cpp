@@ -289,6 +289,34 @@ private Q_SLOTS:
         QCOMPARE(notesOnDisk(), m_store->notes());
     }
 
+    // A change of one note names it first, so a list can update that note alone; a change of many
+    // notes at once names none.
+    void aChangeOfOneNoteNamesIt() {
+        QList<QUuid> named;
+        int changes = 0;
+        connect(m_store.get(), &NoteStore::noteChanged, this, [&](const QUuid& id) {
+            QCOMPARE(m_store->note(id).has_value(), true); // already changed when named
+            QCOMPARE(changes, int(named.size()));          // before its notesChanged
+            named.append(id);
+        });
+        connect(m_store.get(), &NoteStore::notesChanged, this, [&] { ++changes; });
+        const QUuid a = *m_store->save(QStringLiteral("a"));
+        const QUuid b = *m_store->autosaveToNotes(std::nullopt, QStringLiteral("b"));
+        m_store->update(a, QStringLiteral("a changed"));
+        m_store->update(a, QStringLiteral("a changed")); // the same text: no change at all
+        m_store->togglePin(b);
+        m_store->softDelete(a);
+        m_store->restore(a);
+        QCOMPARE(named, (QList<QUuid>{a, b, a, b, a, a}));
+        QCOMPARE(changes, 6);
+
+        m_store->softDelete(b);
+        named.clear();
+        m_store->emptyRecycleBin();
+        QCOMPARE(named, QList<QUuid>());
+        QCOMPARE(changes, 8);
+    }
+
     // Whatever the mix of changes, the file ends up holding exactly the list, byte for byte, though
     // the store hands the writer only the notes that changed.
     void fileAlwaysMatchesTheList_data() {
@@ -368,6 +396,25 @@ private Q_SLOTS:
         }
         m_store->waitUntilWritten();
         QCOMPARE(notesOnDisk(), m_store->notes());
+    }
+
+    // A list read from the file has room for the notes of a session: the first note added after
+    // loading does not move the whole list to a larger block.
+    void aNoteAddedAfterLoadingDoesNotMoveTheList() {
+        for (int i = 0; i < 50; ++i)
+            m_store->save(QStringLiteral("note %1").arg(i));
+        m_store.reset();
+        NoteStore reopened(m_env->noteStoreSeams());
+        reopened.waitUntilWritten();
+        const Note* const items = reopened.notes().constData();
+        const qsizetype capacity = reopened.notes().capacity();
+        for (int i = 0; i < 10; ++i) {
+            reopened.save(QStringLiteral("added %1").arg(i));
+            reopened.waitUntilWritten();
+        }
+        QCOMPARE(reopened.notes().size(), 60);
+        QCOMPARE(reopened.notes().capacity(), capacity); // never grown (a realloc may keep the address)
+        QCOMPARE(reopened.notes().constData(), items);
     }
 
     void notesSurviveARestart() {

@@ -27,6 +27,23 @@
 
 #include <memory>
 
+namespace {
+// Counts the events of one type that reach the widgets it watches.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int* count) : m_type(type), m_count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
+} // namespace
+
 class OverlayViewTest : public QObject, protected OverlayViewFixture {
     Q_OBJECT
 
@@ -52,6 +69,7 @@ private Q_SLOTS:
     void explorerSwitchIsImmediateAndSlides();
     void toastsFadeInAndOutOverTheirTimeOnScreen();
     void footerHintsStandInFromTheGlassEdge();
+    void onlyASettingOfTheGlassRepaintsIt();
 
 private:
     OverlayView& show(const OverlayStart& start = {});
@@ -269,6 +287,27 @@ void OverlayViewTest::footerHintsStandInFromTheGlassEdge() {
     // On a narrow panel the room before the hints goes first: the footer asks for no more width.
     const FooterView plain(true);
     QCOMPARE(footer->minimumSizeHint().width(), plain.minimumSizeHint().width());
+}
+
+// Typing stores the draft and its note in the settings; the glass under the whole panel is not
+// painted again for that, only for a setting that changes its look.
+void OverlayViewTest::onlyASettingOfTheGlassRepaintsIt() {
+    OverlayView& view = showSettled();
+    auto* glass = view.findChild<GlassBackgroundView*>();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int paints = 0;
+    EventCounter counter(QEvent::Paint, &paints);
+    glass->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    paints = 0;
+
+    m_env->defaults().setValue(SettingsKey::currentDraft, QStringLiteral("typed words"));
+    m_env->defaults().setValue(SettingsKey::editingNoteId, QUuid::createUuid().toString());
+    QCoreApplication::processEvents();
+    QCOMPARE(paints, 0);
+
+    m_env->defaults().setValue(SettingsKey::glassOpacity, 0.4);
+    QTRY_VERIFY(paints > 0);
 }
 
 OverlayView& OverlayViewTest::showSettled() {

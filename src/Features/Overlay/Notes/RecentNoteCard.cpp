@@ -25,7 +25,7 @@ constexpr int maxVisibleTags = 3;
 RecentNoteCard::RecentNoteCard(const Note& note, bool dark, QWidget* parent)
     : QWidget(parent),
       m_viewer(new NoteViewerView(note.text, baseFontSize, NoteListStyle::primaryColor(dark), true, this)),
-      m_date(new QLabel(noteDateText(note), this)), m_tags(new TagPillsView(maxVisibleTags, dark, this)),
+      m_date(new QLabel(this)), m_tags(new TagPillsView(maxVisibleTags, dark, this)),
       m_dateFade(new QVariantAnimation(this)), m_dark(dark) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -41,7 +41,7 @@ RecentNoteCard::RecentNoteCard(const Note& note, bool dark, QWidget* parent)
     m_date->setFont(NoteListStyle::font(11, QFont::Normal, true));
     // The date stays on one line: its box is 72 px, or as wide as a longer date needs.
     m_date->setWordWrap(false);
-    m_date->setFixedWidth(std::max(dateWidth, m_date->sizeHint().width()));
+    showDate(note);
     m_date->setAlignment(Qt::AlignRight | Qt::AlignTop);
     top->addWidget(m_date, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -58,6 +58,21 @@ RecentNoteCard::RecentNoteCard(const Note& note, bool dark, QWidget* parent)
         update(); // the fill and the border ease with the date
     });
     applyColours();
+}
+
+void RecentNoteCard::setNote(const Note& note) {
+    m_viewer->setText(note.text);
+    showDate(note);
+    if (note.tags != m_tags->tags())
+        m_tags->setTags(note.tags);
+}
+
+void RecentNoteCard::showDate(const Note& note) {
+    const QString text = noteDateText(note);
+    if (text == m_date->text())
+        return;
+    m_date->setText(text);
+    m_date->setFixedWidth(std::max(dateWidth, m_date->sizeHint().width()));
 }
 
 void RecentNoteCard::setLook(bool edited, bool selected, bool hovered) {

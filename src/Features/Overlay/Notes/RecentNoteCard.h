@@ -21,6 +21,9 @@ public:
 
     RecentNoteCard(const Note& note, bool dark, QWidget* parent = nullptr);
 
+    // Shows another state of the note (or another note) in place: only what differs is redone.
+    void setNote(const Note& note);
+
     void setLook(bool edited, bool selected, bool hovered);
     bool isEdited() const { return m_edited; }
     bool isHighlighted() const { return m_selected || m_hovered; }
@@ -39,6 +42,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showDate(const Note& note);
     void applyColours();
     void applyDateColour();
 

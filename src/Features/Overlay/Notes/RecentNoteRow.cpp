@@ -24,7 +24,7 @@ QFont labelFont() {
 
 RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& clock, bool dark,
                              QWidget* parent)
-    : QWidget(parent), m_noteId(note.id), m_model(model), m_card(new RecentNoteCard(note, dark, this)),
+    : QWidget(parent), m_note(note), m_model(model), m_card(new RecentNoteCard(note, dark, this)),
       m_dark(dark), m_swipe(new RowSwipe(SwipeGesture::recentNoteRow(), clock, this)) {
     connect(m_swipe, &RowSwipe::offsetChanged, this, [this] {
         placeCard();
@@ -39,6 +39,14 @@ RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& c
 }
 
 RecentNoteRow::~RecentNoteRow() = default;
+
+void RecentNoteRow::setNote(const Note& note) {
+    Q_ASSERT(note.id == m_note.id);
+    if (note == m_note)
+        return;
+    m_note = note;
+    m_card->setNote(note);
+}
 
 void RecentNoteRow::setLook(bool edited, bool selected, bool hovered) {
     m_card->setLook(edited, selected, hovered);
@@ -59,6 +67,14 @@ int RecentNoteRow::heightForWidth(int width) const {
     const int card =
         m_card->hasHeightForWidth() ? m_card->heightForWidth(cardWidth) : m_card->sizeHint().height();
     return card + topHeadroom;
+}
+
+bool RecentNoteRow::event(QEvent* event) {
+    // The card asks for another size (its note changed in place: another line, tags shown or
+    // gone); the card is placed by hand, so the row passes the request on to the list.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 void RecentNoteRow::resizeEvent(QResizeEvent* event) {
@@ -118,19 +134,20 @@ void RecentNoteRow::mouseReleaseEvent(QMouseEvent* event) {
         return QWidget::mouseReleaseEvent(event);
     event->accept();
     const SwipeGesture::Outcome outcome = m_swipe->release(event->globalPosition());
-    // The model may rebuild the list on this; this row then goes away after the event.
+    // The list may drop this row on this; it then goes away after the event.
     const QPointer<RecentNotesModel> model = m_model;
+    const QUuid id = m_note.id;
     if (!model)
         return;
     switch (outcome) {
     case SwipeGesture::Outcome::Tap:
-        model->tapNote(m_noteId);
+        model->tapNote(id);
         break;
     case SwipeGesture::Outcome::Right:
-        model->deleteNote(m_noteId);
+        model->deleteNote(id);
         break;
     case SwipeGesture::Outcome::Left:
-        model->pinNote(m_noteId);
+        model->pinNote(id);
         break;
     case SwipeGesture::Outcome::None:
         break;
@@ -139,12 +156,12 @@ void RecentNoteRow::mouseReleaseEvent(QMouseEvent* event) {
 
 void RecentNoteRow::enterEvent(QEnterEvent* event) {
     if (m_model)
-        m_model->setPointerInside(m_noteId, true);
+        m_model->setPointerInside(m_note.id, true);
     QWidget::enterEvent(event);
 }
 
 void RecentNoteRow::leaveEvent(QEvent* event) {
     if (m_model)
-        m_model->setPointerInside(m_noteId, false);
+        m_model->setPointerInside(m_note.id, false);
     QWidget::leaveEvent(event);
 }

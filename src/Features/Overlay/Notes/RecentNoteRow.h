@@ -31,7 +31,10 @@ public:
                   QWidget* parent = nullptr);
     ~RecentNoteRow() override;
 
-    QUuid noteId() const { return m_noteId; }
+    QUuid noteId() const { return m_note.id; }
+    // The note as the row shows it; setNote() shows a newer state of the same note in place.
+    const Note& note() const { return m_note; }
+    void setNote(const Note& note);
     RecentNoteCard* card() const { return m_card; }
     void setLook(bool edited, bool selected, bool hovered);
 
@@ -53,6 +56,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -64,7 +68,7 @@ protected:
 private:
     void placeCard();
 
-    QUuid m_noteId;
+    Note m_note;
     QPointer<RecentNotesModel> m_model;
     RecentNoteCard* m_card;
     bool m_dark;

@@ -44,6 +44,8 @@ public:
 
     // The notes the list shows and the keys act on: live notes matching the tag filter, newest
     // edit first (equal dates keep the order of creation), at most five. Pinning plays no part.
+    // Kept between changes: a change of one note updates it from that note alone, so typing into a
+    // long list does not sort the whole list at every commit.
     QList<Note> visibleNotes() const;
 
     // Null when nothing is selected. The selection may name a note that is no longer visible.
@@ -89,6 +91,22 @@ Q_SIGNALS:
     void noteDeleted(const QUuid& id);
 
 private:
+    // Orders the notes as the list does: newest edit first, then the store's order.
+    struct Ranked {
+        Note note;
+        qsizetype index; // in the store's list
+        bool isAbove(const Ranked& other) const;
+    };
+
+    void storeNoteChanged(const QUuid& id);
+    void storeChanged();
+    void invalidateVisible();
+    bool isListed(const Note& note) const;
+    void computeVisible() const;
+    // The visible notes after a change of this note alone, when they follow from the ones before;
+    // false when the whole list must be read again.
+    bool updateVisible(const QUuid& id);
+
     void setSelectedNoteId(const QUuid& id);
     void setHoverNoteId(const QUuid& id);
     void reselectAfterDeletion(int index);
@@ -102,4 +120,10 @@ private:
     QUuid m_hoverNoteId;
     QUuid m_editingNoteId;
     bool m_explorerShown = false;
+    // The visible notes, read from the store when first needed after a change the list cannot
+    // follow note by note (a new filter, many notes at once).
+    mutable QList<Ranked> m_visible;
+    mutable bool m_visibleValid = false;
+    // The store's notesChanged that follows a noteChanged already handled.
+    bool m_noteChangeHandled = false;
 };

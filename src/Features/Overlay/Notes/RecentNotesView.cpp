@@ -10,6 +10,7 @@
 #include "Views/Style/ThinScrollBar.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -65,12 +66,17 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
     }
     m_emptyTitle->setFont(NoteListStyle::font(13));
     m_emptyHint->setFont(NoteListStyle::font(11, QFont::Medium));
+    QColor title = NoteListStyle::primaryColor(dark);
+    title.setAlphaF(0.6f);
+    m_emptyTitle->setStyleSheet(colourStyle(title));
+    m_emptyHint->setStyleSheet(colourStyle(OverlayPalette::dimmedText(dark, 0.6 * 0.7)));
+    m_emptyHint->setText(QStringLiteral("Press Ctrl+N for new note"));
     m_rowsLayout->addWidget(m_empty);
     m_rowsLayout->addStretch(1);
     m_scrollArea->setWidget(m_content);
     layout->addWidget(m_scrollArea);
 
-    connect(model, &RecentNotesModel::notesChanged, this, &RecentNotesView::scheduleRebuild);
+    connect(model, &RecentNotesModel::notesChanged, this, &RecentNotesView::scheduleSync);
     connect(model, &RecentNotesModel::selectedNoteIdChanged, this, [this](const QUuid& id) {
         refreshLooks();
         if (!id.isNull())
@@ -90,7 +96,7 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
         scrollToRow(id, Placement::Centre, revealScrollMs, QEasingCurve::InOutCubic);
     });
     connect(m_lift, &LiftAnimator::levelChanged, this, &RecentNotesView::liftChanged);
-    rebuild();
+    sync();
 }
 
 RecentNoteRow* RecentNotesView::row(const QUuid& id) const {
@@ -110,47 +116,58 @@ QStringList RecentNotesView::emptyMessage() const {
     return lines;
 }
 
-void RecentNotesView::scheduleRebuild() {
-    // Rows report swipes from their own mouse handlers; the list is rebuilt after those return.
-    if (m_rebuildScheduled)
+void RecentNotesView::scheduleSync() {
+    // Rows report swipes from their own mouse handlers; the list changes after those return.
+    if (m_syncScheduled)
         return;
-    m_rebuildScheduled = true;
-    QTimer::singleShot(0, this, &RecentNotesView::rebuild);
+    m_syncScheduled = true;
+    QTimer::singleShot(0, this, &RecentNotesView::sync);
 }
 
-void RecentNotesView::rebuild() {
-    m_rebuildScheduled = false;
+void RecentNotesView::sync() {
+    m_syncScheduled = false;
     if (!m_model)
         return;
-    const int kept = m_scroller->targetValue();
-    for (RecentNoteRow* row : std::as_const(m_rows)) {
-        m_rowsLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
-
     const QList<Note> notes = m_model->visibleNotes();
-    const bool dark = m_dark;
-    const bool filtered = m_model->tagFilter() && m_model->tagFilter()->isActive();
-    m_empty->setVisible(notes.isEmpty());
-    m_emptyTitle->setText(filtered ? QStringLiteral("No recent notes match this tag")
-                                   : QStringLiteral("Your recent notes appear here"));
-    m_emptyHint->setText(QStringLiteral("Press Ctrl+N for new note"));
-    m_emptyHint->setVisible(!filtered);
-    QColor title = NoteListStyle::primaryColor(dark);
-    title.setAlphaF(0.6f);
-    m_emptyTitle->setStyleSheet(colourStyle(title));
-    m_emptyHint->setStyleSheet(colourStyle(OverlayPalette::dimmedText(dark, 0.6 * 0.7)));
+    showEmptyMessage(notes.isEmpty());
 
-    int position = m_rowsLayout->indexOf(m_empty) + 1;
+    QHash<QUuid, RecentNoteRow*> previous;
+    for (RecentNoteRow* row : std::as_const(m_rows))
+        previous.insert(row->noteId(), row);
+    QList<RecentNoteRow*> rows;
+    rows.reserve(notes.size());
+    bool added = false;
     for (const Note& note : notes) {
+        if (RecentNoteRow* row = previous.take(note.id)) {
+            row->setNote(note);
+            rows.append(row);
+            continue;
+        }
         auto* row = new RecentNoteRow(note, m_model, m_model->clock(), m_dark, m_content);
         row->setLift(m_lift->level(note.id));
-        m_rowsLayout->insertWidget(position++, row);
-        row->show(); // now, not on the layout's next turn, so the list's height is known at once
-        m_rows.append(row);
+        rows.append(row);
+        added = true;
     }
+    const bool reshaped = added || !previous.isEmpty() || rows != m_rows;
+    if (!reshaped)
+        return; // the rows stay; any of them that changed lays itself out again
+    const int kept = m_scroller->targetValue();
+    for (RecentNoteRow* gone : std::as_const(previous)) {
+        m_rowsLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    // Rows out of place are taken out and put back where they now go.
+    const int first = m_rowsLayout->indexOf(m_empty) + 1;
+    for (int i = 0; i < rows.size(); ++i) {
+        RecentNoteRow* row = rows.at(i);
+        if (m_rowsLayout->indexOf(row) == first + i)
+            continue;
+        m_rowsLayout->removeWidget(row);
+        m_rowsLayout->insertWidget(first + i, row);
+        row->show(); // now, not on the layout's next turn, so the list's height is known at once
+    }
+    m_rows = rows;
     refreshLooks();
     // The list keeps its place: the scroll area takes the new rows' height now (setting the mode
     // again lays the content out at once) rather than after showing the top.
@@ -158,6 +175,14 @@ void RecentNotesView::rebuild() {
     m_scrollArea->setWidgetResizable(true);
     if (!m_scroller->isRunning())
         m_scrollArea->verticalScrollBar()->setValue(kept);
+}
+
+void RecentNotesView::showEmptyMessage(bool empty) {
+    const bool filtered = m_model->tagFilter() && m_model->tagFilter()->isActive();
+    m_empty->setVisible(empty);
+    m_emptyTitle->setText(filtered ? QStringLiteral("No recent notes match this tag")
+                                   : QStringLiteral("Your recent notes appear here"));
+    m_emptyHint->setVisible(!filtered);
 }
 
 void RecentNotesView::refreshLooks() {

@@ -15,9 +15,11 @@ class RecentNoteRow;
 class RecentNotesModel;
 
 // The recent notes under the editor: a list area 140 px high with one row per visible note, or a
-// short message when there is none. Rows are rebuilt from the model whenever the notes or the
-// filter change. (The tag-filter bar above it is a TagFilterBar of its own.) The row under the
-// pointer lifts with a shadow, and the list glides to the rows it is asked to show.
+// short message when there is none. When the notes or the filter change, the rows follow the model
+// by note: a row whose note is still shown stays the same widget (updated in place when its note
+// changed), rows are made only for notes that came in and dropped for notes that went. (The tag-filter bar
+// above it is a TagFilterBar of its own.) The row under the pointer lifts with a shadow, and the list glides
+// to the rows it is asked to show.
 class RecentNotesView : public QWidget {
     Q_OBJECT
 
@@ -45,8 +47,9 @@ protected:
 private:
     enum class Placement { Centre, Top };
 
-    void scheduleRebuild();
-    void rebuild();
+    void scheduleSync();
+    void sync();
+    void showEmptyMessage(bool empty);
     void refreshLooks();
     void scrollToRow(const QUuid& id, Placement placement, int durationMs, QEasingCurve::Type easing);
     void liftChanged(const QUuid& id, double level);
@@ -63,5 +66,5 @@ private:
     LiftAnimator* m_lift;
     ScrollAnimator* m_scroller;
     bool m_dark;
-    bool m_rebuildScheduled = false;
+    bool m_syncScheduled = false;
 };

@@ -5,6 +5,7 @@
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Platform/SettingsKeys.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -338,6 +339,85 @@ private Q_SLOTS:
         selectText(QStringLiteral("n1"));
         m_model->filterByTag(QStringLiteral("other"));
         QCOMPARE(m_model->selectedNoteId(), ids[0]);
+    }
+
+    // The list follows each change of one note from that note alone; after any mix of changes it
+    // shows what a list read afresh from the store shows.
+    void followsChangesAsAFreshListWould_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<QString>("filter");
+        for (const quint32 seed : {1u, 2u, 3u, 4u}) {
+            QTest::addRow("seed %u", seed) << seed << QString();
+            QTest::addRow("seed %u, filtered", seed) << seed << QStringLiteral("work");
+        }
+    }
+    void followsChangesAsAFreshListWould() {
+        QFETCH(quint32, seed);
+        QFETCH(QString, filter);
+        QRandomGenerator random(seed);
+        m_filter->setTag(filter);
+        TagFilter freshFilter;
+        freshFilter.setTag(filter);
+        const Timestamp start = m_env->clock().now();
+        const auto texts = [](const QList<Note>& notes) {
+            QStringList texts;
+            for (const Note& note : notes)
+                texts.append(note.text);
+            return texts;
+        };
+        QList<QUuid> ids;
+        for (int step = 0; step < 400; ++step) {
+            // Mostly later, now and then the same moment (equal dates) or an earlier one (a clock
+            // set back).
+            const int when = int(random.bounded(10));
+            if (when == 0)
+                m_env->clock().setNow(start.addSeconds(random.bounded(3600)));
+            else if (when > 2)
+                m_env->clock().advanceSeconds(1 + random.bounded(60));
+            const QString text =
+                QStringLiteral("note %1%2").arg(step).arg(random.bounded(3) == 0 ? " #work" : "");
+            const QUuid id = ids.isEmpty() ? QUuid() : ids.at(random.bounded(qsizetype(ids.size())));
+            switch (ids.size() < 3 ? 0 : random.bounded(7)) {
+            case 0:
+                ids.append(*m_store->save(text));
+                break;
+            case 1:
+            case 2:
+                m_store->update(id, text);
+                break;
+            case 3:
+                m_store->togglePin(id);
+                break;
+            case 4:
+                m_store->softDelete(id);
+                break;
+            case 5:
+                m_store->restore(id);
+                break;
+            case 6:
+                if (random.bounded(8) == 0)
+                    m_store->emptyRecycleBin();
+                else
+                    ids.append(*m_store->save(text));
+                break;
+            }
+            RecentNotesModel fresh(&freshFilter, {*m_store, m_env->defaults(), m_env->clock()});
+            const QStringList expected = texts(fresh.visibleNotes());
+            const QStringList shown = texts(m_model->visibleNotes());
+            QVERIFY2(shown == expected, qPrintable(QStringLiteral("step %1: %2 instead of %3")
+                                                       .arg(step)
+                                                       .arg(shown.join(u'|'), expected.join(u'|'))));
+        }
+    }
+
+    void aChangeOfOneNoteIsAnnouncedOnce() {
+        const QList<QUuid> ids = addNotes(6);
+        QSignalSpy changed(m_model.get(), &RecentNotesModel::notesChanged);
+        m_store->update(ids[2], QStringLiteral("n3 edited"));
+        m_store->softDelete(ids[5]);
+        m_store->emptyRecycleBin();
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(visibleTexts(), (QStringList{"n3 edited", "n5", "n4", "n2", "n1"}));
     }
 };
 

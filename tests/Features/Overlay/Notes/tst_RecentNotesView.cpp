@@ -10,6 +10,7 @@
 #include "Features/Overlay/Notes/RecentNotesView.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Features/Overlay/Notes/TagPillView.h"
+#include "Features/Overlay/Notes/TagPillsView.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
@@ -277,14 +278,113 @@ private Q_SLOTS:
         QCOMPARE(lifted.center().x(), restNow.center().x());
         QCOMPARE(rowOf(other)->lift(), 0.0);
 
-        // A rebuilt list keeps the lifted look of the row.
+        // A row that moves keeps its look; so does one made anew for the note.
         m_store->togglePin(other);
-        QTRY_VERIFY(m_view->row(id) && m_view->row(id) != row);
+        QTRY_COMPARE(m_view->rows().first()->noteId(), other);
+        QCOMPARE(m_view->row(id), row);
+        QCOMPARE(row->lift(), 1.0);
+        m_filter->setTag(QStringLiteral("elsewhere"));
+        QTRY_VERIFY(!m_view->row(id));
+        m_filter->clear();
+        QTRY_VERIFY(m_view->row(id));
         QCOMPARE(m_view->row(id)->lift(), 1.0);
 
         m_model->setPointerInside(id, false);
         QTRY_COMPARE(m_view->row(id)->lift(), 0.0);
         QCOMPARE(m_view->row(id)->cardRect(), QRectF(m_view->row(id)->restCardRect()));
+    }
+
+    // A change of one note touches its row alone: the other rows stay the same widgets, in their
+    // order, and keep the selection's look.
+    void anEditedNoteIsShownInItsOwnRow_data() {
+        QTest::addColumn<int>("edited"); // the row whose note is edited, from the top
+        QTest::addColumn<bool>("later"); // edited at a later moment, so it moves to the top
+        QTest::newRow("the top note") << 0 << true;
+        QTest::newRow("a note further down") << 3 << true;
+        QTest::newRow("at the same moment, in place") << 3 << false;
+    }
+    void anEditedNoteIsShownInItsOwnRow() {
+        QFETCH(int, edited);
+        QFETCH(bool, later);
+        for (int i = 0; i < 6; ++i)
+            add(QStringLiteral("note %1").arg(i));
+        QTRY_COMPARE(m_view->rows().size(), 5);
+        m_model->selectNextNote(1);
+        m_model->selectNextNote(1);
+        const QList<RecentNoteRow*> before = m_view->rows();
+        const QList<QPointer<RecentNoteCard>> cards = [&] {
+            QList<QPointer<RecentNoteCard>> cards;
+            for (RecentNoteRow* row : before)
+                cards.append(row->card());
+            return cards;
+        }();
+        const QUuid selected = m_model->selectedNoteId();
+        const QUuid id = before.at(edited)->noteId();
+
+        if (later)
+            m_env->clock().advanceSeconds(60);
+        else
+            m_env->clock().setNow(m_store->note(id)->lastEdited());
+        QVERIFY(m_store->update(id, QStringLiteral("Groceries\nmilk and bread #shop")));
+        RecentNoteCard* card = m_view->row(id)->card();
+        QTRY_COMPARE(card->viewer()->titleLabel()->text(), QStringLiteral("Groceries"));
+        QList<RecentNoteRow*> expected = before;
+        if (later)
+            expected.move(edited, 0);
+        QCOMPARE(m_view->rows(), expected);
+        for (int i = 0; i < before.size(); ++i)
+            QCOMPARE(before.at(i)->card(), cards.at(i).data()); // no card was made anew
+
+        QCOMPARE(card->viewer()->previewLabel()->text(), QStringLiteral("milk and bread #shop"));
+        QCOMPARE(card->tagPills()->tags(), QStringList{"shop"});
+        QCOMPARE(card->dateLabel()->text(), noteDateText(*m_store->note(id)));
+        // The row grows for the second line and the pills: the card gets all the height it needs.
+        QTRY_VERIFY(card->height() >= card->heightForWidth(card->width()));
+        QCOMPARE(card->tagPills()->height(), card->tagPills()->sizeHint().height());
+        QCOMPARE(m_model->selectedNoteId(), selected);
+        QVERIFY(m_view->row(selected)->card()->isHighlighted());
+        for (RecentNoteRow* row : m_view->rows())
+            QCOMPARE(row->card()->isHighlighted(), row->noteId() == selected);
+    }
+
+    void aNewNoteComesOnTopAndTheOldestRowLeaves() {
+        for (int i = 0; i < 5; ++i)
+            add(QStringLiteral("note %1").arg(i));
+        QTRY_COMPARE(m_view->rows().size(), 5);
+        const QList<RecentNoteRow*> before = m_view->rows();
+        const QPointer<RecentNoteRow> oldest = before.last();
+
+        const QUuid id = add(QStringLiteral("just typed"));
+        QTRY_COMPARE(m_view->rows().first()->noteId(), id);
+        QCOMPARE(m_view->rows().mid(1), before.mid(0, 4));
+        QCOMPARE(m_view->rows().first()->card()->viewer()->titleLabel()->text(),
+                 QStringLiteral("just typed"));
+        QTRY_VERIFY(!oldest); // gone, not just hidden
+        // Laid out top to bottom in the list's order.
+        for (int i = 1; i < m_view->rows().size(); ++i)
+            QVERIFY(m_view->rows().at(i)->y() > m_view->rows().at(i - 1)->y());
+    }
+
+    void aBinnedNoteLeavesAndTheNextComesIntoView() {
+        QList<QUuid> ids;
+        for (int i = 0; i < 6; ++i)
+            ids.prepend(add(QStringLiteral("note %1").arg(i))); // newest first
+        QTRY_COMPARE(m_view->rows().size(), 5);
+        const QList<RecentNoteRow*> before = m_view->rows();
+        const QPointer<RecentNoteRow> binned = before.at(1);
+
+        m_store->softDelete(ids[1]);
+        QTRY_VERIFY(!m_view->row(ids[1]));
+        QCOMPARE(m_view->rows().mid(0, 4),
+                 (QList<RecentNoteRow*>{before[0], before[2], before[3], before[4]}));
+        QCOMPARE(m_view->rows().last()->noteId(), ids[5]);
+        QTRY_VERIFY(!binned);
+        for (int i = 1; i < m_view->rows().size(); ++i)
+            QVERIFY(m_view->rows().at(i)->y() > m_view->rows().at(i - 1)->y());
+
+        m_store->restore(ids[1]); // restoring renews the date: back on top, in a row of its own
+        QTRY_COMPARE(m_view->rows().first()->noteId(), ids[1]);
+        QCOMPARE(m_view->rows().mid(1), (QList<RecentNoteRow*>{before[0], before[2], before[3], before[4]}));
     }
 
     void keysGlideTheListToTheSelection() {
