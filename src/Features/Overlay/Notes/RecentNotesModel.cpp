@@ -71,7 +71,17 @@ QList<Note> RecentNotesModel::visibleNotes() const {
     return visible;
 }
 
+bool RecentNotesModel::isWaitingForNotes() const {
+    return !m_store->isLoaded();
+}
+
 void RecentNotesModel::computeVisible() const {
+    // Shown while the store still reads its file (the panel at launch): no notes until it says it
+    // has them, rather than waiting for them.
+    if (isWaitingForNotes()) {
+        m_visible.clear();
+        return;
+    }
     const QList<Note>& notes = m_store->notes();
     std::vector<int> candidates;
     candidates.reserve(notes.size());

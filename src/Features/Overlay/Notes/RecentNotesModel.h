@@ -47,6 +47,8 @@ public:
     // Kept between changes: a change of one note updates it from that note alone, so typing into a
     // long list does not sort the whole list at every commit.
     QList<Note> visibleNotes() const;
+    // Whether the store is still reading its notes; the list is empty until notesChanged.
+    bool isWaitingForNotes() const;
 
     // Null when nothing is selected. The selection may name a note that is no longer visible.
     QUuid selectedNoteId() const { return m_selectedNoteId; }

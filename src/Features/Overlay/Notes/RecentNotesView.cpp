@@ -129,7 +129,8 @@ void RecentNotesView::sync() {
     if (!m_model)
         return;
     const QList<Note> notes = m_model->visibleNotes();
-    showEmptyMessage(notes.isEmpty());
+    // No "no notes" message for a list that is still being read.
+    showEmptyMessage(notes.isEmpty() && !m_model->isWaitingForNotes());
 
     QHash<QUuid, RecentNoteRow*> previous;
     for (RecentNoteRow* row : std::as_const(m_rows))

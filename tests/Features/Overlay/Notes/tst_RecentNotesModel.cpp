@@ -6,8 +6,10 @@
 #include "Platform/SettingsKeys.h"
 
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 class RecentNotesModelTest : public QObject {
     Q_OBJECT
@@ -60,6 +62,49 @@ private Q_SLOTS:
         m_filter.reset();
         m_store.reset();
         m_env.reset();
+    }
+
+    // The panel at launch is built while the store still reads "notes.json" on a worker: the list
+    // shows no notes rather than wait, and fills in when the read is done. Whoever needs the notes
+    // themselves gets them at once, even with every worker busy.
+    void aListShownBeforeTheNotesAreReadFillsInAfter() {
+        addNotes(3);
+        m_store->waitUntilWritten();
+        m_model.reset();
+        m_store.reset();
+
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore started;
+        QSemaphore hold;
+        const auto occupyTheWorker = [&] {
+            pool.start([&] {
+                started.release();
+                hold.acquire();
+            });
+            started.acquire();
+        };
+        occupyTheWorker();
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        m_model = std::make_unique<RecentNotesModel>(
+            m_filter.get(), RecentNotesModel::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
+        QSignalSpy changed(m_model.get(), &RecentNotesModel::notesChanged);
+        QVERIFY(m_model->isWaitingForNotes());
+        QVERIFY(visibleTexts().isEmpty());
+        hold.release();
+        QTRY_COMPARE(changed.size(), 1);
+        QVERIFY(!m_model->isWaitingForNotes());
+        QCOMPARE(visibleTexts(), (QStringList{"n3", "n2", "n1"}));
+
+        m_model.reset();
+        m_store.reset();
+        occupyTheWorker();
+        m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        QCOMPARE(m_store->notes().size(), 3);
+        hold.release();
+        pool.waitForDone();
+        pool.setMaxThreadCount(threads);
     }
 
     void listsTheFiveLatestEditsFirst_data() {
