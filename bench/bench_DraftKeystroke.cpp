@@ -203,6 +203,9 @@ void BM_TypingWithManyNotes(benchmark::State& state) {
         const NoteStore& store = overlay.store;
         DraftController& draft = overlay.draft;
         QWidget* editor = overlay.show(defaults);
+        // The store reads its file on a worker; typing starts once the list is read and shown.
+        benchmark::DoNotOptimize(store.notes().size());
+        QApplication::processEvents();
 
         for (auto _ : state) {
             for (const QChar letter : QStringLiteral("a thought ")) {

@@ -52,9 +52,11 @@ for run in $(seq 1 "$runs"); do
   mapped=$(printf '%.0f' "$mapped")
   e2e_wait_until 10 grep -q "launch: overlay shown" "$log" || e2e_fail "no launch timeline in $log"
   e2e_wait_until 10 grep -q "launch: tray icon set up" "$log" || e2e_fail "the tray icon was not set up"
+  # The tray icon is set up after the overlay is shown, so the wait ends idle after the overlay's
+  # own preparations.
   idle=$(awk -v started="$(step_ms 'launch delay started')" -v prepared="$(step_ms 'overlay prepared')" \
-    -v tray="$(step_ms 'tray icon set up')" -v showing="$(step_ms 'showing the overlay')" 'BEGIN {
-      busy = started; if (prepared > busy) busy = prepared; if (tray > busy) busy = tray
+    -v showing="$(step_ms 'showing the overlay')" 'BEGIN {
+      busy = started; if (prepared > busy) busy = prepared
       idle = showing - busy; print (idle > 0 ? int(idle + 0.5) : 0) }')
   main_began=$(printf '%.0f' "$(step_ms 'main began')")
   mapped_all+=("$mapped")
