@@ -161,7 +161,8 @@ private Q_SLOTS:
     }
 
     void emptyMessages() {
-        QCOMPARE(m_view->emptyMessage(),
+        // The store reads its file on a worker; no message is shown until the read ends.
+        QTRY_COMPARE(m_view->emptyMessage(),
                  (QStringList{"Your recent notes appear here", "Press Ctrl+N for new note"}));
         add(QStringLiteral("plain"));
         QTRY_COMPARE(m_view->rows().size(), 1);
