@@ -12,7 +12,8 @@ void TransitionEffect::setProgress(double progress) {
     if (progress == m_progress)
         return;
     m_progress = progress;
-    updateBoundingRect();
+    // The bounding rectangle covers the whole way and stays put: a changed one would repaint the
+    // whole parent widget on every frame, and under a translucent panel everything beneath it.
     update();
 }
 
@@ -21,23 +22,33 @@ double TransitionEffect::opacity() const {
 }
 
 double TransitionEffect::scale() const {
-    return m_look.scale + (1.0 - m_look.scale) * m_progress;
+    return scaleAt(m_progress);
+}
+
+double TransitionEffect::scaleAt(double progress) const {
+    return m_look.scale + (1.0 - m_look.scale) * progress;
 }
 
 QTransform TransitionEffect::transformFor(const QRectF& bounds) const {
-    const double away = 1.0 - m_progress;
+    return transformAt(bounds, m_progress);
+}
+
+QTransform TransitionEffect::transformAt(const QRectF& bounds, double progress) const {
+    const double away = 1.0 - progress;
+    const double scale = scaleAt(progress);
     const QPointF centre = bounds.center();
     const QPointF offset(m_look.shift.x() * bounds.width() * away, m_look.shift.y() * bounds.height() * away);
     QTransform transform;
     transform.translate(centre.x() + offset.x(), centre.y() + offset.y());
-    transform.scale(scale(), scale());
+    transform.scale(scale, scale);
     transform.translate(-centre.x(), -centre.y());
     return transform;
 }
 
 QRectF TransitionEffect::boundingRectFor(const QRectF& rect) const {
-    // Where the widget is drawn now, and where it rests, so moving it repaints both.
-    return rect.united(transformFor(rect).mapRect(rect));
+    // Each corner moves in a straight line from the far look to the rest: the two ends bound every
+    // frame in between.
+    return rect.united(transformAt(rect, 0.0).mapRect(rect));
 }
 
 void TransitionEffect::draw(QPainter* painter) {

@@ -32,6 +32,8 @@ protected:
 
 private:
     QTransform transformFor(const QRectF& bounds) const;
+    QTransform transformAt(const QRectF& bounds, double progress) const;
+    double scaleAt(double progress) const;
 
     Look m_look;
     double m_progress = 0.0;

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void effectPaintsTheWayBetweenTheLooks_data();
     void effectPaintsTheWayBetweenTheLooks();
     void enteringWidgetIsLiveAtOnceAndEndsAtRest();
+    void framesRepaintOnlyTheWidgetsWay();
     void leavingWidgetFadesFromASnapshot();
     void aNewTransitionTakesOverTheRunningOne();
     void widgetsThatCannotAnimateJustSwitch();
@@ -119,6 +120,39 @@ void WidgetTransitionTest::enteringWidgetIsLiveAtOnceAndEndsAtRest() {
     QVERIFY(!effect); // the widget is drawn plainly again
     QCOMPARE(scene.square->graphicsEffect(), nullptr);
     QCOMPARE(scene.square->geometry(), rest);
+    QVERIFY(scene.isRed(QPoint(150, 100)));
+}
+
+// Under a translucent panel whatever is repainted is painted down to the glass: a frame repaints the
+// way the widget travels and nothing beside it.
+void WidgetTransitionTest::framesRepaintOnlyTheWidgetsWay() {
+    Scene scene;
+    auto* aside = new QWidget(&scene.window);
+    aside->setGeometry(220, 10, 60, 30);
+    aside->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
+    int paints = 0;
+    struct Counter : QObject {
+        int& count;
+        explicit Counter(int& count) : count(count) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    aside->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    paints = 0;
+
+    WidgetTransition transition;
+    transition.enter(scene.square, fromLeft, durationMs, QEasingCurve::InOutQuad);
+    int frames = 0;
+    while (transition.isRunning()) {
+        QTest::qWait(5);
+        ++frames;
+    }
+    QVERIFY(frames > 2);
+    QCOMPARE(paints, 0);
     QVERIFY(scene.isRed(QPoint(150, 100)));
 }
 
