@@ -27,7 +27,6 @@
 #include "Views/Glass/GlassOpacity.h"
 #include "Views/Style/AppearanceMode.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPropertyAnimation>
@@ -252,21 +251,14 @@ void OverlayView::fade(bool in) {
     // The panel fades as one; page and explorer changes in flight end now.
     for (WidgetTransition* transition : m_glass->findChildren<WidgetTransition*>())
         transition->finish();
-    // The glass fades with the page on it.
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_glass->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(m_glass);
-        effect->setOpacity(in ? 0.0 : 1.0);
-        m_glass->setGraphicsEffect(effect);
-    }
-    m_fade = new QPropertyAnimation(effect, "opacity", this);
+    // The window fades, in the compositor: nothing here is painted again for it, so keys typed while
+    // the panel appears cost what they cost at rest. Without a compositor the panel simply appears.
+    QWidget* panel = window();
+    if (in)
+        panel->setWindowOpacity(0.0);
+    m_fade = new QPropertyAnimation(panel, "windowOpacity", this);
     m_fade->setDuration(in ? fadeInMs : fadeOutMs);
     m_fade->setEasingCurve(QEasingCurve::OutCubic);
     m_fade->setEndValue(in ? 1.0 : 0.0);
-    if (in) {
-        // The effect renders the page off screen; drop it once the page is fully shown.
-        connect(m_fade, &QPropertyAnimation::finished, m_glass,
-                [glass = m_glass] { glass->setGraphicsEffect(nullptr); });
-    }
     m_fade->start(QAbstractAnimation::DeleteWhenStopped);
 }

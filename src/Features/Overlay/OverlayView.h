@@ -8,7 +8,6 @@
 
 class NotesSurface;
 class OverlayKeyFilter;
-class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 class QStackedLayout;
 class GlassBackgroundView;

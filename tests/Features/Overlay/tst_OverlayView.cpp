@@ -56,6 +56,7 @@ private Q_SLOTS:
     void ctrlReturnSavesAndShowsSavedToast();
     void returnIsANewLineWithoutSelection();
     void escapeFadesStoresAndHides();
+    void theWindowFadesAndNothingIsDrawnOffScreenForIt();
     void draftFromOutsideReachesTheEditor();
     void pagesAreBuiltWithTheirCloseActions_data();
     void pagesAreBuiltWithTheirCloseActions();
@@ -151,6 +152,30 @@ void OverlayViewTest::escapeFadesStoresAndHides() {
     m_env->clock().advance(OverlayController::dismissDelayMs);
     QCOMPARE(m_panel.hides, 1);
     QCOMPARE(m_env->defaults().stringValue(SettingsKey::currentDraft), QStringLiteral("keep"));
+}
+
+// The fades are the window's, left to the compositor: the panel is never drawn through an effect for
+// them, so a key typed while the panel appears repaints only what it changed.
+void OverlayViewTest::theWindowFadesAndNothingIsDrawnOffScreenForIt() {
+    OverlayView& view = show();
+    QWidget* window = view.window();
+    QVERIFY(window->windowOpacity() < 1.0);
+    const auto drawnThroughAnEffect = [&view] {
+        for (const QWidget* widget : view.findChildren<QWidget*>()) {
+            if (widget->graphicsEffect() && qobject_cast<const GlassBackgroundView*>(widget))
+                return true;
+        }
+        return view.graphicsEffect() != nullptr;
+    };
+    QVERIFY(!drawnThroughAnEffect());
+    QTest::keyClicks(editor(), QStringLiteral("early"));
+    QCOMPARE(editorText(), QStringLiteral("early"));
+    QTRY_COMPARE(window->windowOpacity(), 1.0);
+
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QVERIFY(!drawnThroughAnEffect());
+    QTRY_COMPARE(window->windowOpacity(), 0.0);
+    QCOMPARE(m_panel.hides, 0); // hidden by the controller's own delay, not by the fade
 }
 
 void OverlayViewTest::draftFromOutsideReachesTheEditor() {
@@ -313,8 +338,8 @@ void OverlayViewTest::onlyASettingOfTheGlassRepaintsIt() {
 OverlayView& OverlayViewTest::showSettled() {
     OverlayView& view = show();
     auto* glass = view.findChild<GlassBackgroundView*>();
-    if (glass && !QTest::qWaitFor([glass] { return !glass->graphicsEffect(); }))
-        QTest::qFail("the glass kept its fade-in effect", __FILE__, __LINE__);
+    if (glass && !QTest::qWaitFor([&view] { return view.window()->windowOpacity() == 1.0; }))
+        QTest::qFail("the panel never faded in fully", __FILE__, __LINE__);
     return view;
 }
 
