@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,12 +71,23 @@ std::unique_ptr<QSettings> openSettings(const QString& path) {
 
 } // namespace
 
-Defaults::Defaults(const QString& filePath, QObject* parent)
-    : QObject(parent), m_settings(openSettings(filePath)) {}
+Defaults::Defaults(const QString& filePath, QObject* parent) : QObject(parent) {
+    std::unique_ptr<QSettings> file = openSettings(filePath);
+    m_filePath = file->fileName();
+    for (const QString& key : file->allKeys())
+        m_values.insert(key, file->value(key));
+    m_file = file.release();
+    m_writer.setObjectName(QStringLiteral("settings writer"));
+    m_file->moveToThread(&m_writer);
+    connect(&m_writer, &QThread::finished, m_file, &QObject::deleteLater);
+    m_writer.start(QThread::LowPriority);
+}
 
 Defaults::~Defaults() {
-    if (m_syncScheduled)
+    if (!m_pending.empty())
         sync();
+    m_writer.quit();
+    m_writer.wait();
 }
 
 void Defaults::registerDefaults(const QVariantMap& values) {
@@ -83,16 +96,16 @@ void Defaults::registerDefaults(const QVariantMap& values) {
 }
 
 bool Defaults::contains(const QString& key) const {
-    return m_settings->contains(key) || m_registered.contains(key);
+    return m_values.contains(key) || m_registered.contains(key);
 }
 
 bool Defaults::containsStored(const QString& key) const {
-    return m_settings->contains(key);
+    return m_values.contains(key);
 }
 
 QVariant Defaults::value(const QString& key, const QVariant& fallback) const {
-    if (m_settings->contains(key))
-        return m_settings->value(key);
+    if (const auto stored = m_values.constFind(key); stored != m_values.cend())
+        return *stored;
     return m_registered.value(key, fallback);
 }
 
@@ -118,36 +131,77 @@ QString Defaults::stringValue(const QString& key, const QString& fallback) const
 }
 
 void Defaults::setValue(const QString& key, const QVariant& value) {
-    m_settings->setValue(key, value);
-    scheduleSync();
+    m_values.insert(key, value);
+    record(key, value);
     Q_EMIT changed(key);
 }
 
 void Defaults::remove(const QString& key) {
-    m_settings->remove(key);
-    scheduleSync();
+    m_values.remove(key);
+    record(key, std::nullopt);
     Q_EMIT changed(key);
 }
 
-void Defaults::scheduleSync() {
-    if (m_syncScheduled)
+void Defaults::record(const QString& key, std::optional<QVariant> value) {
+    // Only the last change of a key before the hand-over is written.
+    const auto same = std::find_if(m_pending.begin(), m_pending.end(),
+                                   [&key](const Change& change) { return change.first == key; });
+    if (same != m_pending.end())
+        same->second = std::move(value);
+    else
+        m_pending.emplace_back(key, std::move(value));
+    if (m_flushScheduled)
         return;
-    m_syncScheduled = true;
-    QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(this, &Defaults::flush, Qt::QueuedConnection);
+}
+
+QSettings::Status Defaults::write(QSettings& file, const std::vector<Change>& changes) {
+    for (const auto& [key, value] : changes) {
+        if (value)
+            file.setValue(key, *value);
+        else
+            file.remove(key);
+    }
+    file.sync();
+    return file.status();
+}
+
+void Defaults::flush() {
+    m_flushScheduled = false;
+    if (m_pending.empty())
+        return;
+    QMetaObject::invokeMethod(
+        m_file,
+        [this, file = m_file, changes = std::exchange(m_pending, {})] {
+            const QSettings::Status status = write(*file, changes);
+            if (status != QSettings::NoError)
+                QMetaObject::invokeMethod(
+                    this, [this, status] { reportFailure(status); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 bool Defaults::sync() {
-    m_syncScheduled = false;
-    m_settings->sync();
-    if (m_settings->status() == QSettings::NoError)
+    m_flushScheduled = false;
+    QSettings::Status status = QSettings::NoError;
+    // Behind every change handed over before: the writer takes them in order.
+    QMetaObject::invokeMethod(
+        m_file,
+        [file = m_file, changes = std::exchange(m_pending, {}), &status] { status = write(*file, changes); },
+        Qt::BlockingQueuedConnection);
+    if (status == QSettings::NoError)
         return true;
-    const QString path = m_settings->fileName();
-    qCWarning(lcStorage) << "Cannot save the settings to" << path << "(status" << m_settings->status() << ")";
-    StorageNotices::report(QStringLiteral("write:") + path,
-                           QStringLiteral("Cannot save the settings to %1").arg(path));
+    reportFailure(status);
     return false;
 }
 
+void Defaults::reportFailure(QSettings::Status status) {
+    qCWarning(lcStorage) << "Cannot save the settings to" << m_filePath << "(status" << status << ")";
+    StorageNotices::report(QStringLiteral("write:") + m_filePath,
+                           QStringLiteral("Cannot save the settings to %1").arg(m_filePath));
+}
+
 QString Defaults::filePath() const {
-    return m_settings->fileName();
+    return m_filePath;
 }

@@ -2,16 +2,22 @@
 
 #include <QObject>
 #include <QSettings>
+#include <QThread>
 #include <QVariantMap>
 
-#include <memory>
+#include <optional>
+#include <vector>
 
 // The user's settings: a QSettings INI file plus registered defaults. Registered values live only in
 // memory and are never written; value() and contains() see them. Every write or removal emits
-// changed(key). Writes reach the file together on the next turn of the event loop, and at once
-// with sync(), which the application calls at quit and before another launch takes over. The file
-// is private (0600); anything but a regular file within the size cap in its place is kept aside
-// before QSettings opens it, and a failed save is told to the user.
+// changed(key) and is seen by value() at once.
+//
+// The file is read once, here; writing it (a whole new file, forced to the disk) is a writer
+// thread's job, so a setting changed while the user types never waits on the disk. Changes go to
+// the writer together on the next turn of the event loop, or at once with flush(); sync() also
+// waits until they are on the disk, which the application does at quit and before another launch
+// takes over. The file is private (0600); anything but a regular file within the size cap in its
+// place is kept aside before QSettings opens it, and a failed save is told to the user.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +38,10 @@ public:
 
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
-    // Writes pending changes; false (logged, and told once on the panel) when they could not be.
+    // Hands the pending changes to the writer now, without waiting for it.
+    void flush();
+    // Writes pending changes and waits until they are on the disk; false (logged, and told once on
+    // the panel) when they could not be.
     bool sync();
 
     // A settings file larger than this is no settings file of Brimwell's: it is kept aside.
@@ -44,9 +53,20 @@ Q_SIGNALS:
     void changed(const QString& key);
 
 private:
-    std::unique_ptr<QSettings> m_settings;
-    void scheduleSync();
+    // A value, or nothing for a removal.
+    using Change = std::pair<QString, std::optional<QVariant>>;
 
+    void record(const QString& key, std::optional<QVariant> value);
+    // On the writer thread: applies the changes and writes the file.
+    static QSettings::Status write(QSettings& file, const std::vector<Change>& changes);
+    void reportFailure(QSettings::Status status);
+
+    QString m_filePath;
+    QVariantMap m_values; // what the file holds, with the changes made since
     QVariantMap m_registered;
-    bool m_syncScheduled = false;
+    std::vector<Change> m_pending;
+    bool m_flushScheduled = false;
+    // Lives in m_writer from the end of the constructor on, and is only used there.
+    QSettings* m_file = nullptr;
+    QThread m_writer;
 };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +48,34 @@ private Q_SLOTS:
         defaults.remove(SettingsKey::toolbarLocked);
         QCOMPARE(changed.count(), 3);
         QCOMPARE(defaults.boolValue(SettingsKey::toolbarLocked), true);
+    }
+
+    // Reads see a change at once; the file gets the last change of every key, in the background,
+    // and whatever is still pending when the settings close.
+    void changesReachTheFileInTheBackground() {
+        Defaults& defaults = m_env->defaults();
+        const auto fileHolds = [&defaults](const char* key) {
+            return QSettings(defaults.filePath(), QSettings::IniFormat).value(QLatin1String(key));
+        };
+        defaults.setValue(SettingsKey::wrapWidth, 60);
+        defaults.remove(SettingsKey::wrapWidth);
+        defaults.setValue(SettingsKey::wrapWidth, 72);
+        defaults.setValue(SettingsKey::toolbarLocked, true);
+        defaults.remove(SettingsKey::toolbarLocked);
+        QCOMPARE(defaults.intValue(SettingsKey::wrapWidth), 72);
+        QVERIFY(!defaults.containsStored(SettingsKey::toolbarLocked));
+        QTRY_COMPARE(fileHolds(SettingsKey::wrapWidth).toInt(), 72);
+        QVERIFY(!fileHolds(SettingsKey::toolbarLocked).isValid());
+
+        defaults.setValue(SettingsKey::glassOpacity, 0.25);
+        defaults.flush();
+        QTRY_COMPARE(fileHolds(SettingsKey::glassOpacity).toDouble(), 0.25);
+
+        {
+            Defaults closing(defaults.filePath());
+            closing.setValue(SettingsKey::currentDraft, QStringLiteral("last words"));
+        }
+        QCOMPARE(fileHolds(SettingsKey::currentDraft).toString(), QStringLiteral("last words"));
     }
 
     void stringsComeBackExactly_data() {
@@ -99,6 +128,7 @@ private Q_SLOTS:
                 .size(),
             1);
         QVERIFY(!StorageNotices::shared().takePending().isEmpty());
+        QVERIFY(defaults.sync());
         QCOMPARE(Defaults(path).boolValue(SettingsKey::hasSeenWelcome), true);
     }
 
@@ -124,6 +154,12 @@ private Q_SLOTS:
         const QStringList told = StorageNotices::shared().takePending();
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(QStringLiteral("settings")), qPrintable(told.first()));
+
+        // Written in the background, a failure is told all the same.
+        QVERIFY(writeFile(m_env->path(QStringLiteral("blocked too")), "a file where a folder should be"));
+        Defaults background(m_env->path(QStringLiteral("blocked too/Brimwell.conf")));
+        background.setValue(SettingsKey::wrapWidth, 60);
+        QTRY_COMPARE(StorageNotices::shared().pending().size(), 1);
     }
 
 private:

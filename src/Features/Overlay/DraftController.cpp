@@ -162,7 +162,8 @@ void DraftController::finishPendingWork() {
 void DraftController::storeDraftNow() {
     m_storeTimer->stop();
     m_store.autosaveDraft();
-    m_defaults.sync();
+    // On its way to the disk at once, off this thread; quitting waits for it.
+    m_defaults.flush();
 }
 
 void DraftController::storeDraftIfPending() {

@@ -83,7 +83,7 @@ QList<ClipboardEntry> ClipboardManager::sortedHistory() const {
 
 void ClipboardManager::setRetentionDays(int days) {
     m_defaults.setValue(QString::fromLatin1(SettingsKey::clipboardRetentionDays), days);
-    m_defaults.sync();
+    m_defaults.flush();
     if (days == m_retentionDays)
         return;
     m_retentionDays = days;
