@@ -84,8 +84,8 @@ Defaults::Defaults(const QString& filePath, QObject* parent) : QObject(parent) {
 }
 
 Defaults::~Defaults() {
-    if (!m_pending.empty())
-        sync();
+    // Also waits for changes handed over before: a thread that quits drops the work still queued.
+    sync();
     m_writer.quit();
     m_writer.wait();
 }

@@ -76,6 +76,12 @@ private Q_SLOTS:
             closing.setValue(SettingsKey::currentDraft, QStringLiteral("last words"));
         }
         QCOMPARE(fileHolds(SettingsKey::currentDraft).toString(), QStringLiteral("last words"));
+        {
+            Defaults closing(defaults.filePath());
+            closing.setValue(SettingsKey::currentDraft, QStringLiteral("handed over"));
+            closing.flush();
+        }
+        QCOMPARE(fileHolds(SettingsKey::currentDraft).toString(), QStringLiteral("handed over"));
     }
 
     void stringsComeBackExactly_data() {
