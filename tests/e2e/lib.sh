@@ -295,6 +295,14 @@ e2e_signal_brimwell() {
   [ -n "$BRIMWELL_PID" ] && kill "-$1" "$BRIMWELL_PID" 2>/dev/null
 }
 
+# Skips the scenario (passing) when one of the named tools is not installed.
+e2e_require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { e2e_log "SKIP: $tool is not installed (scripts/install-deps)"; exit 0; }
+  done
+}
+
 # A private PulseAudio server whose default microphone carries what is played into the sink
 # "speaker" (its monitor, remapped, since Qt lists no monitors as inputs). Call after e2e_setup;
 # returns 1, with the reason logged, when PulseAudio cannot start here.

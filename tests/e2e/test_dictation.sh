@@ -5,9 +5,7 @@
 # English model (too weak for a synthetic voice to check its words) only that text arrived.
 source "$(dirname "$0")/lib.sh"
 
-for tool in pulseaudio pactl paplay espeak-ng; do
-  command -v "$tool" >/dev/null || { e2e_log "SKIP: $tool is not installed (scripts/install-deps)"; exit 0; }
-done
+e2e_require_tools pulseaudio pactl paplay espeak-ng
 
 export QT_LOGGING_RULES="com.brimwell.app.Voice.debug=true"
 e2e_setup

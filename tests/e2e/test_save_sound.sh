@@ -4,9 +4,7 @@
 # for; a save (Ctrl+Return) then plays its sound, which is heard on a private PulseAudio sink.
 source "$(dirname "$0")/lib.sh"
 
-for tool in pulseaudio pactl parec; do
-  command -v "$tool" >/dev/null || { e2e_log "SKIP: $tool is not installed (scripts/install-deps)"; exit 0; }
-done
+e2e_require_tools pulseaudio pactl parec
 
 export QT_LOGGING_RULES="com.brimwell.app.Modules.debug=true"
 e2e_setup

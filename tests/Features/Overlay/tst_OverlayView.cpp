@@ -160,12 +160,10 @@ void OverlayViewTest::theWindowFadesAndNothingIsDrawnOffScreenForIt() {
     OverlayView& view = show();
     QWidget* window = view.window();
     QVERIFY(window->windowOpacity() < 1.0);
-    const auto drawnThroughAnEffect = [&view] {
-        for (const QWidget* widget : view.findChildren<QWidget*>()) {
-            if (widget->graphicsEffect() && qobject_cast<const GlassBackgroundView*>(widget))
-                return true;
-        }
-        return view.graphicsEffect() != nullptr;
+    const auto* glass = view.findChild<GlassBackgroundView*>();
+    QVERIFY(glass);
+    const auto drawnThroughAnEffect = [&view, glass] {
+        return view.graphicsEffect() || glass->graphicsEffect();
     };
     QVERIFY(!drawnThroughAnEffect());
     QTest::keyClicks(editor(), QStringLiteral("early"));
@@ -337,8 +335,7 @@ void OverlayViewTest::onlyASettingOfTheGlassRepaintsIt() {
 
 OverlayView& OverlayViewTest::showSettled() {
     OverlayView& view = show();
-    auto* glass = view.findChild<GlassBackgroundView*>();
-    if (glass && !QTest::qWaitFor([&view] { return view.window()->windowOpacity() == 1.0; }))
+    if (!QTest::qWaitFor([&view] { return view.window()->windowOpacity() == 1.0; }))
         QTest::qFail("the panel never faded in fully", __FILE__, __LINE__);
     return view;
 }
