@@ -4,55 +4,186 @@
 #include "Platform/PrivateFiles.h"
 #include "Platform/StorageNotices.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
-AtomicFileWrite::AtomicFileWrite(const QString& path, bool ownerOnly) : m_path(path), m_file(path) {
+namespace {
+
+// The bytes gathered before they go to the disk in one write(2).
+constexpr qsizetype kChunkSize = qsizetype(128) << 10;
+
+std::mutex& faultMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+AtomicFileWrite::Fault& installedFault() {
+    static AtomicFileWrite::Fault fault;
+    return fault;
+}
+
+// The errno a test wants this step to fail with, or 0.
+int injectedError(AtomicFileWrite::Step step, const QString& path) {
+    std::lock_guard lock(faultMutex());
+    const AtomicFileWrite::Fault& fault = installedFault();
+    return fault ? fault(step, path) : 0;
+}
+
+QByteArray temporaryName(const QString& path) {
+    const QFileInfo info(path);
+    return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                             QStringLiteral(".tmp-") +
+                             QString::number(QRandomGenerator::global()->generate64(), 36));
+}
+
+void syncFolderOf(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::fsync(fd) != 0)
+        qCWarning(lcStorage) << "Cannot sync the folder of" << path << ":" << qt_error_string(errno);
+    ::close(fd);
+}
+
+} // namespace
+
+void AtomicFileWrite::setFault(Fault fault) {
+    std::lock_guard lock(faultMutex());
+    installedFault() = std::move(fault);
+}
+
+AtomicFileWrite::AtomicFileWrite(const QString& path, bool ownerOnly) : m_path(path) {
     if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath())) {
         fail(QStringLiteral("its folder cannot be created"));
         return;
     }
-    const mode_t mode = ownerOnly ? PrivateFiles::fileMode : PrivateFiles::modeForWriting(path);
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        fail(m_file.errorString());
-        return;
-    }
-    // The temporary file gets the final mode before a byte is in it.
-    if (::fchmod(int(m_file.handle()), mode) != 0) {
-        const QString error = qt_error_string(errno);
-        m_file.cancelWriting();
-        fail(error);
-        return;
-    }
-    m_open = true;
+    open(ownerOnly);
 }
 
 AtomicFileWrite::~AtomicFileWrite() {
-    if (m_open)
-        m_file.cancelWriting();
+    discard();
+}
+
+bool AtomicFileWrite::open(bool ownerOnly) {
+    const mode_t mode = ownerOnly ? PrivateFiles::fileMode : PrivateFiles::modeForWriting(m_path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    // An unnamed file, linked into place only once it is whole: a process killed halfway leaves
+    // nothing behind. File systems without them get a hidden named one.
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, PrivateFiles::fileMode);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray name = temporaryName(m_path);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFiles::fileMode);
+        if (fd >= 0)
+            m_tempPath = std::move(name);
+    }
+    if (fd < 0)
+        return fail(qt_error_string(errno));
+    m_fd = fd;
+    // The temporary file gets the final mode before a byte is in it.
+    if (::fchmod(fd, mode) != 0) {
+        const QString error = qt_error_string(errno);
+        discard();
+        return fail(error);
+    }
+    m_buffer.reserve(kChunkSize);
+    return true;
 }
 
 void AtomicFileWrite::write(QByteArrayView bytes) {
-    if (!m_open || !m_error.isEmpty() || bytes.isEmpty())
-        return;
-    if (m_file.write(bytes.data(), bytes.size()) != bytes.size())
-        m_error = m_file.errorString();
+    while (m_fd >= 0 && m_error.isEmpty() && !bytes.isEmpty()) {
+        const qsizetype room = kChunkSize - m_buffer.size();
+        m_buffer.append(bytes.first(std::min(room, bytes.size())));
+        bytes = bytes.sliced(std::min(room, bytes.size()));
+        if (m_buffer.size() < kChunkSize)
+            return;
+        if (!writeOut(m_buffer.constData(), m_buffer.size(), false))
+            return;
+        m_buffer.resize(0); // keeps the room
+    }
+}
+
+bool AtomicFileWrite::writeOut(const char* data, qsizetype size, bool flushing) {
+    while (size > 0) {
+        const Step step = flushing ? Step::Flush : m_wroteAny ? Step::LaterWrite : Step::FirstWrite;
+        ssize_t written = -1;
+        if (const int injected = injectedError(step, m_path))
+            errno = injected;
+        else
+            written = ::write(m_fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // A write that makes no progress is a full disk by another name.
+            m_error = qt_error_string(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        m_wroteAny = true;
+        data += written;
+        size -= written;
+    }
+    return true;
 }
 
 bool AtomicFileWrite::commit() {
-    if (!m_open)
+    if (m_fd < 0)
         return false;
-    m_open = false;
-    if (m_error.isEmpty() && m_file.commit())
-        return true;
-    const QString error = m_error.isEmpty() ? m_file.errorString() : m_error;
-    m_file.cancelWriting();
-    return fail(error);
+    if (m_error.isEmpty() && !m_buffer.isEmpty() && writeOut(m_buffer.constData(), m_buffer.size(), true))
+        m_buffer.resize(0);
+    if (m_error.isEmpty()) {
+        int error = injectedError(Step::Sync, m_path);
+        if (!error && ::fdatasync(m_fd) != 0)
+            error = errno;
+        if (error)
+            m_error = qt_error_string(error);
+    }
+    if (m_error.isEmpty() && m_tempPath.isEmpty()) {
+        // The unnamed file gets a hidden name of its own, then takes the file's place in one rename.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        for (int attempt = 0; attempt < 8 && m_tempPath.isEmpty() && m_error.isEmpty(); ++attempt) {
+            QByteArray name = temporaryName(m_path);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                m_tempPath = std::move(name);
+            else if (errno != EEXIST)
+                m_error = qt_error_string(errno);
+        }
+        if (m_tempPath.isEmpty() && m_error.isEmpty())
+            m_error = qt_error_string(EEXIST);
+    }
+    if (m_error.isEmpty() && ::close(std::exchange(m_fd, -1)) != 0)
+        m_error = qt_error_string(errno);
+    if (m_error.isEmpty()) {
+        int error = injectedError(Step::Replace, m_path);
+        if (!error && ::rename(m_tempPath.constData(), QFile::encodeName(m_path).constData()) != 0)
+            error = errno;
+        if (error)
+            m_error = qt_error_string(error);
+    }
+    if (!m_error.isEmpty()) {
+        discard();
+        return fail(m_error);
+    }
+    m_tempPath.clear();
+    syncFolderOf(m_path);
+    return true;
+}
+
+void AtomicFileWrite::discard() {
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    if (!m_tempPath.isEmpty())
+        ::unlink(std::exchange(m_tempPath, {}).constData());
 }
 
 bool AtomicFileWrite::fail(const QString& error) {
+    m_error = error;
     qCWarning(lcStorage) << "Cannot write" << m_path << ":" << error;
     StorageNotices::report(QStringLiteral("write:") + m_path,
                            QStringLiteral("Cannot save %1: %2").arg(m_path, error));

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
-#include <QSaveFile>
 #include <QString>
+
+#include <functional>
 
 // An atomic write whose bytes come in pieces, so that a large file never has to be whole in
 // memory: the bytes go to a temporary file beside the path (0600 unless the file's owner gave it a
 // mode of their own; ownerOnly: 0600 whatever it was), which replaces the file only when commit()
 // succeeds. Missing folders are created (0700). A failure is logged and the user is told, once.
+//
+// Every step is checked: each write(2), the last bytes flushed at commit, the fdatasync and the
+// rename. Whatever fails (a full disk, an I/O error), the temporary file is discarded and the file
+// stays as it was; nothing half written ever takes its place.
 class AtomicFileWrite {
 public:
     explicit AtomicFileWrite(const QString& path, bool ownerOnly = false);
@@ -17,17 +23,37 @@ public:
     AtomicFileWrite& operator=(const AtomicFileWrite&) = delete;
 
     // False when the temporary file could not be made (already reported).
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return m_fd >= 0; }
     // Appends bytes. After a failure nothing more is written and commit() reports it.
     void write(QByteArrayView bytes);
     // Replaces the file with what was written, waiting for the disk; false (reported) on failure.
     bool commit();
+    // Why the write failed, once it has.
+    QString errorString() const { return m_error; }
+
+    // The steps at which a write can fail, for tests that make it fail there.
+    enum class Step {
+        FirstWrite, // the first bytes handed to the file
+        LaterWrite, // bytes handed after some were written
+        Flush,      // the last bytes, written at commit
+        Sync,       // fdatasync
+        Replace,    // the rename over the file
+    };
+    // Test seam: asked before each step of every write in the process; a non-zero errno makes the
+    // step fail as the system call would have. An empty function removes it.
+    using Fault = std::function<int(Step step, const QString& path)>;
+    static void setFault(Fault fault);
 
 private:
+    bool open(bool ownerOnly);
+    bool writeOut(const char* data, qsizetype size, bool flushing);
     bool fail(const QString& error);
+    void discard();
 
     QString m_path;
-    QSaveFile m_file;
-    bool m_open = false;
+    int m_fd = -1;
+    QByteArray m_tempPath; // a named temporary file, when the file system has no unnamed ones
+    QByteArray m_buffer;
+    bool m_wroteAny = false;
     QString m_error;
 };

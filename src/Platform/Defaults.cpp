@@ -1,13 +1,17 @@
 #include "Platform/Defaults.h"
 
 #include "Platform/AppPaths.h"
+#include "Platform/AtomicFileWrite.h"
 #include "Platform/JsonFile.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/SettingsFile.h"
 #include "Platform/StorageNotices.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,14 +73,57 @@ std::unique_ptr<QSettings> openSettings(const QString& path) {
     return settings;
 }
 
+// A failed save is tried again after this long, if no change has written the file before.
+constexpr int kRetryDelayMs = 10000;
+
 } // namespace
+
+// Holds what the file should hold and writes it whole, on the settings' writer thread.
+class Defaults::Writer : public QObject {
+public:
+    Writer(QString path, QVariantMap values) : m_path(std::move(path)), m_values(std::move(values)) {
+        m_retry.setSingleShot(true);
+        m_retry.setInterval(kRetryDelayMs);
+        connect(&m_retry, &QTimer::timeout, this, [this] { save(); });
+    }
+
+    // True when the file holds every change so far.
+    bool write(const std::vector<Change>& changes) {
+        for (const auto& [key, value] : changes) {
+            if (value)
+                m_values.insert(key, *value);
+            else
+                m_values.remove(key);
+        }
+        if (changes.empty() && !m_unsaved)
+            return true;
+        return save();
+    }
+
+private:
+    bool save() {
+        m_retry.stop();
+        AtomicFileWrite file(m_path);
+        file.write(SettingsFile::encode(m_values));
+        m_unsaved = !file.commit();
+        if (m_unsaved)
+            m_retry.start();
+        return !m_unsaved;
+    }
+
+    const QString m_path;
+    QVariantMap m_values;
+    bool m_unsaved = false;
+    QTimer m_retry{this};
+};
 
 Defaults::Defaults(const QString& filePath, QObject* parent) : QObject(parent) {
     std::unique_ptr<QSettings> file = openSettings(filePath);
     m_filePath = file->fileName();
     for (const QString& key : file->allKeys())
         m_values.insert(key, file->value(key));
-    m_file = file.release();
+    file.reset();
+    m_file = new Writer(m_filePath, m_values);
     m_writer.setObjectName(QStringLiteral("settings writer"));
     m_file->moveToThread(&m_writer);
     connect(&m_writer, &QThread::finished, m_file, &QObject::deleteLater);
@@ -156,17 +203,6 @@ void Defaults::record(const QString& key, std::optional<QVariant> value) {
     QMetaObject::invokeMethod(this, &Defaults::flush, Qt::QueuedConnection);
 }
 
-QSettings::Status Defaults::write(QSettings& file, const std::vector<Change>& changes) {
-    for (const auto& [key, value] : changes) {
-        if (value)
-            file.setValue(key, *value);
-        else
-            file.remove(key);
-    }
-    file.sync();
-    return file.status();
-}
-
 void Defaults::flush() {
     m_flushScheduled = false;
     if (m_pending.empty())
@@ -174,30 +210,29 @@ void Defaults::flush() {
     QMetaObject::invokeMethod(
         m_file,
         [this, file = m_file, changes = std::exchange(m_pending, {})] {
-            const QSettings::Status status = write(*file, changes);
-            if (status != QSettings::NoError)
+            if (!file->write(changes))
                 QMetaObject::invokeMethod(
-                    this, [this, status] { reportFailure(status); }, Qt::QueuedConnection);
+                    this, [this] { reportFailure(); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
 bool Defaults::sync() {
     m_flushScheduled = false;
-    QSettings::Status status = QSettings::NoError;
+    bool written = false;
     // Behind every change handed over before: the writer takes them in order.
     QMetaObject::invokeMethod(
         m_file,
-        [file = m_file, changes = std::exchange(m_pending, {}), &status] { status = write(*file, changes); },
+        [file = m_file, changes = std::exchange(m_pending, {}), &written] { written = file->write(changes); },
         Qt::BlockingQueuedConnection);
-    if (status == QSettings::NoError)
+    if (written)
         return true;
-    reportFailure(status);
+    reportFailure();
     return false;
 }
 
-void Defaults::reportFailure(QSettings::Status status) {
-    qCWarning(lcStorage) << "Cannot save the settings to" << m_filePath << "(status" << status << ")";
+void Defaults::reportFailure() {
+    qCWarning(lcStorage) << "Cannot save the settings to" << m_filePath;
     StorageNotices::report(QStringLiteral("write:") + m_filePath,
                            QStringLiteral("Cannot save the settings to %1").arg(m_filePath));
 }

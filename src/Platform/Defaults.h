@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QSettings>
 #include <QThread>
 #include <QVariantMap>
 
@@ -18,6 +17,11 @@
 // waits until they are on the disk, which the application does at quit and before another launch
 // takes over. The file is private (0600); anything but a regular file within the size cap in its
 // place is kept aside before QSettings opens it, and a failed save is told to the user.
+//
+// QSettings reads the file; the writer thread writes it itself, whole, in QSettings' form
+// (SettingsFile), with every write, the flush and the fdatasync checked: a save that fails (a full
+// disk) leaves the file as it was, and the settings are written again at the next change, after
+// a while, and at sync().
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +61,7 @@ private:
     using Change = std::pair<QString, std::optional<QVariant>>;
 
     void record(const QString& key, std::optional<QVariant> value);
-    // On the writer thread: applies the changes and writes the file.
-    static QSettings::Status write(QSettings& file, const std::vector<Change>& changes);
-    void reportFailure(QSettings::Status status);
+    void reportFailure();
 
     QString m_filePath;
     QVariantMap m_values; // what the file holds, with the changes made since
@@ -67,6 +69,7 @@ private:
     std::vector<Change> m_pending;
     bool m_flushScheduled = false;
     // Lives in m_writer from the end of the constructor on, and is only used there.
-    QSettings* m_file = nullptr;
+    class Writer;
+    Writer* m_file = nullptr;
     QThread m_writer;
 };

@@ -130,8 +130,10 @@ void JsonFile::markPartlyRead(const QString& whatWasLost) {
     m_keepAsideBeforeWrite = true;
 }
 
-bool JsonFile::write(const QByteArray& bytes, const Clock& clock) {
-    if (m_keepAsideBeforeWrite && QFileInfo::exists(m_path)) {
+bool JsonFile::keepAsideIfUnreadable(const Clock& clock) {
+    if (!m_keepAsideBeforeWrite)
+        return true;
+    if (QFileInfo::exists(m_path)) {
         const QString keptAt = setAside(m_path, QStringLiteral("unreadable"), clock.now().toLocalDateTime());
         if (keptAt.isEmpty()) {
             qCWarning(lcStorage) << "Not writing" << m_path
@@ -148,7 +150,11 @@ bool JsonFile::write(const QByteArray& bytes, const Clock& clock) {
             QStringLiteral("The unreadable %1 was kept as %2").arg(fileNameOf(m_path), keptAt));
     }
     m_keepAsideBeforeWrite = false;
-    return writeAtomically(m_path, bytes, m_ownerOnly);
+    return true;
+}
+
+bool JsonFile::write(const QByteArray& bytes, const Clock& clock) {
+    return keepAsideIfUnreadable(clock) && writeAtomically(m_path, bytes, m_ownerOnly);
 }
 
 QByteArray JsonFile::encodeCompact(const QJsonArray& array) {

@@ -51,6 +51,9 @@ public:
     // original is first renamed to "<name>.unreadable-<yyyyMMdd-HHmmss>"; when that rename fails
     // nothing is written. Failures are logged and reported as false.
     bool write(const QByteArray& bytes, const Clock& clock);
+    // The first part of write(): an undecodable original is renamed aside; false when it could not
+    // be (then nothing may replace it).
+    bool keepAsideIfUnreadable(const Clock& clock);
 
     // A file that may hold secrets (copied text) is made readable by its owner only (0600) on
     // every write, also when an older copy was more open.

@@ -17,7 +17,8 @@ private:
 
 } // namespace
 
-JsonFileWriter::JsonFileWriter(JsonFile file) : m_path(file.path()), m_file(std::move(file)) {
+JsonFileWriter::JsonFileWriter(JsonFile file, std::chrono::milliseconds retryInterval)
+    : m_path(file.path()), m_retryInterval(retryInterval), m_file(std::move(file)) {
     m_thread = std::thread([this] { run(); });
 }
 
@@ -49,23 +50,56 @@ bool JsonFileWriter::waitUntilWritten() {
     return m_lastWritten;
 }
 
+bool JsonFileWriter::isWritten() {
+    std::lock_guard lock(m_mutex);
+    return !m_pending && !m_writing && m_lastWritten;
+}
+
+bool JsonFileWriter::writeNow(const QByteArray& bytes, Timestamp now) {
+    std::lock_guard fileLock(m_fileMutex);
+    return m_file.write(bytes, FixedClock(now));
+}
+
 void JsonFileWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_pending || m_stopping; });
-        if (!m_pending)
-            return; // stopping with nothing left to write
+        const auto ready = [this] { return m_pending || m_stopping; };
+        if (m_unwritten && !ready()) {
+            // A failed write is tried again once the wait is over, unless a newer one replaces it.
+            if (!m_wake.wait_for(lock, m_retryInterval, ready)) {
+                auto [bytes, now] = *m_unwritten;
+                m_writing = true;
+                lock.unlock();
+                const bool written = writeNow(bytes, now);
+                lock.lock();
+                m_writing = false;
+                if (written)
+                    m_unwritten.reset();
+                m_lastWritten = written;
+                m_idle.notify_all();
+                continue;
+            }
+        }
+        m_wake.wait(lock, ready);
+        if (!m_pending) {
+            // Stopping: what could not be written gets a last try.
+            if (m_unwritten) {
+                lock.unlock();
+                writeNow(m_unwritten->first, m_unwritten->second);
+            }
+            return;
+        }
         Job job = std::move(*m_pending);
         m_pending.reset();
         m_writing = true;
         lock.unlock();
         const QByteArray bytes = job.encode();
         job.encode = nullptr; // the list's last copy goes here, not on the interface thread
-        bool written = false;
-        {
-            std::lock_guard fileLock(m_fileMutex);
-            written = m_file.write(bytes, FixedClock(job.now));
-        }
+        const bool written = writeNow(bytes, job.now);
+        if (written)
+            m_unwritten.reset();
+        else
+            m_unwritten.emplace(bytes, job.now);
         lock.lock();
         m_writing = false;
         m_lastWritten = written;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -17,12 +18,16 @@
 // the whole content (the encoder carries its own copy of the list), so one still waiting when a
 // newer one arrives is simply replaced by it. The file keeps JsonFile's rules: atomic writes, and
 // an original that could not be read kept aside before the first write.
+//
+// A write that fails (a full disk) leaves the file as it was; the bytes are kept and written again
+// after retryInterval, and a newer write replaces them, until one succeeds.
 class JsonFileWriter {
 public:
     using Encoder = std::function<QByteArray()>;
+    static constexpr std::chrono::milliseconds defaultRetryInterval{10000};
 
     // file: as read by its owner, with whatever it marked (undecodable, partly read).
-    explicit JsonFileWriter(JsonFile file);
+    explicit JsonFileWriter(JsonFile file, std::chrono::milliseconds retryInterval = defaultRetryInterval);
     ~JsonFileWriter(); // writes whatever is still waiting
 
     JsonFileWriter(const JsonFileWriter&) = delete;
@@ -33,10 +38,12 @@ public:
     void markUndecodable();
 
     // encode runs on the writer's thread; now dates a kept-aside original. A failure is logged by
-    // JsonFile and the next write tries again.
+    // JsonFile and tried again later.
     void write(Encoder encode, Timestamp now);
     // Blocks until every write asked for so far is done; true when the last of them succeeded.
     bool waitUntilWritten();
+    // Whether what was last asked for is on disk (false while a failed write waits to be retried).
+    bool isWritten();
 
 private:
     struct Job {
@@ -44,8 +51,10 @@ private:
         Timestamp now;
     };
     void run();
+    bool writeNow(const QByteArray& bytes, Timestamp now);
 
     const QString m_path;
+    const std::chrono::milliseconds m_retryInterval;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
@@ -53,6 +62,8 @@ private:
     bool m_writing = false;
     bool m_stopping = false;
     bool m_lastWritten = true;
+    // What the last write failed to put on disk, to be written again. Used on the writer's thread.
+    std::optional<std::pair<QByteArray, Timestamp>> m_unwritten;
     // The file has a lock of its own, so a write waiting on the disk never holds up write().
     std::mutex m_fileMutex;
     JsonFile m_file;

@@ -1,11 +1,13 @@
 #include "TestEnvironment.h"
 
+#include "Platform/SettingsFile.h"
 #include "Platform/SettingsKeys.h"
 #include "Platform/StorageNotices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +100,53 @@ private Q_SLOTS:
         auto reopened = m_env->reopenDefaults();
         QVERIFY(reopened->containsStored(SettingsKey::currentDraft));
         QCOMPARE(reopened->stringValue(SettingsKey::currentDraft), text);
+    }
+
+    // Brimwell writes the settings file itself, in QSettings' own form: the bytes QSettings writes
+    // for the same values, which it reads back as they were.
+    void theFileIsWrittenAsQSettingsWritesIt_data() {
+        QTest::addColumn<QVariantMap>("values");
+        QTest::newRow("Brimwell's kinds of value") << QVariantMap{
+            {QStringLiteral("hasSeenWelcome"), true},
+            {QStringLiteral("glassOpacity"), 0.35},
+            {QStringLiteral("wrapWidth"), 80},
+            {QStringLiteral("overlay.frame"), QRect(10, -20, 640, 480)},
+            {QStringLiteral("editingNoteId"), QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F")},
+            {QStringLiteral("shortcuts/newNote"), QStringLiteral("Ctrl+Alt+N")},
+            {QStringLiteral("shortcuts/todo"), QString()}};
+        QTest::newRow("texts that need escapes")
+            << QVariantMap{{QStringLiteral("padded"), QStringLiteral("  padded  ")},
+                           {QStringLiteral("lines"), QStringLiteral("first\nsecond\r\nthird\n\t")},
+                           {QStringLiteral("syntax"), QStringLiteral("a=b;c\\d [group] \"quoted\" #x, y")},
+                           {QStringLiteral("unicode"), QStringLiteral("caf\u00e9 \U0001F600 \u2028 end")},
+                           {QStringLiteral("control"), QStringLiteral("\x01\x1f"
+                                                                      "a\x7f"
+                                                                      "b")},
+                           {QStringLiteral("at"), QStringLiteral("@Rect(1 2 3 4)")},
+                           {QStringLiteral("nul"), QString(QString(QChar(0)) + QStringLiteral("1f"))}};
+        QTest::newRow("keys and groups")
+            << QVariantMap{{QStringLiteral("a key with spaces/and slashes/deep"), 1},
+                           {QStringLiteral("General/x"), 2},
+                           {QStringLiteral("caf\u00e9/\u4e2d"), 3},
+                           {QStringLiteral("top%"), 4}};
+        QTest::newRow("lists and bytes")
+            << QVariantMap{{QStringLiteral("list"), QStringList{QStringLiteral("a"), QStringLiteral("b, c")}},
+                           {QStringLiteral("one"), QStringList{QStringLiteral("single")}},
+                           {QStringLiteral("none"), QStringList()},
+                           {QStringLiteral("bytes"), QByteArray("\x00\x01\xff raw", 7)},
+                           {QStringLiteral("invalid"), QVariant()}};
+    }
+    void theFileIsWrittenAsQSettingsWritesIt() {
+        QFETCH(QVariantMap, values);
+        const QString path = m_env->path(QStringLiteral("qsettings.conf"));
+        {
+            QSettings settings(path, QSettings::IniFormat);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                settings.setValue(it.key(), it.value());
+        }
+        const QByteArray ours = SettingsFile::encode(values);
+        QCOMPARE(QString::fromUtf8(ours), QString::fromUtf8(readFile(path)));
+        QCOMPARE(ours, readFile(path));
     }
 
     // The settings file is checked before QSettings opens it: a FIFO would block for good, a link

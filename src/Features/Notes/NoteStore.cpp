@@ -95,7 +95,13 @@ struct NoteStore::Private {
           clock(&dependencies.clock), folderPicker(&dependencies.folderPicker),
           fileManager(&dependencies.fileManager),
           notesDirectoryPath(resolveNotesDirectory(defaults->stringValue(SettingsKey::notesStoragePath))),
-          file(notesDirectoryPath, mirrorFilePath()) {}
+          file(notesDirectoryPath, mirrorFilePath()) {
+        // Told on the writer's thread; announced on the store's.
+        file.setWrittenHandler([this](quint64) {
+            QMetaObject::invokeMethod(
+                q, [this] { Q_EMIT q->notesWritten(); }, Qt::QueuedConnection);
+        });
+    }
 
     static QString resolveNotesDirectory(const QString& preferredPath) {
         return preferredPath.isEmpty() ? defaultNotesDirectory() : preferredPath;
@@ -131,7 +137,7 @@ struct NoteStore::Private {
     void persist(const NoteListChange& change = NoteListChange::wholeList()) {
         if (folderAvailable)
             prepareStorage(notesDirectoryPath);
-        file.write(notes, *clock, change);
+        lastChange = file.write(notes, *clock, change);
     }
 
     void load() {
@@ -198,6 +204,7 @@ struct NoteStore::Private {
     QString notesDirectoryPath;
     NotesFile file;
     bool folderAvailable = true;
+    quint64 lastChange = 0;
     QFuture<void> pendingLoad;
     // Whether a view was told the list is not read yet, and so waits for notesChanged.
     bool shownBeforeLoad = false;
@@ -214,11 +221,20 @@ NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
 
 NoteStore::~NoteStore() {
     d->awaitLoad();
+    d->file.setWrittenHandler({});
 }
 
 void NoteStore::waitUntilWritten() {
     d->awaitLoad();
     d->file.waitUntilWritten();
+}
+
+quint64 NoteStore::lastChange() const {
+    return d->lastChange;
+}
+
+quint64 NoteStore::writtenChange() const {
+    return d->file.writer()->writtenSequence();
 }
 
 const QList<Note>& NoteStore::notes() const {

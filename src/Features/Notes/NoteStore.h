@@ -86,6 +86,11 @@ public:
     // operation returns. This blocks until all of them are on disk; it runs before the application
     // quits.
     void waitUntilWritten();
+    // The number of the last change handed to the writer, and of the last one known to be on disk
+    // (in the notes file, or in the mirror while the notes folder cannot be written). A change
+    // whose number is at most writtenChange() is on disk; notesWritten() says when that grows.
+    quint64 lastChange() const;
+    quint64 writtenChange() const;
 
     // Creates the notes folder when missing and shows it selected in the file manager.
     void openNotesFolderInFinder();
@@ -99,6 +104,8 @@ Q_SIGNALS:
     void noteChanged(const QUuid& id);
     void currentDraftChanged(const QString& draft);
     void notesDirectoryPathChanged(const QString& path);
+    // The changes up to writtenChange() are on disk.
+    void notesWritten();
 
 private:
     void moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion);

@@ -430,7 +430,7 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     return LoadResult::Unusable;
 }
 
-void NotesFile::write(const QList<Note>& notes, const Clock& clock, const NoteListChange& requested) {
+quint64 NotesFile::write(const QList<Note>& notes, const Clock& clock, const NoteListChange& requested) {
     // Until the writer holds a list, it is given the whole one.
     const NoteListChange change = m_writerHasList ? requested : NoteListChange::wholeList();
     m_writerHasList = true;
@@ -440,29 +440,25 @@ void NotesFile::write(const QList<Note>& notes, const Clock& clock, const NoteLi
     NotesWriter::BeforeWrite checkMirror;
     if (!m_mirrorChecked) {
         m_mirrorChecked = true;
-        checkMirror = [mirrorPath = m_mirrorPath,
-                       now = clock.now().toLocalDateTime()](const QList<Note>& written) {
-            keepMirrorAsideIfItHoldsMore(mirrorPath, written, now);
+        const bool nothingLoaded = m_file.hasUndecodableContent();
+        checkMirror = [mirrorPath = m_mirrorPath, now = clock.now().toLocalDateTime(),
+                       nothingLoaded](const QList<Note>& written) {
+            // After a file that did not decode whole, any note in the mirror may be one it lost.
+            keepMirrorAsideIfItHoldsMore(mirrorPath, nothingLoaded ? QList<Note>() : written, now);
         };
     }
     if (!m_folderAvailable) {
         // Only the mirror holds the notes until the folder is back.
-        m_writer->write(QString(), m_mirrorPath, notes, change, std::move(checkMirror));
-        return;
+        return m_writer->write(QString(), m_mirrorPath, notes, change, std::move(checkMirror));
     }
     if (m_file.hasUndecodableContent()) {
-        // Nothing was loaded from an undecodable file.
+        // The original is kept aside before anything replaces it; when it cannot be, neither file is
+        // written, and the writer's list only follows, for the writes after this one.
         m_writer->waitUntilWritten();
-        if (checkMirror)
-            checkMirror({});
-        const QByteArray bytes = encode(notes);
-        if (m_file.write(bytes, clock))
-            JsonFile::writeAtomically(m_mirrorPath, bytes);
-        // The writer's list follows, for the writes after this one.
-        m_writer->write(QString(), QString(), notes, change);
-        return;
+        if (!m_file.keepAsideIfUnreadable(clock))
+            return m_writer->write(QString(), QString(), notes, change, std::move(checkMirror));
     }
-    m_writer->write(m_file.path(), m_mirrorPath, notes, change, std::move(checkMirror));
+    return m_writer->write(m_file.path(), m_mirrorPath, notes, change, std::move(checkMirror));
 }
 
 void NotesFile::keepMirrorAsideIfItHoldsMore(const QString& mirrorPath, const QList<Note>& loadedNotes,

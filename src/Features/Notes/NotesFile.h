@@ -55,8 +55,11 @@ public:
     // Before the first write after a load, a mirror holding any note the load did not give is kept
     // aside as "notes.json.kept-<date>".
     // change says which notes changed since the last write (the writer then takes those alone).
-    void write(const QList<Note>& notes, const Clock& clock,
-               const NoteListChange& requested = NoteListChange::wholeList());
+    // Returns the write's number (see NotesWriter): a failed write is tried again until the list is
+    // on disk, and the handler set with setWrittenHandler() is told.
+    quint64 write(const QList<Note>& notes, const Clock& clock,
+                  const NoteListChange& requested = NoteListChange::wholeList());
+    void setWrittenHandler(NotesWriter::Written written) { m_writer->setWrittenHandler(std::move(written)); }
     // An unavailable notes folder (on a drive that is not mounted) is not written: the notes go
     // to the mirror alone.
     void setFolderAvailable(bool available);

@@ -5,7 +5,8 @@
 
 #include <malloc.h>
 
-NotesWriter::NotesWriter() : m_thread([this] { run(); }) {}
+NotesWriter::NotesWriter(std::chrono::milliseconds retryInterval)
+    : m_retryInterval(retryInterval), m_thread([this] { run(); }) {}
 
 NotesWriter::~NotesWriter() {
     {
@@ -24,12 +25,12 @@ constexpr qsizetype kPieceSize = qsizetype(256) << 10;
 
 } // namespace
 
-void NotesWriter::write(const QString& path, const QString& mirrorPath, const QList<Note>& notes) {
-    write(path, mirrorPath, notes, NoteListChange::wholeList());
+quint64 NotesWriter::write(const QString& path, const QString& mirrorPath, const QList<Note>& notes) {
+    return write(path, mirrorPath, notes, NoteListChange::wholeList());
 }
 
-void NotesWriter::write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
-                        const NoteListChange& change, BeforeWrite beforeWrite) {
+quint64 NotesWriter::write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
+                           const NoteListChange& change, BeforeWrite beforeWrite) {
     Job job{path, mirrorPath, std::nullopt, {}, notes.size(), std::move(beforeWrite)};
     if (change.whole) {
         job.whole = notes;
@@ -38,12 +39,14 @@ void NotesWriter::write(const QString& path, const QString& mirrorPath, const QL
         for (qsizetype index : change.indices)
             job.notes.emplace_back(index, notes.at(index));
     }
-    enqueue(std::move(job));
+    return enqueue(std::move(job));
 }
 
-void NotesWriter::enqueue(Job job) {
+quint64 NotesWriter::enqueue(Job job) {
+    quint64 sequence = 0;
     {
         std::lock_guard lock(m_mutex);
+        sequence = job.sequence = ++m_lastSequence;
         // A write that runs something first waits for the writes before it to be done.
         if (!m_jobs.empty() && !job.beforeWrite && m_jobs.back().path == job.path &&
             m_jobs.back().mirrorPath == job.mirrorPath) {
@@ -58,12 +61,14 @@ void NotesWriter::enqueue(Job job) {
                 for (auto& changed : job.notes)
                     waiting.notes.push_back(std::move(changed));
                 waiting.size = job.size;
+                waiting.sequence = job.sequence;
             }
         } else {
             m_jobs.push_back(std::move(job));
         }
     }
     m_wake.notify_one();
+    return sequence;
 }
 
 void NotesWriter::apply(Job& job) {
@@ -89,6 +94,7 @@ void NotesWriter::apply(Job& job) {
         job.beforeWrite(m_notes);
         job.beforeWrite = {};
     }
+    m_appliedSequence = job.sequence;
 }
 
 void NotesWriter::waitUntilWritten() {
@@ -101,9 +107,28 @@ void NotesWriter::run() {
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
+            const auto ready = [this] { return m_stopping || !m_jobs.empty(); };
+            // A failed write is tried again once the wait is over, unless a change comes first.
+            if (m_unwritten && !m_wake.wait_for(lock, m_retryInterval, ready)) {
+                m_writing = true;
+                lock.unlock();
+                const auto [path, mirrorPath] = *m_unwritten;
+                writeAndReport(path, mirrorPath);
+                lock.lock();
+                m_writing = false;
+                m_idle.notify_all();
+                continue;
+            }
+            m_wake.wait(lock, ready);
+            if (m_jobs.empty()) {
+                lock.unlock();
+                // Stopping: what could not be written gets a last try.
+                if (m_unwritten) {
+                    const auto [path, mirrorPath] = *m_unwritten;
+                    writeAndReport(path, mirrorPath);
+                }
                 return;
+            }
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             m_writing = true;
@@ -111,7 +136,7 @@ void NotesWriter::run() {
         const bool replacesList = job.whole.has_value();
         apply(job);
         if (!job.path.isEmpty() || !job.mirrorPath.isEmpty())
-            writeFiles(job.path, job.mirrorPath);
+            writeAndReport(job.path, job.mirrorPath);
         // A whole list replaces this thread's copy; what the old copy and the list loaded before it
         // freed stays with the allocator, counted as the application's, until it is trimmed. Only
         // then: a trim walks the allocator's memory with the interface thread's part locked.
@@ -125,7 +150,27 @@ void NotesWriter::run() {
     }
 }
 
-void NotesWriter::writeFiles(const QString& path, const QString& mirrorPath) {
+void NotesWriter::writeAndReport(const QString& path, const QString& mirrorPath) {
+    const Outcome outcome = writeFiles(path, mirrorPath);
+    // A mirror that failed is written again too, though the notes are safe without it.
+    if (outcome.complete)
+        m_unwritten.reset();
+    else
+        m_unwritten.emplace(path, mirrorPath);
+    if (!outcome.written)
+        return;
+    m_writtenSequence = m_appliedSequence;
+    std::lock_guard lock(m_mutex);
+    if (m_written)
+        m_written(m_appliedSequence);
+}
+
+void NotesWriter::setWrittenHandler(Written written) {
+    std::lock_guard lock(m_mutex);
+    m_written = std::move(written);
+}
+
+NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString& mirrorPath) {
     // Both files take each piece as it is encoded. The mirror is committed only once the notes
     // file was, and a notes file that cannot be written leaves the mirror as it was.
     std::optional<AtomicFileWrite> notesFile;
@@ -133,7 +178,7 @@ void NotesWriter::writeFiles(const QString& path, const QString& mirrorPath) {
     if (!path.isEmpty()) {
         notesFile.emplace(path);
         if (!notesFile->isOpen())
-            return;
+            return {};
     }
     if (!mirrorPath.isEmpty())
         mirror.emplace(mirrorPath);
@@ -156,6 +201,8 @@ void NotesWriter::writeFiles(const QString& path, const QString& mirrorPath) {
     }
     piece.append(']');
     hand();
-    if ((!notesFile || notesFile->commit()) && mirror)
-        mirror->commit();
+    if (notesFile && !notesFile->commit())
+        return {};
+    const bool mirrored = mirror && mirror->commit();
+    return {notesFile || mirrored, !mirror || mirrored};
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -38,9 +40,17 @@ struct NoteListChange {
 // file's bytes nor each note's are kept (with a hundred thousand notes they would be about as
 // large as the rest of the application together). When a whole list replaces the writer's copy,
 // the memory freed is handed back to the system after the write.
+//
+// A write that fails (a full disk, a folder that cannot be written) leaves both files as they
+// were; the list stays here and is written again after retryInterval, or with the next change,
+// until a write succeeds. Each write has a number, and the handler given is told, on this thread,
+// the number of the last write once its list is on disk.
 class NotesWriter {
 public:
-    NotesWriter();
+    static constexpr std::chrono::milliseconds defaultRetryInterval{10000};
+    using Written = std::function<void(quint64 sequence)>;
+
+    explicit NotesWriter(std::chrono::milliseconds retryInterval = defaultRetryInterval);
     ~NotesWriter(); // writes whatever is still waiting
 
     NotesWriter(const NotesWriter&) = delete;
@@ -49,15 +59,22 @@ public:
     // Writes the whole list. It is shared until this thread has made a copy of its own moments
     // later. A failure is logged; the mirror replaces its file only after the notes file did. Empty paths
     // write nothing and only hand the list over.
-    void write(const QString& path, const QString& mirrorPath, const QList<Note>& notes);
+    quint64 write(const QString& path, const QString& mirrorPath, const QList<Note>& notes);
     // Writes the list as the last write left it, with the changed notes taken from notes.
     // beforeWrite, when given, runs on the writer's thread before the files are written, with the
     // list about to be written.
     using BeforeWrite = std::function<void(const QList<Note>& notes)>;
-    void write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
-               const NoteListChange& change, BeforeWrite beforeWrite = {});
-    // Blocks until every write asked for so far is done. Any thread.
+    // Both return the write's number. A write with empty paths is on disk when the next write is.
+    quint64 write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
+                  const NoteListChange& change, BeforeWrite beforeWrite = {});
+    // Blocks until every write asked for so far is done (or has failed, to be retried). Any thread.
     void waitUntilWritten();
+    // Called on the writer's thread with the number of the last write whose list is on disk: in the
+    // notes file, or in the mirror for writes that go to the mirror alone. Set before the first write.
+    // An empty handler stops the calls (the one running, if any, ends first).
+    void setWrittenHandler(Written written);
+    // The number of the last write whose list is on disk (0: none yet). Any thread.
+    quint64 writtenSequence() const { return m_writtenSequence.load(); }
 
 private:
     struct Job {
@@ -67,12 +84,18 @@ private:
         std::vector<std::pair<qsizetype, Note>> notes; // then these notes, in order
         qsizetype size = 0;                            // the list's size after them
         BeforeWrite beforeWrite;
+        quint64 sequence = 0;
     };
 
-    void enqueue(Job job);
+    quint64 enqueue(Job job);
     void run();
     void apply(Job& job);
-    void writeFiles(const QString& path, const QString& mirrorPath);
+    struct Outcome {
+        bool written = false;  // the list is on disk (in the notes file, or in the mirror alone)
+        bool complete = false; // and so is every file asked for
+    };
+    Outcome writeFiles(const QString& path, const QString& mirrorPath);
+    void writeAndReport(const QString& path, const QString& mirrorPath);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -80,7 +103,14 @@ private:
     std::deque<Job> m_jobs;
     bool m_writing = false;
     bool m_stopping = false;
-    // The list as of the last write. Used on the writer's thread only.
+    quint64 m_lastSequence = 0;
+    const std::chrono::milliseconds m_retryInterval;
+    Written m_written;
+    std::atomic<quint64> m_writtenSequence{0};
+    // Used on the writer's thread only: the list as of the last write, the number of the last
+    // write applied to it, and where a failed write is to be tried again.
     QList<Note> m_notes;
+    quint64 m_appliedSequence = 0;
+    std::optional<std::pair<QString, QString>> m_unwritten;
     std::thread m_thread;
 };

@@ -1,0 +1,267 @@
+#include "TestEnvironment.h"
+
+#include "Features/Notes/NoteStore.h"
+#include "Features/Notes/NotesWriter.h"
+#include "Features/Todo/TodoStore.h"
+#include "Platform/AppPaths.h"
+#include "Platform/AtomicFileWrite.h"
+#include "Platform/JsonFileWriter.h"
+#include "Platform/StorageNotices.h"
+#include "Services/Clipboard/ClipboardWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTest>
+
+#include <atomic>
+#include <cerrno>
+
+using Step = AtomicFileWrite::Step;
+Q_DECLARE_METATYPE(AtomicFileWrite::Step)
+
+namespace {
+
+QString notesPath() {
+    return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes/notes.json"));
+}
+
+QString mirrorPath() {
+    return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("notes.json"));
+}
+
+// Large enough that a write hands bytes to the disk before the commit, after some, and at the
+// commit's flush: every step of the write happens.
+QString bigText(int n) {
+    return QStringLiteral("change %1 ").arg(n) + QString(300 * 1024, u'x');
+}
+
+// Makes every write of one file fail at one step (ENOSPC, as a full disk) while it lives.
+class FailingStep {
+public:
+    FailingStep(Step step, const QString& path) {
+        const QString target = QFileInfo(path).absoluteFilePath();
+        AtomicFileWrite::setFault([this, step, target](Step at, const QString& written) {
+            if (at != step || QFileInfo(written).absoluteFilePath() != target)
+                return 0;
+            ++m_failures;
+            return ENOSPC;
+        });
+    }
+    ~FailingStep() { AtomicFileWrite::setFault({}); }
+    int failures() const { return m_failures; }
+
+private:
+    std::atomic<int> m_failures{0};
+};
+
+// What a temporary file left behind in the folder would be: anything but the file itself.
+QStringList othersBeside(const QString& path) {
+    QStringList names =
+        QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QFileInfo(path).fileName());
+    return names;
+}
+
+QStringList textsIn(const QByteArray& bytes) {
+    QStringList texts;
+    for (const QJsonValue& value : QJsonDocument::fromJson(bytes).array())
+        texts.append(value.toObject().value(QStringLiteral("text")).toString().section(u' ', 0, 1));
+    return texts;
+}
+
+} // namespace
+
+class FailedWritesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        StorageNotices::shared().takePending();
+    }
+    void cleanup() {
+        AtomicFileWrite::setFault({});
+        m_env.reset();
+    }
+
+    // Whichever step of a write fails, the file keeps its last good bytes, no temporary file is
+    // left, the user is told which file, the change stays in memory, and the next change writes it.
+    void aFailedWriteLeavesTheGoodFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Step>("step");
+        const std::pair<const char*, Step> steps[] = {{"first bytes", Step::FirstWrite},
+                                                      {"bytes in the middle", Step::LaterWrite},
+                                                      {"flush at commit", Step::Flush},
+                                                      {"fdatasync", Step::Sync}};
+        for (const char* file : {"notes", "mirror", "todos", "clipboard", "settings"}) {
+            for (const auto& [name, step] : steps)
+                QTest::addRow("%s: %s", file, name) << QString::fromLatin1(file) << step;
+        }
+    }
+    void aFailedWriteLeavesTheGoodFile() {
+        QFETCH(QString, file);
+        QFETCH(Step, step);
+
+        // Each subject: the path it writes, a change numbered n, and the wait for its writer.
+        std::unique_ptr<NoteStore> notes;
+        std::unique_ptr<TodoStore> todos;
+        std::unique_ptr<ClipboardWriter> clipboard;
+        QList<ClipboardEntry> entries;
+        QString path;
+        std::function<void(int)> change;
+        std::function<QStringList()> inMemory;
+        std::function<QStringList(const QByteArray&)> onDisk = textsIn;
+        std::function<void()> wait;
+        if (file == u"notes" || file == u"mirror") {
+            notes = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+            path = file == u"notes" ? notesPath() : mirrorPath();
+            change = [&](int n) { notes->save(bigText(n)); };
+            inMemory = [&] {
+                QStringList texts;
+                for (const Note& note : notes->notes())
+                    texts.append(note.text.section(u' ', 0, 1));
+                return texts;
+            };
+            wait = [&] { notes->waitUntilWritten(); };
+        } else if (file == u"todos") {
+            path = TodoStore::defaultFilePath();
+            todos = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), path});
+            change = [&](int n) { todos->add(bigText(n)); };
+            inMemory = [&] {
+                QStringList texts;
+                for (const TodoItem& item : todos->items())
+                    texts.append(item.text.section(u' ', 0, 1));
+                return texts;
+            };
+            wait = [&] { todos->waitUntilWritten(); };
+        } else if (file == u"clipboard") {
+            path = m_env->path(QStringLiteral(".local/share/Brimwell/clipboard.json"));
+            clipboard = std::make_unique<ClipboardWriter>(path);
+            change = [&](int n) {
+                entries.append({QUuid::createUuid(), bigText(n), false, m_env->clock().now()});
+                clipboard->write(entries, m_env->clock().now());
+            };
+            inMemory = [&] {
+                QStringList texts;
+                for (const ClipboardEntry& entry : entries)
+                    texts.append(entry.text.section(u' ', 0, 1));
+                return texts;
+            };
+            wait = [&] { clipboard->waitUntilWritten(); };
+        } else {
+            path = m_env->defaults().filePath();
+            change = [&](int n) {
+                m_env->defaults().setValue(QStringLiteral("test/key%1").arg(n), bigText(n));
+            };
+            inMemory = [&] {
+                QStringList texts;
+                for (int n = 1; n <= 3; ++n) {
+                    if (m_env->defaults().containsStored(QStringLiteral("test/key%1").arg(n)))
+                        texts.append(QStringLiteral("change %1").arg(n));
+                }
+                return texts;
+            };
+            onDisk = [&](const QByteArray& bytes) {
+                if (bytes.isEmpty())
+                    return QStringList();
+                const QString copy = m_env->path(QStringLiteral("read-back.conf"));
+                writeFile(copy, bytes);
+                QSettings settings(copy, QSettings::IniFormat);
+                QStringList texts;
+                for (const QString& key : settings.allKeys())
+                    texts.append(settings.value(key).toString().section(u' ', 0, 1));
+                return texts;
+            };
+            wait = [&] { m_env->defaults().sync(); };
+        }
+
+        change(1);
+        wait();
+        const QByteArray good = readFile(path);
+        QCOMPARE(onDisk(good), QStringList{QStringLiteral("change 1")});
+        const QByteArray goodMirror = readFile(mirrorPath());
+
+        {
+            FailingStep failing(step, path);
+            change(2);
+            wait();
+            QVERIFY(failing.failures() > 0);
+            QCOMPARE(readFile(path), good);
+            QCOMPARE(othersBeside(path), QStringList());
+            if (file == u"notes") {
+                // The mirror is written only after the notes file.
+                QCOMPARE(readFile(mirrorPath()), goodMirror);
+            }
+            if (file == u"mirror") {
+                QCOMPARE(textsIn(readFile(notesPath())),
+                         (QStringList{QStringLiteral("change 1"), QStringLiteral("change 2")}));
+            }
+            QCOMPARE(inMemory(), (QStringList{QStringLiteral("change 1"), QStringLiteral("change 2")}));
+            QStringList told;
+            QTRY_VERIFY2((told += StorageNotices::shared().takePending()).join(u'|').contains(path),
+                         qPrintable(told.join(u'|')));
+        }
+
+        // With room again, the next change writes what was kept.
+        change(3);
+        wait();
+        QCOMPARE(onDisk(readFile(path)), (QStringList{QStringLiteral("change 1"), QStringLiteral("change 2"),
+                                                      QStringLiteral("change 3")}));
+        QCOMPARE(othersBeside(path), QStringList());
+    }
+
+    // Without another change, a failed write is tried again after a while, until it succeeds.
+    void aFailedWriteIsTriedAgain_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("notes and mirror") << QStringLiteral("notes");
+        QTest::newRow("a JSON list") << QStringLiteral("json");
+    }
+    void aFailedWriteIsTriedAgain() {
+        QFETCH(QString, writer);
+        const QString path = m_env->path(QStringLiteral("Documents/Brimwell/retried.json"));
+        const std::chrono::milliseconds retry{50};
+        Note note;
+        note.id = QUuid::createUuid();
+        note.text = QStringLiteral("kept while the disk was full");
+        note.createdAt = m_env->clock().now();
+        std::unique_ptr<NotesWriter> notesWriter;
+        std::unique_ptr<JsonFileWriter> jsonWriter;
+        std::atomic<quint64> written{0};
+        {
+            FailingStep failing(Step::Sync, path);
+            if (writer == u"notes") {
+                notesWriter = std::make_unique<NotesWriter>(retry);
+                notesWriter->setWrittenHandler([&written](quint64 sequence) { written = sequence; });
+                QCOMPARE(notesWriter->write(path, QString(), {note}), quint64(1));
+                notesWriter->waitUntilWritten();
+                QCOMPARE(written.load(), quint64(0));
+                QCOMPARE(notesWriter->writtenSequence(), quint64(0));
+            } else {
+                jsonWriter = std::make_unique<JsonFileWriter>(JsonFile(path), retry);
+                jsonWriter->write([] { return QByteArray("[\"kept while the disk was full\"]"); },
+                                  m_env->clock().now());
+                QVERIFY(!jsonWriter->waitUntilWritten());
+                QVERIFY(!jsonWriter->isWritten());
+            }
+            QVERIFY(!QFileInfo::exists(path));
+            // It keeps trying while the disk stays full.
+            QTRY_VERIFY(failing.failures() >= 3);
+        }
+        QTRY_VERIFY(readFile(path).contains("kept while the disk was full"));
+        if (notesWriter) {
+            QTRY_COMPARE(written.load(), quint64(1));
+        } else {
+            QTRY_VERIFY(jsonWriter->isWritten());
+        }
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+QTEST_MAIN(FailedWritesTest)
+#include "tst_FailedWrites.moc"
