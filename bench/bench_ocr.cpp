@@ -4,6 +4,9 @@
 // Counters: rss_before_mb / rss_idle_mb (resident memory before and after making the recognition
 // service, which must not grow before the first picture), rss_engine_mb (after the first picture),
 // max_ui_pause_ms.
+// On a busy machine (a busy loop on every core besides the recognition) the engine reads the
+// screenshot with its parallel loops kept to its own thread (threads:1, what Brimwell does) and
+// with as many threads as it asks for (threads:engine): the gain of the cap is the ratio of the two.
 #include "Services/Text/RecognitionWorker.h"
 #include "Services/Text/TesseractRecognizer.h"
 
@@ -16,6 +19,10 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -128,6 +135,66 @@ void BM_RecognizeSnippet(benchmark::State& state) {
     recognize(state, snippet());
 }
 BENCHMARK(BM_RecognizeSnippet)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One busy loop per core for as long as it lives.
+class BusyMachine {
+public:
+    BusyMachine() {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            m_loops.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed))
+                    benchmark::DoNotOptimize(m_spins++);
+            });
+    }
+    ~BusyMachine() {
+        m_stop = true;
+        for (std::thread& loop : m_loops)
+            loop.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_loops;
+    quint64 m_spins = 0;
+};
+
+double loadAverage() {
+    double load = 0.0;
+    return getloadavg(&load, 1) == 1 ? load : -1.0;
+}
+
+// Each iteration makes an engine on a thread of its own (the cap is per thread, as on Brimwell's
+// recognition thread) and times one reading of the screenshot there, the set-up not counted.
+void BM_ScreenshotOnBusyMachine(benchmark::State& state) {
+    const auto threads =
+        state.range(0) == 1 ? TesseractRecognizer::Threads::one : TesseractRecognizer::Threads::engineChoice;
+    const QImage picture = screenshot();
+    const double loadBefore = loadAverage();
+    BusyMachine busy;
+    int lines = 0;
+    for (auto _ : state) {
+        double seconds = 0.0;
+        std::thread reader([&] {
+            TesseractRecognizer recognizer(threads);
+            QElapsedTimer timer;
+            timer.start();
+            lines = int(recognizer.recognize(picture, [] { return false; }).lines.size());
+            seconds = double(timer.nsecsElapsed()) / 1e9;
+        });
+        reader.join();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["lines"] = lines;
+    state.counters["loadavg_before"] = loadBefore;
+    state.counters["loadavg_after"] = loadAverage();
+    state.SetLabel(state.range(0) == 1 ? "threads:1" : "threads:engine");
+}
+BENCHMARK(BM_ScreenshotOnBusyMachine)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

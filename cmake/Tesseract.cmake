@@ -2,6 +2,9 @@
 # text-recognition module is made of (src/CMakeLists.txt), never in the program itself.
 pkg_check_modules(BRIMWELL_TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 target_link_libraries(brimwell_tesseract_engine PUBLIC PkgConfig::BRIMWELL_TESSERACT)
+# Tesseract runs parts of its work in OpenMP threads; the engine keeps them to its own thread.
+find_package(OpenMP REQUIRED COMPONENTS CXX)
+target_link_libraries(brimwell_tesseract_engine PUBLIC OpenMP::OpenMP_CXX)
 
 # Draws words into a PNG for the end-to-end picture-paste scenario.
 if(BRIMWELL_BUILD_TESTS)

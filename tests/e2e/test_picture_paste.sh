@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A picture of words copied by another program and pasted with Ctrl+V on the notes page becomes
-# text in the draft, and so a note in notes.json; ordinary text still pastes as text.
+# text in the draft, and so a note in notes.json, at the first paste even with every core busy;
+# ordinary text still pastes as text.
 source "$(dirname "$0")/lib.sh"
 
 notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
@@ -22,17 +23,19 @@ sleep 0.3
 e2e_spawn xclip-picture xclip -quiet -selection clipboard -t image/png -i "$picture"
 e2e_wait_until 5 clipboard_offers image/png || e2e_fail "xclip does not offer the picture"
 
-# The first picture also sets the recognition engine up, which on a heavily loaded machine can
-# outlast the 5 s a picture is given; its text then goes nowhere, and a paste once the engine is
-# up is what is judged.
-words='"text":"Pick up dry cleaning"'
-for attempt in 1 2 3; do
-  before=$(timeouts)
-  xdotool key ctrl+v
-  e2e_wait_until 60 note_or_timeouts_past "$words" "$before" || break
-  grep -qF "$words" "$(notes_file)" 2>/dev/null && break
-  e2e_log "recognition timed out (attempt $attempt); pasting again"
+# The machine is busy (a busy loop on every core) while the first picture is pasted: loading and
+# setting up the engine does not count against the picture's 5 s, and the engine's threads do not
+# wait on each other behind the busy loops, so the first paste gives the note.
+busy=()
+for _ in $(seq 1 "$(nproc)"); do
+  e2e_spawn busy sh -c 'while :; do :; done'
+  busy+=("$E2E_LAST_PID")
 done
+words='"text":"Pick up dry cleaning"'
+xdotool key ctrl+v
+e2e_wait_until 90 note_or_timeouts_past "$words" 0
+kill "${busy[@]}" 2>/dev/null
+[ "$(timeouts)" -eq 0 ] || e2e_fail "the first paste timed out on the busy machine: $(grep -F OCR "$E2E_TMP/logs/brimwell.log")"
 grep -qF "$words" "$(notes_file)" 2>/dev/null ||
   e2e_fail "the recognised words did not become a note: $(cat "$(notes_file)" 2>&1)"
 

@@ -86,6 +86,11 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     if (OCRHandler* recognition = m_context.textRecognition) {
         new PictureDropTarget(*m_notesSurface->editorHost(), *recognition);
         m_controller->setPicturePasteHandler([recognition] { recognition->processPasteboard(); });
+        // A picture that gave nothing would otherwise leave the user with nothing at all.
+        connect(recognition, &OCRHandler::recognitionFailed, m_controller,
+                [controller = m_controller](const QString& notice) {
+                    controller->toasts().showRecognitionNotice(notice);
+                });
     }
     m_pageTransition = new WidgetTransition(m_content);
     auto* layout = new QVBoxLayout(this);

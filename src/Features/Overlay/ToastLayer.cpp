@@ -28,6 +28,9 @@ ToastLook lookOf(ToastModel::Toast toast) {
         return {QStringLiteral("trash.fill"), QColor(255, 59, 48), QStringLiteral("Deleted")};
     case ToastModel::Toast::pinned:
         return {QStringLiteral("pin.fill"), QColor(255, 204, 0), QStringLiteral("Pinned")};
+    case ToastModel::Toast::recognitionNotice:
+        // Its text is the model's, set each time it shows.
+        return {QStringLiteral("exclamationmark.triangle.fill"), QColor(255, 149, 0), {}};
     case ToastModel::Toast::autosaveNotice:
         break; // a view of its own (AutosaveToastView)
     }
@@ -37,9 +40,9 @@ ToastLook lookOf(ToastModel::Toast toast) {
 constexpr int symbolSize = 12;
 constexpr char symbolProperty[] = "toastSymbol";
 
-constexpr std::array allToasts = {ToastModel::Toast::saved, ToastModel::Toast::copied,
+constexpr std::array allToasts = {ToastModel::Toast::saved,          ToastModel::Toast::copied,
                                   ToastModel::Toast::autosaveNotice, ToastModel::Toast::deleted,
-                                  ToastModel::Toast::pinned};
+                                  ToastModel::Toast::pinned,         ToastModel::Toast::recognitionNotice};
 
 // "Saved" slides in from the right edge, the others rise from the bottom; all fade as they move.
 WidgetTransition::Look lookFrom(ToastModel::Toast toast) {
@@ -84,6 +87,11 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
     }
     connect(&m_model, &ToastModel::visibilityChanged, this, [this](ToastModel::Toast toast, bool visible) {
         QWidget* widget = toastWidget(toast);
+        if (toast == ToastModel::Toast::recognitionNotice && visible) {
+            auto* label = static_cast<QLabel*>(widget);
+            label->setText(m_model.recognitionNoticeText());
+            label->setAccessibleName(m_model.recognitionNoticeText());
+        }
         const bool notice = toast == ToastModel::Toast::autosaveNotice;
         const int durationMs = notice ? noticeAnimationMs : toastAnimationMs;
         const QEasingCurve curve = notice ? QEasingCurve::InOutQuad : QEasingCurve::OutCubic;
@@ -120,6 +128,7 @@ void ToastLayer::layoutToasts() {
             origin = QPoint(width() - size.width() - 10, height() - size.height() - 10);
             break;
         case ToastModel::Toast::autosaveNotice:
+        case ToastModel::Toast::recognitionNotice:
             origin = QPoint((width() - size.width()) / 2, height() - size.height() - 8);
             break;
         default:

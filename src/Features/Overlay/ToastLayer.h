@@ -11,7 +11,7 @@ class WidgetTransition;
 
 // Draws the toasts of a ToastModel over the notes page: "Saved" in the bottom-right corner inset by
 // 10, "Copied", "Deleted" and "Pinned" inset by 12 from the side and 8 from the bottom, the autosave
-// notice centred at the bottom. It takes no clicks.
+// notice and the picture notice centred at the bottom. It takes no clicks.
 class ToastLayer : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +34,6 @@ private:
 
     ToastModel& m_model;
     bool m_darkScheme;
-    std::array<QWidget*, 5> m_toasts{};
+    std::array<QWidget*, 6> m_toasts{};
     WidgetTransition* m_transition = nullptr;
 };

@@ -22,6 +22,14 @@ void ToastModel::show(Toast toast, int durationMs) {
     m_hideTimers.push_back(std::move(timer));
 }
 
+void ToastModel::showRecognitionNotice(const QString& text) {
+    m_recognitionNoticeText = text;
+    // A second notice while the first shows replaces its text.
+    if (isVisible(Toast::recognitionNotice))
+        Q_EMIT visibilityChanged(Toast::recognitionNotice, true);
+    show(Toast::recognitionNotice, recognitionNoticeDurationMs);
+}
+
 void ToastModel::setVisible(Toast toast, bool visible) {
     bool& current = m_visible[static_cast<size_t>(toast)];
     if (current == visible)

@@ -15,6 +15,8 @@ namespace {
 
 const QString timeoutDescription = QStringLiteral("OCR request timed out.");
 const QString emptyResultDescription = QStringLiteral("No text detected in image.");
+const QString unreadableNotice = QStringLiteral("The picture could not be read");
+const QString timeoutNotice = QStringLiteral("Text recognition took too long");
 
 } // namespace
 
@@ -23,6 +25,7 @@ OCRHandler::OCRHandler(const Dependencies& dependencies, QObject* parent)
       m_focusedField(dependencies.focusedField), m_notifier(dependencies.notifier),
       m_clock(dependencies.clock), m_isOverlayVisible(dependencies.isOverlayVisible),
       m_worker(dependencies.makeRecognizer) {
+    connect(&m_worker, &RecognitionWorker::started, this, &OCRHandler::startClock);
     connect(&m_worker, &RecognitionWorker::finished, this, &OCRHandler::deliver);
 }
 
@@ -75,10 +78,15 @@ void OCRHandler::process(const PictureSource& picture, Completion completion) {
     Pending pending{m_clock.createTimer(), std::make_shared<std::atomic_bool>(false), picture,
                     std::move(completion)};
     connect(pending.timeout.get(), &Timer::timeout, this, [this, id] { timeOut(id); });
-    pending.timeout->start(timeoutMs);
     const auto cancelled = pending.cancelled;
     m_pending.emplace(id, std::move(pending));
     m_worker.submit(id, picture, cancelled);
+}
+
+void OCRHandler::startClock(quint64 id) {
+    // Loading the engine and waiting behind other pictures are not this picture's time.
+    if (const auto found = m_pending.find(id); found != m_pending.end())
+        found->second.timeout->start(timeoutMs);
 }
 
 std::optional<OCRHandler::Pending> OCRHandler::takePending(quint64 id) {
@@ -99,6 +107,7 @@ void OCRHandler::timeOut(quint64 id) {
     pending->cancelled->store(true);
     qCCritical(lcOcr, "OCR timed out after %fs.", timeoutMs / 1000.0);
     handleFailure(timeoutDescription);
+    Q_EMIT recognitionFailed(timeoutNotice);
     if (pending->completion)
         pending->completion();
 }
@@ -113,21 +122,26 @@ void OCRHandler::deliver(quint64 id, const RecognitionWorker::Outcome& outcome) 
     case DecodedPicture::Failure::unreadableFile:
         updateStatus(QString::fromUtf16(statusFailed));
         qCCritical(lcOcr, "Unable to open image at %s.", qUtf8Printable(pending->picture.path));
+        Q_EMIT recognitionFailed(unreadableNotice);
         break;
     case DecodedPicture::Failure::unreadablePicture:
         updateStatus(QString::fromUtf16(statusFailed));
         qCCritical(lcOcr, "Failed to convert NSImage (%s) into CGImage.",
                    qUtf8Printable(pending->picture.reason));
+        Q_EMIT recognitionFailed(unreadableNotice);
         break;
     case DecodedPicture::Failure::none:
         if (outcome.result.failed()) {
             handleFailure(outcome.result.error);
+            Q_EMIT recognitionFailed(outcome.result.error);
         } else {
             const QString text = outcome.result.lines.join(QLatin1Char('\n')).trimmed();
-            if (text.isEmpty())
+            if (text.isEmpty()) {
                 handleFailure(emptyResultDescription);
-            else
+                Q_EMIT recognitionFailed(QString::fromUtf16(noTextNotice));
+            } else {
                 route(text);
+            }
         }
         break;
     }

@@ -29,8 +29,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcOcr)
 // notes page, Ctrl+Meta+V anywhere in Brimwell) and from drops on the editor.
 //
 // Recognition runs on one thread of its own with one engine, both made at the first picture. Each
-// picture has 5.0 s from the moment it is handed over; whichever comes first, its text or the end
-// of that time, is reported once, on this object's thread, and the other is dropped.
+// picture has 5.0 s from the moment the engine begins on it (the engine's set-up at the first
+// picture and the wait behind earlier pictures do not count); whichever comes first, its text or
+// the end of that time, is reported once, on this object's thread, and the other is dropped.
 class OCRHandler : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
@@ -43,6 +44,8 @@ public:
     static constexpr char16_t statusExtracting[] = u"Extracting\u2026";
     static constexpr char16_t statusTextPasted[] = u"Text pasted";
     static constexpr char16_t statusFailed[] = u"OCR failed";
+    // What the user is told when a picture gives no text.
+    static constexpr char16_t noTextNotice[] = u"No text found in the picture";
 
     enum class Destination { draft, focusedField, clipboard };
     Q_ENUM(Destination)
@@ -90,6 +93,9 @@ Q_SIGNALS:
     void statusMessageChanged(const QString& message);
     void isProcessingChanged(bool processing);
     void textRouted(const QString& text, OCRHandler::Destination destination);
+    // A picture gave nothing to insert: no text was found in it ("No text found in the picture"),
+    // it could not be read, recognition failed or took too long. The notice says which, briefly.
+    void recognitionFailed(const QString& notice);
 
 private:
     struct Pending {
@@ -99,6 +105,7 @@ private:
         Completion completion;
     };
 
+    void startClock(quint64 id);
     void deliver(quint64 id, const RecognitionWorker::Outcome& outcome);
     void timeOut(quint64 id);
     std::optional<Pending> takePending(quint64 id);

@@ -7,7 +7,9 @@ class RecognitionWorker::Engine : public QObject {
 public:
     explicit Engine(RecognizerFactory makeRecognizer) : m_makeRecognizer(std::move(makeRecognizer)) {}
 
-    Outcome run(const PictureSource& source, const TextRecognizer::StopRequested& stop) {
+    // starting() is called once the engine is set up, as it begins on the picture.
+    Outcome run(const PictureSource& source, const TextRecognizer::StopRequested& stop,
+                const std::function<void()>& starting) {
         if (stop())
             return {DecodedPicture::Failure::none, {{}, QStringLiteral("Text recognition was stopped.")}};
         const DecodedPicture picture = decodePicture(source);
@@ -18,6 +20,9 @@ public:
         if (!m_recognizer)
             return {DecodedPicture::Failure::none,
                     {{}, QStringLiteral("Text recognition is not available.")}};
+        if (stop())
+            return {DecodedPicture::Failure::none, {{}, QStringLiteral("Text recognition was stopped.")}};
+        starting();
         return {DecodedPicture::Failure::none, m_recognizer->recognize(picture.image, stop)};
     }
 
@@ -56,7 +61,10 @@ void RecognitionWorker::submit(quint64 id, const PictureSource& source,
     QMetaObject::invokeMethod(m_engine, [this, engine = m_engine, id, source, cancelled,
                                          shuttingDown = m_shuttingDown] {
         const TextRecognizer::StopRequested stop = [&] { return shuttingDown->load() || cancelled->load(); };
-        const Outcome outcome = engine->run(source, stop);
+        const Outcome outcome = engine->run(source, stop, [this, id] {
+            QMetaObject::invokeMethod(
+                this, [this, id] { Q_EMIT started(id); }, Qt::QueuedConnection);
+        });
         if (shuttingDown->load())
             return;
         // This object outlives the thread (its destructor waits for it), so it is safe to name

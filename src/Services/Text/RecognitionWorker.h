@@ -29,13 +29,16 @@ public:
     // Stops the picture being recognised, drops the waiting ones and ends the thread.
     ~RecognitionWorker() override;
 
-    // Queues a picture; its outcome arrives through finished() on this object's thread. Setting
-    // *cancelled makes the thread skip or stop it; the outcome still arrives.
+    // Queues a picture; its outcome arrives through finished() on this object's thread, and before
+    // it started() once the engine is set up and begins on the picture (a picture that fails
+    // before that has no start). Setting *cancelled makes the thread skip or stop it; the outcome
+    // still arrives.
     void submit(quint64 id, const PictureSource& source, std::shared_ptr<std::atomic_bool> cancelled);
 
     bool isStarted() const { return m_thread != nullptr; }
 
 Q_SIGNALS:
+    void started(quint64 id);
     void finished(quint64 id, const RecognitionWorker::Outcome& outcome);
 
 private:

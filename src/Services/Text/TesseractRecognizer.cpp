@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
@@ -50,10 +51,19 @@ bool askStop(void* stopRequested, int /*words*/) {
 
 } // namespace
 
-TesseractRecognizer::TesseractRecognizer() : m_api(std::make_unique<tesseract::TessBaseAPI>()) {
+TesseractRecognizer::TesseractRecognizer(Threads threads)
+    : m_api(std::make_unique<tesseract::TessBaseAPI>()) {
+    // OpenMP's library is loaded with the program (Qt needs it), long before this engine, so the
+    // OMP_THREAD_LIMIT of the environment would come too late; no parallel region at all on this
+    // thread is the same cap, set here, for this thread only.
+    if (threads == Threads::one)
+        omp_set_max_active_levels(0);
     // The engine's own chatter would fill the terminal of every run.
     m_api->SetVariable("debug_file", "/dev/null");
     m_ready = m_api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) == 0;
+    // A screenshot is a page, not one block of text: columns, panels, headings and buttons are
+    // found and read one after another, each column top to bottom, not across the gaps.
+    m_api->SetPageSegMode(tesseract::PSM_AUTO);
 }
 
 TesseractRecognizer::~TesseractRecognizer() {

@@ -13,7 +13,17 @@ class TessBaseAPI;
 // picture.
 class TesseractRecognizer final : public TextRecognizer {
 public:
-    TesseractRecognizer();
+    // How many threads the engine's parallel loops (OpenMP) may use.
+    enum class Threads {
+        // Only the thread that made the recognizer, as Tesseract advises for a program that reads
+        // one picture at a time: on a busy machine, threads that wait for each other make one
+        // picture take many times as long. The cap holds for that thread alone.
+        one,
+        // As many as the engine asks for (for comparison in the benchmark).
+        engineChoice,
+    };
+
+    explicit TesseractRecognizer(Threads threads = Threads::one);
     ~TesseractRecognizer() override;
 
     RecognitionResult recognize(const QImage& picture, const StopRequested& stopRequested) override;

@@ -1,3 +1,5 @@
+#include "FakePasteboard.h"
+#include "Fakes.h"
 #include "OverlayViewFixture.h"
 
 #include "Features/Notes/NoteStore.h"
@@ -12,6 +14,7 @@
 #include "Features/Todo/TodoStore.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Overlay/OverlayWindowController.h"
+#include "Services/Text/OCRHandler.h"
 #include "Views/Animation/TransitionEffect.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Editor/RichTextEditor.h"
@@ -42,6 +45,12 @@ private:
     QEvent::Type m_type;
     int* m_count;
 };
+
+// An engine that finds no text in any picture.
+class BlindRecognizer final : public TextRecognizer {
+public:
+    RecognitionResult recognize(const QImage&, const StopRequested&) override { return {}; }
+};
 } // namespace
 
 class OverlayViewTest : public QObject, protected OverlayViewFixture {
@@ -71,6 +80,7 @@ private Q_SLOTS:
     void toastsFadeInAndOutOverTheirTimeOnScreen();
     void footerHintsStandInFromTheGlassEdge();
     void onlyASettingOfTheGlassRepaintsIt();
+    void aPictureWithoutTextSaysSoForAMoment();
 
 private:
     OverlayView& show(const OverlayStart& start = {});
@@ -480,4 +490,32 @@ void OverlayViewTest::toastsFadeInAndOutOverTheirTimeOnScreen() {
 }
 
 QTEST_MAIN(OverlayViewTest)
+// A pasted picture in which nothing is read leaves the draft as it was; the panel says why, for a
+// moment, instead of nothing happening at all.
+void OverlayViewTest::aPictureWithoutTextSaysSoForAMoment() {
+    FakePasteboard pasteboard;
+    FakeFocusedTextField field;
+    FakeNotifier notifier;
+    OCRHandler recognition({*m_store, pasteboard, field, notifier, m_env->clock(), [] { return true; },
+                            [] { return std::make_unique<BlindRecognizer>(); }});
+    OverlayContext withRecognition = context();
+    withRecognition.textRecognition = &recognition;
+    m_view = std::make_unique<OverlayView>(OverlayStart{}, withRecognition);
+    m_view->resize(520, 640);
+    m_view->show();
+    QWidget* notice = m_view->toastLayer()->toastWidget(ToastModel::Toast::recognitionNotice);
+    QVERIFY(!notice->isVisible());
+
+    QImage blank(200, 80, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QTest::ignoreMessage(QtCriticalMsg, "OCR failed with error: No text detected in image.");
+    recognition.process(PictureSource::fromImage(blank, QStringLiteral("pasteboard")));
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(qobject_cast<QLabel*>(notice)->text(), QStringLiteral("No text found in the picture"));
+    QCOMPARE(m_store->currentDraft(), QString());
+    m_env->clock().advance(ToastModel::recognitionNoticeDurationMs);
+    QVERIFY(!notice->isVisible());
+    m_view.reset();
+}
+
 #include "tst_OverlayView.moc"

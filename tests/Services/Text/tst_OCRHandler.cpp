@@ -28,6 +28,9 @@ struct EngineLog {
     std::atomic<int> created{0};
     std::atomic<QThread*> thread{nullptr};
     QSemaphore gate; // slow pictures wait here until the test lets them go
+    std::atomic<bool> slowSetUp{false};
+    QSemaphore setUpGate;      // with slowSetUp, making the engine waits here
+    std::atomic<int> begun{0}; // pictures the engine has begun on
 };
 
 // Reads the words a test wrote into the picture's text fields; a picture marked slow waits for the
@@ -37,9 +40,12 @@ public:
     explicit ScriptedRecognizer(EngineLog& log) : m_log(log) {
         ++m_log.created;
         m_log.thread = QThread::currentThread();
+        if (m_log.slowSetUp)
+            m_log.setUpGate.acquire();
     }
 
     RecognitionResult recognize(const QImage& picture, const StopRequested&) override {
+        ++m_log.begun;
         if (picture.text(QStringLiteral("slow")) == QLatin1String("yes"))
             m_log.gate.acquire();
         return {picture.text(QStringLiteral("words")).split(QLatin1Char('\n'), Qt::SkipEmptyParts), {}};
@@ -77,6 +83,9 @@ private Q_SLOTS:
     void onlyEditableFocusedFieldsTakeText();
     void twoPicturesAreRoutedInOrder();
     void timeOutReportsOnceAndDropsTheLateText();
+    void engineSetUpDoesNotCountAgainstThePicture();
+    void pictureWithoutTextIsToldOfOnce_data();
+    void pictureWithoutTextIsToldOfOnce();
     void keyIsSwallowedOnlyWhenAPictureIsThere();
     void pasteWithoutPictureFails();
     void pastedFifoFailsWithoutHanging();
@@ -112,6 +121,8 @@ void OCRHandlerTest::init() {
     m_field = FakeFocusedTextField();
     m_notifier.notices.clear();
     m_engine.created = 0;
+    m_engine.slowSetUp = false;
+    m_engine.begun = 0;
     m_overlayVisible = true;
     m_useTesseract = false;
     // The test runner turns debug output off; the ignored-drop line is checked here.
@@ -121,9 +132,12 @@ void OCRHandlerTest::init() {
 void OCRHandlerTest::cleanup() {
     // Nothing may be left waiting on the gate, or the recognition thread would never end.
     m_engine.gate.release(100);
+    m_engine.setUpGate.release(100);
     m_handler.reset();
     while (m_engine.gate.available() > 0)
         m_engine.gate.tryAcquire();
+    while (m_engine.setUpGate.available() > 0)
+        m_engine.setUpGate.tryAcquire();
     m_store.reset();
     m_environment.reset();
 }
@@ -255,6 +269,9 @@ void OCRHandlerTest::timeOutReportsOnceAndDropsTheLateText() {
     int slowCompletions = 0;
     ocr.process(PictureSource::fromImage(pictureSaying("too late", true), "pasteboard"),
                 [&] { ++slowCompletions; });
+    // The picture's time runs from when the engine begins on it.
+    QTRY_COMPARE(m_engine.begun.load(), 1);
+    QCoreApplication::processEvents();
 
     m_environment->clock().advance(OCRHandler::timeoutMs - 1);
     QCOMPARE(slowCompletions, 0);
@@ -275,6 +292,56 @@ void OCRHandlerTest::timeOutReportsOnceAndDropsTheLateText() {
     m_environment->clock().advance(OCRHandler::timeoutMs);
     QCOMPARE(nextCompletions, 1);
     QCOMPARE(statuses, (QStringList{extracting, failed, extracting, pasted}));
+}
+
+// Loading and setting up the engine at the first picture can take long on a busy machine; that is
+// not the picture's time, which starts when the engine begins on it.
+void OCRHandlerTest::engineSetUpDoesNotCountAgainstThePicture() {
+    m_engine.slowSetUp = true;
+    int completions = 0;
+    handler().process(PictureSource::fromImage(pictureSaying("worth the wait"), "pasteboard"),
+                      [&] { ++completions; });
+    QTRY_COMPARE(m_engine.created.load(), 1);
+    m_environment->clock().advance(3 * OCRHandler::timeoutMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(completions, 0);
+    QCOMPARE(handler().statusMessage(), extracting);
+
+    m_engine.setUpGate.release();
+    QTRY_COMPARE(completions, 1);
+    QCOMPARE(m_store->currentDraft(), QStringLiteral("worth the wait"));
+    QCOMPARE(handler().statusMessage(), pasted);
+}
+
+void OCRHandlerTest::pictureWithoutTextIsToldOfOnce_data() {
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QByteArray>("pngData");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("no text") << QString() << QByteArray() << QStringLiteral("No text found in the picture");
+    QTest::newRow("unreadable picture")
+        << QString() << QByteArray("not a picture") << QStringLiteral("The picture could not be read");
+}
+
+// A picture that gives nothing to insert says so once; one with text says nothing.
+void OCRHandlerTest::pictureWithoutTextIsToldOfOnce() {
+    QFETCH(QString, words);
+    QFETCH(QByteArray, pngData);
+    QFETCH(QString, notice);
+    QSignalSpy notices(&handler(), &OCRHandler::recognitionFailed);
+    int completions = 0;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral(".")));
+    handler().process(pngData.isEmpty() ? PictureSource::fromImage(pictureSaying(words), "pasteboard")
+                                        : PictureSource::fromData(pngData, "pasteboard"),
+                      [&] { ++completions; });
+    QTRY_COMPARE(completions, 1);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), notice);
+    QCOMPARE(m_store->currentDraft(), QString());
+
+    handler().process(PictureSource::fromImage(pictureSaying("some words"), "pasteboard"),
+                      [&] { ++completions; });
+    QTRY_COMPARE(completions, 2);
+    QCOMPARE(notices.count(), 1);
 }
 
 void OCRHandlerTest::keyIsSwallowedOnlyWhenAPictureIsThere() {

@@ -2,7 +2,10 @@
 
 #include "TextPicture.h"
 
+#include <QDir>
 #include <QtTest>
+
+#include <thread>
 
 Q_DECLARE_METATYPE(TextPicture)
 
@@ -16,6 +19,7 @@ private Q_SLOTS:
     void readsLines();
     void blankPictureHasNoText();
     void stopsWhenAsked();
+    void readsOnTheThreadThatMadeItOnly();
     void preparedPictureIsDarkOnLight_data();
     void preparedPictureIsDarkOnLight();
 
@@ -62,6 +66,28 @@ void TesseractRecognizerTest::stopsWhenAsked() {
     QVERIFY(result.lines.isEmpty());
     // The engine is still good for the next picture.
     QCOMPARE(m_recognizer->recognize(picture.render(), [] { return false; }).lines, picture.lines);
+}
+
+// The engine's parallel loops stay on the recognition thread: no helper threads that would wait for
+// each other on a busy machine.
+void TesseractRecognizerTest::readsOnTheThreadThatMadeItOnly() {
+    const auto threadCount = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const TextPicture picture{
+        {QStringLiteral("Quarterly report ready"), QStringLiteral("Call Margaret at noon")}};
+    const QImage image = picture.render();
+    const qsizetype before = threadCount();
+    qsizetype during = 0;
+    QStringList lines;
+    std::thread reader([&] {
+        TesseractRecognizer recognizer;
+        lines = recognizer.recognize(image, [] { return false; }).lines;
+        during = threadCount();
+    });
+    reader.join();
+    QCOMPARE(lines, picture.lines);
+    QCOMPARE(during, before + 1);
 }
 
 void TesseractRecognizerTest::preparedPictureIsDarkOnLight_data() {

@@ -1,0 +1,224 @@
+#include "Services/Text/TesseractRecognizer.h"
+
+#include <QtTest>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+// How many words of what a screenshot shows come back, and in what order, measured against the
+// `tesseract` command on the same picture: pictures with columns, a dialog, code and a snippet.
+class RecognitionAccuracyTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void readsAtLeastAsWellAsTheCommand_data();
+    void readsAtLeastAsWellAsTheCommand();
+
+private:
+    std::unique_ptr<TesseractRecognizer> m_recognizer;
+    QTemporaryDir m_folder;
+};
+
+namespace {
+
+// A block of lines drawn at one place in one font.
+struct Block {
+    QPoint origin;
+    QStringList lines;
+    int pixelSize = 20;
+    QColor ink = Qt::black;
+    bool monospace = false;
+};
+
+// A picture and the words it shows, in reading order.
+struct Fixture {
+    QImage picture;
+    QStringList words;
+};
+
+QStringList wordsOf(const QString& text) {
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+void draw(QPainter& painter, const Block& block, QStringList& words) {
+    QFont font(block.monospace ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(block.pixelSize);
+    painter.setFont(font);
+    painter.setPen(block.ink);
+    const QFontMetrics metrics(font);
+    int y = block.origin.y() + metrics.ascent();
+    for (const QString& line : block.lines) {
+        painter.drawText(block.origin.x(), y, line);
+        words += wordsOf(line);
+        y += metrics.lineSpacing() + block.pixelSize / 2;
+    }
+}
+
+// A full-screen page of two columns of prose under a heading, as a browser or a reader shows it;
+// each column is read to its end before the next.
+Fixture twoColumns() {
+    Fixture fixture{QImage(1920, 1080, QImage::Format_RGB32), {}};
+    fixture.picture.fill(QColor(0xfb, 0xfb, 0xf8));
+    QPainter painter(&fixture.picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    draw(painter, {{120, 90}, {QStringLiteral("Field Notes from the Coast")}, 28}, fixture.words);
+    draw(painter,
+         {{120, 190},
+          {QStringLiteral("The morning tide left the harbour"),
+           QStringLiteral("quiet and the boats rested on"), QStringLiteral("the sand while gulls walked"),
+           QStringLiteral("between the ropes looking for"), QStringLiteral("scraps the fishermen dropped")},
+          24},
+         fixture.words);
+    draw(painter,
+         {{120, 560},
+          {QStringLiteral("Evening brought lanterns to"), QStringLiteral("every window of the village")},
+          20},
+         fixture.words);
+    draw(painter,
+         {{1000, 190},
+          {QStringLiteral("By noon the wind turned north"), QStringLiteral("and the market closed early"),
+           QStringLiteral("so we carried the baskets home"), QStringLiteral("along the cliff path before"),
+           QStringLiteral("the first heavy rain arrived")},
+          24},
+         fixture.words);
+    draw(painter,
+         {{1000, 560},
+          {QStringLiteral("We wrote these notes by the"), QStringLiteral("stove and slept very well")},
+          20},
+         fixture.words);
+    return fixture;
+}
+
+// A dialog over a darker desktop: its title, a question, an explanation and two buttons.
+Fixture dialog() {
+    Fixture fixture{QImage(900, 420, QImage::Format_RGB32), {}};
+    fixture.picture.fill(QColor(0x50, 0x58, 0x66));
+    QPainter painter(&fixture.picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(QRect(60, 40, 780, 340), QColor(0xf4, 0xf4, 0xf6));
+    painter.fillRect(QRect(60, 40, 780, 44), QColor(0xd8, 0xd8, 0xde));
+    draw(painter, {{84, 52}, {QStringLiteral("Unsaved Changes")}, 18}, fixture.words);
+    draw(painter, {{96, 116}, {QStringLiteral("Save changes to the quarterly report?")}, 22}, fixture.words);
+    draw(painter,
+         {{96, 170},
+          {QStringLiteral("Your edits will be lost if you close"),
+           QStringLiteral("the document without saving them.")},
+          18},
+         fixture.words);
+    painter.setPen(QColor(0x90, 0x90, 0x98));
+    painter.drawRoundedRect(QRect(470, 300, 150, 44), 6, 6);
+    painter.drawRoundedRect(QRect(650, 300, 150, 44), 6, 6);
+    draw(painter, {{505, 311}, {QStringLiteral("Cancel")}, 18}, fixture.words);
+    draw(painter, {{698, 311}, {QStringLiteral("Save")}, 18}, fixture.words);
+    return fixture;
+}
+
+// Code in a dark editor.
+Fixture codeBlock() {
+    Fixture fixture{QImage(1000, 360, QImage::Format_RGB32), {}};
+    fixture.picture.fill(QColor(0x1e, 0x1f, 0x24));
+    QPainter painter(&fixture.picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    draw(painter,
+         {{40, 40},
+          {QStringLiteral("def total_price(items, tax_rate):"),
+           QStringLiteral("    subtotal = sum(item.price for item in items)"),
+           QStringLiteral("    return subtotal * (1 + tax_rate)"), QString(),
+           QStringLiteral("print(total_price(cart, 0.2))")},
+          20,
+          QColor(0xe6, 0xe6, 0xe6),
+          true},
+         fixture.words);
+    return fixture;
+}
+
+// A small cut-out of two lines.
+Fixture snippet() {
+    Fixture fixture{QImage(440, 80, QImage::Format_RGB32), {}};
+    fixture.picture.fill(Qt::white);
+    QPainter painter(&fixture.picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    draw(painter,
+         {{14, 10},
+          {QStringLiteral("Order number 4471 ships on Tuesday"), QStringLiteral("Tracking code BX-20931")},
+          16},
+         fixture.words);
+    return fixture;
+}
+
+// The share of the expected words that come back in the expected order (the longest common
+// subsequence of the two word lists over the number of expected words): a missed, misread or
+// misplaced word counts against it, so columns read across count as wrong.
+double wordAccuracy(const QStringList& expected, const QStringList& found) {
+    if (expected.isEmpty())
+        return 1.0;
+    std::vector<int> previous(size_t(found.size()) + 1, 0);
+    std::vector<int> current(previous.size(), 0);
+    for (const QString& word : expected) {
+        for (qsizetype j = 0; j < found.size(); ++j)
+            current[size_t(j) + 1] = word == found.at(j)
+                                         ? previous[size_t(j)] + 1
+                                         : std::max(previous[size_t(j) + 1], current[size_t(j)]);
+        std::swap(previous, current);
+    }
+    return double(previous.back()) / double(expected.size());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fixture)
+
+void RecognitionAccuracyTest::initTestCase() {
+    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+        QFAIL("the tesseract command is not installed (scripts/install-deps installs it)");
+    QVERIFY(m_folder.isValid());
+    m_recognizer = std::make_unique<TesseractRecognizer>();
+}
+
+void RecognitionAccuracyTest::readsAtLeastAsWellAsTheCommand_data() {
+    QTest::addColumn<Fixture>("fixture");
+    QTest::newRow("two columns") << twoColumns();
+    QTest::newRow("dialog") << dialog();
+    QTest::newRow("code block") << codeBlock();
+    QTest::newRow("snippet") << snippet();
+}
+
+void RecognitionAccuracyTest::readsAtLeastAsWellAsTheCommand() {
+    QFETCH(Fixture, fixture);
+    const QString path =
+        m_folder.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
+    QVERIFY(fixture.picture.save(path));
+
+    QProcess command;
+    // One thread, as Brimwell's engine uses: the same words, and no slower on a busy machine.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    command.setProcessEnvironment(environment);
+    command.start(QStringLiteral("tesseract"),
+                  {path, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
+    QVERIFY(command.waitForFinished(120000));
+    QCOMPARE(command.exitCode(), 0);
+    const QStringList commandWords = wordsOf(QString::fromUtf8(command.readAllStandardOutput()));
+
+    const RecognitionResult result = m_recognizer->recognize(fixture.picture, [] { return false; });
+    QVERIFY2(!result.failed(), qPrintable(result.error));
+    const QStringList ownWords = wordsOf(result.lines.join(QLatin1Char('\n')));
+
+    const double own = wordAccuracy(fixture.words, ownWords);
+    const double reference = wordAccuracy(fixture.words, commandWords);
+    qInfo("%s: %d words; read %.0f%% of them in order, the tesseract command %.0f%%", QTest::currentDataTag(),
+          int(fixture.words.size()), own * 100.0, reference * 100.0);
+    QVERIFY2(own >= reference,
+             qPrintable(QStringLiteral("read:\n%1\nthe command read:\n%2")
+                            .arg(result.lines.join(QLatin1Char('\n')), commandWords.join(QLatin1Char(' ')))));
+}
+
+QTEST_MAIN(RecognitionAccuracyTest)
+#include "tst_RecognitionAccuracy.moc"
