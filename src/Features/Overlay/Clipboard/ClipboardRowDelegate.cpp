@@ -85,6 +85,24 @@ qreal layOut(QPainter* painter, const QString& text, const QFont& font, const QR
     return count ? y - lineSpacing : 0;
 }
 
+// Lays the text out paragraph by paragraph, each line break of the text starting a new line (an
+// empty paragraph keeps its blank line); draws it when painter is given. Returns the height used.
+qreal layOutParagraphs(QPainter* painter, const QString& text, const QFont& font, const QRectF& rect) {
+    const qreal blankLine = QFontMetricsF(font).height();
+    qreal y = 0;
+    bool first = true;
+    for (QString paragraph : text.split(u'\n')) {
+        if (paragraph.endsWith(u'\r'))
+            paragraph.chop(1);
+        if (!first)
+            y += lineSpacing;
+        first = false;
+        const QRectF at(rect.left(), rect.top() + y, rect.width(), 0);
+        y += paragraph.isEmpty() ? blankLine : layOut(painter, paragraph, font, at, -1);
+    }
+    return y;
+}
+
 } // namespace
 
 ClipboardRowDelegate::ClipboardRowDelegate(ActiveRowSource active, bool dark, QObject* parent)
@@ -100,8 +118,9 @@ qreal ClipboardRowDelegate::textHeight(const QString& text, qreal width, bool ex
     const qreal titleLine = QFontMetricsF(titleFont()).height();
     if (expanded) {
         const QString rest = NoteViewerModel::fullText(text).section(u'\n', 1);
-        const qreal body =
-            rest.trimmed().isEmpty() ? 0 : layOut(nullptr, rest.trimmed(), bodyFont(), {0, 0, width, 0}, -1);
+        const qreal body = rest.trimmed().isEmpty()
+                               ? 0
+                               : layOutParagraphs(nullptr, rest.trimmed(), bodyFont(), {0, 0, width, 0});
         return titleLine + (body > 0 ? lineSpacing + body : 0);
     }
     const int lines = std::min(previewLines(NoteViewerModel::preview(text.left(compactCharacters)), width),
@@ -215,8 +234,8 @@ void ClipboardRowDelegate::paintText(QPainter* painter, const QRectF& rect, cons
     if (expanded) {
         const QString rest = NoteViewerModel::fullText(text).section(u'\n', 1).trimmed();
         if (!rest.isEmpty())
-            layOut(painter, rest, bodyFont(), QRectF(rect.left(), top, rect.width(), rect.bottom() - top),
-                   -1);
+            layOutParagraphs(painter, rest, bodyFont(),
+                             QRectF(rect.left(), top, rect.width(), rect.bottom() - top));
         return;
     }
     const QString preview = NoteViewerModel::preview(source);

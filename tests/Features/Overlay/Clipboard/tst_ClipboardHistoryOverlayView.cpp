@@ -9,6 +9,7 @@
 #include "Views/Gestures/PressHoldSwipe.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -134,6 +135,24 @@ private Q_SLOTS:
         QCOMPARE(m_closed, 0);
         QCOMPARE(m_pasteboard->writeCount(), 0);
         QTRY_COMPARE(m_page->list()->visualRect(m_page->model().index(0)).height(), compact);
+    }
+
+    // Held open, a copied text of four short lines shows each on a line of its own, under the title
+    // line: two more lines than the compact preview, which joins them into one.
+    void heldViewShowsLinesAsLines() {
+        copyAll({QStringLiteral("alpha\nbeta\ngamma\ndelta")});
+        showPage();
+        const QPoint at = rowCentre(0);
+        const int compact = m_page->list()->visualRect(m_page->model().index(0)).height();
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        m_env->clock().advance(400);
+        QVERIFY(m_page->gesture().isExpanded());
+        const int bodyLine = QFontMetrics(m_page->list()->font()).height();
+        QTRY_VERIFY2(m_page->list()->visualRect(m_page->model().index(0)).height() >= compact + 2 * bodyLine,
+                     qPrintable(QStringLiteral("held %1, compact %2")
+                                    .arg(m_page->list()->visualRect(m_page->model().index(0)).height())
+                                    .arg(compact)));
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
 
     void swipes_data() {
