@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Recording new keys for the new-note shortcut on the shortcuts page: a click on its recorder and
 # Ctrl+Alt+J make Ctrl+Alt+J toggle the overlay at once, Ctrl+Alt+N no longer does, and after a
-# restart the new keys still hold.
+# restart the new keys still hold. Keys another program holds are named on their row, also when
+# they are recorded there; the clear button clears instead of recording.
 source "$(dirname "$0")/lib.sh"
 
 export QT_LOGGING_RULES="brimwell.shortcuts.page.debug=true"
@@ -56,4 +57,27 @@ xdotool key ctrl+slash
 e2e_wait_until 5 grep -q "todo notice: Ctrl+Alt+T is held by another program" "$log" ||
   e2e_fail "the page does not say that Ctrl+Alt+T is taken"
 grep -q "newNote notice" "$log" && e2e_fail "the new-note row says its keys are taken"
+# Recording keys another program has grabbed: while the recorder records it holds the keyboard, so
+# the chord reaches it, is stored, and the row says that the other program holds it.
+e2e_spawn grabber-y "$grabber" y control alt
+e2e_wait_until 5 grep -q grabbed "$E2E_TMP/logs/grabber-y.log" || e2e_fail "the other program could not grab Ctrl+Alt+Y"
+point=$(grep -o "todo recorder at [0-9-]* [0-9-]*" "$log" | tail -n 1 | awk '{print $4, $5}')
+[ -n "$point" ] || e2e_fail "the page did not lay out the to-do recorder"
+# shellcheck disable=SC2086
+xdotool mousemove $point click 1
+e2e_wait_until 5 grep -q "recording todo" "$log" || e2e_fail "the click did not start recording the to-do keys"
+xdotool key ctrl+alt+y
+e2e_wait_until 5 grep -q '^todo=Ctrl+Alt+Y$' "$(e2e_settings_file)" ||
+  e2e_fail "Ctrl+Alt+Y, held by another program, did not reach the recorder"
+e2e_wait_until 5 grep -q "todo notice: Ctrl+Alt+Y is held by another program" "$log" ||
+  e2e_fail "the row does not say that Ctrl+Alt+Y is taken"
+
+# The clear button clears rather than starting a recording; a name is never left without keys, so
+# the keys it had come back.
+recordings=$(grep -c "recording todo" "$log")
+read -r px py <<<"$(grep -o "todo recorder at [0-9-]* [0-9-]*" "$log" | tail -n 1 | awk '{print $4, $5}')"
+xdotool mousemove $((px + 60)) "$py" click 1
+sleep 0.8
+[ "$(grep -c "recording todo" "$log")" -eq "$recordings" ] || e2e_fail "the clear button started a recording"
+grep -q '^todo=Ctrl+Alt+Y$' "$(e2e_settings_file)" || e2e_fail "clearing left the to-do keys changed"
 e2e_pass

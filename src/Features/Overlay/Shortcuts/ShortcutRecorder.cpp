@@ -4,7 +4,10 @@
 #include "Services/Hotkey/ShortcutFormatter.h"
 #include "Services/Hotkey/ShortcutStore.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
 
 namespace {
 constexpr Qt::KeyboardModifiers kChordModifiers =
@@ -29,11 +32,30 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, ShortcutStore& store, Ho
         if (!m_updating && sequence.isEmpty())
             clearShortcut();
     });
+    // A click on the clear button gives the recorder the keyboard before the button sees the
+    // click; the button must be known to be pressed so that the click clears and records nothing.
+    if (auto* line = findChild<QLineEdit*>()) {
+        for (auto* button : line->findChildren<QToolButton*>()) {
+            const QAction* action = button->defaultAction();
+            if (action && action->objectName() == QLatin1String("_q_qlineeditclearaction"))
+                m_clearButton = button;
+        }
+    }
+    if (m_clearButton)
+        m_clearButton->installEventFilter(this);
 }
 
 ShortcutRecorder::~ShortcutRecorder() {
-    if (m_recording)
+    if (m_recording) {
+        releaseKeyboard();
         m_pause.resume();
+    }
+}
+
+bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_clearButton && event->type() == QEvent::MouseButtonPress)
+        m_startPending = false;
+    return QKeySequenceEdit::eventFilter(watched, event);
 }
 
 void ShortcutRecorder::setHeldElsewhere(bool held) {
@@ -115,10 +137,25 @@ void ShortcutRecorder::finishRecording() {
 
 void ShortcutRecorder::focusInEvent(QFocusEvent* event) {
     QKeySequenceEdit::focusInEvent(event);
-    setRecording(true);
+    if (event->reason() != Qt::MouseFocusReason) {
+        setRecording(true);
+        return;
+    }
+    // Focus given by a click arrives before the click itself: recording starts on the next turn,
+    // unless the click was on the clear button.
+    m_startPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_startPending)
+                setRecording(true);
+            m_startPending = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
+    m_startPending = false;
     setRecording(false);
     QKeySequenceEdit::focusOutEvent(event);
 }
@@ -145,7 +182,11 @@ void ShortcutRecorder::setRecording(bool recording) {
     if (recording) {
         m_pause.pause();
         showPrompt();
+        // Every chord comes here while it records, also one that another program has grabbed
+        // for itself: the keyboard is Brimwell's until the chord, Escape or the focus goes.
+        grabKeyboard();
     } else {
+        releaseKeyboard();
         m_pause.resume();
         showStored();
     }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class HotkeyPause;
+class QToolButton;
 class ShortcutStore;
 
 // Records one global shortcut for one shortcut name. It shows the name's stored shortcut; a click
@@ -13,7 +14,8 @@ class ShortcutStore;
 // needs Ctrl, Alt or Meta (a bare key or Shift+key would take that key from every program) and is
 // refused otherwise; Escape cancels, Backspace or Delete (or the clear button) removes the name's
 // shortcut. While it records, every other taker of shortcut keys is paused, so the keys of an
-// existing shortcut reach it.
+// existing shortcut reach it, and it holds the keyboard, so that keys another program has taken
+// for itself reach it too.
 class ShortcutRecorder : public QKeySequenceEdit {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ Q_SIGNALS:
     void recordingChanged(bool recording);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,4 +60,6 @@ private:
     bool m_recording = false;
     bool m_updating = false;
     bool m_heldElsewhere = false;
+    QToolButton* m_clearButton = nullptr;
+    bool m_startPending = false; // focused by a click that has not arrived yet
 };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
@@ -77,23 +78,54 @@ private Q_SLOTS:
         QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_K));
     }
 
-    void refusesChordsWithoutCtrlAltOrMeta_data() {
+    void takesOnlyChordsWithCtrlAltOrMeta_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::newRow("bare letter") << int(Qt::Key_X) << Qt::KeyboardModifiers();
-        QTest::newRow("Shift and a letter") << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ShiftModifier);
-        QTest::newRow("bare function key") << int(Qt::Key_F4) << Qt::KeyboardModifiers();
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("bare letter") << int(Qt::Key_X) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Shift and a letter")
+            << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+        QTest::newRow("bare function key") << int(Qt::Key_F4) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Ctrl and a letter")
+            << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+        QTest::newRow("Alt and a function key")
+            << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+        QTest::newRow("Meta and a letter")
+            << int(Qt::Key_D) << Qt::KeyboardModifiers(Qt::MetaModifier) << true;
     }
-    void refusesChordsWithoutCtrlAltOrMeta() {
+    void takesOnlyChordsWithCtrlAltOrMeta() {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, accepted);
         QSignalSpy refused(m_recorder.get(), &ShortcutRecorder::chordRefused);
         sendFocus(m_recorder.get(), QEvent::FocusIn);
         QTest::keyClick(m_recorder.get(), Qt::Key(key), modifiers);
-        QCOMPARE(refused.count(), 1);
-        QVERIFY(m_recorder->isRecording());
-        QCOMPARE(m_changed->count(), 0);
-        QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_T));
+        const QKeyCombination chord(modifiers, Qt::Key(key));
+        QCOMPARE(refused.count(), accepted ? 0 : 1);
+        QCOMPARE(m_recorder->isRecording(), !accepted);
+        QCOMPARE(m_changed->count(), accepted ? 1 : 0);
+        QCOMPARE(m_store->shortcut(ShortcutName::todo),
+                 accepted ? chord : QKeyCombination(kCtrlAlt, Qt::Key_T));
+    }
+
+    // While it records, the recorder holds the keyboard, so chords another program has grabbed
+    // for itself reach it; it lets go when recording ends.
+    void holdsTheKeyboardWhileItRecords() {
+        m_recorder->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_recorder.get()));
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        QCOMPARE(QWidget::keyboardGrabber(), m_recorder.get());
+        QTest::keyClick(m_recorder.get(), Qt::Key_Y, kCtrlAlt);
+        QCOMPARE(QWidget::keyboardGrabber(), nullptr);
+
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        QCOMPARE(QWidget::keyboardGrabber(), m_recorder.get());
+        QTest::keyClick(m_recorder.get(), Qt::Key_Escape);
+        QCOMPARE(QWidget::keyboardGrabber(), nullptr);
+
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        sendFocus(m_recorder.get(), QEvent::FocusOut);
+        QCOMPARE(QWidget::keyboardGrabber(), nullptr);
     }
 
     void escapeCancelsAndBackspaceClears() {
@@ -117,6 +149,44 @@ private Q_SLOTS:
         m_recorder->clear();
         QCOMPARE(m_store->shortcut(ShortcutName::todo), std::nullopt);
         QCOMPARE(m_changed->count(), 1);
+    }
+
+    // A click on the clear button focuses the recorder before the button sees it: it clears the
+    // shortcut and starts no recording.
+    void clickingTheClearButtonClears() {
+        QWidget page;
+        m_recorder->setParent(&page);
+        m_recorder->setGeometry(10, 10, 140, 22);
+        page.resize(200, 60);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        QVERIFY(!m_recorder->isRecording());
+        QToolButton* clear = nullptr;
+        for (auto* button : m_recorder->findChildren<QToolButton*>()) {
+            if (button->isVisible())
+                clear = button;
+        }
+        QVERIFY2(clear, "the recorder shows no clear button");
+        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(m_recorder.get(), &focus);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_recorder->isRecording());
+        QVERIFY(!m_pause.isPaused());
+        QCOMPARE(m_changed->count(), 1);
+        QCOMPARE(m_changed->at(0).at(0).value<std::optional<QKeyCombination>>(), std::nullopt);
+        QCOMPARE(m_store->shortcut(ShortcutName::todo), std::nullopt);
+        m_changed.reset();
+        m_recorder.reset();
+    }
+
+    // A click elsewhere on the recorder starts recording once the click is in.
+    void clickingTheFieldRecords() {
+        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(m_recorder.get(), &focus);
+        QTRY_VERIFY(m_recorder->isRecording());
+        QCOMPARE(m_changed->count(), 0);
     }
 
     void aRecorderDestroyedWhileRecordingGivesTheGrabsBack() {
