@@ -79,13 +79,25 @@ void OrbView::setRecording(bool recording) {
     update();
 }
 
+void OrbView::setResting(bool resting) {
+    if (m_resting == resting)
+        return;
+    m_resting = resting;
+    if (resting)
+        m_frames.stop();
+    else if (isVisible())
+        m_frames.start();
+    update();
+}
+
 QString OrbView::symbolName() const {
     return m_recording ? QStringLiteral("mic.fill") : QStringLiteral("mic");
 }
 
 void OrbView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_frames.start();
+    if (!m_resting)
+        m_frames.start();
 }
 
 void OrbView::hideEvent(QHideEvent* event) {
@@ -95,7 +107,7 @@ void OrbView::hideEvent(QHideEvent* event) {
 
 void OrbView::paintEvent(QPaintEvent*) {
     using namespace OrbGeometry;
-    const Layers orb = layers(m_level, phasesAt(m_clock.elapsed()));
+    const Layers orb = layers(m_level, phasesAt(m_resting ? 0 : m_clock.elapsed()));
     const QColor mint = OverlayPalette::mint(m_dark);
     const QPointF centre = QRectF(rect()).center();
 

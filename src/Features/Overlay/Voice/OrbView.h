@@ -20,6 +20,10 @@ public:
     void setLevel(double level);
     double shownLevel() const { return m_level; }
     void setRecording(bool recording);
+    // A resting orb neither breathes nor ripples: dictation cannot be had (the microphone or the
+    // speech engine failed), so nothing invites speaking.
+    void setResting(bool resting);
+    bool isResting() const { return m_resting; }
     // The symbol in the middle: "mic.fill" while recording, else "mic".
     QString symbolName() const;
 
@@ -33,6 +37,7 @@ protected:
 private:
     bool m_dark;
     bool m_recording = false;
+    bool m_resting = false;
     double m_level = 0.0;
     QVariantAnimation m_levelAnimation;
     QElapsedTimer m_clock; // the animations' time base, from the page coming up

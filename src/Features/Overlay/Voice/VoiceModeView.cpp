@@ -41,13 +41,12 @@ VoiceModeView::VoiceModeView(VoiceManager& voice, bool dark, QWidget* parent)
 
     m_orb->setRecording(voice.isRecording());
     m_orb->setLevel(voice.audioLevel());
-    m_status->setText(voice.statusText());
     showError(voice.error());
 
     connect(&voice, &VoiceManager::audioLevelChanged, m_orb, &OrbView::setLevel);
     connect(&voice, &VoiceManager::isRecordingChanged, m_orb, &OrbView::setRecording);
-    connect(&voice, &VoiceManager::statusTextChanged, this, [this](const QString& text) {
-        m_status->setText(text);
+    connect(&voice, &VoiceManager::statusTextChanged, this, [this] {
+        showStatus();
         arrange();
     });
     connect(&voice, &VoiceManager::errorChanged, this, &VoiceModeView::showError);
@@ -56,7 +55,18 @@ VoiceModeView::VoiceModeView(VoiceManager& voice, bool dark, QWidget* parent)
 void VoiceModeView::showError(const QString& error) {
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
+    // With the microphone or the engine failed the orb rests, and the line under it says that
+    // dictation is not to be had instead of inviting the user to speak.
+    m_orb->setResting(!error.isEmpty());
+    showStatus();
     arrange();
+}
+
+void VoiceModeView::showStatus() {
+    const QString status = m_voice.statusText();
+    m_status->setText(!m_voice.error().isEmpty() && status == VoiceManager::holdToSpeak
+                          ? QString::fromUtf16(unavailableStatus)
+                          : status);
 }
 
 void VoiceModeView::resizeEvent(QResizeEvent* event) {

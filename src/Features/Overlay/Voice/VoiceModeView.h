@@ -15,6 +15,8 @@ public:
     static constexpr int spacing = 24;
     static constexpr int verticalPadding = 32;
     static constexpr int errorSidePadding = 24;
+    // Shown in place of the invitation to speak while dictation has failed.
+    static constexpr char16_t unavailableStatus[] = u"Dictation is unavailable";
 
     VoiceModeView(VoiceManager& voice, bool dark, QWidget* parent = nullptr);
 
@@ -27,6 +29,7 @@ protected:
 
 private:
     void showError(const QString& error);
+    void showStatus();
     void arrange();
 
     VoiceManager& m_voice;

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void animationsStartAtRestAndRunOutOfStep();
     void symbolFollowsRecording();
     void refusalShowsStatusAndError();
+    void aFailedMicrophoneRestsTheOrbAndInvitesNothing();
     void statusColourFollowsTheScheme_data();
     void statusColourFollowsTheScheme();
 
@@ -132,6 +133,22 @@ void VoiceModeViewTest::refusalShowsStatusAndError() {
     QVERIFY(page.errorLabel()->geometry().top() > page.statusLabel()->geometry().bottom());
     QVERIFY(page.rect().contains(page.errorLabel()->geometry()));
     QVERIFY(page.errorLabel()->height() >= page.errorLabel()->heightForWidth(page.errorLabel()->width()));
+}
+
+// Without a microphone there is nothing to hold the key for: the orb stops breathing and the line
+// under it no longer asks the user to speak; the error says why.
+void VoiceModeViewTest::aFailedMicrophoneRestsTheOrbAndInvitesNothing() {
+    VoiceModeView page(*m_voice, true);
+    page.resize(560, 420);
+    page.show();
+    QVERIFY(!page.orb()->isResting());
+    m_voice->startRecording();
+    m_input->failStart(QStringLiteral("No microphone was found."));
+    QVERIFY(page.errorLabel()->isVisible());
+    QVERIFY(page.errorLabel()->text().contains(QStringLiteral("No microphone was found.")));
+    QVERIFY(page.orb()->isResting());
+    QVERIFY2(page.statusLabel()->text() != VoiceManager::holdToSpeak, qPrintable(page.statusLabel()->text()));
+    QCOMPARE(page.statusLabel()->text(), QString::fromUtf16(VoiceModeView::unavailableStatus));
 }
 
 void VoiceModeViewTest::statusColourFollowsTheScheme_data() {
