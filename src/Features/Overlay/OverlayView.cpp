@@ -28,6 +28,7 @@
 #include "Views/Style/AppearanceMode.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <QPropertyAnimation>
 #include <QStackedLayout>
@@ -64,6 +65,8 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 }
 
 } // namespace
+
+Q_LOGGING_CATEGORY(lcOverlayPages, "com.brimwell.app.Overlay")
 
 OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
@@ -166,7 +169,30 @@ void OverlayView::resizeEvent(QResizeEvent* event) {
     }
 }
 
+namespace {
+QString pageName(OverlayMode mode) {
+    switch (mode) {
+    case OverlayMode::notes:
+        return QStringLiteral("notes");
+    case OverlayMode::settings:
+        return QStringLiteral("settings");
+    case OverlayMode::shortcuts:
+        return QStringLiteral("shortcuts");
+    case OverlayMode::clipboardHistory:
+        return QStringLiteral("clipboardHistory");
+    case OverlayMode::todo:
+        return QStringLiteral("todo");
+    case OverlayMode::voice:
+        return QStringLiteral("voice");
+    case OverlayMode::screenshots:
+        return QStringLiteral("screenshots");
+    }
+    return {};
+}
+} // namespace
+
 void OverlayView::showPage(OverlayMode mode) {
+    qCDebug(lcOverlayPages).noquote() << "page shown:" << pageName(mode);
     // The page going is painted fading away over the one coming, which is in place at once.
     QWidget* outgoing = m_pages->currentWidget();
     const OverlayMode outgoingMode = m_shownMode;
