@@ -12,16 +12,25 @@ e2e_set_setting hasSeenWelcome true
 e2e_start_on_new_note
 log="$E2E_TMP/logs/brimwell.log"
 
+# Where the page says a recorder stands on the screen: "X Y" of its centre. Usage: recorder_at NAME
+recorder_at() { grep -o "$1 recorder at [0-9-]* [0-9-]*" "$log" | tail -n 1 | awk '{print $4, $5}'; }
+
+# Clicks a recorder as a user would and waits until it records. Usage: record_with_click NAME
+record_with_click() {
+  local point
+  point=$(recorder_at "$1")
+  [ -n "$point" ] || e2e_fail "the page did not lay out the $1 recorder"
+  # shellcheck disable=SC2086
+  xdotool mousemove $point click 1
+  e2e_wait_until 5 grep -q "recording $1" "$log" || e2e_fail "the click did not start recording $1 ($point)"
+}
+
 xdotool key ctrl+slash
 e2e_wait_until 5 grep -q "shortcuts page shown" "$log" || e2e_fail "Ctrl+/ did not open the shortcuts page"
 sleep 0.3
 
 # The page says where the new-note recorder is on the screen; a user clicks it.
-point=$(grep -o "newNote recorder at [0-9-]* [0-9-]*" "$log" | tail -n 1 | awk '{print $4, $5}')
-[ -n "$point" ] || e2e_fail "the page did not lay out the new-note recorder"
-# shellcheck disable=SC2086
-xdotool mousemove $point click 1
-e2e_wait_until 5 grep -q "recording newNote" "$log" || e2e_fail "the click did not start recording ($point)"
+record_with_click newNote
 xdotool key ctrl+alt+j
 e2e_wait_until 5 grep -q '^newNote=Ctrl+Alt+J$' "$(e2e_settings_file)" ||
   e2e_fail "Ctrl+Alt+J was not stored: $(grep -A5 '^\[shortcuts\]' "$(e2e_settings_file)")"
@@ -61,11 +70,7 @@ grep -q "newNote notice" "$log" && e2e_fail "the new-note row says its keys are 
 # the chord reaches it, is stored, and the row says that the other program holds it.
 e2e_spawn grabber-y "$grabber" y control alt
 e2e_wait_until 5 grep -q grabbed "$E2E_TMP/logs/grabber-y.log" || e2e_fail "the other program could not grab Ctrl+Alt+Y"
-point=$(grep -o "todo recorder at [0-9-]* [0-9-]*" "$log" | tail -n 1 | awk '{print $4, $5}')
-[ -n "$point" ] || e2e_fail "the page did not lay out the to-do recorder"
-# shellcheck disable=SC2086
-xdotool mousemove $point click 1
-e2e_wait_until 5 grep -q "recording todo" "$log" || e2e_fail "the click did not start recording the to-do keys"
+record_with_click todo
 xdotool key ctrl+alt+y
 e2e_wait_until 5 grep -q '^todo=Ctrl+Alt+Y$' "$(e2e_settings_file)" ||
   e2e_fail "Ctrl+Alt+Y, held by another program, did not reach the recorder"
@@ -75,7 +80,7 @@ e2e_wait_until 5 grep -q "todo notice: Ctrl+Alt+Y is held by another program" "$
 # The clear button clears rather than starting a recording; a name is never left without keys, so
 # the keys it had come back.
 recordings=$(grep -c "recording todo" "$log")
-read -r px py <<<"$(grep -o "todo recorder at [0-9-]* [0-9-]*" "$log" | tail -n 1 | awk '{print $4, $5}')"
+read -r px py <<<"$(recorder_at todo)"
 xdotool mousemove $((px + 60)) "$py" click 1
 sleep 0.8
 [ "$(grep -c "recording todo" "$log")" -eq "$recordings" ] || e2e_fail "the clear button started a recording"

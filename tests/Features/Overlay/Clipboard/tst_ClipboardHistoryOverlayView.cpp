@@ -54,6 +54,16 @@ private:
 
     QWidget* viewport() const { return m_page->list()->viewport(); }
 
+    int rowHeight(int row) const { return m_page->list()->visualRect(m_page->model().index(row)).height(); }
+
+    // Presses the first row and holds it still until it opens; returns where it was pressed.
+    QPoint holdFirstRow() {
+        const QPoint at = rowCentre(0);
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        m_env->clock().advance(400);
+        return at;
+    }
+
     QPoint rowCentre(int row) const {
         return m_page->list()->visualRect(m_page->model().index(row)).center();
     }
@@ -125,16 +135,14 @@ private Q_SLOTS:
             QStringLiteral("title\n") + QStringList(12, QStringLiteral("a line of text")).join(u'\n');
         copyAll({longText});
         showPage();
-        const QPoint at = rowCentre(0);
-        const int compact = m_page->list()->visualRect(m_page->model().index(0)).height();
-        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        m_env->clock().advance(400);
+        const int compact = rowHeight(0);
+        const QPoint at = holdFirstRow();
         QVERIFY(m_page->gesture().isExpanded());
-        QTRY_VERIFY(m_page->list()->visualRect(m_page->model().index(0)).height() > compact);
+        QTRY_VERIFY(rowHeight(0) > compact);
         send(QEvent::MouseButtonRelease, at, Qt::NoButton);
         QCOMPARE(m_closed, 0);
         QCOMPARE(m_pasteboard->writeCount(), 0);
-        QTRY_COMPARE(m_page->list()->visualRect(m_page->model().index(0)).height(), compact);
+        QTRY_COMPARE(rowHeight(0), compact);
     }
 
     // Held open, a copied text of four short lines shows each on a line of its own, under the title
@@ -142,16 +150,12 @@ private Q_SLOTS:
     void heldViewShowsLinesAsLines() {
         copyAll({QStringLiteral("alpha\nbeta\ngamma\ndelta")});
         showPage();
-        const QPoint at = rowCentre(0);
-        const int compact = m_page->list()->visualRect(m_page->model().index(0)).height();
-        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        m_env->clock().advance(400);
+        const int compact = rowHeight(0);
+        const QPoint at = holdFirstRow();
         QVERIFY(m_page->gesture().isExpanded());
         const int bodyLine = QFontMetrics(m_page->list()->font()).height();
-        QTRY_VERIFY2(m_page->list()->visualRect(m_page->model().index(0)).height() >= compact + 2 * bodyLine,
-                     qPrintable(QStringLiteral("held %1, compact %2")
-                                    .arg(m_page->list()->visualRect(m_page->model().index(0)).height())
-                                    .arg(compact)));
+        QTRY_VERIFY2(rowHeight(0) >= compact + 2 * bodyLine,
+                     qPrintable(QStringLiteral("held %1, compact %2").arg(rowHeight(0)).arg(compact)));
         send(QEvent::MouseButtonRelease, at, Qt::NoButton);
     }
 
