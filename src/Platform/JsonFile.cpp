@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
@@ -154,6 +155,16 @@ bool JsonFile::keepAsideIfUnreadable(const Clock& clock) {
 }
 
 bool JsonFile::write(const QByteArray& bytes, const Clock& clock) {
+    if (bytes.size() > m_maximumSize) {
+        const QString cap = QLocale::c().formattedDataSize(m_maximumSize);
+        qCWarning(lcStorage) << "Not writing" << m_path << "-" << bytes.size() << "bytes are over its cap of"
+                             << cap;
+        StorageNotices::report(QStringLiteral("too-large:") + m_path,
+                               QStringLiteral("Not saving %1: it would be larger than %2, which Brimwell "
+                                              "would not read back")
+                                   .arg(fileNameOf(m_path), cap));
+        return false;
+    }
     return keepAsideIfUnreadable(clock) && writeAtomically(m_path, bytes, m_ownerOnly);
 }
 

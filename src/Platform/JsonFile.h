@@ -25,8 +25,9 @@ class JsonFile {
 public:
     enum class ReadStatus { Missing, Unreadable, Read };
 
-    // Room for thousands of tasks or entries; files that are lists of small records.
-    static constexpr qint64 defaultMaximumSize = qint64(8) << 20;
+    // The cap of the lists of small records ("todos.json", "clipboard.json"): their stores keep
+    // what they write well below it.
+    static constexpr qint64 defaultMaximumSize = qint64(32) << 20;
 
     explicit JsonFile(QString path = {}, qint64 maximumSize = defaultMaximumSize);
 
@@ -49,7 +50,8 @@ public:
 
     // Writes atomically (temporary file, then rename), creating missing folders. An undecodable
     // original is first renamed to "<name>.unreadable-<yyyyMMdd-HHmmss>"; when that rename fails
-    // nothing is written. Failures are logged and reported as false.
+    // nothing is written. Bytes over the cap are never written, as the next read would refuse
+    // them: the old file stays. Failures are logged, told to the user and reported as false.
     bool write(const QByteArray& bytes, const Clock& clock);
     // The first part of write(): an undecodable original is renamed aside; false when it could not
     // be (then nothing may replace it).

@@ -181,6 +181,28 @@ private Q_SLOTS:
         QVERIFY2(told.first().contains(path), qPrintable(told.first()));
     }
 
+    // What the next read would refuse is never written: the file keeps its last good content.
+    void nothingIsWrittenOverTheCap_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("at the cap") << 64 << true;
+        QTest::newRow("one byte over") << 65 << false;
+    }
+    void nothingIsWrittenOverTheCap() {
+        QFETCH(int, size);
+        QFETCH(bool, written);
+        StorageNotices::shared().takePending();
+        const QString path = m_env->path(QStringLiteral("items.json"));
+        QVERIFY(writeFile(path, "[\"old\"]"));
+        JsonFile file(path, 64);
+        const QByteArray bytes = '"' + QByteArray(size - 2, 'x') + '"';
+        QCOMPARE(file.write(bytes, m_env->clock()), written);
+        QCOMPARE(readFile(path), written ? bytes : QByteArray("[\"old\"]"));
+        QByteArray readBack;
+        QCOMPARE(file.read(&readBack), JsonFile::ReadStatus::Read);
+        QCOMPARE(StorageNotices::shared().takePending().size(), written ? 0 : 1);
+    }
+
 private:
     std::unique_ptr<TestEnvironment> m_env;
 };

@@ -113,10 +113,20 @@ QString TodoStore::dayLabel(const QDate& day, const QDate& today) {
     return QLocale().toString(day, QStringLiteral("dddd, MMM d"));
 }
 
+QString TodoStore::keptText(const QString& text) {
+    QString kept = text.trimmed();
+    if (kept.size() <= longestText)
+        return kept;
+    // Never half of a character made of two code units.
+    const qsizetype end = kept.at(longestText - 1).isHighSurrogate() ? longestText - 1 : longestText;
+    kept.truncate(end);
+    return kept.trimmed();
+}
+
 QUuid TodoStore::add(const QString& text) {
     TodoItem item;
     item.id = QUuid::createUuid();
-    item.text = text.trimmed();
+    item.text = keptText(text);
     item.createdAt = m_clock.now();
     m_items.append(item);
     commitChange();
@@ -127,7 +137,7 @@ void TodoStore::update(const QUuid& id, const QString& text) {
     const int index = indexOf(id);
     if (index < 0)
         return;
-    m_items[index].text = text.trimmed();
+    m_items[index].text = keptText(text);
     commitChange();
 }
 

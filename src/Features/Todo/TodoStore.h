@@ -40,6 +40,12 @@ public:
     };
 
     static constexpr int deferredSaveDelayMs = 300;
+    // A task's text is kept to this many characters (as many as the page's text fields take), so
+    // a task takes at most about 200 KB of "todos.json" and tens of thousands of tasks fit its
+    // read cap. A list that would pass the cap all the same is not written (JsonFile).
+    static constexpr qsizetype longestText = 32767;
+    // The text as a task keeps it: trimmed, and cut to longestText characters.
+    static QString keptText(const QString& text);
 
     explicit TodoStore(const Dependencies& dependencies, QObject* parent = nullptr);
     ~TodoStore() override;

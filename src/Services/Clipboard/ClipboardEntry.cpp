@@ -117,6 +117,52 @@ std::optional<Timestamp> parseDate(const QString& text) {
     return Timestamp::fromUnixSeconds(double(seconds));
 }
 
+namespace {
+
+// Everything of an element but its text, with room for a date of more than four digits' year.
+constexpr qint64 elementOverhead = 128;
+
+// UTF-8 bytes of text and, with the JSON escapes, its bytes in the file.
+std::pair<qint64, qint64> measure(const QString& text) {
+    qint64 utf8 = 0;
+    qint64 escaped = 0;
+    const qsizetype size = text.size();
+    const QChar* data = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c < 0x80) {
+            ++utf8;
+            if (c == u'"' || c == u'\\' || c == u'/' || c == u'\n' || c == u'\r' || c == u'\t' ||
+                c == u'\b' || c == u'\f')
+                escaped += 2;
+            else
+                escaped += c < 0x20 ? 6 : 1;
+        } else if (c < 0x800) {
+            utf8 += 2;
+            escaped += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(data[i + 1].unicode())) {
+            utf8 += 4;
+            escaped += 4;
+            ++i;
+        } else {
+            utf8 += 3; // a lone surrogate is written as U+FFFD
+            escaped += 3;
+        }
+    }
+    return {utf8, escaped};
+}
+
+} // namespace
+
+qint64 storedSize(const ClipboardEntry& entry) {
+    return measure(entry.text).second + elementOverhead;
+}
+
+qint64 textSize(const QString& text) {
+    return measure(text).first;
+}
+
 QByteArray encode(const QList<ClipboardEntry>& entries) {
     QByteArray out;
     qsizetype estimate = 2;

@@ -26,6 +26,11 @@ Q_DECLARE_METATYPE(ClipboardEntry)
 namespace ClipboardFile {
 
 QByteArray encode(const QList<ClipboardEntry>& entries);
+// The bytes an entry takes in the file at most (its element and the comma before it), counted
+// without encoding it: UTF-8 with the JSON escapes.
+qint64 storedSize(const ClipboardEntry& entry);
+// The bytes of the text alone as the user knows it (UTF-8), for telling its size.
+qint64 textSize(const QString& text);
 // The whole list, or nothing when any element lacks a key, has a wrong type or an unreadable date
 // (a fractional second included). error says what was wrong.
 std::optional<QList<ClipboardEntry>> decode(const QByteArray& bytes, QString* error = nullptr);

@@ -6,9 +6,11 @@
 #include "Platform/JsonFile.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/SettingsKeys.h"
+#include "Platform/StorageNotices.h"
 #include "Services/Clipboard/ClipboardWriter.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -31,6 +33,10 @@ int readRetention(const Defaults& defaults) {
     return int(
         std::clamp<qlonglong>(stored, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+
+static_assert(ClipboardManager::historyBudget + ClipboardManager::largestEntrySize <
+                  JsonFile::defaultMaximumSize,
+              "the clipboard history must fit the file's read cap");
 
 } // namespace
 
@@ -154,16 +160,23 @@ void ClipboardManager::take(const PasteboardSnapshot& snapshot) {
     capture(*snapshot.text);
 }
 
-void ClipboardManager::capture(const QString& text) {
+void ClipboardManager::capture(const QString& text, qint64 knownBytes) {
     const QString key = keyOf(text);
     const int found = indexOfText(text, key);
     const int pinned = pinnedCount();
     const Timestamp now = m_clock.now();
     if (found < 0) {
-        m_history.insert(pinned, ClipboardEntry{QUuid::createUuid(), text, false, now});
+        ClipboardEntry entry{QUuid::createUuid(), text, false, now};
+        // Every character takes a byte at least: a text that long needs no counting.
+        if (text.size() > largestEntrySize || ClipboardFile::storedSize(entry) > largestEntrySize) {
+            refuse(knownBytes >= 0 ? knownBytes : ClipboardFile::textSize(text));
+            return;
+        }
+        m_history.insert(pinned, std::move(entry));
         addKey(key);
         removeExpired();
         regroup();
+        keepWithinBudget();
     } else {
         ClipboardEntry entry = m_history.at(found);
         entry.copiedAt = now;
@@ -180,6 +193,13 @@ void ClipboardManager::capture(const QString& text) {
     // Also a fresh stamp is saved, so a restart does not expire a text just copied again.
     save();
     Q_EMIT historyChanged();
+}
+
+void ClipboardManager::refuse(qint64 bytes) {
+    const QString size = QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeSIFormat);
+    qCInfo(lcClipboard).noquote() << "Not keeping a copied text of" << size;
+    StorageNotices::report(QStringLiteral("clipboard-too-large:%1").arg(++m_refusedCount),
+                           QStringLiteral("Too large to keep: %1").arg(size));
 }
 
 void ClipboardManager::sweep() {
@@ -201,6 +221,28 @@ void ClipboardManager::removeExpired() {
         return;
     m_history.removeIf(expired);
     rebuildKeys();
+}
+
+void ClipboardManager::keepWithinBudget() {
+    // Six bytes a character is the most any character takes; most histories end here.
+    qint64 bound = 0;
+    for (const ClipboardEntry& entry : std::as_const(m_history))
+        bound += entry.text.size() * 6 + 128;
+    if (bound <= historyBudget)
+        return;
+    qint64 total = 0;
+    for (const ClipboardEntry& entry : std::as_const(m_history))
+        total += ClipboardFile::storedSize(entry);
+    // The newest unpinned entry, the text just copied, stays.
+    const qsizetype newest = pinnedCount();
+    bool removed = false;
+    for (qsizetype i = m_history.size() - 1; i > newest && total > historyBudget; --i) {
+        total -= ClipboardFile::storedSize(m_history.at(i));
+        m_history.removeAt(i);
+        removed = true;
+    }
+    if (removed)
+        rebuildKeys();
 }
 
 void ClipboardManager::regroup() {

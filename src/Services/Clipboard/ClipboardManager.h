@@ -34,6 +34,12 @@ public:
     static constexpr int defaultRetentionDays = 30;
     // Longer than a century keeps entries for ever (and keeps the arithmetic far from overflow).
     static constexpr qint64 longestRetentionDays = 36500;
+    // "clipboard.json" is read only up to JsonFile's cap, so what is written stays well below it: a
+    // copied text that takes more than largestEntrySize in the file is not kept (the panel says
+    // "Too large to keep: <size>"), and when the history passes historyBudget the least recently
+    // copied unpinned entries go.
+    static constexpr qint64 largestEntrySize = qint64(2) << 20;
+    static constexpr qint64 historyBudget = qint64(24) << 20;
 
     // filePath empty: the history lives in memory only.
     ClipboardManager(Pasteboard& pasteboard, Defaults& defaults, Clock& clock, QString filePath,
@@ -75,9 +81,15 @@ private:
     void save();
     void sweep();
     void take(const PasteboardSnapshot& snapshot);
-    void capture(const QString& text);
+    // Tells the user that a copied text of this many bytes is not kept.
+    void refuse(qint64 bytes);
+    // knownBytes: the text's size in UTF-8 when the pasteboard told it, else -1.
+    void capture(const QString& text, qint64 knownBytes = -1);
     // Drops unpinned entries older than the retention period; does not save.
     void removeExpired();
+    // Drops the least recently copied unpinned entries while the history passes historyBudget;
+    // does not save.
+    void keepWithinBudget();
     void regroup();
     int pinnedCount() const;
     int indexOfText(const QString& text, const QString& key) const;
@@ -96,6 +108,7 @@ private:
     QHash<QString, int> m_keys;
     int m_retentionDays = defaultRetentionDays;
     int m_lastChangeCount = 0;
+    int m_refusedCount = 0; // texts too large to keep, each told once
     bool m_reading = false;
     std::unique_ptr<Timer> m_poll;
     Timestamp m_pollEpoch; // the beat of the poll counts from here

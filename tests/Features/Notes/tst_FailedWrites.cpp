@@ -130,7 +130,11 @@ private Q_SLOTS:
         } else if (file == u"todos") {
             path = TodoStore::defaultFilePath();
             todos = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), path});
-            change = [&](int n) { todos->add(bigText(n)); };
+            // A task keeps at most TodoStore::longestText characters; these are written as six-byte
+            // escapes, so each task still takes several chunks of the file.
+            change = [&](int n) {
+                todos->add(QStringLiteral("change %1 ").arg(n) + QString(30000, QChar(0x01)));
+            };
             inMemory = [&] {
                 QStringList texts;
                 for (const TodoItem& item : todos->items())
