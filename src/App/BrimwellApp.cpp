@@ -109,6 +109,9 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
 
     TerminationSignals signals;
     connect(&signals, &TerminationSignals::received, qApp, &BrimwellApp::quit);
+    // Should the interface thread be held up when the signal comes, the draft is stored from the
+    // watcher's thread and the process ends within a second all the same.
+    signals.setLastResort([&draft = services().draft] { draft.storeDraftFromAnyThread(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { services().notes.autosaveDraft(); });
     const int exitCode = QApplication::exec();
     // Only now, with the last commit on disk: a launch that took the lock earlier would read a

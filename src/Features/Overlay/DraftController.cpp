@@ -7,6 +7,11 @@
 #include "Platform/SettingsKeys.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,8 +38,10 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
     connect(m_commitTimer.get(), &Timer::timeout, this, &DraftController::runCommit);
     connect(&m_store, &NoteStore::currentDraftChanged, this, &DraftController::handleDraftChange);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(SettingsKey::editingNoteId))
+        if (key == QLatin1String(SettingsKey::editingNoteId)) {
+            updateRescueCopy();
             Q_EMIT editingNoteIdChanged();
+        }
     });
     if (QCoreApplication::instance()) {
         // The commit made on the way out is written by the store's writer; wait for it, since the
@@ -54,6 +61,42 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
         m_pendingCommit = PendingCommit{parseNoteId(idText), idText, restored, !m_uncommittedStored};
         m_commitTimer->start(commitDelayMs);
     }
+    m_rescue.settingsPath = m_defaults.filePath();
+    updateRescueCopy();
+}
+
+void DraftController::updateRescueCopy() {
+    const QString draft = m_store.currentDraft();
+    const QString idText = editingNoteIdText();
+    std::lock_guard lock(m_rescueMutex);
+    m_rescue.draft = draft;
+    m_rescue.editingNoteId = idText;
+    // Typed words whose commit may not have reached the disk yet are committed again by the next
+    // launch, which changes nothing when they did; a note only opened is not.
+    m_rescue.uncommitted = m_uncommittedStored || m_lastChangeTyped;
+}
+
+bool DraftController::storeDraftFromAnyThread() {
+    RescueCopy copy;
+    {
+        std::lock_guard lock(m_rescueMutex);
+        copy = m_rescue;
+    }
+    if (copy.settingsPath.isEmpty())
+        return false;
+    // A settings object of this thread's own: the main thread's may be in the middle of anything.
+    // QSettings locks the file against the settings writer and writes it whole.
+    QSettings file(copy.settingsPath, QSettings::IniFormat);
+    file.setValue(QLatin1String(SettingsKey::currentDraft), copy.draft);
+    file.setValue(QLatin1String(SettingsKey::currentDraftUncommitted), copy.uncommitted);
+    file.setValue(QLatin1String(SettingsKey::editingNoteId), copy.editingNoteId);
+    file.sync();
+    if (const int fd = ::open(QFile::encodeName(copy.settingsPath).constData(), O_RDONLY | O_CLOEXEC);
+        fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return file.status() == QSettings::NoError;
 }
 
 DraftController::~DraftController() = default;
@@ -100,7 +143,9 @@ void DraftController::handleDraftChange(const QString& text) {
     const QString idText = editingNoteIdText();
     m_pendingCommit = PendingCommit{parseNoteId(idText), idText, text, m_loadingNote};
     m_commitTimer->start(commitDelayMs);
+    m_lastChangeTyped = !m_loadingNote && !cleanedText(text).isEmpty();
     storeUncommittedFlag();
+    updateRescueCopy();
 }
 
 void DraftController::storeUncommittedFlag() {
@@ -113,6 +158,7 @@ void DraftController::storeUncommittedFlag() {
         return;
     m_uncommittedStored = uncommitted;
     m_defaults.setValue(SettingsKey::currentDraftUncommitted, uncommitted);
+    updateRescueCopy();
 }
 
 void DraftController::runCommit() {

@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class Clock;
@@ -72,6 +73,10 @@ public:
     void finishPendingWork();
     // Stores the draft now, as the overlay does before it hides.
     void storeDraftNow();
+    // The last resort when the process must end while the main thread is held up: stores the
+    // draft as it last was, with its note and its uncommitted mark, straight into the settings
+    // file and waits for the disk. Any thread; the process is expected to end right after.
+    bool storeDraftFromAnyThread();
 
 Q_SIGNALS:
     void saved();
@@ -93,6 +98,8 @@ private:
     bool isLiveNote(const QUuid& id) const;
     void setEditingNoteId(const std::optional<QUuid>& id);
     void storeUncommittedFlag();
+    // Keeps the state storeDraftFromAnyThread() writes up to date.
+    void updateRescueCopy();
 
     NoteStore& m_store;
     Defaults& m_defaults;
@@ -102,4 +109,15 @@ private:
     bool m_trackingStarted = false;
     bool m_loadingNote = false;
     bool m_uncommittedStored = true;
+    bool m_lastChangeTyped = false; // the draft's last change was typing, not a note opened
+
+    // The draft as a thread other than the main one may store it.
+    struct RescueCopy {
+        QString settingsPath;
+        QString draft;
+        QString editingNoteId;
+        bool uncommitted = false;
+    };
+    std::mutex m_rescueMutex;
+    RescueCopy m_rescue;
 };

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 class DraftControllerTest : public QObject {
     Q_OBJECT
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void carriageReturnLineFeedsLeaveTheDraft();
     void autosaveNoticeComesOnceAfterTrackingStarted();
     void finishPendingWorkCommitsAndStores();
+    void draftIsStoredFromAnotherThread();
 
 private:
     void type(const QString& text) { m_store->setCurrentDraft(text); }
@@ -449,3 +451,18 @@ void DraftControllerTest::finishPendingWorkCommitsAndStores() {
 
 QTEST_GUILESS_MAIN(DraftControllerTest)
 #include "tst_DraftController.moc"
+
+// The last resort of a signal that the held-up main thread cannot take: words typed a moment ago,
+// not yet stored by the 0.5 s store, reach the settings file from another thread.
+void DraftControllerTest::draftIsStoredFromAnotherThread() {
+    m_env->clock().advanceSeconds(3.0);
+    type(QStringLiteral("typed a moment ago"));
+    QVERIFY(m_draft->isStorePending());
+    bool stored = false;
+    std::thread other([&] { stored = m_draft->storeDraftFromAnyThread(); });
+    other.join();
+    QVERIFY(stored);
+    const std::unique_ptr<Defaults> reread = m_env->reopenDefaults();
+    QCOMPARE(reread->stringValue(SettingsKey::currentDraft), QStringLiteral("typed a moment ago"));
+    QCOMPARE(reread->boolValue(SettingsKey::currentDraftUncommitted, false), true);
+}
