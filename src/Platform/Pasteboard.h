@@ -19,8 +19,12 @@ struct PasteboardSnapshot {
     bool answered = false;       // false: the owner was too slow or gone; the change is best skipped
     QStringList formats;         // MIME types on offer
     std::optional<QString> text; // plain text, when asked for and offered
-    QImage image;                // a picture (PNG, JPEG, TIFF, BMP), when asked for and offered
-    QList<QUrl> urls;            // "text/uri-list", when asked for and offered
+    // The text's size in bytes; when the owner handed it over piece by piece, as it announced it
+    // also when it did not finish in time. -1 when not known. A text of more than largestTextRead
+    // bytes is read to its end but not kept: only its size is told.
+    qint64 textSize = -1;
+    QImage image;     // a picture (PNG, JPEG, TIFF, BMP), when asked for and offered
+    QList<QUrl> urls; // "text/uri-list", when asked for and offered
     // A password manager marked the copy as secret ("x-kde-passwordManagerHint" = "secret").
     bool secret = false;
 };
@@ -40,6 +44,9 @@ public:
     Q_DECLARE_FLAGS(Contents, Content)
 
     using ReadCompletion = std::function<void(const PasteboardSnapshot&)>;
+
+    // More text than the clipboard history or a paste would ever take.
+    static constexpr qint64 largestTextRead = qint64(16) << 20;
 
     using QObject::QObject;
 

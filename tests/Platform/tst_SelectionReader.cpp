@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -110,6 +111,45 @@ private Q_SLOTS:
         QCOMPARE(snapshot.text->size(), QString::fromUtf8(text).size());
         QCOMPARE(*snapshot.text, QString::fromUtf8(text));
         QVERIFY(!snapshot.secret);
+    }
+
+    // An owner that goes on sending is given the time it takes; a text larger than anyone takes
+    // is read to its end (so the owner is free again) and told by its size alone.
+    void readsLargeTextsPieceByPiece_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the most that is kept") << Pasteboard::largestTextRead << true;
+        QTest::newRow("50 MB") << qint64(50'000'000) << false;
+    }
+    void readsLargeTextsPieceByPiece() {
+        QFETCH(qint64, size);
+        QFETCH(bool, kept);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QVERIFY(file.write(QByteArray(size, 'x')) == size);
+        file.close();
+        QProcess owner;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+        owner.setProcessEnvironment(environment);
+        owner.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                     QStringLiteral("-i"), file.fileName()});
+        QVERIFY(owner.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(waitForOwner(), 10000);
+        SelectionReader reader(m_display);
+        // Far less time than the whole transfer takes.
+        PasteboardSnapshot snapshot = reader.read(Pasteboard::Content::Text, 1, 100);
+        QVERIFY(snapshot.answered);
+        QCOMPARE(snapshot.textSize, size);
+        QCOMPARE(snapshot.text.has_value(), kept);
+        if (kept)
+            QCOMPARE(snapshot.text->size(), size);
+        // The owner is free for the next reader.
+        snapshot = reader.read(Pasteboard::Content::Text, 2, 5000);
+        stop(owner);
+        QVERIFY(snapshot.answered);
+        QCOMPARE(snapshot.textSize, size);
     }
 
     void readsPicture() {

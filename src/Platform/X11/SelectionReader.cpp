@@ -148,6 +148,9 @@ std::optional<SelectionReader::Property> SelectionReader::takeProperty() {
 std::optional<SelectionReader::Property> SelectionReader::readIncrementally(Deadline deadline) {
     const uint32_t property = atom("BRIMWELL_SELECTION");
     Property whole;
+    m_incrementalSize = 0;
+    // An owner dripping its text for ever gets no more than this.
+    const Deadline latest = std::chrono::steady_clock::now() + 40 * m_timeout;
     for (;;) {
         xcb_property_notify_event_t notify{};
         do {
@@ -160,9 +163,18 @@ std::optional<SelectionReader::Property> SelectionReader::readIncrementally(Dead
             return std::nullopt;
         if (part->bytes.isEmpty())
             return whole;
+        // An owner that goes on sending is answering: each piece has the whole time again, so
+        // tens of megabytes come through (the reader's thread waits, never the interface).
+        deadline = std::min(latest, std::max(deadline, std::chrono::steady_clock::now() + m_timeout));
         whole.type = part->type;
         whole.format = part->format;
-        whole.bytes += part->bytes;
+        m_incrementalSize += part->bytes.size();
+        // Beyond what anyone takes, the rest is read to the end (the owner waits for that) and
+        // dropped; only its size is kept.
+        if (m_incrementalSize <= Pasteboard::largestTextRead)
+            whole.bytes += part->bytes;
+        else
+            whole.bytes.clear();
     }
 }
 
@@ -181,8 +193,12 @@ std::optional<SelectionReader::Property> SelectionReader::convert(uint32_t targe
     // Delete-on-read also tells an INCR sender to go on.
     std::optional<Property> result = takeProperty();
     xcb_flush(m_connection);
-    if (result && result->type == atom("INCR"))
+    if (result && result->type == atom("INCR")) {
+        // Its value is the size the owner is about to send (at least).
+        if (result->format == 32 && result->bytes.size() >= 4)
+            m_announcedSize = *reinterpret_cast<const uint32_t*>(result->bytes.constData());
         return readIncrementally(deadline);
+    }
     return result;
 }
 
@@ -191,7 +207,8 @@ PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int chan
     snapshot.changeCount = changeCount;
     if (!connect())
         return snapshot;
-    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    m_timeout = std::chrono::milliseconds(timeoutMs);
+    const Deadline deadline = std::chrono::steady_clock::now() + m_timeout;
 
     // An empty clipboard has no owner: nothing to wait for.
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
@@ -249,12 +266,20 @@ PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int chan
             const uint32_t target = offered.isEmpty() ? atom(choice.name) : offers(choice.name);
             if (!target)
                 continue;
+            m_announcedSize = -1;
+            m_incrementalSize = -1;
             const std::optional<Property> value = convert(target, deadline);
+            snapshot.textSize = m_announcedSize;
             if (!value) {
                 snapshot.answered = false;
                 return snapshot;
             }
+            if (m_incrementalSize > Pasteboard::largestTextRead) {
+                snapshot.textSize = m_incrementalSize;
+                break;
+            }
             if (value->type != XCB_ATOM_NONE) {
+                snapshot.textSize = value->bytes.size();
                 snapshot.text = textFrom(value->bytes, choice.latin1);
                 break;
             }

@@ -49,4 +49,7 @@ private:
     uint32_t m_window = 0;
     QHash<QByteArray, uint32_t> m_atoms;
     QHash<uint32_t, QString> m_names;
+    qint64 m_announcedSize = -1;   // of the last incremental transfer
+    qint64 m_incrementalSize = -1; // bytes it brought
+    std::chrono::milliseconds m_timeout{0};
 };

@@ -155,9 +155,13 @@ void ClipboardManager::take(const PasteboardSnapshot& snapshot) {
         qCInfo(lcClipboard) << "Not keeping a copy marked as secret";
         return;
     }
-    if (!snapshot.text || snapshot.text->isEmpty())
+    if (!snapshot.text || snapshot.text->isEmpty()) {
+        // A text too large to be read at all comes with its size only.
+        if (snapshot.textSize > largestEntrySize)
+            refuse(snapshot.textSize);
         return;
-    capture(*snapshot.text);
+    }
+    capture(*snapshot.text, snapshot.textSize);
 }
 
 void ClipboardManager::capture(const QString& text, qint64 knownBytes) {

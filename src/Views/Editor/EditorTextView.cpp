@@ -1,13 +1,21 @@
 #include "Views/Editor/EditorTextView.h"
 
+#include "Platform/Pasteboard.h"
+#include "Platform/StorageNotices.h"
 #include "Views/Editor/MarkdownPictureCodec.h"
 #include "Views/Editor/SoftLineBreaks.h"
 
+#include <QClipboard>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcEditor, "com.brimwell.app.Editor")
 
 namespace {
 
@@ -66,14 +74,74 @@ void EditorTextView::dropEvent(QDropEvent* event) {
 }
 
 void EditorTextView::insertFromMimeData(const QMimeData* source) {
+    if (!source)
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (m_pasteboard && clipboard && source == clipboard->mimeData(QClipboard::Clipboard)) {
+        // Reading another program's text here would wait for all of it (seconds for tens of
+        // megabytes): the pasteboard's thread reads it and the text goes in when it has come.
+        if (m_pasteInFlight)
+            return;
+        m_pasteInFlight = true;
+        m_pasteboard->read(Pasteboard::Content::Text, this,
+                           [this](const PasteboardSnapshot& snapshot) { pasteFrom(snapshot); });
+        return;
+    }
     if (!canInsertFromMimeData(source))
         return;
+    insertPlainText(source->text());
+}
+
+void EditorTextView::pasteFrom(const PasteboardSnapshot& snapshot) {
+    m_pasteInFlight = false;
+    if (!snapshot.answered) {
+        // A text of many megabytes may take longer to come than the owner is given: its size
+        // was announced first.
+        if (snapshot.textSize > largestPaste) {
+            refusePaste(snapshot.textSize);
+            return;
+        }
+        StorageNotices::report(QStringLiteral("paste-unanswered:%1").arg(snapshot.changeCount),
+                               QStringLiteral("Nothing was pasted: the program that holds the clipboard "
+                                              "did not hand its text over in time"));
+        Q_EMIT pasteRefused(0);
+        return;
+    }
+    if (!snapshot.text || snapshot.text->isEmpty()) {
+        // A text too large to be read at all comes with its size only.
+        if (snapshot.textSize > largestPaste)
+            refusePaste(snapshot.textSize);
+        return;
+    }
+    if (snapshot.text->size() > largestPaste && snapshot.textSize >= 0)
+        refusePaste(snapshot.textSize);
+    else
+        insertPlainText(*snapshot.text);
+}
+
+void EditorTextView::insertPlainText(const QString& text) {
+    if (text.size() > largestPaste) {
+        refusePaste(QStringView(text).toUtf8().size());
+        return;
+    }
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    SoftLineBreaks::insertText(cursor, source->text(), SoftLineBreaks::withoutMark(cursor.charFormat()));
+    SoftLineBreaks::insertText(cursor, text, SoftLineBreaks::withoutMark(cursor.charFormat()));
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void EditorTextView::refusePaste(qint64 bytes) {
+    static int refused = 0;
+    const QString size = QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeSIFormat);
+    const QString message =
+        QStringLiteral("Too large to paste: %1. A paste into a note holds up to %2 "
+                       "characters; the text is still on the clipboard")
+            .arg(size, QLocale(QLocale::English, QLocale::UnitedStates).toString(largestPaste));
+    qCInfo(lcEditor).noquote() << message;
+    StorageNotices::report(QStringLiteral("paste-too-large:%1").arg(++refused), message);
+    Q_EMIT pasteRefused(bytes);
 }
 
 bool EditorTextView::deleteAcrossSoftBreak(QKeyEvent* event) {

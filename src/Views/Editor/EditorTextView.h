@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/Pasteboard.h"
+
+#include <QPointer>
 #include <QTextEdit>
 
 // The text view inside the rich-text editor. Everything that comes in through the clipboard or a
@@ -7,10 +10,28 @@
 // view around it, and a copy carries picture links rather than the pictures themselves. A paste
 // that reaches it is a text paste: a picture paste is taken by the overlay before the key gets
 // here, so clipboard contents that offer a picture beside their text paste their text.
+//
+// A paste never holds up the interface: another program's clipboard text is fetched on the
+// pasteboard's own thread and inserted when it arrives, and a text longer than largestPaste, which
+// the editor could not lay out within a frame or two, is not pasted: the panel says so instead.
 class EditorTextView : public QTextEdit {
     Q_OBJECT
 public:
+    // About 128 KB of text, which goes in within a few frames on a busy machine.
+    static constexpr qsizetype largestPaste = 128 * 1024;
+
     explicit EditorTextView(QWidget* parent = nullptr);
+
+    // Where clipboard pastes are read from, without waiting on the clipboard's owner; without one
+    // the toolkit's clipboard is read at once.
+    void setPasteboard(Pasteboard* pasteboard) { m_pasteboard = pasteboard; }
+    // Whether a paste is waiting for the clipboard's text.
+    bool isPasteInFlight() const { return m_pasteInFlight; }
+
+Q_SIGNALS:
+    // A paste was not made: its text was too large (bytes: its size in UTF-8), or the clipboard's
+    // owner did not hand it over.
+    void pasteRefused(qint64 bytes);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -23,4 +44,12 @@ protected:
 
 private:
     bool deleteAcrossSoftBreak(QKeyEvent* event);
+    void pasteFrom(const PasteboardSnapshot& snapshot);
+    // Inserts text at the caret as one undo step, or refuses it when it is too large.
+    void insertPlainText(const QString& text);
+    // Tells the user that a text of this many bytes was not pasted.
+    void refusePaste(qint64 bytes);
+
+    QPointer<Pasteboard> m_pasteboard;
+    bool m_pasteInFlight = false;
 };

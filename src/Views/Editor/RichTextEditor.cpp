@@ -77,6 +77,10 @@ void RichTextEditor::observe(NotificationCenter& center) {
 
 RichTextEditor::~RichTextEditor() = default;
 
+void RichTextEditor::setPasteboard(Pasteboard* pasteboard) {
+    m_view->setPasteboard(pasteboard);
+}
+
 QTextEdit* RichTextEditor::textView() const {
     return m_view;
 }

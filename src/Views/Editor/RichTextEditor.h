@@ -10,6 +10,7 @@
 
 class EditorTextView;
 class NotificationCenter;
+class Pasteboard;
 class QTextEdit;
 
 // The note editor of the overlay: a scrolling text view over the draft text, in which markdown
@@ -44,6 +45,10 @@ public:
     void setFontSize(qreal pixelSize);
     QString placeholderText() const;
     void setPlaceholderText(const QString& text);
+
+    // Clipboard pastes are read through pasteboard, so that the interface never waits on the
+    // clipboard's owner (see EditorTextView).
+    void setPasteboard(Pasteboard* pasteboard);
 
     // The text view, which takes the keyboard focus for the editor.
     QTextEdit* textView() const;

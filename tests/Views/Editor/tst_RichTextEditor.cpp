@@ -1,4 +1,8 @@
+#include "FakePasteboard.h"
 #include "TestEnvironment.h"
+
+#include "Platform/StorageNotices.h"
+#include "Views/Editor/EditorTextView.h"
 
 #include "Views/Editor/MarkdownPictureCodec.h"
 #include "Views/Editor/RichTextEditor.h"
@@ -335,6 +339,57 @@ private Q_SLOTS:
         QVERIFY(m_editor->textView()->document()->blockCount() > 3);
         QTest::keyClick(m_editor->textView(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(m_editor->text(), QString());
+    }
+
+    // A paste never holds up the interface: the clipboard's text is read off the interface thread
+    // and only a text the editor lays out at once goes in; a larger one is refused with a notice.
+    void pasteOfATextOfAnySize_data() {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<bool>("answering");
+        QTest::addColumn<bool>("inserted");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a paragraph") << qsizetype(300) << true << true << QString();
+        QTest::newRow("the largest paste") << EditorTextView::largestPaste << true << true << QString();
+        QTest::newRow("one character more")
+            << EditorTextView::largestPaste + 1 << true << false
+            << QStringLiteral(
+                   "Too large to paste: 131 kB. A paste into a note holds up to 131,072 characters; "
+                   "the text is still on the clipboard");
+        QTest::newRow("50 MB") << qsizetype(50'000'000) << true << false
+                               << QStringLiteral("Too large to paste: 50 MB. A paste into a note holds up to "
+                                                 "131,072 characters; the text is still on the clipboard");
+        QTest::newRow("an owner that does not answer")
+            << qsizetype(300) << false << false
+            << QStringLiteral("Nothing was pasted: the program that holds the clipboard did not hand its "
+                              "text over in time");
+    }
+    void pasteOfATextOfAnySize() {
+        QFETCH(qsizetype, length);
+        QFETCH(bool, answering);
+        QFETCH(bool, inserted);
+        QFETCH(QString, notice);
+        StorageNotices::shared().takePending();
+        FakePasteboard pasteboard;
+        m_editor->setPasteboard(&pasteboard);
+        QTest::keyClicks(m_editor->textView(), QStringLiteral("typed "));
+        QString text(length, QChar(u'w'));
+        for (qsizetype i = 79; i < length; i += 80)
+            text[i] = u'\n';
+        // The toolkit's clipboard only starts the paste; its text is read through the pasteboard.
+        QGuiApplication::clipboard()->setText(QStringLiteral("another program's text"));
+        pasteboard.copyText(text);
+        pasteboard.answering = answering;
+        pasteboard.holdReads = true;
+        QTest::keyClick(m_editor->textView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(m_editor->text(), QStringLiteral("typed "));
+        QCOMPARE(pasteboard.pendingReadCount(), 1);
+        // Typing goes on while the text is on its way, and the paste lands at the caret.
+        QTest::keyClicks(m_editor->textView(), QStringLiteral("on "));
+        pasteboard.deliverReads();
+        QTRY_COMPARE(static_cast<EditorTextView*>(m_editor->textView())->isPasteInFlight(), false);
+        QCOMPARE(m_editor->text(), QStringLiteral("typed on ") + (inserted ? text : QString()));
+        QCOMPARE(StorageNotices::shared().takePending(),
+                 notice.isEmpty() ? QStringList() : QStringList{notice});
     }
 
 private:

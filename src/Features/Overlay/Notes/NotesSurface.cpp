@@ -7,6 +7,7 @@
 #include "Features/Overlay/OverlayController.h"
 #include "Features/Overlay/ToolbarView.h"
 #include "Views/Animation/WidgetTransition.h"
+#include "Views/Editor/RichTextEditor.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,6 +55,7 @@ NotesSurface::NotesSurface(OverlayController& controller, const OverlayContext& 
     m_editorPageLayout->setContentsMargins(0, 0, 0, 0);
     m_editorPageLayout->setSpacing(12);
     m_editorHost = new DraftEditorHost(controller.draft(), context.center, darkScheme, m_editorPage);
+    m_editorHost->editor()->setPasteboard(context.pasteboard);
     auto* card = new QWidget(m_editorPage);
     auto* cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(12, 0, 12, 0);
