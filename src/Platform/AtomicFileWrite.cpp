@@ -31,8 +31,12 @@ AtomicFileWrite::Fault& installedFault() {
 
 // The errno a test wants this step to fail with, or 0.
 int injectedError(AtomicFileWrite::Step step, const QString& path) {
-    std::lock_guard lock(faultMutex());
-    const AtomicFileWrite::Fault& fault = installedFault();
+    AtomicFileWrite::Fault fault;
+    {
+        std::lock_guard lock(faultMutex());
+        fault = installedFault();
+    }
+    // Called unlocked: a test may hold one write back while others go on.
     return fault ? fault(step, path) : 0;
 }
 

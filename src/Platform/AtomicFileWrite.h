@@ -40,7 +40,8 @@ public:
         Replace,    // the rename over the file
     };
     // Test seam: asked before each step of every write in the process; a non-zero errno makes the
-    // step fail as the system call would have. An empty function removes it.
+    // step fail as the system call would have. It may also block, to hold a write back. An empty
+    // function removes it.
     using Fault = std::function<int(Step step, const QString& path)>;
     static void setFault(Fault fault);
 

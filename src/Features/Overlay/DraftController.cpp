@@ -37,6 +37,7 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
     connect(m_storeTimer.get(), &Timer::timeout, this, &DraftController::storeDraftNow);
     connect(m_commitTimer.get(), &Timer::timeout, this, &DraftController::runCommit);
     connect(&m_store, &NoteStore::currentDraftChanged, this, &DraftController::handleDraftChange);
+    connect(&m_store, &NoteStore::notesWritten, this, &DraftController::checkWritten);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == QLatin1String(SettingsKey::editingNoteId)) {
             updateRescueCopy();
@@ -49,6 +50,7 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
             finishPendingWork();
             m_store.waitUntilWritten();
+            checkWritten();
         });
     }
 
@@ -58,7 +60,7 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
     m_uncommittedStored = m_defaults.boolValue(SettingsKey::currentDraftUncommitted, true);
     if (const QString restored = m_store.currentDraft(); !restored.isEmpty()) {
         const QString idText = editingNoteIdText();
-        m_pendingCommit = PendingCommit{parseNoteId(idText), idText, restored, !m_uncommittedStored};
+        m_pendingCommit = PendingCommit{parseNoteId(idText), idText, restored, !m_uncommittedStored, true};
         m_commitTimer->start(commitDelayMs);
     }
     m_rescue.settingsPath = m_defaults.filePath();
@@ -153,7 +155,8 @@ void DraftController::storeUncommittedFlag() {
     // only when it holds words the user typed; the text of a note opened and then deleted for good
     // must not come back.
     const bool uncommitted =
-        m_pendingCommit && !m_pendingCommit->loaded && !cleanedText(m_pendingCommit->text).isEmpty();
+        (m_pendingCommit && !m_pendingCommit->loaded && !cleanedText(m_pendingCommit->text).isEmpty()) ||
+        m_unwrittenChange;
     if (uncommitted == m_uncommittedStored)
         return;
     m_uncommittedStored = uncommitted;
@@ -166,21 +169,27 @@ void DraftController::runCommit() {
     const std::optional<PendingCommit> pending = std::exchange(m_pendingCommit, std::nullopt);
     if (!pending)
         return;
-    // The notes reach the disk moments later, on the store's writer: until then the stored draft
-    // is what a crash leaves to recover.
+    // The notes reach the disk moments later, on the store's writer: until then the stored draft,
+    // still marked uncommitted, is what a crash leaves to recover.
     storeDraftIfPending();
-    storeUncommittedFlag();
+    const bool typed = !pending->loaded;
 
     // A draft bound to a note that was binned or deleted for good becomes a note of its own, so
     // the text neither disappears into the bin nor is dropped.
     std::optional<QUuid> target = pending->activeId;
     if (target && !isLiveNote(*target)) {
-        if (!holdsTextToKeep(*pending))
+        if (!holdsTextToKeep(*pending)) {
+            storeUncommittedFlag();
             return;
+        }
         target.reset();
     }
 
     const std::optional<QUuid> result = m_store.autosaveToNotes(target, pending->text);
+    if (typed || pending->restored)
+        awaitWrite();
+    else
+        storeUncommittedFlag();
     // Adopt the id only while "editingNoteId" still says what it said when the commit was
     // scheduled: a commit overtaken by another note being opened or started must not rebind it.
     if (!target && result && editingNoteIdText() == pending->activeIdText)
@@ -192,7 +201,20 @@ bool DraftController::holdsTextToKeep(const PendingCommit& commit) const {
     // for good was never typed here.
     if (const std::optional<Note> binned = m_store.note(*commit.activeId))
         return cleanedText(commit.text) != cleanedText(binned->text);
-    return !commit.loaded;
+    // A restored draft whose note is not in the file was saved by a process that ended before the
+    // note reached the disk (a note emptied from the bin takes the stored draft with it).
+    return !commit.loaded || commit.restored;
+}
+
+void DraftController::awaitWrite() {
+    m_unwrittenChange = m_store.lastChange();
+    checkWritten();
+}
+
+void DraftController::checkWritten() {
+    if (m_unwrittenChange && m_store.writtenChange() >= *m_unwrittenChange)
+        m_unwrittenChange.reset();
+    storeUncommittedFlag();
 }
 
 void DraftController::commitNow() {
@@ -240,8 +262,9 @@ bool DraftController::save() {
     if (m_pendingCommit && m_pendingCommit->text == text) {
         m_commitTimer->stop();
         m_pendingCommit.reset();
-        storeUncommittedFlag();
     }
+    // The words are in the list; they are safe once the writer has them on disk.
+    awaitWrite();
     Q_EMIT saved();
     return true;
 }

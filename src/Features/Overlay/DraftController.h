@@ -24,6 +24,10 @@ class Timer;
 // leaving for the settings page, quitting) first commits what is pending, a draft bound to a note
 // that is in the recycle bin or gone is kept as a new note, and a draft stored by a process that
 // ended before its commit is committed by the next one.
+//
+// The stored "uncommitted" mark stays set until the words typed are on disk in a note, as the
+// store's writer reports; a stored draft whose note is not in the file (a process ended before the
+// note was written) is brought back as a note by the next launch.
 class DraftController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString editingNoteIdText READ editingNoteIdText NOTIFY editingNoteIdChanged)
@@ -88,7 +92,8 @@ private:
         std::optional<QUuid> activeId;
         QString activeIdText; // "editingNoteId" as it was when the commit was scheduled
         QString text;
-        bool loaded = false; // the text came with an opened note, not from typing
+        bool loaded = false;   // the text came with an opened note, not from typing
+        bool restored = false; // the draft was stored by an earlier process
     };
 
     void handleDraftChange(const QString& text);
@@ -100,6 +105,10 @@ private:
     void storeUncommittedFlag();
     // Keeps the state storeDraftFromAnyThread() writes up to date.
     void updateRescueCopy();
+    // Typed words went into the note list with the store's last change; the mark stays until it is
+    // on disk.
+    void awaitWrite();
+    void checkWritten();
 
     NoteStore& m_store;
     Defaults& m_defaults;
@@ -120,4 +129,6 @@ private:
     };
     std::mutex m_rescueMutex;
     RescueCopy m_rescue;
+    // The store's change that holds typed words and is not known to be on disk yet.
+    std::optional<quint64> m_unwrittenChange;
 };

@@ -2,9 +2,12 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
+#include "Platform/AppPaths.h"
+#include "Platform/AtomicFileWrite.h"
 #include "Platform/JsonFile.h"
 #include "Platform/SettingsKeys.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -42,6 +45,10 @@ private Q_SLOTS:
     void autosaveNoticeComesOnceAfterTrackingStarted();
     void finishPendingWorkCommitsAndStores();
     void draftIsStoredFromAnotherThread();
+    void uncommittedMarkStaysUntilTheNoteIsOnDisk_data();
+    void uncommittedMarkStaysUntilTheNoteIsOnDisk();
+    void aStoredDraftWhoseNoteIsNotInTheFileComesBack_data();
+    void aStoredDraftWhoseNoteIsNotInTheFileComesBack();
 
 private:
     void type(const QString& text) { m_store->setCurrentDraft(text); }
@@ -447,6 +454,99 @@ void DraftControllerTest::finishPendingWorkCommitsAndStores() {
     QCOMPARE(storedDraft(), QStringLiteral("quitting soon"));
     QVERIFY(!m_draft->isCommitPending());
     QVERIFY(!m_draft->isStorePending());
+}
+
+namespace {
+
+QString notesPath() {
+    return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes/notes.json"));
+}
+
+// Holds the writes of "notes.json" back, with their bytes written and not yet synced, until
+// released; going, it lets them through.
+class HeldNotesWrites {
+public:
+    HeldNotesWrites() {
+        // The gate outlives this object for a writer still leaving it.
+        AtomicFileWrite::setFault([gate = m_gate](AtomicFileWrite::Step step, const QString& path) {
+            if (step == AtomicFileWrite::Step::Sync && path == notesPath())
+                gate->acquire();
+            return 0;
+        });
+    }
+    ~HeldNotesWrites() { release(); }
+    void release() {
+        AtomicFileWrite::setFault({});
+        m_gate->release(1000);
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+};
+
+} // namespace
+
+void DraftControllerTest::uncommittedMarkStaysUntilTheNoteIsOnDisk_data() {
+    QTest::addColumn<bool>("bySave");
+    QTest::newRow("Ctrl+Return") << true;
+    QTest::newRow("commit 2 s after the last key") << false;
+}
+
+// A process killed after the commit but before the writer had the note on disk leaves the words
+// marked uncommitted in the stored draft, and only the writer's report clears the mark.
+void DraftControllerTest::uncommittedMarkStaysUntilTheNoteIsOnDisk() {
+    QFETCH(bool, bySave);
+    HeldNotesWrites held;
+    type(QStringLiteral("words typed just before the end"));
+    if (bySave)
+        QVERIFY(m_draft->save());
+    else
+        m_env->clock().advanceSeconds(2.0);
+    QCOMPARE(m_store->notes().size(), 1);
+    const QString id = JsonFile::uuidString(m_store->notes().first().id);
+    QCOMPARE(editingId(), id);
+
+    // What a kill now leaves on disk: the note is not in the file, the stored draft says so.
+    auto onDisk = m_env->reopenDefaults();
+    QVERIFY(!readFile(notesPath()).contains("words typed just before the end"));
+    QCOMPARE(onDisk->stringValue(SettingsKey::currentDraft),
+             QStringLiteral("words typed just before the end"));
+    // A draft stored without the mark counts as uncommitted.
+    QCOMPARE(onDisk->boolValue(SettingsKey::currentDraftUncommitted, true), true);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_env->defaults().boolValue(SettingsKey::currentDraftUncommitted, true), true);
+
+    held.release();
+    QTRY_VERIFY(readFile(notesPath()).contains("words typed just before the end"));
+    QTRY_COMPARE(m_env->defaults().boolValue(SettingsKey::currentDraftUncommitted, true), false);
+    QCOMPARE(m_env->reopenDefaults()->boolValue(SettingsKey::currentDraftUncommitted, true), false);
+}
+
+void DraftControllerTest::aStoredDraftWhoseNoteIsNotInTheFileComesBack_data() {
+    QTest::addColumn<bool>("newNoteAtLaunch");
+    QTest::newRow("commit after 2 s") << false;
+    QTest::newRow("new note at launch") << true;
+}
+
+// An earlier process saved the words as a note, stored the draft as committed and ended before
+// the note reached the file: the next launch keeps the words as a note.
+void DraftControllerTest::aStoredDraftWhoseNoteIsNotInTheFileComesBack() {
+    QFETCH(bool, newNoteAtLaunch);
+    m_draft.reset();
+    m_store.reset();
+    m_env->defaults().setValue(SettingsKey::currentDraft, QStringLiteral("saved, never written"));
+    m_env->defaults().setValue(SettingsKey::currentDraftUncommitted, false);
+    m_env->defaults().setValue(SettingsKey::editingNoteId, JsonFile::uuidString(QUuid::createUuid()));
+
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
+    if (newNoteAtLaunch)
+        m_draft->startNewNoteForgettingDraft();
+    else
+        m_env->clock().advanceSeconds(2.0);
+    QCOMPARE(m_store->notes().size(), 1);
+    QCOMPARE(m_store->notes().first().text, QStringLiteral("saved, never written"));
 }
 
 QTEST_GUILESS_MAIN(DraftControllerTest)
