@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 const QString kAttachmentsFolder = QStringLiteral("Attachments");
@@ -49,6 +52,26 @@ void prepareStorage(const QString& folder) {
 // not created in the mount point's place.
 bool isReachable(const QString& folder) {
     return QFileInfo(QFileInfo(QDir::cleanPath(folder)).path()).isDir();
+}
+
+// Why notes cannot be written into a folder that is there (or whose parent is), or nothing when
+// they can. A stored path that is not absolute or holds control characters is no folder the
+// user chose (a damaged setting): nothing is made or written there.
+bool isDamaged(const QString& folder) {
+    return QDir::isRelativePath(folder) || std::any_of(folder.cbegin(), folder.cend(), [](QChar c) {
+               return c.unicode() < 0x20 || c.unicode() == 0x7f;
+           });
+}
+
+std::optional<QString> whyUnwritable(const QString& folder) {
+    if (isDamaged(folder))
+        return QStringLiteral("it is not a usable path");
+    prepareStorage(folder);
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("it cannot be created");
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return qt_error_string(errno);
+    return std::nullopt;
 }
 
 QString cleanedForSave(const QString& text) {
@@ -143,8 +166,8 @@ struct NoteStore::Private {
     void load() {
         // Decided once: a folder that comes back later in the session still holds notes that this
         // list lacks, and writing it would drop them. The next start reads it again.
-        folderAvailable =
-            defaults->stringValue(SettingsKey::notesStoragePath).isEmpty() || isReachable(notesDirectoryPath);
+        folderAvailable = defaults->stringValue(SettingsKey::notesStoragePath).isEmpty() ||
+                          isDamaged(notesDirectoryPath) || isReachable(notesDirectoryPath);
         file.setFolderAvailable(folderAvailable);
         if (!folderAvailable) {
             qCWarning(lcStorage) << "The notes folder" << notesDirectoryPath
@@ -155,7 +178,18 @@ struct NoteStore::Private {
                                        .arg(notesDirectoryPath, mirrorFilePath()));
             return;
         }
-        prepareStorage(notesDirectoryPath);
+        if (const std::optional<QString> why = whyUnwritable(notesDirectoryPath)) {
+            // The mirror holds the notes: it is read as the notes file and written alone, so what
+            // is typed meanwhile is on disk and shown at the next start too.
+            folderAvailable = false;
+            file.useMirrorAsFile();
+            qCWarning(lcStorage) << "The notes folder" << notesDirectoryPath << "cannot be written:" << *why
+                                 << "- the notes are kept in" << mirrorFilePath();
+            StorageNotices::report(QStringLiteral("folder:") + notesDirectoryPath,
+                                   QStringLiteral("The notes folder %1 cannot be written (%2); the notes are "
+                                                  "kept in %3")
+                                       .arg(notesDirectoryPath, *why, mirrorFilePath()));
+        }
         // Read and decoded on a worker while the rest of the application starts; the first use of
         // the list waits for it.
         pendingLoad = QtConcurrent::run([this] {

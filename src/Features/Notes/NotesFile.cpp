@@ -388,15 +388,16 @@ bool appendNote(QByteArray& out, const Note& note) {
 } // namespace
 
 NotesFile::NotesFile(QString folderPath, QString mirrorPath)
-    : m_file(QDir(folderPath).filePath(fileName()), maximumSize), m_mirrorPath(std::move(mirrorPath)),
-      m_writer(std::make_shared<NotesWriter>()) {}
+    : m_file(QDir(folderPath).filePath(fileName()), maximumSize), m_documentsCopyPath(mirrorPath),
+      m_mirrorPath(std::move(mirrorPath)), m_writer(std::make_shared<NotesWriter>()) {}
 
 void NotesFile::setFolder(const QString& folderPath) {
     m_file.setPath(QDir(folderPath).filePath(fileName()));
+    m_mirrorPath = m_documentsCopyPath;
 }
 
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
-    m_mirrorChecked = false;
+    m_mirrorChecked = m_mirrorPath.isEmpty();
     QByteArray bytes;
     switch (m_file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING))) {
     case JsonFile::ReadStatus::Missing:
@@ -491,6 +492,12 @@ void NotesFile::keepMirrorAsideIfItHoldsMore(const QString& mirrorPath, const QL
 
 void NotesFile::setFolderAvailable(bool available) {
     m_folderAvailable = available;
+}
+
+void NotesFile::useMirrorAsFile() {
+    m_file.setPath(m_mirrorPath);
+    m_mirrorPath.clear();
+    m_mirrorChecked = true;
 }
 
 void NotesFile::waitUntilWritten() {

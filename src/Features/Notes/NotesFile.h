@@ -63,6 +63,9 @@ public:
     // An unavailable notes folder (on a drive that is not mounted) is not written: the notes go
     // to the mirror alone.
     void setFolderAvailable(bool available);
+    // A notes folder that cannot be written: the mirror is read and written as the notes file
+    // (and so never kept aside for holding notes that the folder lacks). Before load().
+    void useMirrorAsFile();
     // Blocks until every write asked for so far is on disk.
     void waitUntilWritten();
     std::shared_ptr<NotesWriter> writer() const { return m_writer; }
@@ -87,7 +90,9 @@ private:
                                              const QDateTime& now);
 
     JsonFile m_file;
-    QString m_mirrorPath;
+    const QString m_documentsCopyPath;
+    QString m_mirrorPath; // empty while the mirror is the notes file
+
     std::shared_ptr<NotesWriter> m_writer;
     bool m_mirrorChecked = false;
     bool m_writerHasList = false; // whether the writer holds the list as last written

@@ -12,7 +12,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -223,6 +227,70 @@ private Q_SLOTS:
         const std::unique_ptr<Defaults> afterCrash = m_env->reopenDefaults();
         QCOMPARE(afterCrash->stringValue(SettingsKey::currentDraft),
                  QStringLiteral("words that must survive"));
+    }
+
+    // A notes folder that cannot be written never eats the note: the notes go to the mirror, which
+    // is read back as the notes file and never set aside for holding them, the stored draft is
+    // marked committed only once the mirror has the note, and the user is told where the notes are.
+    void anUnwritableNotesFolderKeepsTheNotesInTheMirror_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("read-only folder") << "readOnly";
+        QTest::newRow("a file where the folder should be") << "notAFolder";
+        QTest::newRow("a damaged path with control bytes") << "badPath";
+    }
+    void anUnwritableNotesFolderKeepsTheNotesInTheMirror() {
+        QFETCH(QString, kind);
+        QString folder = m_env->path(QStringLiteral("chosen/BrimwellNotes"));
+        std::optional<QString> mounted;
+        if (kind == u"readOnly") {
+            QVERIFY(QDir().mkpath(folder));
+            if (::geteuid() == 0) {
+                // Permissions do not stop root: a read-only file system does.
+                if (QProcess::execute(QStringLiteral("mount"),
+                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                       QStringLiteral("ro,size=1m"), QStringLiteral("brimwell-test"),
+                                       folder}) != 0)
+                    QSKIP("this machine does not allow mounting a read-only file system");
+                mounted = folder;
+            } else {
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            }
+        } else if (kind == u"notAFolder") {
+            QVERIFY(writeFile(folder, "a file, not a folder"));
+        } else {
+            folder = QStringLiteral("\x01\x02"
+                                    "damaged\x1b[0m/BrimwellNotes");
+        }
+        const auto unmount = qScopeGuard([&mounted] {
+            if (mounted)
+                QProcess::execute(QStringLiteral("umount"), {*mounted});
+        });
+        m_env->defaults().setValue(SettingsKey::notesStoragePath, folder);
+        QVERIFY(writeFile(mirrorPath(), notesArray(3)));
+        StorageNotices::shared().takePending();
+
+        {
+            NoteStore store(m_env->noteStoreSeams());
+            DraftController draft(DraftController::Dependencies{store, m_env->defaults(), m_env->clock()});
+            QCOMPARE(store.notes().size(), 3);
+            store.setCurrentDraft(QStringLiteral("typed while the folder is unwritable"));
+            QVERIFY(draft.save());
+            store.waitUntilWritten();
+            QTRY_COMPARE(m_env->defaults().boolValue(SettingsKey::currentDraftUncommitted, true), false);
+            const QString told = StorageNotices::shared().takePending().join(u'|');
+            QVERIFY2(told.contains(mirrorPath()), qPrintable(told));
+        }
+        const QString documents = QFileInfo(mirrorPath()).absolutePath();
+        QCOMPARE(entriesOf(documents, QStringLiteral("notes.json.*")), QStringList());
+        QVERIFY(
+            textsIn(readFile(mirrorPath())).contains(QStringLiteral("typed while the folder is unwritable")));
+        QCOMPARE(textsIn(readFile(mirrorPath())).size(), 4);
+        if (kind == u"badPath")
+            QVERIFY(!QFileInfo::exists(folder)); // nothing made where the damaged path points
+
+        // The next launch shows them all.
+        NoteStore again(m_env->noteStoreSeams());
+        QCOMPARE(again.notes().size(), 4);
     }
 
 private:
