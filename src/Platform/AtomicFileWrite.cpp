@@ -69,6 +69,7 @@ AtomicFileWrite::AtomicFileWrite(const QString& path, bool ownerOnly) : m_path(p
         fail(QStringLiteral("its folder cannot be created"));
         return;
     }
+    PrivateFiles::tightenOwnFolder(QFileInfo(path).absolutePath());
     open(ownerOnly);
 }
 

@@ -218,5 +218,12 @@ QString JsonFile::setAside(const QString& path, const QString& label, const QDat
         qCWarning(lcStorage) << "Cannot rename" << path << "to" << target;
         return {};
     }
+    // What is kept aside is the user's as much as the file was: owner-only, whatever mode an older
+    // version left on it. Only a regular file: a link's target is not ours to change.
+    struct stat info = {};
+    const QByteArray kept = QFile::encodeName(target);
+    if (::lstat(kept.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & 07777) != PrivateFiles::fileMode)
+        ::chmod(kept.constData(), PrivateFiles::fileMode);
     return target;
 }

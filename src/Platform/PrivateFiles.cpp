@@ -1,5 +1,7 @@
 #include "Platform/PrivateFiles.h"
 
+#include "Platform/AppPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace PrivateFiles {
 
@@ -21,6 +24,26 @@ bool makeFolder(const QString& path) {
     if (::mkdir(native.constData(), folderMode) != 0 && errno != EEXIST)
         return false;
     return QFileInfo(absolute).isDir();
+}
+
+void tightenOwnFolder(const QString& path) {
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (const QString& root :
+         {AppPaths::brimwellDocumentsDirectory(), AppPaths::brimwellSupportDirectory()}) {
+        const QString top = QDir::cleanPath(root);
+        if (folder != top && !folder.startsWith(top + u'/'))
+            continue;
+        for (QString at = folder;; at = QFileInfo(at).path()) {
+            const QByteArray native = QFile::encodeName(at);
+            struct stat info = {};
+            if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+                ::chmod(native.constData(), folderMode);
+            if (at == top)
+                break;
+        }
+        return;
+    }
 }
 
 mode_t modeForWriting(const QString& path) {

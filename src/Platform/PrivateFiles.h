@@ -16,6 +16,11 @@ inline constexpr mode_t folderMode = 0700;
 // it is. False when the folder is not there afterwards.
 bool makeFolder(const QString& path);
 
+// An existing folder of Brimwell's own (under its Documents or data folder) that is about to hold
+// its files is made 0700, with the folders between it and that root; a folder elsewhere (a
+// chosen notes folder) is left as it is.
+void tightenOwnFolder(const QString& path);
+
 // The mode a file about to be (re)written at path gets.
 mode_t modeForWriting(const QString& path);
 

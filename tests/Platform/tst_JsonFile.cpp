@@ -203,6 +203,73 @@ private Q_SLOTS:
         QCOMPARE(StorageNotices::shared().takePending().size(), written ? 0 : 1);
     }
 
+    // A file kept aside holds what the file held: it is the user's alone, whatever mode an older
+    // version left on the original.
+    void keptAsideFilesAreOwnerOnly_data() {
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<int>("before");
+        QTest::newRow("undecodable, 0644") << "undecodable" << 0644;
+        QTest::newRow("undecodable, 0664") << "undecodable" << 0664;
+        QTest::newRow("over the cap, 0644") << "tooLarge" << 0644;
+    }
+    void keptAsideFilesAreOwnerOnly() {
+        QFETCH(QString, why);
+        QFETCH(int, before);
+        const QString folder = m_env->path(QStringLiteral("data"));
+        const QString path = folder + QStringLiteral("/items.json");
+        QVERIFY(writeFile(path, why == u"tooLarge" ? QByteArray(64, ' ') : QByteArray("{broken")));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(before)), 0);
+        JsonFile file(path, 32);
+        QByteArray bytes;
+        if (why == u"undecodable") {
+            QCOMPARE(file.read(&bytes), JsonFile::ReadStatus::Read);
+            file.markUndecodable();
+            QVERIFY(file.write("[]", m_env->clock()));
+        } else {
+            QCOMPARE(file.read(&bytes), JsonFile::ReadStatus::Missing);
+        }
+        const QStringList kept =
+            QDir(folder).entryList({QStringLiteral("items.json.unreadable-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(folder + u'/' + kept.first()).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0600);
+    }
+
+    // Brimwell's own folders that an older version made open are closed when they next get a
+    // file; a folder that is not Brimwell's own keeps its mode.
+    void ownFoldersAreTightenedWhenWritten_data() {
+        QTest::addColumn<QString>("folder");     // where the file is written, in HOME
+        QTest::addColumn<QStringList>("closed"); // folders made 0700, in HOME
+        QTest::addColumn<QStringList>("left");   // folders left 0755, in HOME
+        QTest::newRow("Documents") << "Documents/Brimwell" << QStringList{"Documents/Brimwell"}
+                                   << QStringList{"Documents"};
+        QTest::newRow("notes folder in the data folder")
+            << ".local/share/Brimwell/Notes"
+            << QStringList{".local/share/Brimwell/Notes", ".local/share/Brimwell"}
+            << QStringList{".local/share"};
+        QTest::newRow("a chosen folder elsewhere")
+            << "chosen/BrimwellNotes" << QStringList{} << QStringList{"chosen/BrimwellNotes", "chosen"};
+    }
+    void ownFoldersAreTightenedWhenWritten() {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, closed);
+        QFETCH(QStringList, left);
+        QVERIFY(writeFile(m_env->path(folder + QStringLiteral("/other.json")), "[]"));
+        for (const QString& each : closed + left)
+            QCOMPARE(::chmod(QFile::encodeName(m_env->path(each)).constData(), 0755), 0);
+        QVERIFY(JsonFile::writeAtomically(m_env->path(folder + QStringLiteral("/items.json")), "[1]"));
+        const auto modeOf = [this](const QString& each) {
+            struct stat info = {};
+            ::stat(QFile::encodeName(m_env->path(each)).constData(), &info);
+            return int(info.st_mode & 07777);
+        };
+        for (const QString& each : closed)
+            QCOMPARE(modeOf(each), 0700);
+        for (const QString& each : left)
+            QCOMPARE(modeOf(each), 0755);
+    }
+
 private:
     std::unique_ptr<TestEnvironment> m_env;
 };

@@ -415,8 +415,16 @@ void NoteStore::restore(const QUuid& id) {
 
 void NoteStore::emptyRecycleBin() {
     d->awaitLoad();
-    d->notes.removeIf([](const Note& note) { return !note.isLive(); });
+    QList<QUuid> purged;
+    d->notes.removeIf([&purged](const Note& note) {
+        if (note.isLive())
+            return false;
+        purged.append(note.id);
+        return true;
+    });
     d->commit(NoteListChange::wholeList());
+    if (!purged.isEmpty())
+        Q_EMIT notesPurged(purged);
 }
 
 void NoteStore::autosaveDraft() {

@@ -106,6 +106,8 @@ Q_SIGNALS:
     void notesDirectoryPathChanged(const QString& path);
     // The changes up to writtenChange() are on disk.
     void notesWritten();
+    // Emptying the recycle bin deleted these notes for good (after its notesChanged).
+    void notesPurged(const QList<QUuid>& ids);
 
 private:
     void moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion);

@@ -38,6 +38,7 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
     connect(m_commitTimer.get(), &Timer::timeout, this, &DraftController::runCommit);
     connect(&m_store, &NoteStore::currentDraftChanged, this, &DraftController::handleDraftChange);
     connect(&m_store, &NoteStore::notesWritten, this, &DraftController::checkWritten);
+    connect(&m_store, &NoteStore::notesPurged, this, &DraftController::forgetPurgedNote);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == QLatin1String(SettingsKey::editingNoteId)) {
             updateRescueCopy();
@@ -204,6 +205,17 @@ bool DraftController::holdsTextToKeep(const PendingCommit& commit) const {
     // A restored draft whose note is not in the file was saved by a process that ended before the
     // note reached the disk (a note emptied from the bin takes the stored draft with it).
     return !commit.loaded || commit.restored;
+}
+
+void DraftController::forgetPurgedNote(const QList<QUuid>& ids) {
+    const std::optional<QUuid> id = editingNoteId();
+    if (!id || !ids.contains(*id))
+        return;
+    // Words typed since the note was opened and not committed yet become a note of their own; the
+    // note's own text goes with it, from the editor and from the stored draft.
+    if (m_pendingCommit && !m_pendingCommit->loaded)
+        return;
+    startNewNoteForgettingDraft();
 }
 
 void DraftController::awaitWrite() {

@@ -108,6 +108,8 @@ private:
     // Typed words went into the note list with the store's last change; the mark stays until it is
     // on disk.
     void awaitWrite();
+    // The note being edited was deleted for good: its text does not stay in the draft.
+    void forgetPurgedNote(const QList<QUuid>& ids);
     void checkWritten();
 
     NoteStore& m_store;

@@ -338,8 +338,8 @@ void DraftControllerTest::purgedNoteStaysGoneAfterRelaunch_data() {
     QTest::newRow("typed and committed") << QStringLiteral("note text, edited") << false << QStringList{};
 }
 
-// Open a note, bin it, empty the bin, quit, relaunch: the restored draft is the purged note's own
-// text, and committing it would bring the note back.
+// Open a note, bin it, empty the bin, quit, relaunch: the purged note's text neither stays in the
+// stored draft nor comes back.
 void DraftControllerTest::purgedNoteStaysGoneAfterRelaunch() {
     QFETCH(QString, typed);
     QFETCH(bool, killed);
@@ -357,11 +357,13 @@ void DraftControllerTest::purgedNoteStaysGoneAfterRelaunch() {
     m_store->emptyRecycleBin();
     QVERIFY(m_store->notes().isEmpty());
 
+    // Emptying the bin took the note's text out of the stored draft at once.
+    QVERIFY(!storedDraft().contains(QStringLiteral("note text")));
     if (!killed)
         m_draft->finishPendingWork();
     m_draft.reset();
     m_store.reset();
-    QVERIFY(!storedDraft().isEmpty());
+    QVERIFY(!storedDraft().contains(QStringLiteral("note text")));
 
     m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
     m_draft = std::make_unique<DraftController>(
