@@ -47,16 +47,6 @@ QByteArray temporaryName(const QString& path) {
                              QString::number(QRandomGenerator::global()->generate64(), 36));
 }
 
-void syncFolderOf(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (::fsync(fd) != 0)
-        qCWarning(lcStorage) << "Cannot sync the folder of" << path << ":" << qt_error_string(errno);
-    ::close(fd);
-}
-
 } // namespace
 
 void AtomicFileWrite::setFault(Fault fault) {
@@ -176,7 +166,6 @@ bool AtomicFileWrite::commit() {
         return fail(m_error);
     }
     m_tempPath.clear();
-    syncFolderOf(m_path);
     return true;
 }
 
