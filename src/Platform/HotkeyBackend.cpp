@@ -31,10 +31,16 @@ void HotkeyBackend::resume() {
         setGrabsPaused(false);
 }
 
-void HotkeyBackend::setHeldElsewhere(const QString& name, bool held) {
-    const bool changed = held ? !m_heldElsewhere.contains(name) : m_heldElsewhere.remove(name);
-    if (held)
-        m_heldElsewhere.insert(name);
+std::optional<Qt::Key> HotkeyBackend::latinKey(const QKeyEvent&) const {
+    return std::nullopt;
+}
+
+void HotkeyBackend::setTrouble(const QString& name, Trouble trouble) {
+    const bool changed = this->trouble(name) != trouble;
+    if (trouble == Trouble::none)
+        m_troubles.remove(name);
+    else
+        m_troubles.insert(name, trouble);
     // Announced on the next turn: the grabs are often being made in a loop over them right now.
     if (changed)
         QMetaObject::invokeMethod(

@@ -2,10 +2,10 @@
 
 #include "Platform/HotkeyEvent.h"
 
+#include <QHash>
 #include <QKeyCombination>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -25,10 +25,19 @@ public:
     // X11 key grabs on an xcb session, otherwise one that grabs nothing. Needs a QGuiApplication.
     static std::unique_ptr<HotkeyBackend> create();
 
+    // Why a name's shortcut does nothing now, as the last attempt to grab it found.
+    enum class Trouble {
+        none,
+        heldElsewhere, // another program holds the chord
+        noKey,         // no key of the keyboard, in any of its layouts or where a US one has it, types it
+    };
+
     // Grabs chord for name system-wide, replacing what name held before. False when it cannot be
     // had now: another program holds it (grabFailed is emitted as well), the keyboard has no such
     // key, or this platform has no global shortcuts. A name that failed is tried again whenever the
-    // grabs are made anew (keymap change, end of a pause).
+    // grabs are made anew (keymap change, switch of layout, end of a pause). A key missing from the
+    // active layout is grabbed where the first layout that has it has it, else where a US keyboard
+    // has it.
     virtual bool grab(const QString& name, QKeyCombination chord) = 0;
     virtual void release(const QString& name) = 0;
 
@@ -38,9 +47,10 @@ public:
     void resume();
     bool isPaused() const { return m_pauseCount > 0; }
 
-    // Whether name's chord is held by another program now, as the last attempt to grab it found.
-    // Cleared when the chord is had after all, or when name is released or grabbed with new keys.
-    bool isHeldElsewhere(const QString& name) const { return m_heldElsewhere.contains(name); }
+    // What kept name's chord from being had, as the last attempt to grab it found. Cleared when the
+    // chord is had after all, or when name is released or grabbed with new keys.
+    Trouble trouble(const QString& name) const { return m_troubles.value(name, Trouble::none); }
+    bool isHeldElsewhere(const QString& name) const { return trouble(name) == Trouble::heldElsewhere; }
 
     // The key codes that type chord's key (a key may sit on more than one code).
     virtual QList<quint32> keyCodes(QKeyCombination chord) const = 0;
@@ -49,13 +59,18 @@ public:
     // A key event delivered to one of this application's windows, described as keyEvent()
     // describes system-wide ones; none for events that are not key presses or releases.
     virtual std::optional<HotkeyEvent> translate(const QKeyEvent& event) const = 0;
+    // For a key typed into one of this application's windows while the active layout has no Latin
+    // letters: the key its physical key types in the first layout with Latin letters, or on a US
+    // keyboard, so that Ctrl+C is where the user's Latin layout has C. None otherwise, and where the
+    // layouts are unknown.
+    virtual std::optional<Qt::Key> latinKey(const QKeyEvent& event) const;
 
 Q_SIGNALS:
     void activated(const QString& name);
     void keyEvent(const HotkeyEvent& event);
     // name's chord is held by another program; Brimwell goes on without it.
     void grabFailed(const QString& name, QKeyCombination chord);
-    // isHeldElsewhere(name) changed; emitted on the next turn of the event loop.
+    // trouble(name) changed; emitted on the next turn of the event loop.
     void availabilityChanged(const QString& name);
     // The keymap changed, so keyCodes() may answer differently; the grabs have been made anew.
     void keyboardChanged();
@@ -69,9 +84,9 @@ protected:
     // The modifier a modifier key sets while held (none for other keys).
     static Qt::KeyboardModifiers modifierOfKey(int key);
     // For implementations: what the last attempt at name's grab found.
-    void setHeldElsewhere(const QString& name, bool held);
+    void setTrouble(const QString& name, Trouble trouble);
 
 private:
     int m_pauseCount = 0;
-    QSet<QString> m_heldElsewhere;
+    QHash<QString, Trouble> m_troubles;
 };

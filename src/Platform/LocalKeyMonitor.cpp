@@ -73,15 +73,34 @@ bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
+    bool taken = offer(stage, watched, key, Order::heldKey);
+    if (!taken && stage != Stage::release) {
+        if (const std::unique_ptr<QKeyEvent> latin = asLatinChord(*key))
+            taken = offer(stage, watched, latin.get(), Order::window);
+    }
+    if (taken && stage == Stage::claim)
+        event->accept();
+    return taken;
+}
+
+bool LocalKeyMonitor::offer(Stage stage, QObject* receiver, QKeyEvent* event, Order first) {
     // A handler may register or remove handlers (a window closing on its key): ask those
     // registered now, each only while it still is.
     const std::vector<Entry> entries = m_entries;
     for (const Entry& entry : entries) {
-        if (!isRegistered(entry.id) || !(*entry.handler)(stage, watched, key))
-            continue;
-        if (stage == Stage::claim)
-            event->accept();
-        return true;
+        if (entry.order >= first && isRegistered(entry.id) && (*entry.handler)(stage, receiver, event))
+            return true;
     }
     return false;
+}
+
+std::unique_ptr<QKeyEvent> LocalKeyMonitor::asLatinChord(const QKeyEvent& event) const {
+    if (!m_latinKey || !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return nullptr;
+    const std::optional<Qt::Key> latin = m_latinKey(event);
+    if (!latin || *latin == event.key())
+        return nullptr;
+    return std::make_unique<QKeyEvent>(event.type(), *latin, event.modifiers(), event.nativeScanCode(),
+                                       event.nativeVirtualKey(), event.nativeModifiers(), event.text(),
+                                       event.isAutoRepeat(), event.count());
 }

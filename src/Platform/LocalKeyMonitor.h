@@ -1,18 +1,23 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
-
-class QKeyEvent;
 
 // The application's one key filter: it sees every key sent to Brimwell's own windows before the
 // focused widget (and before any shortcut) does, and offers it to the handlers registered with it,
 // in their order, until one takes it. Each window or service that acts on keys registers one
 // handler here instead of filtering the application's events on its own.
+//
+// A chord typed while a layout without Latin letters is active (Ctrl+С on a Russian layout) that
+// no handler takes as typed is offered once more as the key its physical key types in the user's
+// Latin layout (Ctrl+C), to the handlers of windows, pages and commands; the held key, which goes
+// by key codes, sees it once.
 class LocalKeyMonitor : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +62,11 @@ public:
     // Handlers of the same order are asked in the order they were added.
     [[nodiscard]] Registration add(Order order, Handler handler);
 
+    // Says which Latin key a typed key stands for by its place on the keyboard, when the active
+    // layout has no Latin letters (HotkeyBackend::latinKey); none otherwise.
+    using LatinKeyReader = std::function<std::optional<Qt::Key>(const QKeyEvent& event)>;
+    void setLatinKeyReader(LatinKeyReader reader) { m_latinKey = std::move(reader); }
+
     // Whether receiver is a widget: most handlers act on the widget a key is for, not its window.
     static bool isWidget(QObject* receiver) { return receiver && receiver->isWidgetType(); }
 
@@ -72,7 +82,12 @@ private:
 
     void remove(quint64 id);
     bool isRegistered(quint64 id) const;
+    bool offer(Stage stage, QObject* receiver, QKeyEvent* event, Order first);
+    // The key event as the Latin key of its place, when it is a chord typed on a layout without
+    // Latin letters.
+    std::unique_ptr<QKeyEvent> asLatinChord(const QKeyEvent& event) const;
 
     std::vector<Entry> m_entries;
+    LatinKeyReader m_latinKey;
     quint64 m_nextId = 1;
 };

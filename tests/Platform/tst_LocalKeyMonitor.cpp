@@ -1,5 +1,7 @@
 #include "Platform/LocalKeyMonitor.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -83,6 +85,73 @@ private Q_SLOTS:
         QTest::keyClick(&field, Qt::Key_K, Qt::ControlModifier);
         QCOMPARE(pressed, 1);
         QCOMPARE(triggered.size(), 0);
+    }
+
+    // A chord typed on a layout without Latin letters means the Latin key of its place: Ctrl+С
+    // (Cyrillic Es, on the C key of a Russian layout) is offered as Ctrl+C once no handler took it
+    // as typed; plain typing, and keys on a Latin layout, are offered once, as typed.
+    void chordsOnLayoutsWithoutLatinLettersAreOfferedAsTheirLatinKey_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("takenAsTyped");
+        QTest::addColumn<QList<int>>("commandsSee");
+        QTest::addColumn<int>("heldSees");
+
+        constexpr int cyrillicEs = 0x0421;
+        QTest::newRow("Ctrl+Es, then as Ctrl+C") << cyrillicEs << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                                 << false << QList<int>{cyrillicEs, Qt::Key_C} << 1;
+        QTest::newRow("Ctrl+Alt+Es, then as Ctrl+Alt+C")
+            << cyrillicEs << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier) << false
+            << QList<int>{cyrillicEs, Qt::Key_C} << 1;
+        QTest::newRow("taken as typed: asked once")
+            << cyrillicEs << Qt::KeyboardModifiers(Qt::ControlModifier) << true << QList<int>{cyrillicEs}
+            << 1;
+        QTest::newRow("plain Es is a letter typed")
+            << cyrillicEs << Qt::KeyboardModifiers() << false << QList<int>{cyrillicEs} << 1;
+        QTest::newRow("Shift+Es is a letter typed")
+            << cyrillicEs << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << QList<int>{cyrillicEs} << 1;
+        QTest::newRow("Ctrl+C on a Latin layout")
+            << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << QList<int>{Qt::Key_C}
+            << 1;
+    }
+    void chordsOnLayoutsWithoutLatinLettersAreOfferedAsTheirLatinKey() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, takenAsTyped);
+        QFETCH(QList<int>, commandsSee);
+        QFETCH(int, heldSees);
+
+        LocalKeyMonitor monitor;
+        // The keyboard: a Russian layout, whose Es sits where C is.
+        monitor.setLatinKeyReader([](const QKeyEvent& event) -> std::optional<Qt::Key> {
+            if (event.key() == 0x0421)
+                return Qt::Key_C;
+            return std::nullopt;
+        });
+        QLineEdit field;
+        QList<int> seen;
+        int held = 0;
+        auto heldKey = monitor.add(LocalKeyMonitor::Order::heldKey, [&](LocalKeyMonitor::Stage stage,
+                                                                        QObject* receiver, QKeyEvent*) {
+            held += stage == LocalKeyMonitor::Stage::press && LocalKeyMonitor::isWidget(receiver);
+            return false;
+        });
+        auto commands =
+            monitor.add(LocalKeyMonitor::Order::commands, [&](LocalKeyMonitor::Stage stage, QObject* receiver,
+                                                              QKeyEvent* event) {
+                if (stage != LocalKeyMonitor::Stage::press || !LocalKeyMonitor::isWidget(receiver))
+                    return false;
+                seen.append(event->key());
+                return takenAsTyped || event->key() == Qt::Key_C;
+            });
+        // QTest types ASCII keys only: the press and release as a keyboard sends them.
+        const QString text = modifiers & ~Qt::ShiftModifier ? QString() : QString(QChar(char16_t(key)));
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(&field, &press);
+        QApplication::sendEvent(&field, &release);
+        QCOMPARE(seen, commandsSee);
+        QCOMPARE(held, heldSees);
     }
 };
 

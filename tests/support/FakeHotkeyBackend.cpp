@@ -2,7 +2,7 @@
 bool FakeHotkeyBackend::grab(const QString& name, QKeyCombination chord) {
     ++grabCalls;
     ++grabCallsByName[name];
-    setHeldElsewhere(name, false);
+    setTrouble(name, Trouble::none);
     grabbed.remove(name);
     wanted.insert(name, chord);
     if (isPaused())
@@ -11,12 +11,16 @@ bool FakeHotkeyBackend::grab(const QString& name, QKeyCombination chord) {
 }
 
 bool FakeHotkeyBackend::tryGrab(const QString& name, QKeyCombination chord) {
+    if (missingKeys.contains(chord.key())) {
+        setTrouble(name, Trouble::noKey);
+        return false;
+    }
     if (heldElsewhere.contains(chord)) {
-        setHeldElsewhere(name, true);
+        setTrouble(name, Trouble::heldElsewhere);
         Q_EMIT grabFailed(name, chord);
         return false;
     }
-    setHeldElsewhere(name, false);
+    setTrouble(name, Trouble::none);
     grabbed.insert(name, chord);
     return true;
 }
@@ -24,7 +28,7 @@ bool FakeHotkeyBackend::tryGrab(const QString& name, QKeyCombination chord) {
 void FakeHotkeyBackend::release(const QString& name) {
     grabbed.remove(name);
     wanted.remove(name);
-    setHeldElsewhere(name, false);
+    setTrouble(name, Trouble::none);
 }
 
 std::optional<bool> FakeHotkeyBackend::isKeyDown(quint32 keyCode) const {

@@ -6,7 +6,8 @@
 #include <QSet>
 
 // Global shortcuts without a display: grabs are remembered, chords listed in heldElsewhere fail as
-// if another program held them, and tests press keys with press()/release(). Key codes are Qt keys.
+// if another program held them, keys listed in missingKeys as if no key of the keyboard typed
+// them, and tests press keys with press()/release(). Key codes are Qt keys.
 class FakeHotkeyBackend final : public HotkeyBackend {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
     QHash<QString, QKeyCombination> grabbed; // active grabs by name
     QHash<QString, QKeyCombination> wanted;  // every registration, paused or not
     QSet<QKeyCombination> heldElsewhere;
+    QSet<int> missingKeys; // Qt keys
     QSet<quint32> keysDown;
     bool keyStateKnown = true;
     int grabCalls = 0;

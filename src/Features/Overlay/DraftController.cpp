@@ -12,6 +12,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDraft, "brimwell.draft")
 
 namespace {
 
@@ -277,6 +280,7 @@ bool DraftController::save() {
     }
     // The words are in the list; they are safe once the writer has them on disk.
     awaitWrite();
+    qCDebug(lcDraft) << "saved the draft into its note";
     Q_EMIT saved();
     return true;
 }

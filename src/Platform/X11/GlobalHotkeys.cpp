@@ -1,5 +1,7 @@
 #include "Platform/X11/GlobalHotkeys.h"
 
+#include "Platform/X11/KeyboardLayout.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -16,6 +18,7 @@
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
 
 Q_LOGGING_CATEGORY(lcGlobalHotkeys, "brimwell.hotkeys")
 
@@ -27,6 +30,8 @@ template <typename T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 
 constexpr quint8 kAccessError = 10; // BadAccess: another client holds the grab
 constexpr quint32 kRepeatWindowMs = 1000;
+// Where an XKB-aware client finds the keyboard group in a key event's state.
+constexpr int kGroupShift = 13;
 
 namespace Keysym {
 constexpr quint32 numLock = 0xff7f;
@@ -35,61 +40,6 @@ constexpr quint32 altR = 0xffea;
 constexpr quint32 superL = 0xffeb;
 constexpr quint32 superR = 0xffec;
 } // namespace Keysym
-
-// The X keysym of a Qt key, for the keys a shortcut can be made of.
-quint32 keysymForQtKey(Qt::Key key) {
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return quint32(key) + 0x20; // lower-case letters: the keysym on the key's first level
-    if ((key >= 0x20 && key <= 0x7e) || (key >= 0xa0 && key <= 0xff))
-        return quint32(key); // Latin-1 keysyms equal their code points
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-        return 0xffbe + quint32(key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Escape:
-        return 0xff1b;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 0xff09;
-    case Qt::Key_Backspace:
-        return 0xff08;
-    case Qt::Key_Return:
-        return 0xff0d;
-    case Qt::Key_Enter:
-        return 0xff8d;
-    case Qt::Key_Insert:
-        return 0xff63;
-    case Qt::Key_Delete:
-        return 0xffff;
-    case Qt::Key_Pause:
-        return 0xff13;
-    case Qt::Key_Print:
-        return 0xff61;
-    case Qt::Key_Home:
-        return 0xff50;
-    case Qt::Key_End:
-        return 0xff57;
-    case Qt::Key_Left:
-        return 0xff51;
-    case Qt::Key_Up:
-        return 0xff52;
-    case Qt::Key_Right:
-        return 0xff53;
-    case Qt::Key_Down:
-        return 0xff54;
-    case Qt::Key_PageUp:
-        return 0xff55;
-    case Qt::Key_PageDown:
-        return 0xff56;
-    case Qt::Key_Menu:
-        return 0xff67;
-    case Qt::Key_Help:
-        return 0xff6a;
-    case Qt::Key_ScrollLock:
-        return 0xff14;
-    default:
-        return 0;
-    }
-}
 
 xcb_connection_t* qtConnection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -109,6 +59,7 @@ GlobalHotkeys::GlobalHotkeys(QObject* parent) : HotkeyBackend(parent), m_connect
         xkb && xkb->present)
         m_xkbFirstEvent = xkb->first_event;
     enableDetectableAutoRepeat();
+    followGroupChanges();
     loadKeyboard();
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -138,10 +89,47 @@ void GlobalHotkeys::enableDetectableAutoRepeat() {
         qCWarning(lcGlobalHotkeys) << "Detectable auto-repeat is not available; a held shortcut may repeat";
 }
 
+void GlobalHotkeys::followGroupChanges() {
+    if (!m_xkbFirstEvent)
+        return;
+    // Only the group part of the state notices is asked for; what else Qt selected stays.
+    xcb_xkb_select_events_details_t details{};
+    details.affectState = XCB_XKB_STATE_PART_GROUP_STATE;
+    details.stateDetails = XCB_XKB_STATE_PART_GROUP_STATE;
+    xcb_xkb_select_events_aux(m_connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0, 0, 0,
+                              0, &details);
+}
+
+void GlobalHotkeys::loadLayout() {
+    m_layout = KeyboardLayout();
+    m_group = 0;
+    if (!m_xkbFirstEvent)
+        return;
+    const int32_t device = xkb_x11_get_core_keyboard_device_id(m_connection);
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_keymap* keymap =
+        device < 0 || !context
+            ? nullptr
+            : xkb_x11_keymap_new_from_device(context, m_connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap) {
+        m_layout = KeyboardLayout(keymap);
+        xkb_keymap_unref(keymap);
+    } else {
+        qCWarning(lcGlobalHotkeys) << "Could not read the keyboard's layouts";
+    }
+    if (context)
+        xkb_context_unref(context);
+    XcbPointer<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
+        m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (state)
+        m_group = state->group;
+}
+
 void GlobalHotkeys::loadKeyboard() {
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
     m_symbols = xcb_key_symbols_alloc(m_connection);
+    loadLayout();
 
     m_altMask = m_metaMask = m_numLockMask = 0;
     m_modifierKeys.clear();
@@ -215,16 +203,13 @@ std::optional<quint16> GlobalHotkeys::modifierMask(Qt::KeyboardModifiers modifie
 }
 
 QList<quint32> GlobalHotkeys::keyCodes(QKeyCombination chord) const {
-    QList<quint32> result;
-    const quint32 sym = keysymForQtKey(chord.key());
-    if (!sym || !m_symbols)
-        return result;
-    XcbPointer<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(m_symbols, sym));
-    for (const xcb_keycode_t* code = codes.get(); code && *code != XCB_NO_SYMBOL; ++code) {
-        if (!result.contains(*code))
-            result.append(*code);
-    }
-    return result;
+    return m_layout.keyCodes(KeyboardLayout::keysymForQtKey(chord.key()), m_group);
+}
+
+std::optional<Qt::Key> GlobalHotkeys::latinKey(const QKeyEvent& event) const {
+    if (event.nativeScanCode() == 0)
+        return std::nullopt;
+    return m_layout.latinKey(event.nativeScanCode(), int(event.nativeModifiers() >> kGroupShift) & 0x3);
 }
 
 bool GlobalHotkeys::grab(const QString& name, QKeyCombination chord) {
@@ -243,7 +228,7 @@ void GlobalHotkeys::release(const QString& name) {
     Registration registration = *it;
     m_registrations.erase(it);
     ungrabRegistration(name, registration);
-    setHeldElsewhere(name, false);
+    setTrouble(name, Trouble::none);
 }
 
 bool GlobalHotkeys::heldByAnother(const QString& name, const Grab& grab) const {
@@ -259,6 +244,7 @@ bool GlobalHotkeys::grabRegistration(const QString& name, Registration& registra
     const QList<quint32> codes = keyCodes(registration.chord);
     const std::optional<quint16> mask = modifierMask(registration.chord.keyboardModifiers());
     if (codes.isEmpty() || !mask) {
+        setTrouble(name, Trouble::noKey);
         if (!registration.reported)
             qCWarning(lcGlobalHotkeys).noquote()
                 << "The shortcut" << text << "for" << name << "has no key on this keyboard";
@@ -296,7 +282,7 @@ bool GlobalHotkeys::grabRegistration(const QString& name, Registration& registra
     if (!failed) {
         registration.grabs = made;
         registration.reported = false;
-        setHeldElsewhere(name, false);
+        setTrouble(name, Trouble::none);
         return true;
     }
 
@@ -307,7 +293,7 @@ bool GlobalHotkeys::grabRegistration(const QString& name, Registration& registra
     }
     xcb_flush(m_connection);
     registration.grabs.clear();
-    setHeldElsewhere(name, heldElsewhere);
+    setTrouble(name, heldElsewhere ? Trouble::heldElsewhere : Trouble::none);
     if (!registration.reported) {
         registration.reported = true;
         if (heldElsewhere) {
@@ -482,8 +468,16 @@ bool GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* message
     default:
         if (m_xkbFirstEvent && type == m_xkbFirstEvent) {
             const quint8 xkbType = reinterpret_cast<const quint8*>(event)[1];
-            if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY)
+            if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
                 scheduleRegrab();
+            } else if (xkbType == XCB_XKB_STATE_NOTIFY) {
+                // Another layout was switched to: a key missing from the old one may be in it.
+                const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+                if (state->group != m_group) {
+                    m_group = state->group;
+                    scheduleRegrab();
+                }
+            }
         }
         return false;
     }

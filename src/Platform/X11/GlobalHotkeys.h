@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/HotkeyBackend.h"
+#include "Platform/X11/KeyboardLayout.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QHash>
@@ -13,7 +14,10 @@ struct _XCBKeySymbols;
 // chord is grabbed four times (alone, with Caps Lock, with NumLock, with both) so the locks do not
 // hide it; NumLock's modifier bit is read from the modifier mapping. Every grab is checked: a chord
 // that another program already holds is rolled back and reported, and Brimwell carries on without
-// it. The grabs are made anew when the keymap changes and lifted while a shortcut recorder records.
+// it. A chord's key is found in the active layout group, else in the first group that has it, else
+// where a US keyboard has it (KeyboardLayout), so layouts without Latin letters keep the shortcuts.
+// The grabs are made anew when the keymap changes or another group is switched to, and lifted
+// while a shortcut recorder records.
 // XKB detectable auto-repeat makes a held key one press and one release.
 class GlobalHotkeys final : public HotkeyBackend, public QAbstractNativeEventFilter {
     Q_OBJECT
@@ -29,6 +33,7 @@ public:
     QList<quint32> keyCodes(QKeyCombination chord) const override;
     std::optional<bool> isKeyDown(quint32 keyCode) const override;
     std::optional<HotkeyEvent> translate(const QKeyEvent& event) const override;
+    std::optional<Qt::Key> latinKey(const QKeyEvent& event) const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -49,6 +54,8 @@ private:
     };
 
     void loadKeyboard();
+    void loadLayout();
+    void followGroupChanges();
     std::optional<quint16> modifierMask(Qt::KeyboardModifiers modifiers) const;
     bool grabRegistration(const QString& name, Registration& registration);
     void ungrabRegistration(const QString& name, Registration& registration);
@@ -60,7 +67,9 @@ private:
     void handleKey(bool press, quint8 keyCode, quint16 state, quint32 time);
 
     xcb_connection_t* m_connection = nullptr;
-    _XCBKeySymbols* m_symbols = nullptr;
+    _XCBKeySymbols* m_symbols = nullptr; // the core keymap, for the modifier keys
+    KeyboardLayout m_layout;
+    int m_group = 0; // the active layout group
     QList<quint32> m_roots;
     quint8 m_xkbFirstEvent = 0;
 

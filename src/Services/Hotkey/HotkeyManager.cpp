@@ -55,6 +55,10 @@ bool HotkeyManager::isHeldElsewhere(const QString& name) const {
     return m_backend->isHeldElsewhere(name);
 }
 
+bool HotkeyManager::hasNoKey(const QString& name) const {
+    return m_backend->trouble(name) == HotkeyBackend::Trouble::noKey;
+}
+
 void HotkeyManager::registerKeyDown(const QString& name) {
     if (const auto shortcut = m_store->shortcut(name))
         m_backend->grab(name, *shortcut);

@@ -61,6 +61,9 @@ public:
     bool isVoiceRecording() const { return m_pushToTalk.isActive(); }
     // Whether name's keys are held by another program, so the shortcut does nothing for now.
     bool isHeldElsewhere(const QString& name) const;
+    // Whether no key of the keyboard types name's key, in any of its layouts or where a US
+    // keyboard has it, so the shortcut does nothing until the keyboard changes.
+    bool hasNoKey(const QString& name) const;
 
     // How often a held push-to-talk key is checked to be still physically down.
     static constexpr int stuckPressCheckMs = 250;
@@ -69,7 +72,7 @@ Q_SIGNALS:
     // A shortcut's keys are held by another program, so it does nothing until other keys are
     // recorded for it.
     void shortcutUnavailable(const QString& name, QKeyCombination shortcut);
-    // isHeldElsewhere(name) changed.
+    // isHeldElsewhere(name) or hasNoKey(name) changed.
     void availabilityChanged(const QString& name);
     // The voice shortcut went down, before the voice page is asked for.
     void voiceKeyPressed();

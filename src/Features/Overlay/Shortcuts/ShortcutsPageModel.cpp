@@ -102,11 +102,12 @@ QString ShortcutsPageModel::notice(const QString& name) const {
     if (m_refused.contains(name))
         return QStringLiteral("%1 needs Ctrl, Alt or Meta with it.")
             .arg(ShortcutFormatter::text(m_refused.value(name)));
-    if (isHeldElsewhere(name)) {
-        const auto shortcut = m_store.shortcut(name);
-        return QStringLiteral("%1 is held by another program. Click it and press other keys.")
-            .arg(shortcut ? ShortcutFormatter::text(*shortcut) : QStringLiteral("This shortcut"));
-    }
+    const auto shortcut = m_store.shortcut(name);
+    const QString keys = shortcut ? ShortcutFormatter::text(*shortcut) : QStringLiteral("This shortcut");
+    if (isHeldElsewhere(name))
+        return QStringLiteral("%1 is held by another program. Click it and press other keys.").arg(keys);
+    if (m_hotkeys.hasNoKey(name))
+        return QStringLiteral("%1 has no key on this keyboard. Click it and press other keys.").arg(keys);
     return {};
 }
 

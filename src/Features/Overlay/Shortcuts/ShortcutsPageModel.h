@@ -54,8 +54,8 @@ public:
 
     // The row's keys are held by another program, so the shortcut does nothing now.
     bool isHeldElsewhere(const QString& name) const;
-    // The line shown under a row's description: why its keys do not work, or why a chord was not
-    // taken; empty when all is well.
+    // The line shown under a row's description: why its keys do not work (held by another program,
+    // or no key of this keyboard types them), or why a chord was not taken; empty when all is well.
     QString notice(const QString& name) const;
 
     // The close button and Escape.

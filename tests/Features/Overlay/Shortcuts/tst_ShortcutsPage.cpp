@@ -196,6 +196,25 @@ private Q_SLOTS:
         QCOMPARE(m_backend->grabbed.value(name), QKeyCombination(kCtrlAlt, Qt::Key_J));
     }
 
+    void aShortcutWithNoKeyOnThisKeyboardIsShownOnItsRow() {
+        // Keys recorded on another keyboard: neither its layouts nor a US keyboard have the key.
+        m_store->setShortcut(QLatin1String(ShortcutName::todo),
+                             QKeyCombination(kCtrlAlt, Qt::Key_Udiaeresis));
+        m_backend->missingKeys.insert(Qt::Key_Udiaeresis);
+        openPage();
+        m_hotkeys->configure();
+        const QString name = QLatin1String(ShortcutName::todo);
+        QTRY_VERIFY(!m_page->recorderRow(name)->noticeLabel()->isHidden());
+        QCOMPARE(
+            m_page->recorderRow(name)->noticeLabel()->text(),
+            QStringLiteral("Ctrl+Alt+\u00dc has no key on this keyboard. Click it and press other keys."));
+        QVERIFY(m_page->recorderRow(QLatin1String(ShortcutName::newNote))->noticeLabel()->isHidden());
+
+        press(name, Qt::Key_J, kCtrlAlt);
+        QTRY_VERIFY(m_page->recorderRow(name) && m_page->recorderRow(name)->noticeLabel()->isHidden());
+        QCOMPARE(m_backend->grabbed.value(name), QKeyCombination(kCtrlAlt, Qt::Key_J));
+    }
+
     void theCloseButtonClosesThePage() {
         openPage();
         QTest::mouseClick(m_page->closeButton(), Qt::LeftButton);
