@@ -5,6 +5,7 @@
 #include "Features/Overlay/Notes/TagFilter.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QStringView>
 #include <QTimer>
@@ -41,11 +42,14 @@ char16_t asciiLower(char16_t c) {
 
 // The case-folded form of the text's unit at i. Folding maps each character to one character of
 // the same length in UTF-16, so the folded text has a unit for each unit of the text; the halves of
-// a surrogate pair are folded as the one character they make.
-char16_t foldedUnit(const char16_t* text, qsizetype size, qsizetype i) {
+// a surrogate pair are folded as the one character they make. Turkish and Azerbaijani fold I to
+// dotless ı and İ to i.
+char16_t foldedUnit(const char16_t* text, qsizetype size, qsizetype i, bool turkic) {
     const char16_t c = text[i];
     if (c < 0x80)
-        return asciiLower(c);
+        return turkic && c == u'I' ? u'\u0131' : asciiLower(c);
+    if (turkic && c == u'\u0130')
+        return u'i';
     if (!QChar::isSurrogate(c))
         return char16_t(QChar::toCaseFolded(char32_t(c)));
     if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1]))
@@ -53,6 +57,34 @@ char16_t foldedUnit(const char16_t* text, qsizetype size, qsizetype i) {
     if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(text[i - 1]))
         return QChar::lowSurrogate(QChar::toCaseFolded(QChar::surrogateToUcs4(text[i - 1], c)));
     return c; // half a pair on its own stays as it is
+}
+
+bool foldsTurkic(const QLocale& locale) {
+    return locale.language() == QLocale::Turkish || locale.language() == QLocale::Azerbaijani;
+}
+
+// Whether the text is surely in composed form (NFC) as it is: every unit below U+0300, where no
+// combining mark and no character that composition changes lies. Eight units at a time where the
+// processor can.
+bool isPlainlyComposed(QStringView text) {
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i highest = _mm_set1_epi16(short(0x02FF));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        // Units above U+02FF leave something after an unsigned saturating subtraction of it.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(block, highest), zero)) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < size; ++i) {
+        if (data[i] > 0x02FF)
+            return false;
+    }
+    return true;
 }
 
 // The characters of the basic plane that fold to another character, by what they fold to: the few
@@ -100,13 +132,21 @@ qsizetype findAnyOf(const char16_t* data, qsizetype from, qsizetype size,
 
 } // namespace
 
-ExplorerModel::TextSearch::TextSearch(QString foldedQuery) : m_key(std::move(foldedQuery)) {
+ExplorerModel::TextSearch::TextSearch(QString key, bool turkic) : m_key(std::move(key)), m_turkic(turkic) {
     if (m_key.isEmpty() || QChar::isSurrogate(m_key.front().unicode()))
         return;
     // Where the query can start in a text: its first unit, or a unit that folds to it.
     const char16_t first = m_key.front().unicode();
     m_starts.fill(first);
-    const QList<char16_t> sources = foldingSources().value(first);
+    QList<char16_t> sources = foldingSources().value(first);
+    if (turkic) {
+        sources.removeAll(u'I');
+        sources.removeAll(u'\u0130');
+        if (first == u'i')
+            sources.append(u'\u0130');
+        else if (first == u'\u0131')
+            sources.append(u'I');
+    }
     if (sources.size() >= qsizetype(m_starts.size()))
         return; // not so in Unicode today; the general scan then
     std::copy(sources.cbegin(), sources.cend(), m_starts.begin() + 1);
@@ -129,11 +169,11 @@ qsizetype ExplorerModel::TextSearch::indexIn(QStringView text, qsizetype from) c
             i = findAnyOf(data, i, lastStart + 1, m_starts);
             if (i > lastStart)
                 return -1;
-        } else if (foldedUnit(data, size, i) != key[0]) {
+        } else if (foldedUnit(data, size, i, m_turkic) != key[0]) {
             continue;
         }
         qsizetype j = 1;
-        while (j < length && foldedUnit(data, size, i + j) == key[j])
+        while (j < length && foldedUnit(data, size, i + j, m_turkic) == key[j])
             ++j;
         if (j == length)
             return i;
@@ -141,8 +181,24 @@ qsizetype ExplorerModel::TextSearch::indexIn(QStringView text, qsizetype from) c
     return -1;
 }
 
-bool ExplorerModel::textContains(QStringView text, QStringView foldedQuery) {
-    return TextSearch(foldedQuery.toString()).indexIn(text, 0) >= 0;
+QString ExplorerModel::searchKey(const QString& query, const QLocale& locale) {
+    QString key = query.normalized(QString::NormalizationForm_C);
+    const bool turkic = foldsTurkic(locale);
+    const qsizetype size = key.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(key.utf16());
+    QString folded(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        folded[i] = QChar(foldedUnit(units, size, i, turkic));
+    return folded;
+}
+
+QString ExplorerModel::searchableText(const QString& text) {
+    return isPlainlyComposed(text) ? text : text.normalized(QString::NormalizationForm_C);
+}
+
+bool ExplorerModel::textContains(QStringView text, const QString& query, const QLocale& locale) {
+    const TextSearch search(searchKey(query, locale), foldsTurkic(locale));
+    return search.indexIn(searchableText(text.toString()), 0) >= 0;
 }
 
 ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore& store, QObject* parent)
@@ -160,6 +216,10 @@ ExplorerModel::ExplorerModel(TagFilter* tagFilter, NoteStore& store, QObject* pa
     noteTextChanges();
     sortAll();
     refilter();
+}
+
+QString ExplorerModel::key(const QString& query) const {
+    return searchKey(query, m_locale);
 }
 
 ExplorerModel::~ExplorerModel() = default;
@@ -263,7 +323,7 @@ void ExplorerModel::setQuery(const QString& query) {
     m_query = query;
     beginResetModel();
     // Typing on narrows the shown rows: a note that lacks "mee" cannot contain "meet".
-    if (m_query.toCaseFolded().contains(m_rowsQuery))
+    if (key(m_query).contains(m_rowsQuery))
         filterRows(m_rows);
     else
         refilter();
@@ -447,6 +507,8 @@ void ExplorerModel::noteTextChanges() {
     // An unchanged text is the same shared buffer, so this is one pointer compare per note.
     const auto count = size_t(m_notes.size());
     m_texts.resize(count);
+    m_textForms.resize(count, unknownForm);
+    m_composedTexts.resize(count);
     m_matched.resize(count, unknownMatch);
     m_searchFrom.resize(count, 0);
     for (Answers& earlier : m_earlierAnswers)
@@ -456,6 +518,8 @@ void ExplorerModel::noteTextChanges() {
         if (m_texts[i].constData() == text.constData() && m_texts[i].size() == text.size())
             continue;
         m_texts[i] = text;
+        m_textForms[i] = unknownForm;
+        m_composedTexts[i] = QString();
         m_matched[i] = unknownMatch;
         m_searchFrom[i] = 0;
         for (Answers& earlier : m_earlierAnswers)
@@ -522,7 +586,7 @@ void ExplorerModel::refilter() {
 
 void ExplorerModel::filterRows(const std::vector<int>& candidates) {
     m_rows = filteredRows(candidates);
-    m_rowsQuery = m_query.toCaseFolded();
+    m_rowsQuery = key(m_query);
 }
 
 std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates) {
@@ -530,9 +594,10 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
     rows.reserve(candidates.size());
     const bool byTag = m_tagFilter && m_tagFilter->isActive();
     // The query is used exactly as typed: a query of one space finds the notes with a space. A
-    // note matches when its case-folded text holds the case-folded query.
-    const QString folded = m_query.toCaseFolded();
-    const TextSearch search(folded);
+    // note matches when its text holds the query once both are in composed form (so an accent
+    // typed as a combining mark is the accented letter) and case-folded as the locale folds.
+    const QString folded = key(m_query);
+    const TextSearch search(folded, foldsTurkic(m_locale));
     if (!folded.isEmpty()) {
         // Whether a note matches is kept until its text or the query changes, so a change of
         // notes while a search is shown does not search every note again.
@@ -555,12 +620,30 @@ std::vector<int> ExplorerModel::filteredRows(const std::vector<int>& candidates)
 bool ExplorerModel::answer(size_t index, const TextSearch& search) {
     signed char& match = m_matched[index];
     if (match == unknownMatch) {
-        const qsizetype at = search.indexIn(m_texts[index], m_searchFrom[index]);
+        const qsizetype at = search.indexIn(composedText(index), m_searchFrom[index]);
         match = at >= 0 ? 1 : 0;
         if (at >= 0)
             m_searchFrom[index] = int(at);
     }
     return match == 1;
+}
+
+QStringView ExplorerModel::composedText(size_t index) {
+    // Decided once per text, at its first search; only a text that composition changes is copied.
+    signed char& form = m_textForms[index];
+    if (form == unknownForm) {
+        const QString& text = m_texts[index];
+        form = composedForm;
+        if (!isPlainlyComposed(text)) {
+            // Qt hands back the text itself, uncopied, when it is composed already.
+            QString composed = text.normalized(QString::NormalizationForm_C);
+            if (composed.constData() != text.constData() && composed != text) {
+                m_composedTexts[index] = std::move(composed);
+                form = copiedForm;
+            }
+        }
+    }
+    return form == copiedForm ? QStringView(m_composedTexts[index]) : QStringView(m_texts[index]);
 }
 
 void ExplorerModel::startAnswering(const QString& folded) {

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QLocale>
 #include <QPointer>
 #include <QUuid>
 
@@ -59,9 +60,12 @@ public:
     static QString title(const QString& text);
     // The preview: everything after the first line, trimmed; empty for a one-line text.
     static QString bodyText(const QString& text);
-    // Whether the text, case-folded, holds foldedQuery (a query already case-folded): the same
-    // answer as text.toCaseFolded().contains(foldedQuery), without folding a copy of the text.
-    static bool textContains(QStringView text, QStringView foldedQuery);
+    // Whether the text holds the query as the search compares them: both in composed form (NFC),
+    // so canonically equivalent text is equal, and case-folded as the locale folds (Turkish and
+    // Azerbaijani fold I to dotless ı and İ to i). The text is never folded as a copy.
+    static bool textContains(QStringView text, const QString& query, const QLocale& locale = QLocale());
+    // The query as the search looks for it: composed, then case-folded as the locale folds.
+    static QString searchKey(const QString& query, const QLocale& locale);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -128,15 +132,21 @@ private:
     // One query, ready to be looked for in many texts (from several threads at once).
     class TextSearch {
     public:
-        explicit TextSearch(QString foldedQuery);
-        // Where the text, case-folded, first holds the query at or after from; -1 when nowhere.
+        // key: a searchKey().
+        TextSearch(QString key, bool turkic);
+        // Where the text, case-folded, first holds the key at or after from; -1 when nowhere.
         qsizetype indexIn(QStringView text, qsizetype from) const;
 
     private:
         QString m_key;
+        bool m_turkic = false;
         std::array<char16_t, 4> m_starts{}; // the units a match can start with
         bool m_quickStart = false;          // whether m_starts holds them all
     };
+    QString key(const QString& query) const;
+    // A text in composed form; one that is already is not copied.
+    static QString searchableText(const QString& text);
+    QStringView composedText(size_t index); // note index's text as it is searched
     void startAnswering(const QString& folded);
     bool answer(size_t index, const TextSearch& search); // whether note index matches
     void matchInParallel(const std::vector<int>& candidates, const TextSearch& search);
@@ -154,8 +164,16 @@ private:
     NoteStore* m_store;
     QPointer<TagFilter> m_tagFilter;
     NoteListActions m_actions;
-    QList<Note> m_notes;                // the store's list when last read (shared, not copied)
-    std::vector<QString> m_texts;       // per index of m_notes: the text last searched (shared)
+    QList<Note> m_notes;          // the store's list when last read (shared, not copied)
+    std::vector<QString> m_texts; // per index of m_notes: the text last searched (shared)
+    // Per index of m_notes: whether the text is in composed form as it is, or is searched as a
+    // composed copy (held in m_composedTexts), or is not known yet.
+    std::vector<signed char> m_textForms;
+    std::vector<QString> m_composedTexts;
+    static constexpr signed char unknownForm = -1;
+    static constexpr signed char composedForm = 0;
+    static constexpr signed char copiedForm = 1;
+    QLocale m_locale;                   // how case is folded: the user's locale when the model was made
     std::vector<signed char> m_matched; // per index of m_notes: 1, 0, or unknownMatch
     QString m_matchedQuery;             // the folded query m_matched answers
     // Per index of m_notes, for a note that holds m_matchedQuery or is not answered yet: where its

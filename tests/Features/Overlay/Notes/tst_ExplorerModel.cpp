@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -459,6 +460,81 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QCOMPARE(ExplorerModel::textContains(text, query.toCaseFolded()),
                  text.toCaseFolded().contains(query.toCaseFolded()));
+    }
+
+    // Text that Unicode counts as the same is found as the same: an accent written as a combining
+    // mark (pasted text) or as one letter, marks in either order, a compatibility ideograph; and
+    // case is folded as the user's locale folds it (Turkish dotted and dotless i).
+    void equivalentTextIsFound_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("found");
+
+        const auto row = [](const char* name, const char* locale, const QString& text, const QString& query,
+                            bool found) {
+            QTest::newRow(name) << QString::fromLatin1(locale) << text << query << found;
+        };
+        const QString composedCafe = QStringLiteral("Lunch at the caf\u00e9 on Monday");
+        const QString decomposedCafe = QStringLiteral("Lunch at the cafe\u0301 on Monday");
+        row("NFD text, NFC query", "en_US", decomposedCafe, QStringLiteral("caf\u00e9"), true);
+        row("NFC text, NFD query", "en_US", composedCafe, QStringLiteral("cafe\u0301"), true);
+        row("NFD text, NFC query in capitals", "en_US", decomposedCafe, QStringLiteral("CAF\u00c9"), true);
+        row("NFC text, NFD query in capitals", "en_US", composedCafe, QStringLiteral("CAFE\u0301"), true);
+        row("NFD text, plain e is another letter", "en_US", decomposedCafe, QStringLiteral("cafe on"), false);
+        row("NFC text, plain e is another letter", "en_US", composedCafe, QStringLiteral("cafe on"), false);
+        row("CJK word", "ja_JP", QStringLiteral("\u6771\u4eac\u3067\u4f1a\u8b70"),
+            QStringLiteral("\u4f1a\u8b70"), true);
+        row("CJK voiced kana, NFD text", "ja_JP", QStringLiteral("\u304b\u3099\u3063\u3053\u3046\u3078"),
+            QStringLiteral("\u304c\u3063\u3053\u3046"), true);
+        row("CJK voiced kana, NFD query", "ja_JP", QStringLiteral("\u304c\u3063\u3053\u3046\u3078"),
+            QStringLiteral("\u304b\u3099\u3063\u3053\u3046"), true);
+        row("CJK compatibility ideograph", "ja_JP", QStringLiteral("\u8c48 note"), QStringLiteral("\uf900"),
+            true);
+        row("Hebrew word", "he_IL", QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"),
+            QStringLiteral("\u05e2\u05d5\u05dc\u05dd"), true);
+        // Shin with its dot and a qamats, the marks written in either order.
+        row("Hebrew marks in another order", "he_IL",
+            QStringLiteral("\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd"),
+            QStringLiteral("\u05e9\u05b8\u05c1\u05dc"), true);
+        row("Turkish: istanbul finds \u0130STANBUL", "tr_TR", QStringLiteral("\u0130STANBUL trip"),
+            QStringLiteral("istanbul"), true);
+        row("Turkish: \u0131rmak finds IRMAK", "tr_TR", QStringLiteral("IRMAK"), QStringLiteral("\u0131rmak"),
+            true);
+        row("Turkish: irmak does not find IRMAK", "tr_TR", QStringLiteral("IRMAK"), QStringLiteral("irmak"),
+            false);
+        row("Turkish: irmak does not find \u0131rmak", "tr_TR", QStringLiteral("\u0131rmak"),
+            QStringLiteral("irmak"), false);
+        row("Turkish: ISTANBUL is \u0131stanbul", "tr_TR", QStringLiteral("ISTANBUL"),
+            QStringLiteral("\u0131stanbul"), true);
+        row("English: irmak finds IRMAK", "en_US", QStringLiteral("IRMAK"), QStringLiteral("irmak"), true);
+        row("English: \u0131rmak does not find IRMAK", "en_US", QStringLiteral("IRMAK"),
+            QStringLiteral("\u0131rmak"), false);
+        row("English: irmak does not find \u0131rmak", "en_US", QStringLiteral("\u0131rmak"),
+            QStringLiteral("irmak"), false);
+    }
+    void equivalentTextIsFound() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QString, query);
+        QFETCH(bool, found);
+
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        add(QStringLiteral("an unrelated note"));
+        const QUuid id = add(text);
+        ExplorerModel model(m_filter.get(), *m_store);
+        model.setQuery(query);
+        QCOMPARE(model.rowOf(id) >= 0, found);
+        QCOMPARE(model.rowCount(), found ? 1 : 0);
+        QCOMPARE(ExplorerModel::textContains(text, query, QLocale(locale)), found);
+
+        // The query typed letter by letter reaches the same answer.
+        ExplorerModel typed(m_filter.get(), *m_store);
+        for (qsizetype length = 1; length <= query.size(); ++length)
+            typed.setQuery(query.left(length));
+        QCOMPARE(typed.rowOf(id) >= 0, found);
     }
 
     void aChangedListIsOrderedAndSearchedAsAFreshOneWould_data() {
