@@ -36,17 +36,38 @@ QRect defaultFrame(const QRect& available) {
     return QRect(available.x() + available.width() - w - rightMargin, available.y() + topMargin, w, h);
 }
 
+QRect fitInside(const QRect& frame, const QRect& area) {
+    const int width = std::max(std::min(frame.width(), area.width()), minimumWidth);
+    const int height = std::max(std::min(frame.height(), area.height()), minimumSavedHeight);
+    // A panel larger than the area (at its minimum) starts at the area's top-left corner.
+    const int x = std::max(std::min(frame.x(), area.x() + area.width() - width), area.x());
+    const int y = std::max(std::min(frame.y(), area.y() + area.height() - height), area.y());
+    return QRect(x, y, width, height);
+}
+
 Placement place(const std::optional<QString>& saved, const QRect& available,
                 const QList<QRect>& allAvailable) {
     if (saved) {
         const QRect frame = fromString(*saved);
         if (frame.height() >= minimumSavedHeight) {
-            const bool onSomeScreen = std::any_of(allAvailable.cbegin(), allAvailable.cend(),
-                                                  [&](const QRect& area) { return area.intersects(frame); });
-            if (onSomeScreen)
-                return {frame, false};
-            return {QRect(available.x() + available.width() - frame.width() - rightMargin,
-                          available.y() + topMargin, frame.width(), frame.height()),
+            // The screen the frame lies on most; touching one is enough to stay on it.
+            const QRect* covered = nullptr;
+            qint64 coveredArea = -1;
+            for (const QRect& area : allAvailable) {
+                if (!area.intersects(frame))
+                    continue;
+                const QRect common = area.intersected(frame);
+                const qint64 size = qint64(common.width()) * common.height();
+                if (size > coveredArea) {
+                    covered = &area;
+                    coveredArea = size;
+                }
+            }
+            if (covered)
+                return {fitInside(frame, *covered), false};
+            return {fitInside(QRect(available.x() + available.width() - frame.width() - rightMargin,
+                                    available.y() + topMargin, frame.width(), frame.height()),
+                              available),
                     false};
         }
         return {defaultFrame(available), true};

@@ -12,6 +12,7 @@
 namespace OverlayFrame {
 
 inline constexpr int minimumSavedHeight = 520;
+inline constexpr int minimumWidth = 380; // the panel's own minimum; its minimum height is the above
 inline constexpr int rightMargin = 24;
 inline constexpr int topMargin = 20;
 
@@ -28,7 +29,13 @@ struct Placement {
     bool discardSaved = false; // the saved frame was unusable and its key is to be removed
 };
 
-// available: the area of the screen the panel opens on; allAvailable: every screen's area.
+// The frame moved inside the area, keeping its size where it fits and shrunk to the area where it
+// does not, never below the panel's minimum size.
+QRect fitInside(const QRect& frame, const QRect& area);
+
+// available: the area of the screen the panel opens on; allAvailable: every screen's area. A saved
+// frame that touches a screen's area is fitted inside the area it covers most; one that touches
+// none keeps its size in the corner of available, fitted inside it.
 Placement place(const std::optional<QString>& saved, const QRect& available,
                 const QList<QRect>& allAvailable);
 

@@ -37,6 +37,34 @@ private Q_SLOTS:
         QTest::newRow("saved frame on no screen keeps its size in the corner")
             << wide << QList<QRect>{wide} << std::optional<QString>("{{5000, 100}, {600, 700}}")
             << QRect(1440 - 600 - 24, 20, 600, 700) << false;
+        // A frame is fitted inside the area of the screen it lies on most.
+        QTest::newRow("saved frame taller than the screen is shrunk to it")
+            << wide << QList<QRect>{wide} << std::optional<QString>("{{100, 50}, {500, 1900}}")
+            << QRect(100, 0, 500, 875) << false;
+        QTest::newRow("saved frame wider than the screen is shrunk to it")
+            << wide << QList<QRect>{wide} << std::optional<QString>("{{-100, 50}, {2000, 600}}")
+            << QRect(0, 50, 1440, 600) << false;
+        QTest::newRow("saved frame overlapping the right edge by 20 is moved in")
+            << wide << QList<QRect>{wide} << std::optional<QString>("{{1420, 100}, {600, 700}}")
+            << QRect(840, 100, 600, 700) << false;
+        QTest::newRow("saved frame overlapping the top by 20 is moved in")
+            << wide << QList<QRect>{wide} << std::optional<QString>("{{300, -680}, {600, 700}}")
+            << QRect(300, 0, 600, 700) << false;
+        QTest::newRow("saved frame below a top panel is moved under it")
+            << QRect(0, 28, 1440, 872) << QList<QRect>{QRect(0, 28, 1440, 872)}
+            << std::optional<QString>("{{300, 0}, {600, 700}}") << QRect(300, 28, 600, 700) << false;
+        QTest::newRow("saved frame across two screens goes to the one it covers most")
+            << wide << QList<QRect>{wide, QRect(1440, 0, 1920, 1080)}
+            << std::optional<QString>("{{1300, 100}, {600, 700}}") << QRect(1440, 100, 600, 700) << false;
+        QTest::newRow("saved frame across two screens, mostly on the first")
+            << wide << QList<QRect>{wide, QRect(1440, 0, 1920, 1080)}
+            << std::optional<QString>("{{1000, 100}, {600, 700}}") << QRect(840, 100, 600, 700) << false;
+        QTest::newRow("saved frame on a screen smaller than the panel keeps the minimum")
+            << QRect(0, 0, 1024, 500) << QList<QRect>{QRect(0, 0, 1024, 500)}
+            << std::optional<QString>("{{0, 0}, {300, 700}}") << QRect(0, 0, 380, 520) << false;
+        QTest::newRow("saved frame on no screen, taller than the screen")
+            << wide << QList<QRect>{wide} << std::optional<QString>("{{5000, 100}, {600, 1900}}")
+            << QRect(1440 - 600 - 24, 0, 600, 875) << false;
         QTest::newRow("unreadable saved frame")
             << wide << QList<QRect>{wide} << std::optional<QString>("garbage") << QRect(876, 20, 540, 770)
             << true;
