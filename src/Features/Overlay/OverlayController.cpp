@@ -244,6 +244,9 @@ bool OverlayController::perform(OverlayKeyAction action) {
     case OverlayKeyAction::menuLockToolbar:
         toggleToolbarLock();
         return true;
+    case OverlayKeyAction::nextRegion:
+    case OverlayKeyAction::previousRegion:
+        return false; // the key filter moves the keyboard between the page's widgets
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/OverlayController.h"
 #include "Features/Overlay/PasteClassifier.h"
+#include "Views/Controls/FocusRegions.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -53,6 +54,10 @@ bool OverlayKeyFilter::handleKey(QKeyEvent* event, bool perform) {
     const OverlayKeyAction action = OverlayKeyRouter::route(state, event->key(), event->modifiers());
     if (action == OverlayKeyAction::none)
         return false;
+    if (action == OverlayKeyAction::nextRegion || action == OverlayKeyAction::previousRegion) {
+        // The regions are widgets of the page, which the controller does not know.
+        return !perform || FocusRegions::move(m_root, action == OverlayKeyAction::nextRegion);
+    }
     if (!perform)
         return true;
     return m_controller.perform(action);

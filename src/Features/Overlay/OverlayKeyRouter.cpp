@@ -34,6 +34,8 @@ OverlayKeyAction routePageKey(const OverlayKeyState& state, int key, Qt::Keyboar
     }
     if (punctuationChord && key == Qt::Key_Slash)
         return OverlayKeyAction::showShortcuts;
+    if (key == Qt::Key_F6 && (plain || modifiers == Qt::ShiftModifier))
+        return plain ? OverlayKeyAction::nextRegion : OverlayKeyAction::previousRegion;
 
     if (plain && key == Qt::Key_Escape) {
         switch (state.mode) {

@@ -18,6 +18,8 @@ enum class OverlayKeyAction {
     openExplorer,       // Ctrl+F
     openSettings,       // Ctrl+, on the notes page
     showShortcuts,      // Ctrl+/
+    nextRegion,         // F6: the keyboard to the next region of the page (note, toolbar, list)
+    previousRegion,     // Shift+F6
     dismiss,            // Escape where it closes the overlay
     backToNotes,        // Escape where it returns to the notes page
     // The application's commands (AppCommands) as the overlay performs them while it is shown.

@@ -7,6 +7,7 @@
 #include "Views/Style/Symbols.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -20,7 +21,8 @@ constexpr int hintInset = 4; // the least room between a hint label and the pane
 ToolIconButton::ToolIconButton(const Style& style, Clock& clock, QWidget* parent)
     : QAbstractButton(parent), m_style(style), m_accent(OverlayPalette::mint(true)),
       m_hoverAnimation(new QVariantAnimation(this)), m_hint(new HoverHint(clock, this)) {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab within the toolbar (and F6 into it), never taken from the editor by a click.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     m_hoverAnimation->setDuration(150);
@@ -75,24 +77,47 @@ QSize ToolIconButton::sizeHint() const {
     return QSize(side, side);
 }
 
-void ToolIconButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
+void ToolIconButton::animateHover() {
+    // The glow shows under the pointer and while the keyboard is on the control.
+    const qreal target = m_hovered || hasFocus() ? 1.0 : 0.0;
     m_hoverAnimation->stop();
     m_hoverAnimation->setStartValue(m_hoverProgress);
-    m_hoverAnimation->setEndValue(1.0);
+    m_hoverAnimation->setEndValue(target);
     m_hoverAnimation->start();
+}
+
+void ToolIconButton::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    animateHover();
     m_hint->pointerEntered();
     QAbstractButton::enterEvent(event);
 }
 
 void ToolIconButton::leaveEvent(QEvent* event) {
     m_hovered = false;
-    m_hoverAnimation->stop();
-    m_hoverAnimation->setStartValue(m_hoverProgress);
-    m_hoverAnimation->setEndValue(0.0);
-    m_hoverAnimation->start();
+    animateHover();
     m_hint->pointerLeft();
     QAbstractButton::leaveEvent(event);
+}
+
+void ToolIconButton::focusInEvent(QFocusEvent* event) {
+    animateHover();
+    QAbstractButton::focusInEvent(event);
+}
+
+void ToolIconButton::focusOutEvent(QFocusEvent* event) {
+    animateHover();
+    QAbstractButton::focusOutEvent(event);
+}
+
+void ToolIconButton::keyPressEvent(QKeyEvent* event) {
+    // Space presses it as any button; Return and Enter too, as on a dialog's buttons.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void ToolIconButton::hideEvent(QHideEvent* event) {
@@ -140,6 +165,12 @@ void ToolIconButton::paintEvent(QPaintEvent*) {
     painter.translate(-centre);
 
     const QRectF plate = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (hasFocus()) {
+        // The keyboard's ring, so a control reached by keys shows where the keys are.
+        painter.setPen(QPen(OverlayPalette::withAlpha(m_accent, 0.8), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(plate, cornerRadius, cornerRadius);
+    }
     if (hover > 0) {
         // The accent glow under the pointer, three points down.
         for (int step = 4; step >= 1; --step) {

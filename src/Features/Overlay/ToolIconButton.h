@@ -44,9 +44,13 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showHint(bool shown);
+    void animateHover();
 
     Style m_style;
     QColor m_iconColor = QColor(255, 255, 255, qRound(0.85 * 255));

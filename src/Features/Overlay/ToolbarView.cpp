@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/ToolIconButton.h"
 #include "Features/Overlay/ToolbarModel.h"
+#include "Views/Controls/FocusRegions.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@ QString hint(const QString& label, QKeyCombination keys) {
 ToolbarView::ToolbarView(Defaults& defaults, Clock& clock, bool darkScheme, QWidget* parent)
     : QWidget(parent), m_model(new ToolbarModel(defaults, clock, this)), m_dark(darkScheme) {
     setAccessibleName(QStringLiteral("Toolbar"));
+    FocusRegions::mark(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(10);

@@ -1,12 +1,31 @@
 #include "Services/Overlay/KeyPanel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
+namespace {
+
+// A plain top-level widget reads to a screen reader as a nameless "filler": the panel is a window,
+// named by its title.
+QAccessibleInterface* panelAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("KeyPanel") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+} // namespace
+
 KeyPanel::KeyPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    static const bool accessibleAsWindow = [] {
+        QAccessible::installFactory(panelAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleAsWindow);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, false);

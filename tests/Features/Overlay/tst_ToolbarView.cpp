@@ -60,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(search.count(), 1);
         QCOMPARE(newNote.count(), 1);
         QCOMPARE(settings.count(), 1);
-        QCOMPARE(m_toolbar->openNotesButton()->focusPolicy(), Qt::NoFocus);
+        // Reached from the keyboard, but a click never takes the keyboard from the editor.
+        QCOMPARE(m_toolbar->openNotesButton()->focusPolicy(), Qt::TabFocus);
     }
 
     void lockControlTogglesTheSetting() {

@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Controls/FocusRegions.h"
 #include "Views/Editor/NoteTypography.h"
 #include "Views/Editor/RichTextEditor.h"
 #include "Views/Style/OverlayPalette.h"
@@ -31,6 +32,10 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& cen
     const QColor textColor = darkScheme ? Qt::white : Qt::black;
 
     m_editor = new RichTextEditor(this);
+    FocusRegions::mark(m_editor);
+    // What a screen reader calls the field; the hint drawn over it is a label of this card.
+    m_editor->textView()->setAccessibleName(QStringLiteral("Note"));
+    m_editor->textView()->setAccessibleDescription(placeholderText);
     m_editor->observe(center);
     m_editor->setObjectName(QStringLiteral("richTextEditor"));
     m_editor->setTextColor(textColor);

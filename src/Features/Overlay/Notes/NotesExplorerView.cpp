@@ -10,6 +10,7 @@
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Controls/FocusRegions.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
@@ -44,8 +45,8 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
       m_list(new QListView(m_stack)),
       m_delegate(new ExplorerNoteDelegate(
           [this](const QUuid& id) { return id == m_swipedId ? m_swipe->offset() : 0.0; },
-          [this](const QUuid& id) { return m_lift->level(id); }, SwipeGesture::explorerRow().threshold,
-          dark, this)),
+          [this](const QUuid& id) { return m_lift->level(id); }, SwipeGesture::explorerRow().threshold, dark,
+          this)),
       m_empty(new QWidget(m_stack)), m_emptySymbol(new QLabel(m_empty)), m_emptyTitle(new QLabel(m_empty)),
       m_emptySubtitle(new QLabel(m_empty)), m_clock(clock), m_dark(dark),
       m_swipe(new RowSwipe(SwipeGesture::explorerRow(), clock, this)), m_lift(new LiftAnimator(liftMs, this)),
@@ -74,6 +75,8 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
                                                      devicePixelRatioF()));
     searchLayout->addWidget(magnifier);
     m_search->setPlaceholderText(QStringLiteral("Search notes"));
+    m_search->setAccessibleName(QStringLiteral("Search notes"));
+    FocusRegions::mark(m_search);
     m_search->setFrame(false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; %1 }")
                                 .arg(colourStyle(NoteListStyle::primaryColor(dark))));
@@ -93,6 +96,7 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     layout->addWidget(searchHolder);
 
     m_list->setModel(m_model);
+    m_list->setAccessibleName(QStringLiteral("Notes"));
     m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(false);
     // Rows are laid out in batches, so a list of many notes never blocks typing.

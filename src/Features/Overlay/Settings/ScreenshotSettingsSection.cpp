@@ -48,6 +48,7 @@ ScreenshotSettingsSection::ScreenshotSettingsSection(SettingsPageModel& model, Q
     title->setFont(SettingsLook::font(13));
     m_maxPicker = SettingsLook::numberPicker(QStringLiteral("Max Screenshots"), 80, m_limitRow,
                                              [this](int count) { m_model.setMaxScreenshots(count); });
+    title->setBuddy(m_maxPicker); // names the combo box for a screen reader
     limitLayout->addWidget(title);
     limitLayout->addStretch(1);
     limitLayout->addWidget(m_maxPicker);

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
@@ -34,6 +35,9 @@ ShortcutRecorderRow::ShortcutRecorderRow(const ShortcutsPageModel::RecorderRow& 
     m_recorder = new ShortcutRecorder(row.name, store, pause, this);
     m_recorder->setFixedSize(recorderSize);
     m_recorder->setAccessibleName(row.description);
+    // The field inside the recorder is what takes the keyboard, and what a screen reader names.
+    if (auto* field = m_recorder->findChild<QLineEdit*>())
+        field->setAccessibleName(row.description);
     layout->addWidget(m_recorder, 0, Qt::AlignVCenter);
 
     connect(m_recorder, &ShortcutRecorder::shortcutChanged, this,

@@ -186,6 +186,7 @@ QWidget* TodoOverlayView::buildTodosContent() {
     m_inputBox = new TodoInputBox(content);
     m_input = m_inputBox->field();
     m_input->setPlaceholderText(QStringLiteral("Add a task…"));
+    m_input->setAccessibleName(QStringLiteral("New task"));
     QFont inputFont = m_input->font();
     inputFont.setPixelSize(15);
     m_input->setFont(inputFont);
