@@ -1,6 +1,7 @@
 #include "App/BrimwellApp.h"
 #include "App/LaunchTimeline.h"
 #include "Platform/AppResources.h"
+#include "Platform/EmojiFont.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
     QApplication::setDesktopFileName(QStringLiteral("brimwell"));
     AppResources::load();
+    EmojiFont::applyToApplication();
     QApplication::setWindowIcon(AppResources::applicationIcon());
 
     BrimwellApp brimwell;

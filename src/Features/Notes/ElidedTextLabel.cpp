@@ -47,6 +47,7 @@ QStringList ElidedTextLabel::linesFor(int width) const {
     QTextLayout layout(text, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     layout.setTextOption(option);
     layout.beginLayout();
     const QFontMetricsF metrics(font());
@@ -101,9 +102,12 @@ void ElidedTextLabel::paintEvent(QPaintEvent*) {
     painter.setPen(m_color);
     painter.setFont(font());
     const QFontMetricsF metrics(font());
-    qreal y = metrics.ascent();
+    // Each text runs from its own side: Arabic or Hebrew from the right, as in the editor.
+    const int flags = isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute | Qt::TextForceRightToLeft
+                                      : Qt::AlignLeft | Qt::TextForceLeftToRight;
+    qreal y = 0;
     for (const QString& line : visibleLines()) {
-        painter.drawText(QPointF(0, y), line);
+        painter.drawText(QRectF(0, y, width(), metrics.height()), flags | Qt::AlignTop, line);
         y += metrics.height() + m_extraSpacing;
     }
 }

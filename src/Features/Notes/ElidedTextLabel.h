@@ -6,6 +6,7 @@
 
 // Plain text over at most a given number of lines, wrapped at word boundaries, with an ellipsis
 // at the end of the last line when the text does not fit. Nothing in the text is read as markup.
+// A text that runs from right to left is laid out and aligned from the right.
 class ElidedTextLabel : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,9 @@ public:
     void setExtraLineSpacing(qreal spacing);
     // The lines as drawn at the current width.
     QStringList visibleLines() const;
+    // Whether the text runs from the right (its first letter is Arabic, Hebrew...): it is then
+    // aligned to the right.
+    bool isRightToLeft() const { return m_text.isRightToLeft(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

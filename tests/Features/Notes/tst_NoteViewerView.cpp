@@ -2,6 +2,7 @@
 #include "Features/Notes/LinkedTextView.h"
 #include "Features/Notes/NoteViewerView.h"
 
+#include <QImage>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -71,6 +72,50 @@ private Q_SLOTS:
                                            QStringLiteral("www.b.org."), QStringLiteral("https://evil")}));
         QCOMPARE(full->document()->defaultFont().weight(), QFont::DemiBold);
         QVERIFY(!full->openLinks());
+    }
+
+    // A row's text runs from its own side, as in the editor: Arabic and Hebrew from the right.
+    void eachTextRunsFromItsOwnSide_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fromTheRight");
+        QTest::newRow("English") << QStringLiteral("Hello there") << false;
+        QTest::newRow("Arabic") << QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0628\u0643\u0645")
+                                << true;
+        QTest::newRow("Hebrew") << QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd")
+                                << true;
+        QTest::newRow("Arabic with a Latin word")
+            << QStringLiteral("\u0645\u0631\u062d\u0628\u0627 Qt \u0628\u0643\u0645") << true;
+        QTest::newRow("a number, then English") << QStringLiteral("42 apples") << false;
+    }
+    void eachTextRunsFromItsOwnSide() {
+        QFETCH(QString, text);
+        QFETCH(bool, fromTheRight);
+        ElidedTextLabel label(2);
+        label.setColor(Qt::black);
+        label.setText(text);
+        label.resize(400, 60);
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        label.render(&image);
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY2(right >= 0, "nothing drawn");
+        QCOMPARE(label.isRightToLeft(), fromTheRight);
+        if (fromTheRight) {
+            QVERIFY2(right > image.width() - 12 && left > image.width() / 2,
+                     qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+        } else {
+            QVERIFY2(left < 12 && right < image.width() / 2,
+                     qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+        }
     }
 };
 

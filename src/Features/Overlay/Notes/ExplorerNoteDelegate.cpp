@@ -176,26 +176,36 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->drawPath(path);
     }
 
-    // Title line: the date on the right, the pin mark after the title, the title elided.
+    // Title line: the date on the right, the pin mark after the title, the title elided. A note
+    // written from right to left (Arabic, Hebrew) mirrors it: its text starts at the right edge,
+    // as in the editor, with the date on the left.
+    const QString titleText = oneLine(index.data(ExplorerModel::TitleRole).toString());
+    const bool rightToLeft = titleText.isRightToLeft();
+    const int textSide = rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute | Qt::TextForceRightToLeft
+                                     : Qt::AlignLeft | Qt::TextForceLeftToRight;
     const QString date = index.data(ExplorerModel::DateTextRole).toString();
     painter->setFont(dateFont());
     const QFontMetricsF dateMetrics(dateFont());
     const qreal dateWidth = dateMetrics.horizontalAdvance(date);
     painter->setPen(NoteListStyle::secondaryColor(dark));
-    painter->drawText(shape.title, Qt::AlignRight | Qt::AlignVCenter, date);
+    painter->drawText(shape.title,
+                      (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter,
+                      date);
 
     const bool pinned = index.data(ExplorerModel::PinnedRole).toBool();
     const qreal pinWidth = pinned ? 10 + 6 : 0;
     const qreal titleRoom = std::max<qreal>(0, shape.title.width() - dateWidth - 8 - pinWidth);
     const QFontMetricsF titleMetrics(titleFont());
-    const QString title = titleMetrics.elidedText(oneLine(index.data(ExplorerModel::TitleRole).toString()),
-                                                  Qt::ElideRight, titleRoom);
+    const QString title = titleMetrics.elidedText(titleText, Qt::ElideRight, titleRoom);
     painter->setFont(titleFont());
     painter->setPen(NoteListStyle::primaryColor(dark));
-    painter->drawText(QRectF(shape.title.left(), shape.title.top(), titleRoom, shape.title.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, title);
+    const qreal titleLeft = rightToLeft ? shape.title.right() - titleRoom : shape.title.left();
+    painter->drawText(QRectF(titleLeft, shape.title.top(), titleRoom, shape.title.height()),
+                      textSide | Qt::AlignVCenter, title);
     if (pinned) {
-        const qreal x = shape.title.left() + titleMetrics.horizontalAdvance(title) + 6;
+        const qreal titleWidth = titleMetrics.horizontalAdvance(title);
+        const qreal x =
+            rightToLeft ? shape.title.right() - titleWidth - 6 - 10 : shape.title.left() + titleWidth + 6;
         NoteListStyle::paintSymbol(painter, QRectF(x, shape.title.center().y() - 6, 10, 10),
                                    QStringLiteral("pin.fill"), NoteListStyle::mint(dark));
     }
@@ -206,11 +216,14 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->setPen(bodyColour);
         painter->setFont(bodyFont());
         const qreal lineHeight = QFontMetricsF(bodyFont()).height();
+        const QString body = index.data(ExplorerModel::BodyRole).toString();
+        const int bodySide = body.isRightToLeft()
+                                 ? Qt::AlignRight | Qt::AlignAbsolute | Qt::TextForceRightToLeft
+                                 : Qt::AlignLeft | Qt::TextForceLeftToRight;
         qreal y = shape.body.top();
-        for (const QString& line :
-             previewLines(index.data(ExplorerModel::BodyRole).toString(), bodyFont(), shape.body.width())) {
+        for (const QString& line : previewLines(body, bodyFont(), shape.body.width())) {
             painter->drawText(QRectF(shape.body.left(), y, shape.body.width(), lineHeight),
-                              Qt::AlignLeft | Qt::AlignVCenter, line);
+                              bodySide | Qt::AlignVCenter, line);
             y += lineHeight + bodyLineSpacing;
         }
     }

@@ -244,6 +244,40 @@ private Q_SLOTS:
             QVERIFY(QFontMetricsF(font).horizontalAdvance(line) <= 200);
     }
 
+    // A card's text runs from the note's own side: an Arabic note from the right, as in the editor.
+    void aCardFollowsItsNotesTextDirection() {
+        const QUuid english = add(QStringLiteral("Shopping list\nmilk and bread"));
+        const QUuid arabic =
+            add(QStringLiteral("\u0642\u0627\u0626\u0645\u0629 \u0627\u0644\u062a\u0633\u0648\u0642\n"
+                               "\u062d\u0644\u064a\u0628 \u0648\u062e\u0628\u0632"));
+        show();
+        const QImage image = m_view->listView()->viewport()->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        // The extent of the preview's light text, in the card's lower half, where no date is.
+        const auto inkOf = [&](const QUuid& id) {
+            const QRect row = rowRect(id);
+            int left = INT_MAX;
+            int right = -1;
+            for (int y = row.top() + row.height() / 2; y < row.bottom() - 8; ++y) {
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    if (qGray(image.pixel(qRound(x * ratio), qRound(y * ratio))) > 150) {
+                        left = std::min(left, x - row.left());
+                        right = std::max(right, x - row.left());
+                    }
+                }
+            }
+            return std::pair{left, right};
+        };
+        const int width = rowRect(english).width();
+        const auto [englishLeft, englishRight] = inkOf(english);
+        const auto [arabicLeft, arabicRight] = inkOf(arabic);
+        QVERIFY2(englishRight >= 0 && arabicRight >= 0, "no preview drawn");
+        QVERIFY2(englishLeft < width / 4 && englishRight < width / 2,
+                 qPrintable(QStringLiteral("%1..%2 of %3").arg(englishLeft).arg(englishRight).arg(width)));
+        QVERIFY2(arabicLeft > width / 2 && arabicRight > width * 3 / 4,
+                 qPrintable(QStringLiteral("%1..%2 of %3").arg(arabicLeft).arg(arabicRight).arg(width)));
+    }
+
     void theEmptyStatesSubtitleWrapsWholly() {
         add(QStringLiteral("something"));
         show();
