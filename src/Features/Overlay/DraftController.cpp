@@ -8,11 +8,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSettings>
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcDraft, "brimwell.draft")
 
