@@ -18,6 +18,17 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private:
+    // Shows the panel with the keyboard in the note, as the shortcut leaves it.
+    static void showWithTheNoteFocused(OverlayView& view, QWidget** editor) {
+        view.resize(520, 700);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        *editor = view.notesSurface()->editorHost()->editorWidget();
+        (*editor)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), *editor);
+    }
+
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<OverlayTestRig> m_rig;
 
@@ -147,13 +158,10 @@ private Q_SLOTS:
     // to button and Return presses one, and Shift+F6 back to the note.
     void theToolbarIsReachedByKeys() {
         OverlayView view(OverlayStart{}, m_rig->services.overlayContext());
-        view.resize(520, 700);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        QWidget* editor = view.notesSurface()->editorHost()->editorWidget();
-        editor->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QWidget* editor = nullptr;
+        showWithTheNoteFocused(view, &editor);
+        if (QTest::currentTestFailed())
+            return;
 
         const auto focusName = [] {
             QWidget* focus = QApplication::focusWidget();
@@ -174,13 +182,10 @@ private Q_SLOTS:
 
     void shiftF6GoesBackToTheNote() {
         OverlayView view(OverlayStart{}, m_rig->services.overlayContext());
-        view.resize(520, 700);
-        view.show();
-        view.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&view));
-        QWidget* editor = view.notesSurface()->editorHost()->editorWidget();
-        editor->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QWidget* editor = nullptr;
+        showWithTheNoteFocused(view, &editor);
+        if (QTest::currentTestFailed())
+            return;
         QTest::keyClick(editor, Qt::Key_F6);
         QVERIFY(QApplication::focusWidget() != editor);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
