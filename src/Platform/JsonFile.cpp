@@ -54,15 +54,17 @@ void keepAsideNow(const QString& path, const QString& reason) {
 
 } // namespace
 
-JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) {
+int JsonFile::openForReading(ReadStatus* status) {
     const PrivateFiles::Kind kind = PrivateFiles::inspect(m_path, m_maximumSize);
     switch (kind) {
     case PrivateFiles::Kind::missing:
-        return ReadStatus::Missing;
+        *status = ReadStatus::Missing;
+        return -1;
     case PrivateFiles::Kind::special:
     case PrivateFiles::Kind::tooLarge:
         keepAsideNow(m_path, PrivateFiles::describe(kind, m_maximumSize));
-        return ReadStatus::Missing;
+        *status = ReadStatus::Missing;
+        return -1;
     case PrivateFiles::Kind::regular:
         break;
     }
@@ -82,9 +84,34 @@ JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) 
                                               "written again")
                                    .arg(m_path, error));
         m_keepAsideBeforeWrite = true;
-        return ReadStatus::Unreadable;
+        *status = ReadStatus::Unreadable;
+        return -1;
     }
+    *status = ReadStatus::Read;
+    return fd;
+}
 
+namespace {
+
+// The bytes of fd into buffer, retried when interrupted: the count read, 0 at the end, -1 on error.
+ssize_t readSome(int fd, char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+} // namespace
+
+JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) {
+    ReadStatus status = ReadStatus::Read;
+    const int fd = openForReading(&status);
+    if (fd < 0)
+        return status;
+
+    struct stat info = {};
+    ::fstat(fd, &info);
     const qsizetype expected = qsizetype(info.st_size);
     QByteArray data;
     data.reserve(expected + std::max<qsizetype>(spareCapacity, 0));
@@ -93,9 +120,7 @@ JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) 
     qsizetype got = 0;
     bool failed = false;
     while (got < expected) {
-        const ssize_t n = ::read(fd, data.data() + got, size_t(expected - got));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = readSome(fd, data.data() + got, size_t(expected - got));
         if (n < 0) {
             failed = true;
             break;
@@ -112,6 +137,37 @@ JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) 
     }
     data.resize(got);
     *bytes = std::move(data);
+    return ReadStatus::Read;
+}
+
+JsonFile::ReadStatus JsonFile::read(ByteSink& sink) {
+    ReadStatus status = ReadStatus::Read;
+    const int fd = openForReading(&status);
+    if (fd < 0)
+        return status;
+
+    struct stat info = {};
+    ::fstat(fd, &info);
+    // No more than the size checked against the cap, as read() takes: a file that grows meanwhile
+    // is read as it was.
+    qsizetype left = qsizetype(info.st_size);
+    sink.begin(left);
+    while (left > 0) {
+        const std::span<char> room = sink.room();
+        const ssize_t n =
+            readSome(fd, room.data(), size_t(std::min<qsizetype>(qsizetype(room.size()), left)));
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            qCWarning(lcStorage) << "Cannot read" << m_path << ":" << qt_error_string(error);
+            m_keepAsideBeforeWrite = true;
+            return ReadStatus::Unreadable;
+        }
+        if (n == 0 || !sink.take(qsizetype(n)))
+            break;
+        left -= qsizetype(n);
+    }
+    ::close(fd);
     return ReadStatus::Read;
 }
 

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <span>
 
 Q_DECLARE_LOGGING_CATEGORY(lcStorage)
 
@@ -40,6 +41,21 @@ public:
     // within the cap is kept aside now and reads as Missing. spareCapacity: room left free after
     // the bytes, for a parser that reads a little past the end without a copy.
     ReadStatus read(QByteArray* bytes, qsizetype spareCapacity = 0);
+
+    // Takes a file's bytes in order as they are read, so that a large file is never held whole.
+    class ByteSink {
+    public:
+        virtual ~ByteSink() = default;
+        // The file's size, before any of its bytes.
+        virtual void begin(qsizetype size) = 0;
+        // Where the next bytes go; never empty.
+        virtual std::span<char> room() = 0;
+        // The first count bytes of room() were filled. False stops the reading.
+        virtual bool take(qsizetype count) = 0;
+    };
+    // Reads the file into the sink, after the same checks as read(): Read once every byte was
+    // taken, or the sink stopped the reading.
+    ReadStatus read(ByteSink& sink);
 
     // The caller could not decode what read() returned; keep it aside before the next write.
     void markUndecodable();
@@ -77,6 +93,9 @@ public:
     static QString setAside(const QString& path, const QString& label, const QDateTime& now);
 
 private:
+    // The checks before a read: the open file, or -1 with what read() answers.
+    int openForReading(ReadStatus* status);
+
     QString m_path;
     qint64 m_maximumSize = defaultMaximumSize;
     bool m_keepAsideBeforeWrite = false;

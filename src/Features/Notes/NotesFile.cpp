@@ -1,5 +1,6 @@
 #include "Features/Notes/NotesFile.h"
 
+#include "Features/Notes/NotesFileReader.h"
 #include "Features/Notes/NotesWriter.h"
 #include "Platform/Clock.h"
 #include "Platform/StorageNotices.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -26,188 +25,6 @@ const QString kUpdatedAt = QStringLiteral("updatedAt");
 const QString kPinned = QStringLiteral("pinned");
 const QString kDeletedAt = QStringLiteral("deletedAt");
 const QString kTags = QStringLiteral("tags");
-
-// Room for the notes of a session beyond the ones read: the first note added must not move a long
-// list to a larger block while the user types (an eighth more, at least 64).
-qsizetype withRoomToGrow(qsizetype count) {
-    return count + std::max<qsizetype>(64, count / 8);
-}
-
-// The fast path: simdjson's DOM, with the same rules as decodeNote() and decodeLegacyNote().
-namespace fast {
-
-using simdjson::dom::element;
-using simdjson::dom::object;
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// JsonFile::parseUuid() without the detour through QString. An id is 36 characters, each a hex
-// digit or a dash: only 36 bytes of ASCII can be one, and a byte beyond ASCII fails QUuid's parse
-// just as its character would.
-std::optional<QUuid> parseUuid(std::string_view text) {
-    static constexpr std::string_view nil = "00000000-0000-0000-0000-000000000000";
-    if (text.size() != nil.size())
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(QLatin1StringView(text.data(), qsizetype(text.size())));
-    if (id.isNull() && text != nil)
-        return std::nullopt;
-    return id;
-}
-
-// The values of the known keys, each the first of its name as at_key() would find it, read in
-// one pass over the object.
-struct Fields {
-    std::optional<element> id, text, createdAt, updatedAt, pinned, deletedAt, tags;
-
-    explicit Fields(const object& fields) {
-        for (const simdjson::dom::key_value_pair field : fields) {
-            if (std::optional<element>* slot = slotFor(field.key); slot && !*slot)
-                *slot = field.value;
-        }
-    }
-
-    std::optional<element>* slotFor(std::string_view key) {
-        switch (key.size()) {
-        case 2:
-            return key == "id" ? &id : nullptr;
-        case 4:
-            return key == "text" ? &text : key == "tags" ? &tags : nullptr;
-        case 6:
-            return key == "pinned" ? &pinned : nullptr;
-        case 9:
-            return key == "createdAt"   ? &createdAt
-                   : key == "updatedAt" ? &updatedAt
-                   : key == "deletedAt" ? &deletedAt
-                                        : nullptr;
-        default:
-            return nullptr;
-        }
-    }
-};
-
-// Present and not null.
-bool isPresent(const std::optional<element>& value) {
-    return value && !value->is_null();
-}
-
-// Tags repeat across notes: one shared string per distinct tag saves an allocation per use.
-class TagNames {
-public:
-    QString operator()(std::string_view name) {
-        auto found = m_names.find(name);
-        if (found == m_names.end())
-            found = m_names.emplace(name, toQString(name)).first;
-        return found->second;
-    }
-
-private:
-    // The views point into the parser's string buffer, which outlives this table.
-    std::unordered_map<std::string_view, QString> m_names;
-};
-
-std::optional<Note> legacyNote(const Fields& fields) {
-    std::string_view id;
-    std::string_view text;
-    double createdAt = 0;
-    if (!fields.id || fields.id->get_string().get(id) || !fields.text ||
-        fields.text->get_string().get(text) || !fields.createdAt ||
-        fields.createdAt->get_double().get(createdAt))
-        return std::nullopt;
-    const auto uuid = parseUuid(id);
-    if (!uuid)
-        return std::nullopt;
-    Note note;
-    note.id = *uuid;
-    note.text = toQString(text);
-    note.createdAt = Timestamp(createdAt);
-    return note;
-}
-
-bool optionalTimestamp(const std::optional<element>& value, std::optional<Timestamp>* out) {
-    if (!isPresent(value))
-        return true;
-    double seconds = 0;
-    if (value->get_double().get(seconds))
-        return false;
-    *out = Timestamp(seconds);
-    return true;
-}
-
-// Adds the optional values to a note read in the older form; false when one of them is of the
-// wrong type, and the note then stays in the older form.
-bool addOptionals(const Fields& fields, TagNames& tagNames, Note* note) {
-    if (!optionalTimestamp(fields.updatedAt, &note->updatedAt) ||
-        !optionalTimestamp(fields.deletedAt, &note->deletedAt))
-        return false;
-    if (isPresent(fields.pinned) && fields.pinned->get_bool().get(note->pinned))
-        return false;
-    if (isPresent(fields.tags)) {
-        simdjson::dom::array tags;
-        if (fields.tags->get_array().get(tags))
-            return false;
-        note->tags.reserve(qsizetype(tags.size()));
-        for (element tag : tags) {
-            std::string_view name;
-            if (tag.get_string().get(name))
-                return false;
-            note->tags.append(tagNames(name));
-        }
-    }
-    return true;
-}
-
-} // namespace fast
-
-// Nothing when simdjson cannot parse the bytes at all.
-std::optional<NotesFile::Decoded> decodeWithSimdjson(QByteArray& bytes) {
-    // simdjson reads a little past the end; growing the buffer in place spares it a copy of a file
-    // that may be tens of megabytes (load() reads the file with that room already).
-    if (bytes.capacity() - bytes.size() < qsizetype(simdjson::SIMDJSON_PADDING))
-        bytes.reserve(bytes.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-    simdjson::dom::parser parser;
-    if (parser.allocate(size_t(bytes.size())))
-        return std::nullopt;
-    simdjson::dom::element root;
-    if (parser.parse(bytes.constData(), size_t(bytes.size()), false).get(root))
-        return std::nullopt;
-    NotesFile::Decoded result;
-    simdjson::dom::array array;
-    if (root.get_array().get(array))
-        return result;
-    QList<Note> notes;
-    notes.reserve(withRoomToGrow(qsizetype(array.size())));
-    fast::TagNames tagNames;
-    bool sawLegacy = false;
-    int unreadable = 0;
-    for (simdjson::dom::element element : array) {
-        simdjson::dom::object object;
-        if (element.get_object().get(object)) {
-            ++unreadable;
-            continue;
-        }
-        const fast::Fields fields(object);
-        std::optional<Note> note = fast::legacyNote(fields);
-        if (!note) {
-            ++unreadable;
-            continue;
-        }
-        Note full = *note;
-        if (fast::addOptionals(fields, tagNames, &full)) {
-            notes.append(std::move(full));
-        } else {
-            sawLegacy = true;
-            notes.append(std::move(*note));
-        }
-    }
-    result.form = unreadable  ? NotesFile::Form::Partial
-                  : sawLegacy ? NotesFile::Form::Legacy
-                              : NotesFile::Form::Current;
-    result.unreadable = unreadable;
-    result.notes = std::move(notes);
-    return result;
-}
 
 bool isAbsent(const QJsonValue& value) {
     return value.isUndefined() || value.isNull();
@@ -398,8 +215,9 @@ void NotesFile::setFolder(const QString& folderPath) {
 
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     m_mirrorChecked = m_mirrorPath.isEmpty();
-    QByteArray bytes;
-    switch (m_file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING))) {
+    // Decoded as it is read, so that the file, its parse and the notes are never held at once.
+    NotesFileReader reader;
+    switch (m_file.read(reader)) {
     case JsonFile::ReadStatus::Missing:
         return LoadResult::Missing;
     case JsonFile::ReadStatus::Unreadable:
@@ -407,7 +225,21 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     case JsonFile::ReadStatus::Read:
         break;
     }
-    Decoded decoded = decode(std::move(bytes));
+    std::optional<Decoded> read = reader.finish();
+    if (!read) {
+        // Not a list the pieces could decide: the whole file gets the parsers' verdict.
+        QByteArray bytes;
+        switch (m_file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING))) {
+        case JsonFile::ReadStatus::Missing:
+            return LoadResult::Missing;
+        case JsonFile::ReadStatus::Unreadable:
+            return LoadResult::Unusable;
+        case JsonFile::ReadStatus::Read:
+            break;
+        }
+        read = decode(std::move(bytes));
+    }
+    Decoded decoded = std::move(*read);
     switch (decoded.form) {
     case Form::Current:
         *notes = std::move(decoded.notes);
@@ -505,7 +337,7 @@ void NotesFile::waitUntilWritten() {
 }
 
 NotesFile::Decoded NotesFile::decode(QByteArray bytes) {
-    if (std::optional<Decoded> decoded = decodeWithSimdjson(bytes))
+    if (std::optional<Decoded> decoded = NotesFileReader::decodeWhole(bytes))
         return std::move(*decoded);
     // What the fast parser refuses (integers beyond 64 bits, unpaired surrogate escapes...) gets the
     // general parser's verdict.
@@ -518,7 +350,7 @@ NotesFile::Decoded NotesFile::decode(QByteArray bytes) {
 
 NotesFile::Decoded NotesFile::decode(const QJsonArray& array) {
     Decoded result;
-    result.notes.reserve(withRoomToGrow(array.size()));
+    result.notes.reserve(capacityFor(array.size()));
     bool sawLegacy = false;
     for (const QJsonValue& element : array) {
         if (!element.isObject()) {

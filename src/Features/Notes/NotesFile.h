@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 
 class Clock;
@@ -84,6 +85,9 @@ public:
     static QByteArray encodeNote(const Note& note);
     static void appendNote(QByteArray* out, const Note& note);
     static QByteArray encode(const QList<Note>& notes);
+    // The room a list read from the file keeps for the notes of a session: the first note added
+    // must not move a long list to a larger block while the user types (an eighth more, at least 64).
+    static qsizetype capacityFor(qsizetype count) { return count + std::max<qsizetype>(64, count / 8); }
 
 private:
     static void keepMirrorAsideIfItHoldsMore(const QString& mirrorPath, const QList<Note>& loadedNotes,

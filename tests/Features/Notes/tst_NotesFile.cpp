@@ -2,6 +2,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFileReader.h"
 #include "Platform/AppPaths.h"
 #include "Platform/JsonFile.h"
 
@@ -179,6 +180,69 @@ private Q_SLOTS:
             decodable += fast.form != NotesFile::Form::Undecodable;
         }
         QVERIFY2(decodable > 500, qPrintable(QString::number(decodable)));
+    }
+
+    // The file read a piece at a time decodes as the whole file does, wherever the pieces and the
+    // reads are cut; what the pieces cannot decide is left to the whole file's parse, and every
+    // file that parses whole as a list is decided by the pieces.
+    void piecesDecodeAsTheWholeFile() {
+        QList<QByteArray> inputs;
+        for (const QString& name : fixtures.entryList({QStringLiteral("*.json")}, QDir::Files))
+            inputs.append(fixture(name));
+        inputs += {" [ ] ",          "[]x",
+                   "[] ]",           "[,]",
+                   "[{},]",          "[,{}]",
+                   "[{},,{}]",       "[{}}",
+                   "[{]}",           "[[}]]",
+                   "[\"]",           "[\"\\\\\",{}]",
+                   "{\"a\":[]}",     "[1,\"a,b\",[1,2],{\"k\":\"]\"}]",
+                   "\xef\xbb\xbf[]", "[]\n\t "};
+        inputs.append(NotesFile::encode(manyNotes(300)));
+        QRandomGenerator random(31);
+        const qsizetype count = inputs.size();
+        for (int round = 0; round < 400; ++round) {
+            QByteArray damaged = inputs.at(random.bounded(count));
+            for (int n = random.bounded(1, 3); n > 0 && !damaged.isEmpty(); --n)
+                damaged[random.bounded(damaged.size())] = "{}[],:\"\\ 0an"[random.bounded(14)];
+            inputs.append(damaged);
+        }
+        const QList<std::pair<qsizetype, qsizetype>> cuts = {
+            {1, 1}, {1, 5}, {40, 3}, {700, 64}, {1 << 20, 4096}};
+        for (const QByteArray& bytes : inputs) {
+            const NotesFile::Decoded whole = NotesFile::decode(bytes);
+            for (const auto& [pieceSize, readSize] : cuts) {
+                const std::optional<NotesFile::Decoded> pieces =
+                    NotesFileReader::decode(bytes, pieceSize, readSize);
+                if (!pieces) {
+                    QByteArray copy = bytes;
+                    const std::optional<NotesFile::Decoded> fast = NotesFileReader::decodeWhole(copy);
+                    if (fast && fast->form != NotesFile::Form::Undecodable)
+                        QFAIL(qPrintable(QStringLiteral("left undecided: ") +
+                                         QString::fromUtf8(bytes.left(200))));
+                    continue;
+                }
+                if (int(pieces->form) != int(whole.form) || pieces->notes != whole.notes ||
+                    pieces->unreadable != whole.unreadable)
+                    QFAIL(qPrintable(QStringLiteral("%1/%2: ").arg(pieceSize).arg(readSize) +
+                                     QString::fromUtf8(bytes.left(200))));
+            }
+        }
+    }
+
+    // A note far longer than a piece, and escaped quotes and backslashes cut between reads.
+    void piecesHoldNotesLongerThanAPiece() {
+        QList<Note> notes = manyNotes(50);
+        notes[10].text = QString(300000, u'x') + QStringLiteral("\\\"\\\\\"") + QString(5000, u',');
+        notes[11].text = QStringLiteral("\\");
+        const QByteArray bytes = NotesFile::encode(notes);
+        for (const qsizetype readSize : {qsizetype(1), qsizetype(4096), qsizetype(1) << 18}) {
+            const std::optional<NotesFile::Decoded> decoded = NotesFileReader::decode(bytes, 1024, readSize);
+            QVERIFY(decoded);
+            QCOMPARE(int(decoded->form), int(NotesFile::Form::Current));
+            QVERIFY(decoded->notes == notes);
+            // Room is kept for the session's notes.
+            QVERIFY(decoded->notes.capacity() >= NotesFile::capacityFor(notes.size()) - 32);
+        }
     }
 
     void decodesFieldValues() {
@@ -426,8 +490,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(mirrorPath()), original);
     }
 
-    // A file of several megabytes takes the path for large files (read with room for the parser,
-    // work space on huge pages where the kernel has them) and must read the same.
+    // A file of several megabytes is read and decoded a piece at a time and must read the same.
     void storeLoadsALargeFileWhole() {
         const QList<Note> notes = manyNotes(16000);
         const QByteArray bytes = NotesFile::encode(notes);
