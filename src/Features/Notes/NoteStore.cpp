@@ -3,6 +3,7 @@
 #include "Features/Notes/FolderCopy.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Notes/NotesWriter.h"
+#include "Features/Notes/RecentRanking.h"
 #include "Features/Notes/TagExtractor.h"
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
@@ -151,7 +152,14 @@ struct NoteStore::Private {
     // the writer.
     void commit(const NoteListChange& change) {
         persist(change);
-        if (!change.whole && change.indices.size() == 1)
+        const bool oneNote = !change.whole && change.indices.size() == 1;
+        for (RecentRanking* ranking : {&recentlyEdited, &newestCreated}) {
+            if (oneNote)
+                ranking->noteChanged(notes, change.indices.front());
+            else
+                ranking->reset();
+        }
+        if (oneNote)
             Q_EMIT q->noteChanged(notes.at(change.indices.front()).id);
         Q_EMIT q->notesChanged();
         center->post(QString::fromLatin1(NotificationName::notesUpdated));
@@ -234,6 +242,9 @@ struct NoteStore::Private {
     FileManager* fileManager;
 
     QList<Note> notes;
+    RecentRanking recentlyEdited{NoteStore::recentCount, RecentRanking::Order::lastEdited,
+                                 [](const Note& note) { return note.isLive(); }};
+    RecentRanking newestCreated{NoteStore::recentCount, RecentRanking::Order::created};
     QString currentDraft;
     QString notesDirectoryPath;
     NotesFile file;
@@ -302,6 +313,16 @@ int NoteStore::recycleBinCount() const {
     d->awaitLoad();
     return static_cast<int>(
         std::count_if(d->notes.cbegin(), d->notes.cend(), [](const Note& note) { return !note.isLive(); }));
+}
+
+const std::vector<qsizetype>& NoteStore::recentlyEdited() const {
+    d->awaitLoad();
+    return d->recentlyEdited.indices(d->notes);
+}
+
+const std::vector<qsizetype>& NoteStore::newestCreated() const {
+    d->awaitLoad();
+    return d->newestCreated.indices(d->notes);
 }
 
 int NoteStore::indexOf(const QUuid& id) const {

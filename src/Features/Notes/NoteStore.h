@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Clock;
 class Defaults;
@@ -51,6 +52,15 @@ public:
     void setCurrentDraft(const QString& draft);
     QString notesDirectoryPath() const;
     int recycleBinCount() const;
+
+    // The recent notes: the live notes edited last, newest edit first (equal dates keep the list's
+    // order), at most recentCount, by their index in notes(). Kept as the list changes, so that
+    // asking costs nothing however long the list.
+    static constexpr int recentCount = 5;
+    const std::vector<qsizetype>& recentlyEdited() const;
+    // The notes created last, binned ones too, newest first (equal dates keep the list's order), at
+    // most recentCount, by their index in notes(); kept likewise.
+    const std::vector<qsizetype>& newestCreated() const;
 
     // Index of the first note with this id, or -1.
     int indexOf(const QUuid& id) const;

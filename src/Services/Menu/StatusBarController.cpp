@@ -77,7 +77,15 @@ bool StatusBarController::eventFilter(QObject* watched, QEvent* event) {
 
 void StatusBarController::buildMenu() {
     // Until the notes are read, the menu has none; the read announces itself and the menu follows.
-    m_entries = StatusMenuModel::build(m_store.isLoaded() ? m_store.notes() : QList<Note>());
+    // The store keeps its newest notes as the list changes: the menu, rebuilt at every change, never
+    // orders a long list itself.
+    static_assert(StatusMenuModel::recentLimit <= NoteStore::recentCount);
+    QList<Note> newest;
+    if (m_store.isLoaded()) {
+        for (const qsizetype index : m_store.newestCreated())
+            newest.append(m_store.notes().at(index));
+    }
+    m_entries = StatusMenuModel::build(newest);
     auto menu = std::make_unique<QMenu>();
     menu->setObjectName(QStringLiteral("statusMenu"));
     for (const StatusMenuEntry& entry : std::as_const(m_entries)) {

@@ -17,19 +17,14 @@ QUuid parseNoteId(const QString& text) {
     return QUuid::fromString(text);
 }
 
-// Newest edit first; the store's index breaks ties, so equal dates keep the order of creation.
-bool ranksAbove(const Note& a, qsizetype indexOfA, const Note& b, qsizetype indexOfB) {
-    const Timestamp da = a.lastEdited();
-    const Timestamp db = b.lastEdited();
-    if (da != db)
-        return da > db;
-    return indexOfA < indexOfB;
-}
 } // namespace
 
 RecentNotesModel::RecentNotesModel(TagFilter* tagFilter, const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_store(&dependencies.store), m_defaults(&dependencies.defaults),
-      m_clock(&dependencies.clock), m_tagFilter(tagFilter), m_actions(dependencies.store, tagFilter) {
+      m_clock(&dependencies.clock), m_tagFilter(tagFilter), m_actions(dependencies.store, tagFilter),
+      m_filtered(visibleCount, RecentRanking::Order::lastEdited, [this](const Note& note) {
+          return note.isLive() && (!m_tagFilter || m_tagFilter->matches(note));
+      }) {
     Q_ASSERT(tagFilter);
     connect(&m_actions, &NoteListActions::pinned, this, &RecentNotesModel::notePinned);
     connect(&m_actions, &NoteListActions::removed, this, &RecentNotesModel::noteDeleted);
@@ -37,7 +32,7 @@ RecentNotesModel::RecentNotesModel(TagFilter* tagFilter, const Dependencies& dep
     connect(m_store, &NoteStore::noteChanged, this, &RecentNotesModel::storeNoteChanged);
     connect(m_store, &NoteStore::notesChanged, this, &RecentNotesModel::storeChanged);
     connect(m_tagFilter, &TagFilter::tagChanged, this, [this] {
-        invalidateVisible();
+        m_filtered.reset();
         Q_EMIT notesChanged();
     });
     connect(m_defaults, &Defaults::changed, this, [this](const QString& key) {
@@ -53,21 +48,21 @@ RecentNotesModel::RecentNotesModel(TagFilter* tagFilter, const Dependencies& dep
 
 RecentNotesModel::~RecentNotesModel() = default;
 
-bool RecentNotesModel::Ranked::isAbove(const Ranked& other) const {
-    return ranksAbove(note, index, other.note, other.index);
-}
-
-bool RecentNotesModel::isListed(const Note& note) const {
-    return note.isLive() && (!m_tagFilter || m_tagFilter->matches(note));
-}
-
 QList<Note> RecentNotesModel::visibleNotes() const {
-    if (!m_visibleValid)
-        computeVisible();
+    // Shown while the store still reads its file (the panel at launch): no notes until it says it
+    // has them, rather than waiting for them.
+    if (isWaitingForNotes())
+        return {};
+    const QList<Note>& notes = m_store->notes();
+    const std::vector<qsizetype>& ranked =
+        m_tagFilter && m_tagFilter->isActive() ? m_filtered.indices(notes) : m_store->recentlyEdited();
     QList<Note> visible;
-    visible.reserve(m_visible.size());
-    for (const Ranked& ranked : std::as_const(m_visible))
-        visible.append(ranked.note);
+    visible.reserve(visibleCount);
+    for (const qsizetype index : ranked) {
+        if (visible.size() == visibleCount)
+            break;
+        visible.append(notes.at(index));
+    }
     return visible;
 }
 
@@ -75,83 +70,15 @@ bool RecentNotesModel::isWaitingForNotes() const {
     return !m_store->isLoaded();
 }
 
-void RecentNotesModel::computeVisible() const {
-    // Shown while the store still reads its file (the panel at launch): no notes until it says it
-    // has them, rather than waiting for them.
-    if (isWaitingForNotes()) {
-        m_visible.clear();
-        return;
-    }
-    const QList<Note>& notes = m_store->notes();
-    std::vector<int> candidates;
-    candidates.reserve(notes.size());
-    for (int i = 0; i < notes.size(); ++i) {
-        if (isListed(notes[i]))
-            candidates.push_back(i);
-    }
-    // With the index breaking ties, a partial sort gives exactly the head of a stable sort.
-    const auto newerFirst = [&notes](int a, int b) { return ranksAbove(notes[a], a, notes[b], b); };
-    const auto head = candidates.begin() + std::min<qsizetype>(visibleCount, candidates.size());
-    std::partial_sort(candidates.begin(), head, candidates.end(), newerFirst);
-
-    m_visible.clear();
-    for (auto it = candidates.begin(); it != head; ++it)
-        m_visible.append(Ranked{notes[*it], *it});
-    m_visibleValid = true;
-}
-
-bool RecentNotesModel::updateVisible(const QUuid& id) {
-    if (!m_visibleValid)
-        return false;
-    const auto old = std::find_if(m_visible.cbegin(), m_visible.cend(),
-                                  [&id](const Ranked& ranked) { return ranked.note.id == id; });
-    const bool wasVisible = old != m_visible.cend();
-    // Every note that the list does not show ranks below every note it showed, and only this note
-    // changed: the list follows from the notes it showed and this one, unless a note it does not
-    // show could now take a place (this note left a full list, or fell to its end).
-    const bool wasFull = m_visible.size() == visibleCount;
-    QList<Ranked> visible = m_visible;
-    if (wasVisible)
-        visible.removeAt(old - m_visible.cbegin());
-    const qsizetype index = m_store->indexOf(id);
-    if (index < 0)
-        return false;
-    const Note& note = m_store->notes().at(index);
-    if (!isListed(note)) {
-        if (wasVisible && wasFull)
-            return false;
-        m_visible = visible;
-        return true;
-    }
-    const Ranked changed{note, index};
-    const auto place = std::find_if(visible.cbegin(), visible.cend(),
-                                    [&changed](const Ranked& ranked) { return changed.isAbove(ranked); });
-    if (place == visible.cend() && wasFull) {
-        // Below every other note of a full list: when it was shown, a note the list does not show
-        // may now rank above it; when it was not, nothing changes.
-        return !wasVisible;
-    }
-    visible.insert(place - visible.cbegin(), changed);
-    if (visible.size() > visibleCount)
-        visible.removeLast();
-    m_visible = visible;
-    return true;
-}
-
-void RecentNotesModel::invalidateVisible() {
-    m_visibleValid = false;
-    m_visible.clear();
-}
-
 void RecentNotesModel::storeNoteChanged(const QUuid& id) {
-    if (!updateVisible(id))
-        invalidateVisible();
+    if (m_filtered.isCurrent())
+        m_filtered.noteChanged(m_store->notes(), m_store->indexOf(id));
     m_noteChangeHandled = true;
 }
 
 void RecentNotesModel::storeChanged() {
     if (!std::exchange(m_noteChangeHandled, false))
-        invalidateVisible();
+        m_filtered.reset();
     Q_EMIT notesChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
+#include "Features/Notes/RecentRanking.h"
 #include "Features/Overlay/Notes/NoteListActions.h"
 #include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/Notes/TagFilter.h"
@@ -44,8 +45,9 @@ public:
 
     // The notes the list shows and the keys act on: live notes matching the tag filter, newest
     // edit first (equal dates keep the order of creation), at most five. Pinning plays no part.
-    // Kept between changes: a change of one note updates it from that note alone, so typing into a
-    // long list does not sort the whole list at every commit.
+    // Without a filter they are the store's own recent notes, which it keeps as the list changes;
+    // with one they are kept here, a change of one note updated from that note alone: neither a new
+    // list nor a commit into a long one passes over all of it.
     QList<Note> visibleNotes() const;
     // Whether the store is still reading its notes; the list is empty until notesChanged.
     bool isWaitingForNotes() const;
@@ -93,21 +95,8 @@ Q_SIGNALS:
     void noteDeleted(const QUuid& id);
 
 private:
-    // Orders the notes as the list does: newest edit first, then the store's order.
-    struct Ranked {
-        Note note;
-        qsizetype index; // in the store's list
-        bool isAbove(const Ranked& other) const;
-    };
-
     void storeNoteChanged(const QUuid& id);
     void storeChanged();
-    void invalidateVisible();
-    bool isListed(const Note& note) const;
-    void computeVisible() const;
-    // The visible notes after a change of this note alone, when they follow from the ones before;
-    // false when the whole list must be read again.
-    bool updateVisible(const QUuid& id);
 
     void setSelectedNoteId(const QUuid& id);
     void setHoverNoteId(const QUuid& id);
@@ -122,10 +111,8 @@ private:
     QUuid m_hoverNoteId;
     QUuid m_editingNoteId;
     bool m_explorerShown = false;
-    // The visible notes, read from the store when first needed after a change the list cannot
-    // follow note by note (a new filter, many notes at once).
-    mutable QList<Ranked> m_visible;
-    mutable bool m_visibleValid = false;
+    // The notes matching the tag filter while one is set.
+    mutable RecentRanking m_filtered;
     // The store's notesChanged that follows a noteChanged already handled.
     bool m_noteChangeHandled = false;
 };
