@@ -16,6 +16,7 @@ void ElidedTextLabel::setText(const QString& text) {
     if (text == m_text)
         return;
     m_text = text;
+    m_layouts = {};
     updateGeometry();
     update();
 }
@@ -32,6 +33,17 @@ void ElidedTextLabel::setExtraLineSpacing(qreal spacing) {
 }
 
 QStringList ElidedTextLabel::linesFor(int width) const {
+    for (const Layout& known : m_layouts) {
+        if (known.width == width)
+            return known.lines;
+    }
+    Layout& layout = m_layouts[m_nextLayout];
+    m_nextLayout = (m_nextLayout + 1) % m_layouts.size();
+    layout = {width, layOutLines(width)};
+    return layout.lines;
+}
+
+QStringList ElidedTextLabel::layOutLines(int width) const {
     QStringList lines;
     if (m_text.isEmpty() || width <= 0)
         return lines;
@@ -92,8 +104,10 @@ QSize ElidedTextLabel::minimumSizeHint() const {
 }
 
 void ElidedTextLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_layouts = {};
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <array>
 
 // Plain text over at most a given number of lines, wrapped at word boundaries, with an ellipsis
 // at the end of the last line when the text does not fit. Nothing in the text is read as markup.
@@ -33,7 +36,17 @@ protected:
 
 private:
     QStringList linesFor(int width) const;
+    QStringList layOutLines(int width) const;
     int heightForLines(int lines) const;
+
+    // The lines at the last few widths asked for: layouts ask for the height at the same widths
+    // again and again, and a paint wants the lines once more. Dropped when the text or font changes.
+    struct Layout {
+        int width = -1;
+        QStringList lines;
+    };
+    mutable std::array<Layout, 4> m_layouts;
+    mutable std::size_t m_nextLayout = 0;
 
     QString m_text;
     QColor m_color;
