@@ -12,6 +12,12 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland" &&
         !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Frames go to the X server as plain images rather than through shared memory: before it paints
+    // where the last frame went, a shared-memory backing store waits for the server to answer a round
+    // trip, so every blink of the caret woke the interface thread twice, and a keystroke on a busy
+    // machine waited for the server to be scheduled. The panel's frames are small enough to send.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication app(argc, argv);
     LaunchTimeline::mark("application object made");
