@@ -91,6 +91,13 @@ void press(QWidget* target, int key, const QString& text) {
     QApplication::sendEvent(target, &up);
 }
 
+// One key typed and everything it sets off on this turn of the event loop. Not inlined, so that
+// bench/keystroke_work.sh can count the instructions inside it alone.
+[[gnu::noinline]] void typeKey(QWidget* editor, QChar letter) {
+    press(editor, letter == u' ' ? Qt::Key_Space : Qt::Key_A, QString(letter));
+    QApplication::processEvents();
+}
+
 // HOME and the XDG folders inside the given temporary folder, as a fresh user's.
 void pointHomeAt(const QTemporaryDir& home) {
     qputenv("HOME", home.path().toLocal8Bit());
@@ -178,11 +185,10 @@ BENCHMARK(BM_KeystrokeWithLongDraft)
 // keystroke, and the commit into the note list that follows a pause (the recent list, the store and
 // everything that listens to it). Goal: both within one frame, 16 ms. The run with 1,000 notes shows
 // what does not depend on the number of notes.
-void BM_TypingWithManyNotes(benchmark::State& state) {
-    QTemporaryDir home;
-    pointHomeAt(home);
+// A "notes.json" of count short notes in the HOME given.
+void writeManyNotes(int count) {
     QJsonArray stored;
-    for (int i = 0; i < int(state.range(0)); ++i) {
+    for (int i = 0; i < count; ++i) {
         QJsonObject note;
         note["id"] = JsonFile::uuidString(QUuid::createUuid());
         note["text"] =
@@ -193,6 +199,12 @@ void BM_TypingWithManyNotes(benchmark::State& state) {
     const QString notesFolder = AppPaths::brimwellSupportDirectory() + QStringLiteral("/Notes");
     QDir().mkpath(notesFolder);
     JsonFile::writeAtomically(notesFolder + QStringLiteral("/notes.json"), JsonFile::encodeCompact(stored));
+}
+
+void BM_TypingWithManyNotes(benchmark::State& state) {
+    QTemporaryDir home;
+    pointHomeAt(home);
+    writeManyNotes(int(state.range(0)));
     Defaults defaults(home.path() + QStringLiteral("/settings.ini"));
     defaults.registerDefaults(SettingsKey::registeredDefaults());
     double worstKey = 0.0;
@@ -211,8 +223,7 @@ void BM_TypingWithManyNotes(benchmark::State& state) {
             for (const QChar letter : QStringLiteral("a thought ")) {
                 QElapsedTimer key;
                 key.start();
-                press(editor, letter == u' ' ? Qt::Key_Space : Qt::Key_A, QString(letter));
-                QApplication::processEvents();
+                typeKey(editor, letter);
                 worstKey = std::max(worstKey, key.nsecsElapsed() / 1e6);
             }
             QElapsedTimer commit;
@@ -229,6 +240,31 @@ void BM_TypingWithManyNotes(benchmark::State& state) {
     state.counters["last_commit_ms"] = lastCommit; // the first commit after loading does more
 }
 BENCHMARK(BM_TypingWithManyNotes)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the shortcut asks of the interface thread once the panel exists: a fresh root view on the
+// notes page, shown and drawn once, with none and with 100,000 notes in the store. The work must not
+// grow with the notes (run it under valgrind --tool=callgrind to count it without the machine's load).
+[[gnu::noinline]] void showAgain(ShownOverlay& overlay, Defaults& defaults) {
+    overlay.view.reset();
+    overlay.show(defaults);
+}
+
+void BM_ShowWithManyNotes(benchmark::State& state) {
+    QTemporaryDir home;
+    pointHomeAt(home);
+    writeManyNotes(int(state.range(0)));
+    Defaults defaults(home.path() + QStringLiteral("/settings.ini"));
+    defaults.registerDefaults(SettingsKey::registeredDefaults());
+    {
+        ShownOverlay overlay(defaults);
+        benchmark::DoNotOptimize(overlay.store.notes().size());
+        overlay.show(defaults);
+        for (auto _ : state)
+            showAgain(overlay, defaults);
+        state.counters["notes"] = double(overlay.store.notes().size());
+    }
+}
+BENCHMARK(BM_ShowWithManyNotes)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Platform/X11/GlobalHotkeys.h"
 
+#include "Platform/ShortcutTimeline.h"
 #include "Platform/X11/KeyboardLayout.h"
 
 #include <QGuiApplication>
@@ -433,6 +434,8 @@ void GlobalHotkeys::handleKey(bool press, quint8 keyCode, quint16 state, quint32
                 }
             }
         }
+        if (!matched.isEmpty())
+            ShortcutTimeline::begin(time);
         for (const QString& name : std::as_const(matched)) {
             qCDebug(lcGlobalHotkeys).nospace().noquote()
                 << "grabbed " << name << " pressed (NumLock " << (event.numLock ? "on" : "off")

@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/HotkeyBackend.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/ShortcutTimeline.h"
 #include "Services/Hotkey/ShortcutName.h"
 #include "Services/Hotkey/ShortcutStore.h"
 
@@ -85,10 +86,12 @@ void HotkeyManager::later(std::function<void()> action) {
 }
 
 void HotkeyManager::toggleOverlay() {
+    ShortcutTimeline::mark("toggling the overlay");
     dismissWelcome();
     if (isOverlayVisible()) {
         if (m_shell.hideOverlay)
             m_shell.hideOverlay();
+        ShortcutTimeline::end("overlay hidden");
         return;
     }
     if (m_shell.showOverlay)

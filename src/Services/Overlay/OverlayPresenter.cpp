@@ -1,6 +1,7 @@
 #include "Services/Overlay/OverlayPresenter.h"
 
 #include "Features/Overlay/DraftController.h"
+#include "Platform/ShortcutTimeline.h"
 #include "Services/Overlay/OverlayWindowController.h"
 
 OverlayPresenter::OverlayPresenter(OverlayWindowController& window, DraftController& draft,
@@ -17,7 +18,9 @@ std::unique_ptr<QWidget> OverlayPresenter::buildRootView(const OverlayRequest& r
 
 void OverlayPresenter::show(const OverlayRequest& request) {
     m_preparedNewNote.reset();
-    m_window.show(buildRootView(request));
+    std::unique_ptr<QWidget> rootView = buildRootView(request);
+    ShortcutTimeline::mark("root view built");
+    m_window.show(std::move(rootView));
     Q_EMIT shown(request);
 }
 

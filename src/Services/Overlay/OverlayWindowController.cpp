@@ -3,6 +3,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
+#include "Platform/ShortcutTimeline.h"
 #include "Platform/WindowSystem.h"
 #include "Services/Overlay/KeyPanel.h"
 #include "Services/Overlay/OverlayFrame.h"
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace {
 
@@ -106,6 +108,8 @@ void OverlayWindowController::createPanel() {
     m_popupAppearance = new PanelPopupAppearance(*m_panel, m_panel);
     m_popupAppearance->setDark(m_appearance.resolvedDarkMode());
     m_panel->winId();
+    if (QWindow* window = m_panel->windowHandle())
+        window->installEventFilter(this);
     m_windowSystem.keepAboveOnAllWorkspaces(m_panel);
     connect(m_panel, &KeyPanel::activeChanged, this, &OverlayWindowController::handleActiveChanged);
     connect(m_panel, &KeyPanel::frameChanged, this, [this] {
@@ -138,7 +142,9 @@ void OverlayWindowController::show(std::unique_ptr<QWidget> rootView) {
     showOverlay(screenForCurrentMouse());
 
     const bool wasVisible = m_panel->isVisible();
+    ShortcutTimeline::mark("panel placed");
     m_panel->show();
+    ShortcutTimeline::mark("panel shown");
     updateBlurBehind();
     m_windowSystem.keepAboveOnAllWorkspaces(m_panel);
     m_windowSystem.activate(m_panel);
@@ -157,6 +163,18 @@ void OverlayWindowController::show(std::unique_ptr<QWidget> rootView) {
     m_isShowing = true;
     if (!wasVisible)
         Q_EMIT overlayVisibleChanged(true);
+    ShortcutTimeline::mark("show done");
+}
+
+bool OverlayWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && m_panel && watched == m_panel->windowHandle() &&
+        m_panel->windowHandle()->isExposed()) {
+        // The panel is on screen and its first frame is drawn in the handling of this event.
+        ShortcutTimeline::mark("panel exposed");
+        QMetaObject::invokeMethod(
+            this, [] { ShortcutTimeline::end("first frame drawn"); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void OverlayWindowController::hide() {

@@ -90,6 +90,9 @@ public:
 Q_SIGNALS:
     void overlayVisibleChanged(bool visible);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void createPanel();
     void saveFrame();
