@@ -1,5 +1,7 @@
 #include "Platform/FolderPicker.h"
 
+#include "Platform/WindowSystem.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -45,6 +47,22 @@ void DialogFolderPicker::pickFolder(const Request& request, Completion completio
             return;
         *answered = true;
         completion(std::nullopt);
+    });
+    // However it ends, the keyboard goes back to the window that asked, where it was.
+    QPointer<QWidget> owner = parent ? parent->window() : nullptr;
+    QPointer<QWidget> ownerFocus = owner ? owner->focusWidget() : nullptr;
+    WindowSystem* windowSystem = m_windowSystem;
+    QObject::connect(dialog, &QDialog::finished, dialog, [windowSystem, owner, ownerFocus] {
+        if (!owner || !owner->isVisible())
+            return;
+        if (windowSystem) {
+            windowSystem->activate(owner);
+        } else {
+            owner->raise();
+            owner->activateWindow();
+        }
+        if (ownerFocus && ownerFocus->isVisible() && ownerFocus->window() == owner)
+            ownerFocus->setFocus(Qt::ActiveWindowFocusReason);
     });
     dialog->open();
     dialog->raise();
