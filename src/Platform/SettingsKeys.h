@@ -27,6 +27,7 @@ inline constexpr char softCaseHeadings[] = "softCaseHeadings";
 
 // Not registered.
 inline constexpr char notesStoragePath[] = "notesStoragePath";
+// Where older versions stored the draft; read once and moved into its own file (NoteStore).
 inline constexpr char currentDraft[] = "brimwell.currentDraft";
 // Whether the stored draft holds words typed and not yet committed into a note.
 inline constexpr char currentDraftUncommitted[] = "brimwell.currentDraftUncommitted";

@@ -222,8 +222,7 @@ private Q_SLOTS:
         QCOMPARE(m_rig->store->notes().first().text, QStringLiteral("typed just before quitting"));
         QVERIFY(readFile(m_rig->store->notesDirectoryPath() + QStringLiteral("/notes.json"))
                     .contains("typed just before quitting"));
-        QCOMPARE(m_env->reopenDefaults()->stringValue(SettingsKey::currentDraft),
-                 QStringLiteral("typed just before quitting"));
+        QCOMPARE(readFile(NoteStore::draftFilePath()), QByteArray("typed just before quitting"));
     }
 
 private:

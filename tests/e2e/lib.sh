@@ -169,6 +169,7 @@ e2e_setup() {
 e2e_settings_file() { echo "$XDG_CONFIG_HOME/Brimwell/Brimwell.conf"; }
 e2e_support_dir() { echo "$XDG_DATA_HOME/Brimwell"; }
 e2e_lock_file() { echo "$XDG_DATA_HOME/Brimwell/instance.lock"; }
+e2e_draft_file() { echo "$XDG_DATA_HOME/Brimwell/draft.txt"; }
 
 # Stores a setting before Brimwell starts (Brimwell reads the file at start).
 # Usage: e2e_set_setting KEY VALUE

@@ -45,8 +45,8 @@ wait_within 1200 grep -qF '"text":"saved at once"' "$(notes_file)" || e2e_fail "
 xdotool type --delay 30 " and kept"
 xdotool key Escape
 e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Escape did not hide the panel"
-e2e_wait_until 2 grep -qF 'saved at once and kept' "$(e2e_settings_file)" ||
-  e2e_fail "the draft was not stored: $(cat "$(e2e_settings_file)")"
+e2e_wait_until 2 grep -qF 'saved at once and kept' "$(e2e_draft_file)" ||
+  e2e_fail "the draft was not stored: $(cat "$(e2e_draft_file)")"
 
 # The process dies, normally before its commit; the next launch keeps the stored words in their note.
 e2e_signal_brimwell KILL

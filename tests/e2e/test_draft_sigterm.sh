@@ -16,8 +16,8 @@ xdotool type --delay 15 "typed right before the end"
 sleep 0.2
 kill -TERM "$BRIMWELL_PID"
 e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "SIGTERM did not end Brimwell"
-grep -qF 'typed right before the end' "$(e2e_settings_file)" "$(notes_file)" 2>/dev/null ||
-  e2e_fail "the words were lost: $(cat "$(e2e_settings_file)" "$(notes_file)" 2>&1)"
+grep -qF 'typed right before the end' "$(e2e_draft_file)" "$(notes_file)" 2>/dev/null ||
+  e2e_fail "the words were lost: $(cat "$(e2e_draft_file)" "$(notes_file)" 2>&1)"
 
 e2e_start_brimwell
 e2e_wait_for_window '^Brimwell$' 10 >/dev/null || e2e_fail "the overlay did not open after the restart"

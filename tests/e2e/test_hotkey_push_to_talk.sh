@@ -50,8 +50,8 @@ expect_count 'posting voiceRecordingStop' 2
 panel=$(e2e_wait_for_window '^Brimwell$' 5) || e2e_fail "the overlay went away"
 e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel lost the keyboard"
 xdotool type --delay 30 "after dictation"
-e2e_wait_until 5 grep -qF 'after dictation' "$(e2e_settings_file)" ||
-  e2e_fail "typing after the release did not reach the draft: $(cat "$(e2e_settings_file)")"
+e2e_wait_until 5 grep -qF 'after dictation' "$(e2e_draft_file)" ||
+  e2e_fail "typing after the release did not reach the draft: $(cat "$(e2e_draft_file)")"
 
 # After the releases the other shortcuts still answer.
 xdotool key ctrl+alt+n

@@ -27,8 +27,8 @@ xdotool key ctrl+v
 sleep 0.3
 xdotool type --delay 15 " and after"
 # The interface answers while the paste is on its way: the words typed after it reach the draft.
-e2e_wait_until 10 grep -qF 'typed before the paste and after' "$(e2e_settings_file)" ||
-  e2e_fail "the words typed after the paste did not reach the draft: $(head -c 400 "$(e2e_settings_file)")"
+e2e_wait_until 10 grep -qF 'typed before the paste and after' "$(e2e_draft_file)" ||
+  e2e_fail "the words typed after the paste did not reach the draft: $(head -c 400 "$(e2e_draft_file)")"
 e2e_wait_until 20 grep -qF 'Too large to paste: 50 MB' "$E2E_TMP/logs/brimwell.log" ||
   e2e_fail "no notice said the paste was too large"
 
@@ -37,7 +37,7 @@ kill -TERM "$BRIMWELL_PID"
 e2e_wait_for_exit "$BRIMWELL_PID" 5 || e2e_fail "SIGTERM did not end Brimwell within 5 s"
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 echo "ended ${elapsed_ms} ms after SIGTERM"
-grep -qF 'typed before the paste and after' "$(e2e_settings_file)" "$(notes_file)" 2>/dev/null ||
+grep -qF 'typed before the paste and after' "$(e2e_draft_file)" "$(notes_file)" 2>/dev/null ||
   e2e_fail "the typed words were lost"
 size=$(stat -c %s "$(e2e_settings_file)")
 [ "$size" -lt 1000000 ] || e2e_fail "the settings grew to $size bytes"

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
 # The draft on disk, wherever this version keeps it.
-draft_stored() { grep -qF "$1" "$(e2e_settings_file)" "$(e2e_support_dir)/draft.txt" 2>/dev/null; }
+draft_stored() { grep -qF "$1" "$(e2e_settings_file)" "$(e2e_draft_file)" 2>/dev/null; }
 notes_with_text() { grep -oF "\"text\":\"$1\"" "$(notes_file)" 2>/dev/null | wc -l; }
 
 e2e_setup

@@ -37,8 +37,8 @@ xdotool type --delay 20 "never lose a word"
 sleep 0.3
 xdotool key Escape
 e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Escape did not hide the panel"
-e2e_wait_until 5 grep -q 'never lose a word' "$(e2e_settings_file)" ||
-  e2e_fail "the draft was not stored: $(cat "$(e2e_settings_file)")"
+e2e_wait_until 5 grep -q 'never lose a word' "$(e2e_draft_file)" ||
+  e2e_fail "the draft was not stored: $(cat "$(e2e_draft_file)")"
 grep -qF "overlay.frame=\"{{$x, $y}, {$width, $height}}\"" "$(e2e_settings_file)" ||
   e2e_fail "the glass frame was not stored on hide: $(grep overlay.frame "$(e2e_settings_file)")"
 

@@ -11,6 +11,7 @@
 #include "Platform/FileManager.h"
 #include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
+#include "Platform/JsonFileWriter.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/SettingsKeys.h"
@@ -217,6 +218,29 @@ struct NoteStore::Private {
         });
     }
 
+    void restoreDraft() {
+        JsonFile file(draftFilePath(), NotesFile::maximumSize);
+        file.setOwnerOnly(true);
+        const QString legacyKey = QString::fromLatin1(SettingsKey::currentDraft);
+        if (defaults->containsStored(legacyKey)) {
+            // Stored in the settings by an earlier version: it moves into its own file, and leaves
+            // the settings once it is on disk there.
+            currentDraft = defaults->stringValue(legacyKey);
+            if (file.write(currentDraft.toUtf8(), *clock))
+                defaults->remove(legacyKey);
+        } else if (QByteArray bytes; file.read(&bytes) == JsonFile::ReadStatus::Read) {
+            currentDraft = QString::fromUtf8(bytes);
+        }
+        storedDraft = currentDraft;
+        draftWriter = std::make_unique<JsonFileWriter>(std::move(file));
+    }
+
+    void storeDraft() {
+        storedDraft = currentDraft;
+        draftWriter->write([text = currentDraft] { return text.toUtf8(); }, clock->now());
+        Q_EMIT q->draftStored();
+    }
+
     // Every use of the list or its file comes after this.
     void awaitLoad() {
         if (!pendingLoad.isValid())
@@ -250,6 +274,8 @@ struct NoteStore::Private {
     NotesFile file;
     bool folderAvailable = true;
     quint64 lastChange = 0;
+    QString storedDraft;
+    std::unique_ptr<JsonFileWriter> draftWriter;
     QFuture<void> pendingLoad;
     // Whether a view was told the list is not read yet, and so waits for notesChanged.
     bool shownBeforeLoad = false;
@@ -260,8 +286,15 @@ NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
     d->load();
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &NoteStore::waitUntilWritten);
-    if (d->defaults->containsStored(QString::fromLatin1(SettingsKey::currentDraft)))
-        d->currentDraft = d->defaults->stringValue(SettingsKey::currentDraft);
+    d->restoreDraft();
+}
+
+QString NoteStore::draftFilePath() {
+    return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("draft.txt"));
+}
+
+QString NoteStore::storedDraft() const {
+    return d->storedDraft;
 }
 
 NoteStore::~NoteStore() {
@@ -272,6 +305,7 @@ NoteStore::~NoteStore() {
 void NoteStore::waitUntilWritten() {
     d->awaitLoad();
     d->file.waitUntilWritten();
+    d->draftWriter->waitUntilWritten();
 }
 
 quint64 NoteStore::lastChange() const {
@@ -449,12 +483,12 @@ void NoteStore::emptyRecycleBin() {
 }
 
 void NoteStore::autosaveDraft() {
-    d->defaults->setValue(SettingsKey::currentDraft, d->currentDraft);
+    d->storeDraft();
 }
 
 void NoteStore::clearDraft() {
     setCurrentDraft(QString());
-    d->defaults->remove(SettingsKey::currentDraft);
+    d->storeDraft();
 }
 
 void NoteStore::changeNotesFolder(std::function<void(bool)> completion) {

@@ -82,9 +82,15 @@ public:
     void emptyRecycleBin();
 
     // Stores the draft (also when empty) so it survives a restart; clearDraft() empties it and
-    // forgets the stored copy.
+    // forgets the stored copy. The stored draft lives in a file of its own ("draft.txt" in the data
+    // folder), written atomically on a writer thread and read with the notes file's size cap, so
+    // that no draft, however long, weighs on the settings; a draft an older version stored in the
+    // settings ("brimwell.currentDraft") is read from there once and moved into the file.
     void autosaveDraft();
     void clearDraft();
+    // The draft last stored (on its way to the disk or there), empty when none is.
+    QString storedDraft() const;
+    static QString draftFilePath();
 
     // Asks for a folder and moves the notes into its "BrimwellNotes" sub-folder (the old folder keeps
     // its files). The completion runs exactly once, on the main thread: true when the store now works
@@ -116,6 +122,8 @@ Q_SIGNALS:
     void notesDirectoryPathChanged(const QString& path);
     // The changes up to writtenChange() are on disk.
     void notesWritten();
+    // autosaveDraft() or clearDraft() handed a draft to the disk.
+    void draftStored();
     // Emptying the recycle bin deleted these notes for good (after its notesChanged).
     void notesPurged(const QList<QUuid>& ids);
 

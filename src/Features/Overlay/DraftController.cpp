@@ -1,6 +1,7 @@
 #include "Features/Overlay/DraftController.h"
 
 #include "Features/Notes/NoteStore.h"
+#include "Platform/AtomicFileWrite.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/JsonFile.h"
@@ -68,6 +69,7 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
         m_commitTimer->start(commitDelayMs);
     }
     m_rescue.settingsPath = m_defaults.filePath();
+    m_rescue.draftPath = NoteStore::draftFilePath();
     updateRescueCopy();
 }
 
@@ -88,12 +90,18 @@ bool DraftController::storeDraftFromAnyThread() {
         std::lock_guard lock(m_rescueMutex);
         copy = m_rescue;
     }
-    if (copy.settingsPath.isEmpty())
+    if (copy.settingsPath.isEmpty() || copy.draftPath.isEmpty())
+        return false;
+    // The draft goes to its own file first: the flags written next must never speak of a draft
+    // that is not on disk.
+    AtomicFileWrite draftFile(copy.draftPath, true);
+    draftFile.write(copy.draft.toUtf8());
+    if (!draftFile.commit())
         return false;
     // A settings object of this thread's own: the main thread's may be in the middle of anything.
     // QSettings locks the file against the settings writer and writes it whole.
     QSettings file(copy.settingsPath, QSettings::IniFormat);
-    file.setValue(QLatin1String(SettingsKey::currentDraft), copy.draft);
+    file.remove(QLatin1String(SettingsKey::currentDraft)); // an older version's copy, now stale
     file.setValue(QLatin1String(SettingsKey::currentDraftUncommitted), copy.uncommitted);
     file.setValue(QLatin1String(SettingsKey::editingNoteId), copy.editingNoteId);
     file.sync();

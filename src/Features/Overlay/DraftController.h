@@ -78,8 +78,8 @@ public:
     // Stores the draft now, as the overlay does before it hides.
     void storeDraftNow();
     // The last resort when the process must end while the main thread is held up: stores the
-    // draft as it last was, with its note and its uncommitted mark, straight into the settings
-    // file and waits for the disk. Any thread; the process is expected to end right after.
+    // draft as it last was into its file, then its note and its uncommitted mark straight into the
+    // settings file, waiting for the disk each time. Any thread; the process is expected to end right after.
     bool storeDraftFromAnyThread();
 
 Q_SIGNALS:
@@ -125,6 +125,7 @@ private:
     // The draft as a thread other than the main one may store it.
     struct RescueCopy {
         QString settingsPath;
+        QString draftPath;
         QString draft;
         QString editingNoteId;
         bool uncommitted = false;

@@ -453,7 +453,9 @@ private Q_SLOTS:
         NoteStore store({*reopened, dependencies.center, dependencies.clock, dependencies.folderPicker,
                          dependencies.fileManager});
         QCOMPARE(store.currentDraft(), draft);
-        QVERIFY(reopened->containsStored(QString::fromLatin1(SettingsKey::currentDraft)));
+        // In its own file, never in the settings.
+        QVERIFY(QFile::exists(NoteStore::draftFilePath()));
+        QVERIFY(!reopened->containsStored(QString::fromLatin1(SettingsKey::currentDraft)));
     }
 
     void draftIsOnlyStoredWhenAsked() {

@@ -224,9 +224,9 @@ private Q_SLOTS:
             draft.startNewNote();
         else
             draft.openNote(*store.note(*other));
-        const std::unique_ptr<Defaults> afterCrash = m_env->reopenDefaults();
-        QCOMPARE(afterCrash->stringValue(SettingsKey::currentDraft),
-                 QStringLiteral("words that must survive"));
+        QCOMPARE(store.storedDraft(), QStringLiteral("words that must survive"));
+        // On its way to the disk already, without waiting for anything else.
+        QTRY_COMPARE(readFile(NoteStore::draftFilePath()), QByteArray("words that must survive"));
     }
 
     // A notes folder that cannot be written never eats the note: the notes go to the mirror, which
@@ -291,6 +291,47 @@ private Q_SLOTS:
         // The next launch shows them all.
         NoteStore again(m_env->noteStoreSeams());
         QCOMPARE(again.notes().size(), 4);
+    }
+
+    // The stored draft has a file of its own, read with the notes file's cap: a long draft is stored
+    // and read back whole, and the settings stay small (a settings file over its cap would be set
+    // aside with every setting in it).
+    void aLongDraftIsStoredWholeAwayFromTheSettings() {
+        QString text;
+        while (text.size() < 5 * 1024 * 1024)
+            text += QStringLiteral("line %1 of a long draft, caf\u00e9 \U0001F600 \"quoted\" = ; ,\n")
+                        .arg(text.size());
+        {
+            NoteStore store(m_env->noteStoreSeams());
+            DraftController draft(DraftController::Dependencies{store, m_env->defaults(), m_env->clock()});
+            store.setCurrentDraft(text);
+            draft.storeDraftNow();
+            store.waitUntilWritten();
+        }
+        QVERIFY(m_env->defaults().sync());
+        QVERIFY(QFileInfo(m_env->defaults().filePath()).size() < 64 * 1024);
+        QCOMPARE(readFile(NoteStore::draftFilePath()).size(), text.toUtf8().size());
+        const std::unique_ptr<Defaults> restarted = m_env->reopenDefaults();
+        NoteStore again(NoteStoreDependencies{*restarted, m_env->center(), m_env->clock(),
+                                              m_env->folderPicker(), m_env->fileManager()});
+        QCOMPARE(again.currentDraft(), text);
+        QCOMPARE(entriesOf(QFileInfo(m_env->defaults().filePath()).absolutePath(),
+                           QStringLiteral("*.unreadable-*")),
+                 QStringList());
+    }
+
+    // A draft an older version stored in the settings comes back, and moves into its own file.
+    void aDraftStoredInTheSettingsByAnOlderVersionComesBack() {
+        m_env->defaults().setValue(SettingsKey::currentDraft,
+                                   QStringLiteral("  stored by an older version\n"));
+        NoteStore store(m_env->noteStoreSeams());
+        QCOMPARE(store.currentDraft(), QStringLiteral("  stored by an older version\n"));
+        QCOMPARE(readFile(NoteStore::draftFilePath()), QByteArray("  stored by an older version\n"));
+        QVERIFY(!m_env->defaults().containsStored(SettingsKey::currentDraft));
+        store.clearDraft();
+        store.waitUntilWritten();
+        NoteStore again(m_env->noteStoreSeams());
+        QCOMPARE(again.currentDraft(), QString());
     }
 
 private:

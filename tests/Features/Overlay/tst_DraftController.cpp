@@ -53,7 +53,8 @@ private Q_SLOTS:
 private:
     void type(const QString& text) { m_store->setCurrentDraft(text); }
     QList<Note> liveNotes() const;
-    QString storedDraft() const { return m_env->defaults().stringValue(SettingsKey::currentDraft); }
+    QString storedDraft() const { return m_store ? m_store->storedDraft() : readDraftFile(); }
+    static QString readDraftFile() { return QString::fromUtf8(readFile(NoteStore::draftFilePath())); }
     QString editingId() const { return m_env->defaults().stringValue(SettingsKey::editingNoteId); }
 
     std::unique_ptr<TestEnvironment> m_env;
@@ -86,10 +87,7 @@ QList<Note> DraftControllerTest::liveNotes() const {
 
 void DraftControllerTest::burstOfTypingStoresOnceAndCommitsOnce() {
     int stores = 0;
-    connect(&m_env->defaults(), &Defaults::changed, this, [&](const QString& key) {
-        if (key == QLatin1String(SettingsKey::currentDraft))
-            ++stores;
-    });
+    connect(m_store.get(), &NoteStore::draftStored, this, [&] { ++stores; });
     m_env->takePosted();
 
     type(QStringLiteral("a"));
@@ -304,7 +302,7 @@ void DraftControllerTest::draftLeftByEndedProcessIsCommitted() {
     m_env->clock().advanceSeconds(0.5);
     m_draft.reset();
     m_store.reset();
-    QVERIFY(m_env->defaults().containsStored(SettingsKey::currentDraft));
+    QCOMPARE(readDraftFile(), QStringLiteral("typed before the crash"));
 
     m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
     QVERIFY(m_store->notes().isEmpty());
@@ -511,8 +509,7 @@ void DraftControllerTest::uncommittedMarkStaysUntilTheNoteIsOnDisk() {
     // What a kill now leaves on disk: the note is not in the file, the stored draft says so.
     auto onDisk = m_env->reopenDefaults();
     QVERIFY(!readFile(notesPath()).contains("words typed just before the end"));
-    QCOMPARE(onDisk->stringValue(SettingsKey::currentDraft),
-             QStringLiteral("words typed just before the end"));
+    QTRY_COMPARE(readDraftFile(), QStringLiteral("words typed just before the end"));
     // A draft stored without the mark counts as uncommitted.
     QCOMPARE(onDisk->boolValue(SettingsKey::currentDraftUncommitted, true), true);
     QCoreApplication::processEvents();
@@ -555,7 +552,8 @@ QTEST_GUILESS_MAIN(DraftControllerTest)
 #include "tst_DraftController.moc"
 
 // The last resort of a signal that the held-up main thread cannot take: words typed a moment ago,
-// not yet stored by the 0.5 s store, reach the settings file from another thread.
+// not yet stored by the 0.5 s store, reach the draft's file (and its mark the settings) from
+// another thread, and the next launch has them back.
 void DraftControllerTest::draftIsStoredFromAnotherThread() {
     m_env->clock().advanceSeconds(3.0);
     type(QStringLiteral("typed a moment ago"));
@@ -564,7 +562,12 @@ void DraftControllerTest::draftIsStoredFromAnotherThread() {
     std::thread other([&] { stored = m_draft->storeDraftFromAnyThread(); });
     other.join();
     QVERIFY(stored);
+    QFile draftFile(NoteStore::draftFilePath());
+    QVERIFY(draftFile.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(draftFile.readAll()), QStringLiteral("typed a moment ago"));
     const std::unique_ptr<Defaults> reread = m_env->reopenDefaults();
-    QCOMPARE(reread->stringValue(SettingsKey::currentDraft), QStringLiteral("typed a moment ago"));
+    QVERIFY(!reread->containsStored(QString::fromLatin1(SettingsKey::currentDraft)));
     QCOMPARE(reread->boolValue(SettingsKey::currentDraftUncommitted, false), true);
+    NoteStore relaunched(m_env->noteStoreSeams());
+    QCOMPARE(relaunched.currentDraft(), QStringLiteral("typed a moment ago"));
 }

@@ -289,7 +289,7 @@ void OverlayControllerTest::newNoteNotificationKeepsTypedTextAndForgetsDraft() {
     QCOMPARE(m_store->notes().size(), 1);
     QCOMPARE(m_store->notes().first().text, QStringLiteral("half a thought"));
     QCOMPARE(m_store->currentDraft(), QString());
-    QVERIFY(!m_env->defaults().containsStored(SettingsKey::currentDraft));
+    QVERIFY(m_store->storedDraft().isEmpty());
     QVERIFY(!m_env->defaults().containsStored(SettingsKey::editingNoteId));
     m_env->clock().advanceSeconds(3.0);
     QCOMPARE(m_store->notes().size(), 1);
@@ -304,7 +304,7 @@ void OverlayControllerTest::settingsCommitsPendingTypingAndClosesExplorer() {
     QCOMPARE(overlay->mode(), OverlayMode::settings);
     QVERIFY(!overlay->showExplorer());
     QCOMPARE(m_store->notes().size(), 1);
-    QCOMPARE(m_env->defaults().stringValue(SettingsKey::currentDraft), QStringLiteral("before settings"));
+    QCOMPARE(m_store->storedDraft(), QStringLiteral("before settings"));
     QVERIFY(!m_draft->isCommitPending());
     m_env->clock().advanceSeconds(3.0);
     QCOMPARE(m_store->notes().size(), 1);
@@ -341,10 +341,10 @@ void OverlayControllerTest::dismissStoresDraftThenHides() {
     QVERIFY(!overlay->isVisible());
     m_env->clock().advance(OverlayController::dismissDelayMs - 1);
     QCOMPARE(m_panel.hides, 0);
-    QVERIFY(!m_env->defaults().containsStored(SettingsKey::currentDraft));
+    QVERIFY(m_store->storedDraft().isEmpty());
     m_env->clock().advance(1);
     QCOMPARE(m_panel.hides, 1);
-    QCOMPARE(m_env->defaults().stringValue(SettingsKey::currentDraft), QStringLiteral("x"));
+    QCOMPARE(m_store->storedDraft(), QStringLiteral("x"));
 }
 
 void OverlayControllerTest::dismissAfterShownAgainStoresButDoesNotHide() {
@@ -354,7 +354,7 @@ void OverlayControllerTest::dismissAfterShownAgainStoresButDoesNotHide() {
     ++m_panel.shows; // shown again within the fade
     m_env->clock().advance(OverlayController::dismissDelayMs);
     QCOMPARE(m_panel.hides, 0);
-    QCOMPARE(m_env->defaults().stringValue(SettingsKey::currentDraft), QStringLiteral("y"));
+    QCOMPARE(m_store->storedDraft(), QStringLiteral("y"));
 }
 
 void OverlayControllerTest::replacedOverlayStillStoresTheDraft() {
@@ -362,7 +362,7 @@ void OverlayControllerTest::replacedOverlayStillStoresTheDraft() {
     m_store->setCurrentDraft(QStringLiteral("z"));
     overlay->dismissAnimated();
     overlay.reset(); // a new show replaced the root view
-    QCOMPARE(m_env->defaults().stringValue(SettingsKey::currentDraft), QStringLiteral("z"));
+    QCOMPARE(m_store->storedDraft(), QStringLiteral("z"));
     m_env->clock().advance(OverlayController::dismissDelayMs);
     QCOMPARE(m_panel.hides, 0);
 }

@@ -161,7 +161,7 @@ void OverlayViewTest::escapeFadesStoresAndHides() {
     QVERIFY(!m_view->controller().isVisible());
     m_env->clock().advance(OverlayController::dismissDelayMs);
     QCOMPARE(m_panel.hides, 1);
-    QCOMPARE(m_env->defaults().stringValue(SettingsKey::currentDraft), QStringLiteral("keep"));
+    QCOMPARE(m_store->storedDraft(), QStringLiteral("keep"));
 }
 
 // The fades are the window's, left to the compositor: the panel is never drawn through an effect for

@@ -122,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(m_rig->controller->rootView() != shownBefore.data());
         QCOMPARE(m_rig->store->currentDraft(), QString());
         QVERIFY(!m_env->defaults().containsStored(SettingsKey::editingNoteId));
-        QVERIFY(!m_env->defaults().containsStored(SettingsKey::currentDraft));
+        QVERIFY(m_rig->store->storedDraft().isEmpty());
         QCOMPARE(m_rig->store->notes().size(), 1);
         QCOMPARE(m_rig->store->notes().first().text, QStringLiteral("typed before"));
     }
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(idText, id.toString(QUuid::WithoutBraces).toUpper());
         // The draft shows the note; nothing is stored until it is edited.
         QCOMPARE(m_rig->store->currentDraft(), QStringLiteral("Groceries\nmilk"));
-        QVERIFY(!m_env->defaults().containsStored(SettingsKey::currentDraft));
+        QVERIFY(m_rig->store->storedDraft().isEmpty());
     }
 
 private:
