@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
+#include "Features/Notes/NoteSearch.h"
 #include "Features/Overlay/Notes/NoteListActions.h"
 #include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/Notes/TagFilter.h"
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QUuid>
 
-#include <array>
 #include <vector>
 
 class NoteStore;
@@ -21,12 +21,10 @@ class NoteStore;
 // keyboard selection and pointer highlight. Opening a note is only asked for (openRequested), so the
 // overlay can keep the typed draft first.
 //
-// Typing must stay fluid with many notes, so the model keeps two things between keystrokes: the
-// order of all notes (changes only with the notes or the sort order) and whether each note matches
-// the last query (asked again only for texts that changed). A keystroke then is one pass over the
-// notes, shared between the cores, or over the rows already shown when the new query extends the
-// last one. Texts are case-folded as they are compared, so nothing is prepared before the first
-// search and no folded copy of the notes is kept.
+// Typing must stay fluid with many notes, so the model keeps the order of all notes between
+// keystrokes (it changes only with the notes or the sort order), and its NoteSearch keeps whether
+// each note matches. A keystroke then is one pass over the notes, or over the rows already shown
+// when the new query extends the last one.
 class ExplorerModel : public QAbstractListModel, public NoteListKeyTarget {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -60,12 +58,6 @@ public:
     static QString title(const QString& text);
     // The preview: everything after the first line, trimmed; empty for a one-line text.
     static QString bodyText(const QString& text);
-    // Whether the text holds the query as the search compares them: both in composed form (NFC),
-    // so canonically equivalent text is equal, and case-folded as the locale folds (Turkish and
-    // Azerbaijani fold I to dotless ı and İ to i). The text is never folded as a copy.
-    static bool textContains(QStringView text, const QString& query, const QLocale& locale = QLocale());
-    // The query as the search looks for it: composed, then case-folded as the locale folds.
-    static QString searchKey(const QString& query, const QLocale& locale);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -125,31 +117,9 @@ Q_SIGNALS:
 private:
     void notesChanged();
     void sortAll();
-    void noteTextChanges();
     void refilter();
     void filterRows(const std::vector<int>& candidates);
     std::vector<int> filteredRows(const std::vector<int>& candidates);
-    // One query, ready to be looked for in many texts (from several threads at once).
-    class TextSearch {
-    public:
-        // key: a searchKey().
-        TextSearch(QString key, bool turkic);
-        // Where the text, case-folded, first holds the key at or after from; -1 when nowhere.
-        qsizetype indexIn(QStringView text, qsizetype from) const;
-
-    private:
-        QString m_key;
-        bool m_turkic = false;
-        std::array<char16_t, 4> m_starts{}; // the units a match can start with
-        bool m_quickStart = false;          // whether m_starts holds them all
-    };
-    QString key(const QString& query) const;
-    // A text in composed form; one that is already is not copied.
-    static QString searchableText(const QString& text);
-    QStringView composedText(size_t index); // note index's text as it is searched
-    void startAnswering(const QString& folded);
-    bool answer(size_t index, const TextSearch& search); // whether note index matches
-    void matchInParallel(const std::vector<int>& candidates, const TextSearch& search);
     // Tell views of a change of notes as removed rows, or as one moved row; false when it was
     // neither (nothing is changed then).
     bool removeRowsLeaving(const std::vector<QUuid>& before, const std::vector<QUuid>& after,
@@ -164,31 +134,8 @@ private:
     NoteStore* m_store;
     QPointer<TagFilter> m_tagFilter;
     NoteListActions m_actions;
-    QList<Note> m_notes;          // the store's list when last read (shared, not copied)
-    std::vector<QString> m_texts; // per index of m_notes: the text last searched (shared)
-    // Per index of m_notes: whether the text is in composed form as it is, or is searched as a
-    // composed copy (held in m_composedTexts), or is not known yet.
-    std::vector<signed char> m_textForms;
-    std::vector<QString> m_composedTexts;
-    static constexpr signed char unknownForm = -1;
-    static constexpr signed char composedForm = 0;
-    static constexpr signed char copiedForm = 1;
-    QLocale m_locale;                   // how case is folded: the user's locale when the model was made
-    std::vector<signed char> m_matched; // per index of m_notes: 1, 0, or unknownMatch
-    QString m_matchedQuery;             // the folded query m_matched answers
-    // Per index of m_notes, for a note that holds m_matchedQuery or is not answered yet: where its
-    // first match is, or can be at the earliest.
-    std::vector<int> m_searchFrom;
-    // The answers to the last few other queries, oldest first, kept as m_matched is.
-    struct Answers {
-        QString query;
-        std::vector<signed char> matched;
-    };
-    std::vector<Answers> m_earlierAnswers;
-    static constexpr size_t maxEarlierAnswers = 8;
-    static constexpr signed char unknownMatch = -1;
-    static constexpr size_t parallelMatchMinimum = 8192; // fewer candidates are matched in one pass
-    static constexpr size_t parallelMatchSlice = 4096;
+    QList<Note> m_notes; // the store's list when last read (shared, not copied)
+    NoteSearch m_search;
 
     // What orders a note, as of the last ordering.
     struct SortKey {

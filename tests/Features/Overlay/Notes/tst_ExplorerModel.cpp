@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "Features/Notes/NoteSearch.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Overlay/Notes/ExplorerModel.h"
@@ -414,54 +415,6 @@ private Q_SLOTS:
         }
     }
 
-    void aSearchFoldsEachCharacterAsQtDoes() {
-        // Every character of the basic plane, found in a text by its own folded form and by that
-        // of its upper case, and a different character never taken for it.
-        for (char32_t c = 0x20; c <= 0xFFFF; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF)
-                continue;
-            const QString one = QString(QChar(char16_t(c)));
-            const QString text = QStringLiteral("ab ") + one + QStringLiteral(" cd");
-            const QString upper = one.toUpper();
-            const bool found =
-                ExplorerModel::textContains(text, one.toCaseFolded()) &&
-                (upper.size() != 1 || ExplorerModel::textContains(text, upper.toCaseFolded()) ==
-                                          text.toCaseFolded().contains(upper.toCaseFolded()));
-            const bool strayed = ExplorerModel::textContains(QStringLiteral("ab  cd"), one.toCaseFolded()) !=
-                                 QStringLiteral("ab  cd").contains(one.toCaseFolded());
-            if (!found || strayed)
-                QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
-        }
-    }
-
-    void aSearchMatchesTheFoldedTextHoldingTheFoldedQuery_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("query");
-        QTest::newRow("capitals") << QStringLiteral("Weekly MEETING notes") << QStringLiteral("meeting");
-        QTest::newRow("accents in capitals") << QStringLiteral("Trip to Zürich") << QStringLiteral("ZÜRICH");
-        QTest::newRow("sharp s") << QStringLiteral("Straße") << QStringLiteral("STRASSE");
-        QTest::newRow("sharp s itself") << QStringLiteral("STRAßE") << QStringLiteral("straß");
-        QTest::newRow("dotted capital I") << QStringLiteral("İstanbul") << QStringLiteral("i̇stanbul");
-        QTest::newRow("ligature") << QStringLiteral("ﬁne") << QStringLiteral("fine");
-        QTest::newRow("Kelvin sign") << (QStringLiteral("300 ") + QChar(0x212A)) << QStringLiteral("300 k");
-        QTest::newRow("beyond the basic plane")
-            << QStringLiteral("Deseret 𐐀𐐨 word") << QStringLiteral("𐐨𐐨 W");
-        QTest::newRow("half a pair") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))
-                                     << (QStringLiteral("A") + QChar(0xD800));
-        QTest::newRow("query longer than text") << QStringLiteral("ab") << QStringLiteral("abc");
-        QTest::newRow("at the very end") << QStringLiteral("x plan") << QStringLiteral("PLAN");
-        QTest::newRow("a space") << QStringLiteral("two words") << QStringLiteral(" ");
-        QTest::newRow("no space") << QStringLiteral("one") << QStringLiteral(" ");
-        QTest::newRow("a start that fails, then one that holds")
-            << QStringLiteral("mememeet") << QStringLiteral("MEET");
-    }
-    void aSearchMatchesTheFoldedTextHoldingTheFoldedQuery() {
-        QFETCH(QString, text);
-        QFETCH(QString, query);
-        QCOMPARE(ExplorerModel::textContains(text, query.toCaseFolded()),
-                 text.toCaseFolded().contains(query.toCaseFolded()));
-    }
-
     // Text that Unicode counts as the same is found as the same: an accent written as a combining
     // mark (pasted text) or as one letter, marks in either order, a compatibility ideograph; and
     // case is folded as the user's locale folds it (Turkish dotted and dotless i).
@@ -528,7 +481,7 @@ private Q_SLOTS:
         model.setQuery(query);
         QCOMPARE(model.rowOf(id) >= 0, found);
         QCOMPARE(model.rowCount(), found ? 1 : 0);
-        QCOMPARE(ExplorerModel::textContains(text, query, QLocale(locale)), found);
+        QCOMPARE(NoteSearch::textContains(text, query, QLocale(locale)), found);
 
         // The query typed letter by letter reaches the same answer.
         ExplorerModel typed(m_filter.get(), *m_store);
