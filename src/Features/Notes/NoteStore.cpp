@@ -491,25 +491,33 @@ void NoteStore::clearDraft() {
     d->storeDraft();
 }
 
-void NoteStore::changeNotesFolder(std::function<void(bool)> completion) {
+void NoteStore::askForFolder(const QString& prompt, const QString& message,
+                             std::function<void(bool)> completion,
+                             std::function<void(const QString& folder)> picked) {
     QPointer<NoteStore> self(this);
-    onMainThread([self, completion] {
+    onMainThread([self, prompt, message, completion, picked] {
         if (!self) {
             completion(false);
             return;
         }
         FolderPicker::Request request;
-        request.prompt = QStringLiteral("Choose Folder");
-        request.message = QStringLiteral("Select a folder where Brimwell should store its notes.");
+        request.prompt = prompt;
+        request.message = message;
         request.startDirectory = QDir::homePath();
-        self->d->folderPicker->pickFolder(request, [self, completion](std::optional<QString> picked) {
-            if (!self || !picked || picked->isEmpty()) {
+        self->d->folderPicker->pickFolder(request, [self, completion, picked](std::optional<QString> folder) {
+            if (!self || !folder || folder->isEmpty()) {
                 completion(false);
                 return;
             }
-            self->moveNotesInto(*picked, completion);
+            picked(*folder);
         });
     });
+}
+
+void NoteStore::changeNotesFolder(std::function<void(bool)> completion) {
+    askForFolder(QStringLiteral("Choose Folder"),
+                 QStringLiteral("Select a folder where Brimwell should store its notes."), completion,
+                 [this, completion](const QString& folder) { moveNotesInto(folder, completion); });
 }
 
 void NoteStore::moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion) {
@@ -559,39 +567,26 @@ void NoteStore::moveNotesInto(const QString& pickedFolder, std::function<void(bo
 }
 
 void NoteStore::exportNotes(std::function<void(bool)> completion) {
-    QPointer<NoteStore> self(this);
-    onMainThread([self, completion] {
-        if (!self) {
-            completion(false);
-            return;
-        }
-        FolderPicker::Request request;
-        request.prompt = QStringLiteral("Choose Location");
-        request.message = QStringLiteral("Pick a folder to store the notes backup.");
-        request.startDirectory = QDir::homePath();
-        self->d->folderPicker->pickFolder(request, [self, completion](std::optional<QString> picked) {
-            if (!self || !picked || picked->isEmpty()) {
-                completion(false);
-                return;
-            }
-            const QString notesFolder = self->d->notesDirectoryPath;
-            const bool available = self->d->folderAvailable;
-            self->d->awaitLoad();
-            const std::shared_ptr<NotesWriter> writer = self->d->file.writer();
-            const QString backup =
-                QDir(*picked).filePath(kBackupPrefix + self->d->clock->now().toLocalDateTime().toString(
-                                                           QStringLiteral("yyyy-MM-dd-HHmmss")));
-            (void)QtConcurrent::run([completion, notesFolder, backup, writer, available] {
-                // The backup copies "notes.json" from disk, so it waits for the changes made so far.
-                writer->waitUntilWritten();
-                QDir().mkpath(backup);
-                if (available)
-                    prepareStorage(notesFolder);
-                const bool copied = FolderCopy::copyContents(notesFolder, backup);
-                onMainThread([completion, copied] { completion(copied); });
-            });
-        });
-    });
+    askForFolder(QStringLiteral("Choose Location"),
+                 QStringLiteral("Pick a folder to store the notes backup."), completion,
+                 [this, completion](const QString& folder) {
+                     const QString notesFolder = d->notesDirectoryPath;
+                     const bool available = d->folderAvailable;
+                     d->awaitLoad();
+                     const std::shared_ptr<NotesWriter> writer = d->file.writer();
+                     const QString backup =
+                         QDir(folder).filePath(kBackupPrefix + d->clock->now().toLocalDateTime().toString(
+                                                                   QStringLiteral("yyyy-MM-dd-HHmmss")));
+                     (void)QtConcurrent::run([completion, notesFolder, backup, writer, available] {
+                         // The backup copies "notes.json" from disk, so it waits for the changes made so far.
+                         writer->waitUntilWritten();
+                         QDir().mkpath(backup);
+                         if (available)
+                             prepareStorage(notesFolder);
+                         const bool copied = FolderCopy::copyContents(notesFolder, backup);
+                         onMainThread([completion, copied] { completion(copied); });
+                     });
+                 });
 }
 
 void NoteStore::openNotesFolderInFinder() {

@@ -128,6 +128,10 @@ Q_SIGNALS:
     void notesPurged(const QList<QUuid>& ids);
 
 private:
+    // Asks for a folder on the main thread. picked runs with the folder chosen, while the store
+    // still exists; otherwise (cancelled, or the store gone) completion(false) runs.
+    void askForFolder(const QString& prompt, const QString& message, std::function<void(bool)> completion,
+                      std::function<void(const QString& folder)> picked);
     void moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion);
 
     struct Private;
