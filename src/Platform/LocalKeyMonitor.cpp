@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -58,6 +59,8 @@ bool LocalKeyMonitor::isRegistered(quint64 id) const {
 }
 
 bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
+    if (m_redelivering)
+        return false; // a Latin chord on its way to the widget, offered to the handlers already
     Stage stage;
     switch (event->type()) {
     case QEvent::ShortcutOverride:
@@ -75,8 +78,13 @@ bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     bool taken = offer(stage, watched, key, Order::heldKey);
     if (!taken && stage != Stage::release) {
-        if (const std::unique_ptr<QKeyEvent> latin = asLatinChord(*key))
+        if (const std::unique_ptr<QKeyEvent> latin = asLatinChord(*key)) {
             taken = offer(stage, watched, latin.get(), Order::window);
+            // Nothing of Brimwell's took it: the widget's own keys (copy, paste, select all in a
+            // text field) go by the Latin key too.
+            if (!taken && isWidget(watched))
+                taken = redeliver(watched, latin.get());
+        }
     }
     if (taken && stage == Stage::claim)
         event->accept();
@@ -92,6 +100,13 @@ bool LocalKeyMonitor::offer(Stage stage, QObject* receiver, QKeyEvent* event, Or
             return true;
     }
     return false;
+}
+
+bool LocalKeyMonitor::redeliver(QObject* widget, QKeyEvent* latin) {
+    const QScopedValueRollback guard(m_redelivering, true);
+    latin->setAccepted(false);
+    QCoreApplication::sendEvent(widget, latin);
+    return latin->isAccepted();
 }
 
 std::unique_ptr<QKeyEvent> LocalKeyMonitor::asLatinChord(const QKeyEvent& event) const {

@@ -17,7 +17,8 @@
 // A chord typed while a layout without Latin letters is active (Ctrl+С on a Russian layout) that
 // no handler takes as typed is offered once more as the key its physical key types in the user's
 // Latin layout (Ctrl+C), to the handlers of windows, pages and commands; the held key, which goes
-// by key codes, sees it once.
+// by key codes, sees it once. Taken by none of them, it goes to the focused widget as that Latin
+// chord, so a text field copies, pastes and selects all as on a Latin layout.
 class LocalKeyMonitor : public QObject {
     Q_OBJECT
 public:
@@ -86,8 +87,11 @@ private:
     // The key event as the Latin key of its place, when it is a chord typed on a layout without
     // Latin letters.
     std::unique_ptr<QKeyEvent> asLatinChord(const QKeyEvent& event) const;
+    // Sends the Latin chord to the widget past every handler; true when the widget took it.
+    bool redeliver(QObject* widget, QKeyEvent* latin);
 
     std::vector<Entry> m_entries;
     LatinKeyReader m_latinKey;
     quint64 m_nextId = 1;
+    bool m_redelivering = false;
 };

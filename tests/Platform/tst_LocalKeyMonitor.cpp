@@ -1,6 +1,7 @@
 #include "Platform/LocalKeyMonitor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QtTest>
@@ -152,6 +153,52 @@ private Q_SLOTS:
         QApplication::sendEvent(&field, &release);
         QCOMPARE(seen, commandsSee);
         QCOMPARE(held, heldSees);
+    }
+
+    // Taken by no handler, such a chord reaches a text field as its Latin key: select all, copy
+    // and paste work on a Russian layout as on a Latin one, and the held key still sees each once.
+    void aTextFieldTakesChordsOnLayoutsWithoutLatinLettersAsTheirLatinKey() {
+        constexpr int cyrillicEf = 0x0424; // on A
+        constexpr int cyrillicEs = 0x0421; // on C
+        constexpr int cyrillicEm = 0x041C; // on V
+        LocalKeyMonitor monitor;
+        monitor.setLatinKeyReader([](const QKeyEvent& event) -> std::optional<Qt::Key> {
+            switch (event.key()) {
+            case cyrillicEf:
+                return Qt::Key_A;
+            case cyrillicEs:
+                return Qt::Key_C;
+            case cyrillicEm:
+                return Qt::Key_V;
+            default:
+                return std::nullopt;
+            }
+        });
+        int held = 0;
+        auto heldKey = monitor.add(LocalKeyMonitor::Order::heldKey, [&](LocalKeyMonitor::Stage stage,
+                                                                        QObject* receiver, QKeyEvent*) {
+            held += stage == LocalKeyMonitor::Stage::press && LocalKeyMonitor::isWidget(receiver);
+            return false;
+        });
+        QLineEdit field(QStringLiteral("привет"));
+        field.setCursorPosition(2);
+        const auto chord = [&field](int key) {
+            QKeyEvent claim(QEvent::ShortcutOverride, key, Qt::ControlModifier);
+            QApplication::sendEvent(&field, &claim);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+            QApplication::sendEvent(&field, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+            QApplication::sendEvent(&field, &release);
+        };
+        QApplication::clipboard()->clear();
+        chord(cyrillicEf);
+        QCOMPARE(field.selectedText(), QStringLiteral("привет"));
+        chord(cyrillicEs);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("привет"));
+        field.end(false);
+        chord(cyrillicEm);
+        QCOMPARE(field.text(), QStringLiteral("приветпривет"));
+        QCOMPARE(held, 3);
     }
 };
 

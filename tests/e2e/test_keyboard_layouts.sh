@@ -6,7 +6,7 @@
 # keyboard (or the user's Latin layout) has N and /. Brimwell starts with only the Russian layout.
 source "$(dirname "$0")/lib.sh"
 
-e2e_require_tools setxkbmap
+e2e_require_tools setxkbmap xclip
 
 export QT_LOGGING_RULES="brimwell.hotkeys.debug=true;brimwell.shortcuts.page.debug=true;brimwell.draft.debug=true"
 press="$(dirname "$BRIMWELL_BIN")/brimwell-press-keys"
@@ -65,4 +65,22 @@ for row in "${rows[@]}"; do
   "$press" "$esc"
   e2e_log "$name: Ctrl+Alt+N, Ctrl+Return and Ctrl+/ work"
 done
+
+# The editor's own keys on a layout without Latin letters: Ctrl+A, Ctrl+C and Ctrl+V are the keys
+# of Ф, С and М, where a US keyboard has A, C and V.
+setxkbmap -layout ru || e2e_fail "setxkbmap could not set the Russian layout"
+"$press" "$ctrl+$alt+57"
+e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "ru: Ctrl+Alt+N did not hide the overlay"
+"$press" "$ctrl+$alt+57"
+E2E_PANEL=$(e2e_wait_for_window '^Brimwell$' 5) || e2e_fail "ru: Ctrl+Alt+N did not show the overlay"
+e2e_wait_until 5 e2e_window_has_keyboard "$E2E_PANEL" || e2e_fail "ru: the panel has no keyboard"
+# The editor may still hold the last note: select it all and erase it first.
+# shellcheck disable=SC2086
+"$press" "$ctrl+38" 22 $typed "$ctrl+38" "$ctrl+54"
+e2e_wait_until 5 sh -c '[ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null)" = "йцу" ]' ||
+  e2e_fail "ru: Ctrl+A, Ctrl+C did not copy the note's text: $(timeout 2 xclip -o -selection clipboard 2>&1)"
+"$press" 115 "$ctrl+55"
+e2e_wait_until 5 grep -qx "йцуйцу" "$(e2e_draft_file)" ||
+  e2e_fail "ru: Ctrl+V did not paste: $(cat "$(e2e_draft_file)")"
+e2e_log "ru: Ctrl+A, Ctrl+C and Ctrl+V work in the editor"
 e2e_pass
