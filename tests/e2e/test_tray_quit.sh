@@ -93,7 +93,7 @@ grep -qF '"text":"typed right before quitting #last"' "$(notes_file)" ||
 grep -qF '"tags":["last"]' "$(notes_file)" || e2e_fail "the note lacks its tag: $(cat "$(notes_file)")"
 [ "$(note_count)" -eq 2 ] || e2e_fail "expected two notes: $(cat "$(notes_file)")"
 cmp -s "$(notes_file)" "$(mirror_file)" || e2e_fail "the mirror differs from notes.json"
-grep -qF 'typed right before quitting #last' "$(e2e_settings_file)" ||
-  e2e_fail "the draft was not stored: $(cat "$(e2e_settings_file)")"
+grep -qF 'typed right before quitting #last' "$(e2e_draft_file)" ||
+  e2e_fail "the draft was not stored: $(cat "$(e2e_draft_file)")"
 
 e2e_pass
