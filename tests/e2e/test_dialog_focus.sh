@@ -53,8 +53,8 @@ cancel_dialog 'Select a folder where Brimwell should store its notes' Tab shift+
 # Typed words go into the note (stored as the draft), none of them to the window behind.
 behind_before=$(keys_behind)
 xdotool type --delay 30 "typed after the dialogs"
-e2e_wait_until 5 grep -qF 'typed after the dialogs' "$(e2e_settings_file)" ||
-  e2e_fail "the typed words did not reach the note: $(grep currentDraft "$(e2e_settings_file)")"
+e2e_wait_until 5 grep -qF 'typed after the dialogs' "$(e2e_draft_file)" ||
+  e2e_fail "the typed words did not reach the note: $(cat "$(e2e_draft_file)")"
 [ "$(keys_behind)" = "$behind_before" ] || e2e_fail "typed keys went to the window behind"
 
 e2e_pass
