@@ -6,6 +6,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFormat.h"
 #include "Features/Notes/TagExtractor.h"
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
@@ -92,7 +93,7 @@ public:
         QDir().mkpath(folder);
         QFile file(QDir(folder).filePath(QStringLiteral("notes.json")));
         file.open(QIODevice::WriteOnly);
-        m_bytes = NotesFile::encode(m_notes);
+        m_bytes = NotesFormat::encode(m_notes);
         file.write(m_bytes);
     }
 

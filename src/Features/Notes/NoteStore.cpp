@@ -2,6 +2,7 @@
 
 #include "Features/Notes/FolderCopy.h"
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFormat.h"
 #include "Features/Notes/NotesWriter.h"
 #include "Features/Notes/RecentRanking.h"
 #include "Features/Notes/TagExtractor.h"
@@ -551,7 +552,7 @@ void NoteStore::moveNotesInto(const QString& pickedFolder, std::function<void(bo
                                           QStringLiteral("previous"), now) &&
             (!copyCurrent || FolderCopy::copyContents(current, target, {NotesFile::fileName()})) &&
             JsonFile::writeAtomically(QDir(target).filePath(NotesFile::fileName()),
-                                      NotesFile::encode(notesCopy));
+                                      NotesFormat::encode(notesCopy));
         onMainThread([self, completion, moved, target] {
             if (!self || !moved) {
                 completion(false);

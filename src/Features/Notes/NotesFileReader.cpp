@@ -1,4 +1,5 @@
 #include "Features/Notes/NotesFileReader.h"
+#include "Features/Notes/NotesFormat.h"
 
 #include <simdjson.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 constexpr qsizetype padding = qsizetype(simdjson::SIMDJSON_PADDING);
 
-// simdjson's DOM, with the same rules as NotesFile::decodeNote() and decodeLegacyNote().
+// simdjson's DOM, with the same rules as NotesFormat::decodeNote() and decodeLegacyNote().
 namespace fast {
 
 using simdjson::dom::element;
@@ -144,8 +145,8 @@ bool addOptionals(const Fields& fields, TagNames& tagNames, Note* note) {
 
 } // namespace fast
 
-// Appends the notes of an array as NotesFile::decode() reads them.
-void decodeElements(simdjson::dom::array array, fast::TagNames& tagNames, NotesFile::Decoded* into,
+// Appends the notes of an array as NotesFormat::decode() reads them.
+void decodeElements(simdjson::dom::array array, fast::TagNames& tagNames, NotesFormat::Decoded* into,
                     bool* sawLegacy) {
     for (simdjson::dom::element element : array) {
         simdjson::dom::object object;
@@ -169,10 +170,10 @@ void decodeElements(simdjson::dom::array array, fast::TagNames& tagNames, NotesF
     }
 }
 
-NotesFile::Form formOf(const NotesFile::Decoded& decoded, bool sawLegacy) {
-    return decoded.unreadable ? NotesFile::Form::Partial
-           : sawLegacy        ? NotesFile::Form::Legacy
-                              : NotesFile::Form::Current;
+NotesFormat::Form formOf(const NotesFormat::Decoded& decoded, bool sawLegacy) {
+    return decoded.unreadable ? NotesFormat::Form::Partial
+           : sawLegacy        ? NotesFormat::Form::Legacy
+                              : NotesFormat::Form::Current;
 }
 
 bool isWhitespace(char c) {
@@ -321,7 +322,7 @@ bool NotesFileReader::parsePiece(qsizetype end) {
         // The whole list's length, guessed from the first piece's: the list grows in place.
         const qsizetype expected =
             qsizetype(double(m_decoded.notes.size()) * double(m_fileSize) / double(m_bytesParsed));
-        m_decoded.notes.reserve(NotesFile::capacityFor(expected));
+        m_decoded.notes.reserve(NotesFormat::capacityFor(expected));
     }
     if (!atCut)
         return true;
@@ -338,21 +339,21 @@ bool NotesFileReader::parsePiece(qsizetype end) {
     return true;
 }
 
-std::optional<NotesFile::Decoded> NotesFileReader::finish() {
+std::optional<NotesFormat::Decoded> NotesFileReader::finish() {
     if (m_stage != Stage::afterArray || m_inString || !parsePiece(m_arrayEnd))
         return std::nullopt;
     m_decoded.form = formOf(m_decoded, m_sawLegacy);
     // The guess left room for new notes; a list that outgrew it by much gets room of its own.
     const qsizetype count = m_decoded.notes.size();
-    if (m_decoded.notes.capacity() - count < (NotesFile::capacityFor(count) - count) / 2)
-        m_decoded.notes.reserve(NotesFile::capacityFor(count));
+    if (m_decoded.notes.capacity() - count < (NotesFormat::capacityFor(count) - count) / 2)
+        m_decoded.notes.reserve(NotesFormat::capacityFor(count));
     m_buffer = QByteArray();
     m_parser.reset();
     return std::move(m_decoded);
 }
 
-std::optional<NotesFile::Decoded> NotesFileReader::decode(QByteArrayView bytes, qsizetype pieceSize,
-                                                          qsizetype readSize) {
+std::optional<NotesFormat::Decoded> NotesFileReader::decode(QByteArrayView bytes, qsizetype pieceSize,
+                                                            qsizetype readSize) {
     NotesFileReader reader(pieceSize, readSize);
     reader.begin(bytes.size());
     qsizetype given = 0;
@@ -367,7 +368,7 @@ std::optional<NotesFile::Decoded> NotesFileReader::decode(QByteArrayView bytes, 
     return reader.finish();
 }
 
-std::optional<NotesFile::Decoded> NotesFileReader::decodeWhole(QByteArray& bytes) {
+std::optional<NotesFormat::Decoded> NotesFileReader::decodeWhole(QByteArray& bytes) {
     // simdjson reads a little past the end; growing the buffer in place spares it a copy of a file
     // that may be tens of megabytes.
     if (bytes.capacity() - bytes.size() < padding)
@@ -378,11 +379,11 @@ std::optional<NotesFile::Decoded> NotesFileReader::decodeWhole(QByteArray& bytes
     simdjson::dom::element root;
     if (parser.parse(bytes.constData(), size_t(bytes.size()), false).get(root))
         return std::nullopt;
-    NotesFile::Decoded result;
+    NotesFormat::Decoded result;
     simdjson::dom::array array;
     if (root.get_array().get(array))
         return result;
-    result.notes.reserve(NotesFile::capacityFor(qsizetype(array.size())));
+    result.notes.reserve(NotesFormat::capacityFor(qsizetype(array.size())));
     fast::TagNames tagNames;
     bool sawLegacy = false;
     decodeElements(array, tagNames, &result, &sawLegacy);

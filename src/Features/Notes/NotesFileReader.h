@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFormat.h"
 #include "Platform/JsonFile.h"
 
 #include <QByteArray>
@@ -33,14 +33,14 @@ public:
 
     // Once every byte was given: what the whole file decodes to, or nothing when the pieces could not
     // decide it.
-    std::optional<NotesFile::Decoded> finish();
+    std::optional<NotesFormat::Decoded> finish();
 
     // The bytes given at once, as the file (the tests give every size of piece and read).
-    static std::optional<NotesFile::Decoded> decode(QByteArrayView bytes,
-                                                    qsizetype pieceSize = defaultPieceSize,
-                                                    qsizetype readSize = defaultReadSize);
+    static std::optional<NotesFormat::Decoded> decode(QByteArrayView bytes,
+                                                      qsizetype pieceSize = defaultPieceSize,
+                                                      qsizetype readSize = defaultReadSize);
     // The whole file parsed at once; nothing when the fast parser cannot parse it at all.
-    static std::optional<NotesFile::Decoded> decodeWhole(QByteArray& bytes);
+    static std::optional<NotesFormat::Decoded> decodeWhole(QByteArray& bytes);
 
 private:
     struct Parser;
@@ -65,6 +65,6 @@ private:
     bool m_inString = false;
     bool m_cut = false; // the array was cut at least once
     std::unique_ptr<Parser> m_parser;
-    NotesFile::Decoded m_decoded;
+    NotesFormat::Decoded m_decoded;
     bool m_sawLegacy = false;
 };

@@ -1,6 +1,7 @@
 #include "Features/Notes/NotesWriter.h"
 
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFormat.h"
 #include "Platform/AtomicFileWrite.h"
 
 #include <malloc.h>
@@ -195,7 +196,7 @@ NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString&
     for (qsizetype i = 0; i < m_notes.size(); ++i) {
         if (i > 0)
             piece.append(',');
-        NotesFile::appendNote(&piece, m_notes.at(i));
+        NotesFormat::appendNote(&piece, m_notes.at(i));
         if (piece.size() >= kPieceSize)
             hand();
     }

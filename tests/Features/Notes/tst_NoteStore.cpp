@@ -2,6 +2,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFormat.h"
 #include "Platform/AppPaths.h"
 #include "Platform/SettingsKeys.h"
 
@@ -371,8 +372,8 @@ private Q_SLOTS:
             }
             if (random.bounded(3) == 0) {
                 m_store->waitUntilWritten();
-                QCOMPARE(readFile(notesFilePath()), NotesFile::encode(m_store->notes()));
-                QCOMPARE(readFile(mirrorPath()), NotesFile::encode(m_store->notes()));
+                QCOMPARE(readFile(notesFilePath()), NotesFormat::encode(m_store->notes()));
+                QCOMPARE(readFile(mirrorPath()), NotesFormat::encode(m_store->notes()));
             }
         }
         QVERIFY(m_store->notes().size() > 5);
@@ -517,7 +518,7 @@ private Q_SLOTS:
 private:
     QList<Note> notesOnDisk() {
         m_store->waitUntilWritten();
-        return NotesFile::decode(readFile(notesFilePath())).notes;
+        return NotesFormat::decode(readFile(notesFilePath())).notes;
     }
 
     std::unique_ptr<TestEnvironment> m_env;

@@ -2,6 +2,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFormat.h"
 #include "Platform/AppPaths.h"
 #include "Platform/SettingsKeys.h"
 
@@ -99,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(pathChanged.size(), 1);
         QCOMPARE(m_env->defaults().stringValue(SettingsKey::notesStoragePath), target);
         QCOMPARE(m_store->notes(), before);
-        QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, before);
+        QCOMPARE(NotesFormat::decode(readFile(target + QStringLiteral("/notes.json"))).notes, before);
         QCOMPARE(readFile(mirrorPath()), readFile(target + QStringLiteral("/notes.json")));
         QCOMPARE(readFile(target + QStringLiteral("/Attachments/picture.png")), QByteArray("png"));
         QCOMPARE(readFile(target + QStringLiteral("/Attachments/.hidden-inside")), QByteArray("kept"));
@@ -113,7 +114,8 @@ private Q_SLOTS:
         // Changes go to the new folder, and a restart uses it.
         m_store->save(QStringLiteral("third"));
         m_store->waitUntilWritten();
-        QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, m_store->notes());
+        QCOMPARE(NotesFormat::decode(readFile(target + QStringLiteral("/notes.json"))).notes,
+                 m_store->notes());
         QCOMPARE(readFile(oldFolder + QStringLiteral("/notes.json")), oldBytes);
         const QList<Note> after = m_store->notes();
         m_store.reset();
@@ -142,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(store.notes().size(), 2);
         store.waitUntilWritten();
         const QString target = picker.answer + QStringLiteral("/BrimwellNotes");
-        QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, store.notes());
+        QCOMPARE(NotesFormat::decode(readFile(target + QStringLiteral("/notes.json"))).notes, store.notes());
         QCOMPARE(readFile(mirrorPath()), readFile(target + QStringLiteral("/notes.json")));
     }
 
@@ -160,7 +162,8 @@ private Q_SLOTS:
         QTRY_COMPARE(probe.results, QList<bool>{true});
         m_store->waitUntilWritten();
 
-        QCOMPARE(NotesFile::decode(readFile(target + QStringLiteral("/notes.json"))).notes, m_store->notes());
+        QCOMPARE(NotesFormat::decode(readFile(target + QStringLiteral("/notes.json"))).notes,
+                 m_store->notes());
         const QStringList keptNotes = entriesOf(target, QStringLiteral("notes.json.previous-*"));
         QCOMPARE(keptNotes.size(), 1);
         QCOMPARE(readFile(target + u'/' + keptNotes.first()), QByteArray("[\"someone else's notes\"]"));
@@ -283,7 +286,7 @@ private Q_SLOTS:
         QTRY_COMPARE(probe.results.size(), 2);
         QVERIFY(probe.results.at(1));
         QCOMPARE(entriesOf(picked, QStringLiteral("*")).size(), 1);
-        QCOMPARE(NotesFile::decode(readFile(backup + QStringLiteral("/notes.json"))).notes.size(), 2);
+        QCOMPARE(NotesFormat::decode(readFile(backup + QStringLiteral("/notes.json"))).notes.size(), 2);
     }
 
     void exportIntoTheNotesFolderDoesNotCopyItself() {

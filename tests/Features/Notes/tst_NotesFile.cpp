@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Notes/NotesFileReader.h"
+#include "Features/Notes/NotesFormat.h"
 #include "Platform/AppPaths.h"
 #include "Platform/JsonFile.h"
 
@@ -84,10 +85,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("form");
         QTest::addColumn<int>("count");
 
-        const int current = int(NotesFile::Form::Current);
-        const int legacy = int(NotesFile::Form::Legacy);
-        const int undecodable = int(NotesFile::Form::Undecodable);
-        const int partial = int(NotesFile::Form::Partial);
+        const int current = int(NotesFormat::Form::Current);
+        const int legacy = int(NotesFormat::Form::Legacy);
+        const int undecodable = int(NotesFormat::Form::Undecodable);
+        const int partial = int(NotesFormat::Form::Partial);
         QTest::newRow("current form") << "current.json" << current << 2;
         QTest::newRow("binned note") << "binned.json" << current << 1;
         QTest::newRow("optional keys missing") << "missing-optionals.json" << current << 1;
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(int, form);
         QFETCH(int, count);
-        const NotesFile::Decoded decoded = NotesFile::decode(fixture(name));
+        const NotesFormat::Decoded decoded = NotesFormat::decode(fixture(name));
         QCOMPARE(int(decoded.form), form);
         QCOMPARE(decoded.notes.size(), count);
     }
@@ -169,15 +170,15 @@ private Q_SLOTS:
         }
         int decodable = 0;
         for (const QByteArray& bytes : inputs) {
-            const NotesFile::Decoded fast = NotesFile::decode(bytes);
+            const NotesFormat::Decoded fast = NotesFormat::decode(bytes);
             QJsonParseError error{};
             const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-            const NotesFile::Decoded general = error.error == QJsonParseError::NoError && document.isArray()
-                                                   ? NotesFile::decode(document.array())
-                                                   : NotesFile::Decoded{};
+            const NotesFormat::Decoded general = error.error == QJsonParseError::NoError && document.isArray()
+                                                     ? NotesFormat::decode(document.array())
+                                                     : NotesFormat::Decoded{};
             if (int(fast.form) != int(general.form) || fast.notes != general.notes)
                 QFAIL(bytes.constData());
-            decodable += fast.form != NotesFile::Form::Undecodable;
+            decodable += fast.form != NotesFormat::Form::Undecodable;
         }
         QVERIFY2(decodable > 500, qPrintable(QString::number(decodable)));
     }
@@ -197,7 +198,7 @@ private Q_SLOTS:
                    "[\"]",           "[\"\\\\\",{}]",
                    "{\"a\":[]}",     "[1,\"a,b\",[1,2],{\"k\":\"]\"}]",
                    "\xef\xbb\xbf[]", "[]\n\t "};
-        inputs.append(NotesFile::encode(manyNotes(300)));
+        inputs.append(NotesFormat::encode(manyNotes(300)));
         QRandomGenerator random(31);
         const qsizetype count = inputs.size();
         for (int round = 0; round < 400; ++round) {
@@ -209,14 +210,14 @@ private Q_SLOTS:
         const QList<std::pair<qsizetype, qsizetype>> cuts = {
             {1, 1}, {1, 5}, {40, 3}, {700, 64}, {1 << 20, 4096}};
         for (const QByteArray& bytes : inputs) {
-            const NotesFile::Decoded whole = NotesFile::decode(bytes);
+            const NotesFormat::Decoded whole = NotesFormat::decode(bytes);
             for (const auto& [pieceSize, readSize] : cuts) {
-                const std::optional<NotesFile::Decoded> pieces =
+                const std::optional<NotesFormat::Decoded> pieces =
                     NotesFileReader::decode(bytes, pieceSize, readSize);
                 if (!pieces) {
                     QByteArray copy = bytes;
-                    const std::optional<NotesFile::Decoded> fast = NotesFileReader::decodeWhole(copy);
-                    if (fast && fast->form != NotesFile::Form::Undecodable)
+                    const std::optional<NotesFormat::Decoded> fast = NotesFileReader::decodeWhole(copy);
+                    if (fast && fast->form != NotesFormat::Form::Undecodable)
                         QFAIL(qPrintable(QStringLiteral("left undecided: ") +
                                          QString::fromUtf8(bytes.left(200))));
                     continue;
@@ -234,19 +235,20 @@ private Q_SLOTS:
         QList<Note> notes = manyNotes(50);
         notes[10].text = QString(300000, u'x') + QStringLiteral("\\\"\\\\\"") + QString(5000, u',');
         notes[11].text = QStringLiteral("\\");
-        const QByteArray bytes = NotesFile::encode(notes);
+        const QByteArray bytes = NotesFormat::encode(notes);
         for (const qsizetype readSize : {qsizetype(1), qsizetype(4096), qsizetype(1) << 18}) {
-            const std::optional<NotesFile::Decoded> decoded = NotesFileReader::decode(bytes, 1024, readSize);
+            const std::optional<NotesFormat::Decoded> decoded =
+                NotesFileReader::decode(bytes, 1024, readSize);
             QVERIFY(decoded);
-            QCOMPARE(int(decoded->form), int(NotesFile::Form::Current));
+            QCOMPARE(int(decoded->form), int(NotesFormat::Form::Current));
             QVERIFY(decoded->notes == notes);
             // Room is kept for the session's notes.
-            QVERIFY(decoded->notes.capacity() >= NotesFile::capacityFor(notes.size()) - 32);
+            QVERIFY(decoded->notes.capacity() >= NotesFormat::capacityFor(notes.size()) - 32);
         }
     }
 
     void decodesFieldValues() {
-        const QList<Note> notes = NotesFile::decode(fixture(QStringLiteral("current.json"))).notes;
+        const QList<Note> notes = NotesFormat::decode(fixture(QStringLiteral("current.json"))).notes;
         const Note& first = notes.at(0);
         QCOMPARE(first.id, kFirstId);
         QCOMPARE(first.createdAt.secondsSinceReferenceDate(), 702345678.1234567);
@@ -258,11 +260,12 @@ private Q_SLOTS:
         QVERIFY(first.text.endsWith(QStringLiteral("café ✓ 😀")));
         QCOMPARE(notes.at(1).text, QStringLiteral("plain\ttext\r\nwith crlf"));
 
-        const Note bare = NotesFile::decode(fixture(QStringLiteral("null-optionals.json"))).notes.at(0);
+        const Note bare = NotesFormat::decode(fixture(QStringLiteral("null-optionals.json"))).notes.at(0);
         QVERIFY(!bare.pinned && !bare.updatedAt && !bare.deletedAt && bare.tags.isEmpty());
 
         // A note with a bad optional value keeps its id, text and creation date; the others all.
-        const QList<Note> mixed = NotesFile::decode(fixture(QStringLiteral("wrong-type-pinned.json"))).notes;
+        const QList<Note> mixed =
+            NotesFormat::decode(fixture(QStringLiteral("wrong-type-pinned.json"))).notes;
         QVERIFY(mixed.at(0).pinned);
         QCOMPARE(mixed.at(0).tags, QStringList{QStringLiteral("a")});
         QCOMPARE(mixed.at(1).text, QStringLiteral("bad"));
@@ -270,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(mixed.at(1).tags.isEmpty());
 
         // The older form's hashtags are not extracted on reading.
-        QVERIFY(NotesFile::decode(fixture(QStringLiteral("legacy.json"))).notes.at(0).tags.isEmpty());
+        QVERIFY(NotesFormat::decode(fixture(QStringLiteral("legacy.json"))).notes.at(0).tags.isEmpty());
     }
 
     void roundTripsByteForByte_data() {
@@ -282,12 +285,12 @@ private Q_SLOTS:
     void roundTripsByteForByte() {
         QFETCH(QString, name);
         const QByteArray bytes = fixture(name);
-        QCOMPARE(NotesFile::encode(NotesFile::decode(bytes).notes), bytes);
+        QCOMPARE(NotesFormat::encode(NotesFormat::decode(bytes).notes), bytes);
     }
 
     void writesAbsentOptionalsAsAbsent() {
         const QByteArray written =
-            NotesFile::encode(NotesFile::decode(fixture(QStringLiteral("missing-optionals.json"))).notes);
+            NotesFormat::encode(NotesFormat::decode(fixture(QStringLiteral("missing-optionals.json"))).notes);
         const QJsonObject object = QJsonDocument::fromJson(written).array().at(0).toObject();
         QCOMPARE(object.value(QStringLiteral("pinned")), QJsonValue(false));
         QVERIFY(!object.contains(QStringLiteral("updatedAt")));
@@ -297,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(written.contains(kFirstId.toString(QUuid::WithoutBraces).toUpper().toLatin1()));
 
         const QByteArray lower =
-            NotesFile::encode(NotesFile::decode(fixture(QStringLiteral("lowercase-ids.json"))).notes);
+            NotesFormat::encode(NotesFormat::decode(fixture(QStringLiteral("lowercase-ids.json"))).notes);
         QVERIFY(lower.contains("\"E621E1F8-C36C-495A-93FC-0C247A3E6E5F\""));
     }
 
@@ -307,10 +310,10 @@ private Q_SLOTS:
         note.text = QStringLiteral("a/b");
         note.createdAt = Timestamp(787654321.987654321);
         note.updatedAt = Timestamp(0.1 + 0.2);
-        const QList<Note> back = NotesFile::decode(NotesFile::encode({note})).notes;
+        const QList<Note> back = NotesFormat::decode(NotesFormat::encode({note})).notes;
         QCOMPARE(back.size(), 1);
         QVERIFY(back.at(0) == note);
-        QVERIFY(NotesFile::encode({note}).contains(R"("text":"a\/b")"));
+        QVERIFY(NotesFormat::encode({note}).contains(R"("text":"a\/b")"));
     }
 
     // The file's own writer gives the bytes QJsonDocument gives for the notes' JSON objects, for
@@ -374,13 +377,13 @@ private Q_SLOTS:
         note.text = text;
         note.createdAt = Timestamp(date);
         note.tags = tags;
-        QCOMPARE(NotesFile::encode({note}), generalEncoding({note}));
+        QCOMPARE(NotesFormat::encode({note}), generalEncoding({note}));
         note.updatedAt = Timestamp(date / 3);
         note.deletedAt = Timestamp(-date);
         note.pinned = true;
         note.id = QUuid();
-        QCOMPARE(NotesFile::encode({note}), generalEncoding({note}));
-        QCOMPARE(NotesFile::encode({note, note}), generalEncoding({note, note}));
+        QCOMPARE(NotesFormat::encode({note}), generalEncoding({note}));
+        QCOMPARE(NotesFormat::encode({note, note}), generalEncoding({note, note}));
     }
 
     void encodesRandomNotesAsQJsonDocumentDoes() {
@@ -405,10 +408,10 @@ private Q_SLOTS:
             for (int n = random.bounded(3); n > 0; --n)
                 note.tags.append(note.text.left(random.bounded(5)));
             notes.append(note);
-            if (NotesFile::encode({note}) != generalEncoding({note}))
-                QFAIL(NotesFile::encode({note}).constData());
+            if (NotesFormat::encode({note}) != generalEncoding({note}))
+                QFAIL(NotesFormat::encode({note}).constData());
         }
-        QCOMPARE(NotesFile::encode(notes), generalEncoding(notes));
+        QCOMPARE(NotesFormat::encode(notes), generalEncoding(notes));
     }
 
     // The store: what it loads, and that a file it could not fully read is kept before any write.
@@ -439,7 +442,7 @@ private Q_SLOTS:
 
         QVERIFY(store.save(QStringLiteral("new note")));
         store.waitUntilWritten();
-        QCOMPARE(NotesFile::decode(readFile(notesFilePath())).notes, store.notes());
+        QCOMPARE(NotesFormat::decode(readFile(notesFilePath())).notes, store.notes());
         QCOMPARE(readFile(mirrorPath()), readFile(notesFilePath()));
         const QStringList kept = keptAsideFiles();
         QCOMPARE(kept.size(), keptAside ? 1 : 0);
@@ -465,7 +468,7 @@ private Q_SLOTS:
         store.waitUntilWritten();
         QCOMPARE(readFile(QDir(notesFolder()).filePath(kept.first() + QStringLiteral("/inside.txt"))),
                  QByteArray("keep"));
-        QCOMPARE(NotesFile::decode(readFile(notesFilePath())).notes, store.notes());
+        QCOMPARE(NotesFormat::decode(readFile(notesFilePath())).notes, store.notes());
     }
 
     // The writer encodes the file a piece at a time, straight into the files.
@@ -493,7 +496,7 @@ private Q_SLOTS:
     // A file of several megabytes is read and decoded a piece at a time and must read the same.
     void storeLoadsALargeFileWhole() {
         const QList<Note> notes = manyNotes(16000);
-        const QByteArray bytes = NotesFile::encode(notes);
+        const QByteArray bytes = NotesFormat::encode(notes);
         QVERIFY(bytes.size() > 5'000'000);
         QVERIFY(writeFile(notesFilePath(), bytes));
         NoteStore store(m_env->noteStoreSeams());
@@ -518,7 +521,7 @@ private:
     static QByteArray generalEncoding(const QList<Note>& notes) {
         QJsonArray array;
         for (const Note& note : notes)
-            array.append(NotesFile::toJson(note));
+            array.append(NotesFormat::toJson(note));
         return JsonFile::encodeCompact(array);
     }
 

@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteSearch.h"
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFormat.h"
 #include "Features/Overlay/Notes/ExplorerModel.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 
@@ -561,7 +562,7 @@ private Q_SLOTS:
         m_store.reset();
         QVERIFY(
             writeFile(QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes/notes.json")),
-                      NotesFile::encode(notes)));
+                      NotesFormat::encode(notes)));
         m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_model = std::make_unique<ExplorerModel>(m_filter.get(), *m_store);
         for (const char* query : {"s", "st", "stras", "strass", "stra", "", "MEE", "meet", "zü", "ZÜRICH 1",

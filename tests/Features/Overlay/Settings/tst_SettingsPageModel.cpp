@@ -3,6 +3,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFormat.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Auth/AuthService.h"
@@ -38,7 +39,7 @@ private:
 
     QList<Note> notesOnDisk() {
         m_store->waitUntilWritten();
-        return NotesFile::decode(
+        return NotesFormat::decode(
                    readFile(QDir(m_store->notesDirectoryPath()).filePath(NotesFile::fileName())))
             .notes;
     }
