@@ -21,7 +21,10 @@ count() { # FILTER FUNCTION
   local out="$work/callgrind.out"
   QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out" \
     --toggle-collect="$2" "$bench" --benchmark_filter="$1" >/dev/null 2>&1 || return 1
-  callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
+  # Nothing counted (a filter that matches no benchmark, a function not found) is no figure.
+  callgrind_annotate "$out" 2>/dev/null |
+    awk '/PROGRAM TOTALS/ { gsub(",", "", $1); if ($1 ~ /^[0-9]+$/ && $1 > 0) { print $1; found = 1 } }
+         END { exit !found }'
 }
 
 report() { # LABEL FILTER FUNCTION CALLS
@@ -32,8 +35,8 @@ report() { # LABEL FILTER FUNCTION CALLS
 }
 
 # BM_TypingWithManyNotes types 10 keys in each of its 5 iterations; BM_ShowWithManyNotes is held to
-# 20 shows.
-report "keystroke, 1,000 notes" 'BM_TypingWithManyNotes/1000$' '*typeKey*' 50
-report "keystroke, 100,000 notes" 'BM_TypingWithManyNotes/100000$' '*typeKey*' 50
-report "show, no notes" 'BM_ShowWithManyNotes/0$' '*showAgain*' 20
-report "show, 100,000 notes" 'BM_ShowWithManyNotes/100000$' '*showAgain*' 20
+# 20 shows. Their names end in "/iterations:N", so a filter ends at the argument's slash.
+report "keystroke, 1,000 notes" 'BM_TypingWithManyNotes/1000/' '*typeKey*' 50
+report "keystroke, 100,000 notes" 'BM_TypingWithManyNotes/100000/' '*typeKey*' 50
+report "show, no notes" 'BM_ShowWithManyNotes/0/' '*showAgain*' 20
+report "show, 100,000 notes" 'BM_ShowWithManyNotes/100000/' '*showAgain*' 20
