@@ -204,6 +204,10 @@ struct NoteStore::Private {
         // the list waits for it.
         pendingLoad = QtConcurrent::run([this] {
             file.load(&notes);
+            // Ranked here too, so that the first panel after the read does not pass over a long
+            // list on the interface thread.
+            recentlyEdited.indices(notes);
+            newestCreated.indices(notes);
             // Views that showed the list before it was read show it now. The store waits for
             // this read before it goes, and a call queued to it is dropped with it.
             QMetaObject::invokeMethod(
