@@ -22,30 +22,36 @@ void NotesFile::setFolder(const QString& folderPath) {
     m_mirrorPath = m_documentsCopyPath;
 }
 
+namespace {
+
+// What a read that gave no bytes means for a load; nothing when it gave them.
+std::optional<NotesFile::LoadResult> failedLoad(JsonFile::ReadStatus status) {
+    switch (status) {
+    case JsonFile::ReadStatus::Missing:
+        return NotesFile::LoadResult::Missing;
+    case JsonFile::ReadStatus::Unreadable:
+        return NotesFile::LoadResult::Unusable;
+    case JsonFile::ReadStatus::Read:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     m_mirrorChecked = m_mirrorPath.isEmpty();
     // Decoded as it is read, so that the file, its parse and the notes are never held at once.
     NotesFileReader reader;
-    switch (m_file.read(reader)) {
-    case JsonFile::ReadStatus::Missing:
-        return LoadResult::Missing;
-    case JsonFile::ReadStatus::Unreadable:
-        return LoadResult::Unusable;
-    case JsonFile::ReadStatus::Read:
-        break;
-    }
+    if (const std::optional<LoadResult> failed = failedLoad(m_file.read(reader)))
+        return *failed;
     std::optional<NotesFormat::Decoded> read = reader.finish();
     if (!read) {
         // Not a list the pieces could decide: the whole file gets the parsers' verdict.
         QByteArray bytes;
-        switch (m_file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING))) {
-        case JsonFile::ReadStatus::Missing:
-            return LoadResult::Missing;
-        case JsonFile::ReadStatus::Unreadable:
-            return LoadResult::Unusable;
-        case JsonFile::ReadStatus::Read:
-            break;
-        }
+        if (const std::optional<LoadResult> failed =
+                failedLoad(m_file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING))))
+            return *failed;
         read = NotesFormat::decode(std::move(bytes));
     }
     NotesFormat::Decoded decoded = std::move(*read);
