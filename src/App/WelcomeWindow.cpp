@@ -2,6 +2,7 @@
 
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -31,15 +32,26 @@ WelcomeWindow::WelcomeWindow(Defaults& defaults, std::function<void()> onOkay, Q
     auto* glass = new QFrame(this);
     glass->setObjectName(QStringLiteral("welcomeGlass"));
     glass->setFixedSize(contentSize);
-    glass->setStyleSheet(QStringLiteral(
-        "#welcomeGlass { background: rgba(34, 36, 40, 225); border: 1px solid rgba(255, 255, 255, 30);"
-        " border-radius: 18px; }"
-        "QLabel { color: #F2F2F2; background: transparent; }"
-        "QLabel#welcomeText, QCheckBox { color: rgba(235, 235, 245, 160); }"
-        "QPushButton#okayButton { color: #F2F2F2; background: rgba(0, 199, 190, 56); border: none;"
-        " border-radius: 10px; padding: 8px 22px; }"
-        "QPushButton#okayButton:hover { background: rgba(0, 199, 190, 84); }"
-        "QPushButton#okayButton:focus { outline: none; border: 1px solid rgba(0, 199, 190, 140); }"));
+    // The button takes the accent at the opacities each state asks for.
+    const QColor accent = OverlayPalette::mint(false);
+    const auto accentAt = [&accent](int alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(accent.red())
+            .arg(accent.green())
+            .arg(accent.blue())
+            .arg(alpha);
+    };
+    glass->setStyleSheet(
+        QStringLiteral(
+            "#welcomeGlass { background: rgba(34, 36, 40, 225); border: 1px solid rgba(255, 255, 255, 30);"
+            " border-radius: 18px; }"
+            "QLabel { color: #F2F2F2; background: transparent; }"
+            "QLabel#welcomeText, QCheckBox { color: rgba(235, 235, 245, 160); }"
+            "QPushButton#okayButton { color: #F2F2F2; background: %1; border: none;"
+            " border-radius: 10px; padding: 8px 22px; }"
+            "QPushButton#okayButton:hover { background: %2; }"
+            "QPushButton#okayButton:focus { outline: none; border: 1px solid %3; }")
+            .arg(accentAt(56), accentAt(84), accentAt(140)));
     layout()->setAlignment(Qt::AlignCenter);
     layout()->addWidget(glass);
     layout()->setAlignment(glass, Qt::AlignCenter);

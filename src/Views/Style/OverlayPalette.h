@@ -17,6 +17,12 @@ inline QColor mintText(bool dark) {
     return dark ? mint(true) : QColor(0, 102, 97);
 }
 
+// The accent as a fill behind white text (selected text) and as the colour of links on the
+// desktop's own plain surfaces (menus, dialogs): deep enough for either.
+inline QColor mintFill(bool dark) {
+    return dark ? QColor(31, 138, 135) : QColor(0, 128, 122);
+}
+
 // Texts on the glass. The glass is opaque enough (GlassAppearance) that, over any window behind
 // it, primary text keeps a contrast of at least 4.5:1 and secondary text (footer, previews, hints,
 // pills, finished tasks, placeholders) at least 3:1; tst_GlassContrast measures both.

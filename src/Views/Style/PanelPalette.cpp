@@ -1,22 +1,17 @@
 #include "Views/Style/PanelPalette.h"
 
+#include "Views/Style/OverlayPalette.h"
+
 namespace PanelPalette {
 
-namespace {
-
-QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-} // namespace
+using OverlayPalette::withAlpha;
 
 QPalette forAppearance(bool dark) {
     const QColor window = dark ? QColor(43, 43, 46) : QColor(242, 242, 244);
     const QColor text = dark ? QColor(240, 240, 242) : QColor(20, 20, 22);
     const QColor base = dark ? QColor(30, 30, 33) : QColor(Qt::white);
     const QColor button = dark ? QColor(58, 58, 62) : QColor(230, 230, 233);
-    const QColor accent = dark ? QColor(31, 138, 135) : QColor(0, 128, 122);
+    const QColor accent = OverlayPalette::mintFill(dark);
     const QColor disabled = dark ? QColor(128, 128, 132) : QColor(150, 150, 154);
 
     QPalette palette(button, window);
@@ -33,8 +28,9 @@ QPalette forAppearance(bool dark) {
     palette.setColor(QPalette::PlaceholderText, withAlpha(text, 0.55));
     palette.setColor(QPalette::Highlight, accent);
     palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::Link, dark ? QColor(99, 230, 226) : QColor(0, 128, 122));
-    palette.setColor(QPalette::LinkVisited, dark ? QColor(99, 230, 226) : QColor(0, 128, 122));
+    const QColor link = dark ? OverlayPalette::mint(true) : OverlayPalette::mintFill(false);
+    palette.setColor(QPalette::Link, link);
+    palette.setColor(QPalette::LinkVisited, link);
     palette.setColor(QPalette::Light, dark ? QColor(80, 80, 86) : QColor(Qt::white));
     palette.setColor(QPalette::Midlight, dark ? QColor(66, 66, 71) : QColor(236, 236, 238));
     palette.setColor(QPalette::Mid, dark ? QColor(52, 52, 56) : QColor(190, 190, 194));

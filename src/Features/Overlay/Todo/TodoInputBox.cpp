@@ -34,7 +34,8 @@ TodoInputBox::TodoInputBox(QWidget* parent)
         m_level = value.toDouble();
         update();
     });
-    setColors(Qt::white, QColor(235, 235, 245, 153), QColor(0x63, 0xE6, 0xE2));
+    setColors(OverlayPalette::primaryText(true), OverlayPalette::secondaryLabel(true),
+              OverlayPalette::mint(true));
 }
 
 void TodoInputBox::setFocusedLook(bool focused) {

@@ -104,7 +104,7 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* pa
         updateTickScale();
     });
 
-    setColors(m_primaryText, QColor(0x63, 0xE6, 0xE2));
+    setColors(m_primaryText, OverlayPalette::mint(true));
     m_label->setText(item.text);
     updateTickScale();
 }
