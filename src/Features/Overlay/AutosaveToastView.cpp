@@ -1,5 +1,7 @@
 #include "Features/Overlay/AutosaveToastView.h"
 
+#include "Views/Style/OverlayPalette.h"
+
 #include <QApplication>
 #include <QPainter>
 
@@ -10,7 +12,6 @@ constexpr int horizontalPadding = 10;
 constexpr int verticalPadding = 6;
 constexpr int bottomMargin = 8;
 constexpr qreal cornerRadius = 8;
-const QColor systemGreen(52, 199, 89);
 } // namespace
 
 AutosaveToastView::AutosaveToastView(bool darkScheme, QWidget* parent) : QWidget(parent), m_dark(darkScheme) {
@@ -48,15 +49,16 @@ void AutosaveToastView::paintEvent(QPaintEvent*) {
     QRectF pill(0, 0, content.width(), content.height() - bottomMargin);
     pill.moveCenter(QPointF(width() / 2.0, (height() - bottomMargin) - pill.height() / 2.0));
     pill.moveBottom(height() - bottomMargin);
+    // A solid pill: nothing under the notice shows through its words.
+    painter.setPen(QPen(OverlayPalette::toastOutline(m_dark), 1));
+    painter.setBrush(OverlayPalette::toastFill(m_dark));
+    painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_dark ? QColor(40, 40, 44, qRound(0.7 * 255))
-                            : QColor(246, 246, 248, qRound(0.7 * 255)));
-    painter.drawRoundedRect(pill, cornerRadius, cornerRadius);
 
     // A green disc with a white tick.
     const QPointF symbolAt(pill.left() + horizontalPadding, pill.center().y() - symbolSize / 2.0);
     const QRectF disc(symbolAt, QSizeF(symbolSize, symbolSize));
-    painter.setBrush(systemGreen);
+    painter.setBrush(OverlayPalette::green(m_dark));
     painter.drawEllipse(disc);
     painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
@@ -65,7 +67,7 @@ void AutosaveToastView::paintEvent(QPaintEvent*) {
                          disc.topLeft() + QPointF(0.72, 0.37) * symbolSize};
     painter.drawPolyline(tick);
     painter.setFont(messageFont());
-    painter.setPen(m_dark ? QColor(255, 255, 255, qRound(0.9 * 255)) : QColor(0, 0, 0, qRound(0.9 * 255)));
+    painter.setPen(OverlayPalette::toastText(m_dark));
     const QRectF textRect(symbolAt.x() + symbolSize + spacing, pill.top(),
                           pill.right() - horizontalPadding - (symbolAt.x() + symbolSize + spacing),
                           pill.height());

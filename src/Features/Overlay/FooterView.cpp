@@ -1,5 +1,6 @@
 #include "Features/Overlay/FooterView.h"
 
+#include "Views/Controls/HintRow.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
@@ -26,29 +27,29 @@ QFont footerFont(int pixelSize) {
 } // namespace
 
 FooterView::FooterView(bool darkScheme, QWidget* parent) : QWidget(parent), m_dark(darkScheme) {
-    auto* row = new QHBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
     // 4 points above and below, plus room for the underline that hangs below the row.
-    row->setContentsMargins(2, 4, 2, 4 + underlineHeight);
-    row->setSpacing(14);
-    m_inset = new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
-    row->addSpacerItem(m_inset);
-    const QStringList texts = {
+    layout->setContentsMargins(2, 4, 2, 4 + underlineHeight);
+    m_row = new HintRow(this);
+    m_row->setSpacing(14);
+    layout->addWidget(m_row);
+    const QStringList hints = {
         hint(Qt::CTRL | Qt::ALT | Qt::Key_N, QStringLiteral("toggle")),
-        QStringLiteral("•"),
         hint(Qt::CTRL | Qt::Key_Return, QStringLiteral("save")),
-        QStringLiteral("•"),
         hint(Qt::CTRL | Qt::Key_Slash, QStringLiteral("shortcuts")),
-        QStringLiteral("•"),
         QStringLiteral("Esc close"),
     };
-    for (const QString& text : texts) {
+    const auto makeLabel = [this](const QString& text, int pixelSize) {
         auto* label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
-        label->setFont(footerFont(text == QStringLiteral("•") ? 10 : 12));
-        row->addWidget(label, 0, Qt::AlignVCenter);
+        label->setFont(footerFont(pixelSize));
         m_labels.append(label);
+        return label;
+    };
+    for (const QString& text : hints) {
+        QLabel* bullet = m_labels.isEmpty() ? nullptr : makeLabel(QStringLiteral("•"), 10);
+        m_row->addHint(makeLabel(text, 12), bullet);
     }
-    row->addStretch(1);
     updateColours();
 }
 
@@ -65,8 +66,8 @@ void FooterView::setDarkScheme(bool dark) {
 }
 
 void FooterView::setInset(int inset) {
-    m_inset->changeSize(std::max(0, inset), 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
-    layout()->invalidate();
+    m_row->setContentsMargins(std::max(0, inset), 0, 0, 0);
+    m_row->updateGeometry();
     update();
 }
 
@@ -85,7 +86,9 @@ void FooterView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(OverlayPalette::withAlpha(OverlayPalette::mint(m_dark), 0.25));
-    const qreal left = m_labels.isEmpty() ? 0 : m_labels.first()->x() - layout()->contentsMargins().left();
+    const qreal left = m_labels.isEmpty()
+                           ? 0
+                           : m_labels.first()->mapTo(this, QPoint()).x() - layout()->contentsMargins().left();
     const QRectF underline(left, height() - underlineHeight, underlineWidth, underlineHeight);
     painter.drawRoundedRect(underline, underlineHeight / 2.0, underlineHeight / 2.0);
 }

@@ -2,11 +2,12 @@
 
 #include <QWidget>
 
+class HintRow;
 class QLabel;
-class QSpacerItem;
 
 // The bottom row of the notes page: a fixed line of keyboard hints with a short mint underline.
-// The hints are fixed texts; they do not follow a re-recorded global shortcut.
+// The hints are fixed texts; they do not follow a re-recorded global shortcut. On a narrow panel
+// the hints that do not fit are left out whole, from the last one back; none is ever cut.
 class FooterView : public QWidget {
     Q_OBJECT
 public:
@@ -15,11 +16,12 @@ public:
     explicit FooterView(bool darkScheme = true, QWidget* parent = nullptr);
 
     void setDarkScheme(bool dark);
-    // Room before the first hint, given up first when the panel is narrow; the underline starts
-    // under the first hint.
+    // Room before the first hint, kept at every width; the underline starts under the first hint.
     void setInset(int inset);
     // The hint texts in order, bullets included.
     QStringList texts() const;
+    // The labels of the hints and bullets, in order.
+    QList<QLabel*> labels() const { return m_labels; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +30,6 @@ private:
     void updateColours();
 
     bool m_dark = true;
+    HintRow* m_row = nullptr;
     QList<QLabel*> m_labels;
-    QSpacerItem* m_inset = nullptr;
 };

@@ -135,6 +135,7 @@ void OverlayView::buildNotesSurface(bool dark) {
 
     delete m_toastLayer;
     m_toastLayer = new ToastLayer(m_controller->toasts(), dark, this);
+    m_toastLayer->keepClearOf(m_notesSurface->footer());
     m_toastLayer->setGeometry(rect());
     m_toastLayer->setVisible(m_shownMode == OverlayMode::notes);
     m_toastLayer->raise();
@@ -266,9 +267,10 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:
         if (m_context.screenshots)
-            return new ScreenshotHistoryView(
-                {*m_context.screenshots, m_context.clock, m_context.center, m_context.defaults}, dismiss,
-                m_content);
+            return new ScreenshotHistoryView({*m_context.screenshots, m_context.clock, m_context.center,
+                                              m_context.defaults,
+                                              [this] { m_controller->switchTo(OverlayMode::settings); }},
+                                             dismiss, m_content);
         return new PlaceholderPage(QStringLiteral("Screenshots"), dismiss, m_content);
     case OverlayMode::notes:
         break;

@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/AutosaveToastView.h"
 #include "Views/Animation/WidgetTransition.h"
+#include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"
 
 #include <QEvent>
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,19 +21,21 @@ struct ToastLook {
     QString text;
 };
 
-ToastLook lookOf(ToastModel::Toast toast) {
+ToastLook lookOf(ToastModel::Toast toast, bool dark) {
     switch (toast) {
     case ToastModel::Toast::saved:
-        return {QStringLiteral("checkmark.circle.fill"), QColor(52, 199, 89), QStringLiteral("Saved")};
+        return {QStringLiteral("checkmark.circle.fill"), OverlayPalette::green(dark),
+                QStringLiteral("Saved")};
     case ToastModel::Toast::copied:
-        return {QStringLiteral("square.on.square.fill"), QColor(0, 122, 255), QStringLiteral("Copied")};
+        return {QStringLiteral("square.on.square.fill"), OverlayPalette::blue(dark),
+                QStringLiteral("Copied")};
     case ToastModel::Toast::deleted:
-        return {QStringLiteral("trash.fill"), QColor(255, 59, 48), QStringLiteral("Deleted")};
+        return {QStringLiteral("trash.fill"), OverlayPalette::red(dark), QStringLiteral("Deleted")};
     case ToastModel::Toast::pinned:
-        return {QStringLiteral("pin.fill"), QColor(255, 204, 0), QStringLiteral("Pinned")};
+        return {QStringLiteral("pin.fill"), OverlayPalette::yellow(dark), QStringLiteral("Pinned")};
     case ToastModel::Toast::recognitionNotice:
         // Its text is the model's, set each time it shows.
-        return {QStringLiteral("exclamationmark.triangle.fill"), QColor(255, 149, 0), {}};
+        return {QStringLiteral("exclamationmark.triangle.fill"), OverlayPalette::orange(dark), {}};
     case ToastModel::Toast::autosaveNotice:
         break; // a view of its own (AutosaveToastView)
     }
@@ -57,7 +62,7 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
     : QWidget(parent), m_model(model), m_darkScheme(darkScheme) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_transition = new WidgetTransition(this);
-    const QColor textColor = darkScheme ? QColor(255, 255, 255, qRound(0.9 * 255)) : QColor(0, 0, 0, 230);
+    const QColor textColor = OverlayPalette::toastText(darkScheme);
     for (ToastModel::Toast toast : allToasts) {
         if (toast == ToastModel::Toast::autosaveNotice) {
             auto* notice = new AutosaveToastView(darkScheme, this);
@@ -65,7 +70,7 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
             m_toasts[static_cast<size_t>(toast)] = notice;
             continue;
         }
-        const ToastLook look = lookOf(toast);
+        const ToastLook look = lookOf(toast, darkScheme);
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setText(look.text);
@@ -109,6 +114,23 @@ ToastLayer::ToastLayer(ToastModel& model, bool darkScheme, QWidget* parent)
     });
 }
 
+void ToastLayer::keepClearOf(QWidget* footer) {
+    if (m_footer)
+        m_footer->removeEventFilter(this);
+    m_footer = footer;
+    if (footer)
+        footer->installEventFilter(this);
+    layoutToasts();
+}
+
+int ToastLayer::restingLine() const {
+    // The toasts rest on the footer's top edge, so its hints never show under them.
+    if (!m_footer || !m_footer->isVisible() || !parentWidget() || !parentWidget()->isAncestorOf(m_footer))
+        return height();
+    const QPoint top = mapFrom(parentWidget(), m_footer->mapTo(parentWidget(), QPoint(0, 0)));
+    return std::clamp(top.y(), 0, height());
+}
+
 QWidget* ToastLayer::toastWidget(ToastModel::Toast toast) const {
     return m_toasts[static_cast<size_t>(toast)];
 }
@@ -119,20 +141,21 @@ void ToastLayer::resizeEvent(QResizeEvent* event) {
 }
 
 void ToastLayer::layoutToasts() {
+    const int bottom = restingLine();
     for (ToastModel::Toast toast : allToasts) {
         QWidget* widget = toastWidget(toast);
         const QSize size = widget->sizeHint();
         QPoint origin;
         switch (toast) {
         case ToastModel::Toast::saved:
-            origin = QPoint(width() - size.width() - 10, height() - size.height() - 10);
+            origin = QPoint(width() - size.width() - 10, bottom - size.height() - 10);
             break;
         case ToastModel::Toast::autosaveNotice:
         case ToastModel::Toast::recognitionNotice:
-            origin = QPoint((width() - size.width()) / 2, height() - size.height() - 8);
+            origin = QPoint((width() - size.width()) / 2, bottom - size.height() - 8);
             break;
         default:
-            origin = QPoint(width() - size.width() - 12, height() - size.height() - 8);
+            origin = QPoint(width() - size.width() - 12, bottom - size.height() - 8);
             break;
         }
         widget->setGeometry(QRect(origin, size));
@@ -140,6 +163,19 @@ void ToastLayer::layoutToasts() {
 }
 
 bool ToastLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_footer) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            layoutToasts();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     // Each toast paints its own capsule behind its text.
     if (event->type() == QEvent::Paint) {
         auto* label = static_cast<QLabel*>(watched);
@@ -149,8 +185,8 @@ bool ToastLayer::eventFilter(QObject* watched, QEvent* event) {
         const qreal radius = box.height() / 2;
         QPainterPath shape;
         shape.addRoundedRect(box, radius, radius);
-        painter.fillPath(shape, m_darkScheme ? QColor(40, 40, 44, 215) : QColor(245, 245, 247, 225));
-        painter.setPen(QPen(m_darkScheme ? QColor(255, 255, 255, 38) : QColor(0, 0, 0, 26), 1));
+        painter.fillPath(shape, OverlayPalette::toastFill(m_darkScheme));
+        painter.setPen(QPen(OverlayPalette::toastOutline(m_darkScheme), 1));
         painter.drawPath(shape);
         const QPixmap symbol = label->property(symbolProperty).value<QPixmap>();
         if (!symbol.isNull())

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr QSize initialPanelSize(480, 640);
-// Never lower than a saved frame may be, so every frame the user can make is kept.
-constexpr QSize minimumPanelSize(OverlayFrame::minimumWidth, OverlayFrame::minimumSavedHeight);
 // Moves and live resizes arrive as streams of events; the frame is written once they settle.
 constexpr int frameSaveDelayMs = 250;
 

@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/OverlayPanel.h"
 #include "Services/Overlay/KeyPanel.h"
+#include "Services/Overlay/OverlayFrame.h"
 #include "Services/Overlay/PanelPopupAppearance.h"
 #include "Views/Glass/GlassBackgroundView.h"
 
@@ -9,6 +10,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -85,6 +87,9 @@ public:
     QWidget* rootView() const;
 
     static constexpr double defaultCornerRadius = 16.0;
+    // The smallest the user can make the glass; never lower than a saved frame may be, so every
+    // frame the user can make is kept. Every page is laid out to fit it.
+    static constexpr QSize minimumPanelSize{OverlayFrame::minimumWidth, OverlayFrame::minimumSavedHeight};
     static constexpr int focusRetryMs = 50;
 
 Q_SIGNALS:

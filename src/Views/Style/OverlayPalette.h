@@ -74,6 +74,39 @@ inline QColor red(bool dark) {
 inline QColor green(bool dark) {
     return dark ? QColor(0x30, 0xD1, 0x58) : QColor(0x34, 0xC7, 0x59);
 }
+// The outline of a menu opened over the panel: a clear edge against the windows around it.
+inline QColor popupOutline(bool dark) {
+    return dark ? QColor(150, 150, 156) : QColor(150, 150, 154);
+}
+
+// The strip under a search field, faintly lighter than the glass.
+inline QColor searchFieldFill(bool dark) {
+    return QColor(255, 255, 255, dark ? 23 : 46);
+}
+
+// Warnings.
+inline QColor orange(bool dark) {
+    return dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xFF, 0x95, 0x00);
+}
+
+// Copying.
+inline QColor blue(bool dark) {
+    return dark ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF);
+}
+
+// The pill of a toast or notice: solid, so that whatever lies under it (the footer's hints, a
+// note's text) never shows through its words.
+inline QColor toastFill(bool dark) {
+    return dark ? QColor(40, 40, 44) : QColor(245, 245, 247);
+}
+inline QColor toastOutline(bool dark) {
+    return dark ? QColor(255, 255, 255, 38) : QColor(0, 0, 0, 26);
+}
+inline QColor toastText(bool dark) {
+    QColor color = primaryText(dark);
+    color.setAlphaF(0.9f);
+    return color;
+}
 
 inline QColor withAlpha(QColor color, qreal alpha) {
     color.setAlphaF(alpha);

@@ -20,6 +20,7 @@
 #include "Views/Editor/RichTextEditor.h"
 #include "Views/Glass/GlassBackgroundView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -210,8 +211,8 @@ void OverlayViewTest::pagesAreBuiltWithTheirCloseActions() {
     OverlayView& view = show({mode});
     QWidget* page = view.currentPage();
     QVERIFY(page != view.notesSurface());
-    QToolButton* close = nullptr;
-    for (QToolButton* button : page->findChildren<QToolButton*>()) {
+    QAbstractButton* close = nullptr;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
         if (button->accessibleName() == QLatin1String("Close") || button->toolTip() == QLatin1String("Close"))
             close = button;
     }
@@ -317,9 +318,9 @@ void OverlayViewTest::footerHintsStandInFromTheGlassEdge() {
     const int hint = footer->findChild<QLabel*>()->mapTo(&view, QPoint()).x();
     const int button = toolbar->openNotesButton()->mapTo(&view, QPoint()).x();
     QVERIFY2(hint >= button, qPrintable(QStringLiteral("hint at %1, button at %2").arg(hint).arg(button)));
-    // On a narrow panel the room before the hints goes first: the footer asks for no more width.
-    const FooterView plain(true);
-    QCOMPARE(footer->minimumSizeHint().width(), plain.minimumSizeHint().width());
+    // On a narrow panel hints are left out whole and the room before them stays: the footer asks
+    // for no more width than that room.
+    QVERIFY(footer->minimumSizeHint().width() <= NotesSurface::footerInset + 4);
 }
 
 // Typing stores the draft and its note in the settings; the glass under the whole panel is not

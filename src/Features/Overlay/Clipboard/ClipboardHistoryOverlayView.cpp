@@ -6,7 +6,10 @@
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Controls/HintRow.h"
+#include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageFrame.h"
+#include "Views/Controls/PageHeader.h"
 #include "Views/Gestures/PressHoldSwipe.h"
 #include "Views/Style/OverlayPalette.h"
 
@@ -116,23 +119,10 @@ void ClipboardHistoryOverlayView::buildUi() {
 }
 
 QWidget* ClipboardHistoryOverlayView::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(28, 24, 28, 16);
-    m_title = label(QStringLiteral("Clipboard History"), NoteListStyle::font(22, QFont::Bold), header);
-    row->addWidget(m_title, 0, Qt::AlignTop);
-    row->addStretch(1);
-    m_closeButton = new FlatIconButton(header);
-    m_closeButton->setAutoRaise(true);
-    m_closeButton->setFocusPolicy(Qt::NoFocus);
-    m_closeButton->setIconSize(QSize(22, 22));
-    m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_closeButton->setToolTip(QStringLiteral("Close"));
-    m_closeButton->setAccessibleName(QStringLiteral("Close"));
-    m_closeButton->installEventFilter(this);
-    connect(m_closeButton, &QToolButton::clicked, m_model, &ClipboardPageModel::close);
-    row->addWidget(m_closeButton, 0, Qt::AlignTop);
-    return header;
+    m_header = new PageHeader(QStringLiteral("Clipboard History"), this);
+    m_closeButton = m_header->closeButton();
+    connect(m_header, &PageHeader::closeRequested, m_model, &ClipboardPageModel::close);
+    return m_header;
 }
 
 QWidget* ClipboardHistoryOverlayView::buildEmptyState() {
@@ -159,7 +149,10 @@ QWidget* ClipboardHistoryOverlayView::buildFooter() {
     m_footer = new QWidget(this);
     auto* row = new QHBoxLayout(m_footer);
     row->setContentsMargins(28, 12, 28, 16);
-    row->setSpacing(8);
+    // Hints that do not fit the panel's width are left out whole, never cut.
+    auto* hintRow = new HintRow(m_footer);
+    hintRow->setSpacing(8);
+    row->addWidget(hintRow);
     const QList<std::pair<QString, QString>> hints = {
         {QStringLiteral("Click to copy"), QStringLiteral("cursorarrow.click")},
         {QStringLiteral("Hold to expand"), QStringLiteral("hand.tap")},
@@ -167,24 +160,25 @@ QWidget* ClipboardHistoryOverlayView::buildFooter() {
         {QStringLiteral("Swipe right to save"), QStringLiteral("arrow.right")},
     };
     for (const auto& [text, symbol] : hints) {
-        auto* symbolLabel = new QLabel(m_footer);
-        symbolLabel->setProperty("symbol", symbol);
-        auto* textLabel = label(text, NoteListStyle::font(10, QFont::Medium), m_footer);
-        auto* pair = new QHBoxLayout();
+        auto* hint = new QWidget(hintRow);
+        auto* pair = new QHBoxLayout(hint);
+        pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(4);
+        auto* symbolLabel = new QLabel(hint);
+        symbolLabel->setProperty("symbol", symbol);
+        auto* textLabel = label(text, NoteListStyle::font(10, QFont::Medium), hint);
         pair->addWidget(symbolLabel);
         pair->addWidget(textLabel);
-        row->addLayout(pair);
+        hintRow->addHint(hint);
         m_hints.append(std::make_pair(symbolLabel, textLabel));
     }
-    row->addStretch(1);
     return m_footer;
 }
 
 void ClipboardHistoryOverlayView::restyle() {
     const QColor primary = NoteListStyle::primaryColor(m_dark);
     const qreal ratio = devicePixelRatioF();
-    m_title->setStyleSheet(colourStyle(primary));
+    m_header->setColors(primary, NoteListStyle::mint(m_dark));
     m_divider->setStyleSheet(
         QStringLiteral("background: %1;")
             .arg(OverlayPalette::scaledAlpha(primary, m_dark ? 0.2 : 0.15).name(QColor::HexArgb)));
@@ -199,16 +193,6 @@ void ClipboardHistoryOverlayView::restyle() {
             NoteListStyle::symbolPixmap(symbol->property("symbol").toString(), QSize(11, 11), hint, ratio));
         text->setStyleSheet(colourStyle(hint));
     }
-    refreshCloseIcon();
-}
-
-void ClipboardHistoryOverlayView::refreshCloseIcon() {
-    const QColor colour = m_closeHovered
-                              ? NoteListStyle::mint(m_dark)
-                              : OverlayPalette::scaledAlpha(NoteListStyle::primaryColor(m_dark), 0.7);
-    const int size = m_closeHovered ? 22 : 20;
-    m_closeButton->setIcon(QIcon(NoteListStyle::symbolPixmap(
-        QStringLiteral("xmark.circle.fill"), QSize(size, size), colour, devicePixelRatioF())));
 }
 
 void ClipboardHistoryOverlayView::refreshEmptyState() {
@@ -235,8 +219,6 @@ void ClipboardHistoryOverlayView::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     m_model->appear();
-    m_closeHovered = false;
-    refreshCloseIcon();
     m_panel.enableWindowInteraction();
     m_panel.requestFocus();
     setFocus(Qt::OtherFocusReason);
@@ -269,10 +251,6 @@ void ClipboardHistoryOverlayView::keyPressEvent(QKeyEvent* event) {
 bool ClipboardHistoryOverlayView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_list->viewport() && handleMouse(event))
         return true;
-    if (watched == m_closeButton && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        m_closeHovered = event->type() == QEvent::Enter;
-        refreshCloseIcon();
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -15,6 +15,8 @@ class NoteStore;
 class OverlayPanel;
 class Pasteboard;
 class PressHoldSwipe;
+class PageCloseButton;
+class PageHeader;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -51,7 +53,7 @@ public:
     QListView* list() const { return m_list; }
     QWidget* emptyState() const { return m_empty; }
     QWidget* footer() const { return m_footer; }
-    QToolButton* closeButton() const { return m_closeButton; }
+    PageCloseButton* closeButton() const { return m_closeButton; }
     // The card being pressed and how far it is pushed sideways now.
     QUuid activeId() const { return m_activeId; }
     double activeOffset() const { return m_offset; }
@@ -69,7 +71,6 @@ private:
     QWidget* buildFooter();
     void restyle();
     void refreshEmptyState();
-    void refreshCloseIcon();
     void scrollToRow(int row);
     bool handleMouse(QEvent* event);
     void setOffset(double offset);
@@ -82,10 +83,9 @@ private:
     PressHoldSwipe* m_gesture = nullptr;
     ClipboardRowDelegate* m_delegate = nullptr;
     bool m_dark = true;
-    bool m_closeHovered = false;
 
-    QLabel* m_title = nullptr;
-    QToolButton* m_closeButton = nullptr;
+    PageHeader* m_header = nullptr;
+    PageCloseButton* m_closeButton = nullptr;
     QWidget* m_divider = nullptr;
     QStackedWidget* m_stack = nullptr;
     QListView* m_list = nullptr;

@@ -13,6 +13,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr qreal padding = 10;
@@ -23,9 +24,6 @@ constexpr qreal timeWidth = 72;
 constexpr qreal lineSpacing = 2;
 constexpr int compactLines = 3;
 constexpr qreal baseFontSize = 13;
-constexpr qreal labelPadding = 12;
-constexpr qreal labelSpacing = 6;
-constexpr qreal labelSymbolSize = 12;
 // Beyond this many characters a text is measured and drawn only in part while compact.
 constexpr qsizetype compactCharacters = 600;
 
@@ -44,10 +42,6 @@ QFont labelFont() {
 
 QString oneLine(QString text) {
     return text.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
-}
-
-QColor blue(bool dark) {
-    return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
 }
 
 // The lines a preview takes at this width, at most two.
@@ -270,27 +264,12 @@ void ClipboardRowDelegate::paintText(QPainter* painter, const QRectF& rect, cons
 }
 
 void ClipboardRowDelegate::paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const {
-    const QRectF area = row.adjusted(labelPadding, 0, -labelPadding, 0);
-    const QFontMetricsF metrics(labelFont());
-    const QColor text = dark ? QColor(255, 255, 255, 204) : NoteListStyle::secondaryColor(false);
-    painter->save();
-    painter->setFont(labelFont());
-    painter->setPen(text);
-    const qreal centreY = area.center().y();
-    if (offset < 0) {
-        painter->setOpacity(std::min(-offset / swipeThreshold, 1.0));
-        const QRectF symbol(area.left(), centreY - labelSymbolSize / 2, labelSymbolSize, labelSymbolSize);
-        NoteListStyle::paintSymbol(painter, symbol, QStringLiteral("pin.fill"), NoteListStyle::yellow(dark));
-        painter->drawText(QRectF(symbol.right() + labelSpacing, area.top(), area.width(), area.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pin"));
-    } else {
-        painter->setOpacity(std::min(offset / swipeThreshold, 1.0));
-        const QRectF symbol(area.right() - labelSymbolSize, centreY - labelSymbolSize / 2, labelSymbolSize,
-                            labelSymbolSize);
-        NoteListStyle::paintSymbol(painter, symbol, QStringLiteral("square.and.arrow.down.fill"), blue(dark));
-        const qreal width = metrics.horizontalAdvance(QStringLiteral("Save"));
-        painter->drawText(QRectF(symbol.left() - labelSpacing - width, area.top(), width, area.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Save"));
-    }
-    painter->restore();
+    const double opacity = std::min(std::abs(offset) / swipeThreshold, 1.0);
+    const NoteListStyle::SwipeAction action =
+        offset < 0 ? NoteListStyle::SwipeAction{QStringLiteral("pin.fill"), NoteListStyle::yellow(dark),
+                                                QStringLiteral("Pin")}
+                   : NoteListStyle::SwipeAction{QStringLiteral("square.and.arrow.down.fill"),
+                                                OverlayPalette::blue(dark), QStringLiteral("Save")};
+    NoteListStyle::paintSwipeLabel(painter, row, offset, opacity, action, labelFont(),
+                                   NoteListStyle::swipeLabelText(dark));
 }

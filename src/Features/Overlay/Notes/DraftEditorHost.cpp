@@ -28,7 +28,7 @@ constexpr int cornerRadius = 12;
 DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& center, bool darkScheme,
                                  QWidget* parent)
     : QWidget(parent), m_draft(draft), m_darkScheme(darkScheme) {
-    setMinimumSize(minimumCardWidth, minimumCardHeight);
+    setMinimumHeight(minimumCardHeight);
     const QColor textColor = darkScheme ? Qt::white : Qt::black;
 
     m_editor = new RichTextEditor(this);

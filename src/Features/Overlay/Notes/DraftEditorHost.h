@@ -14,7 +14,8 @@ class QToolButton;
 class DraftEditorHost : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int minimumCardWidth = 460;
+    // The card is as wide as the panel allows (it follows the panel down to its narrowest) and at
+    // least this high.
     static constexpr int minimumCardHeight = 220;
 
     DraftEditorHost(DraftController& draft, NotificationCenter& center, bool darkScheme,

@@ -238,6 +238,6 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 void ExplorerNoteDelegate::paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const {
     const double pin = offset < 0 ? std::min(-offset / m_threshold, 1.0) : 0.0;
     const double remove = offset > 0 ? std::min(offset / m_threshold, 1.0) : 0.0;
-    NoteListStyle::paintSwipeLabels(painter, row, pin, remove, labelFont(),
+    NoteListStyle::paintSwipeLabels(painter, row, offset, pin, remove, labelFont(),
                                     NoteListStyle::secondaryColor(dark), dark);
 }

@@ -35,6 +35,10 @@ QColor red(bool dark) {
     return OverlayPalette::red(dark);
 }
 
+QColor swipeLabelText(bool dark) {
+    return dark ? OverlayPalette::withAlpha(OverlayPalette::primaryText(true), 0.8) : secondaryColor(false);
+}
+
 QFont font(qreal pixelSize, QFont::Weight weight, bool monospaced) {
     QFont result = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QApplication::font();
     result.setPixelSize(qMax(1, qRound(pixelSize)));
@@ -56,37 +60,60 @@ void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, con
         QPointF(rect.center().x() - drawn.width() / 2, rect.center().y() - drawn.height() / 2), pixmap);
 }
 
-void paintSwipeLabels(QPainter* painter, const QRectF& row, double pinOpacity, double deleteOpacity,
-                      const QFont& font, const QColor& text, bool dark) {
-    constexpr qreal padding = 12;
-    constexpr qreal spacing = 6;
-    constexpr qreal symbolSize = 12;
-    if (pinOpacity <= 0 && deleteOpacity <= 0)
+namespace {
+constexpr qreal swipeSymbolSize = 12;
+constexpr qreal swipeSpacing = 6;
+// Between the label and the card's edge.
+constexpr qreal swipeGap = 8;
+} // namespace
+
+QRectF swipeLabelRect(const QRectF& row, qreal offset, const QString& text, const QFont& font) {
+    if (offset == 0)
+        return {};
+    const qreal width = swipeSymbolSize + swipeSpacing + QFontMetricsF(font).horizontalAdvance(text);
+    const qreal left = offset > 0 ? row.left() + offset - swipeGap - width : row.right() + offset + swipeGap;
+    return {left, row.top(), width, row.height()};
+}
+
+void paintSwipeLabel(QPainter* painter, const QRectF& row, qreal offset, double opacity,
+                     const SwipeAction& action, const QFont& font, const QColor& text) {
+    if (opacity <= 0 || offset == 0)
         return;
-    const QRectF area = row.adjusted(padding, 0, -padding, 0);
+    const QRectF label = swipeLabelRect(row, offset, action.text, font);
+    // Only the strip the card has uncovered.
+    const QRectF strip = offset > 0 ? QRectF(row.left(), row.top(), offset, row.height())
+                                    : QRectF(row.right() + offset, row.top(), -offset, row.height());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    painter->setClipRect(strip, Qt::IntersectClip);
+    painter->setOpacity(painter->opacity() * opacity);
     painter->setFont(font);
-    if (pinOpacity > 0) {
-        painter->setOpacity(pinOpacity);
-        const QRectF symbol(area.left(), area.center().y() - symbolSize / 2, symbolSize, symbolSize);
-        paintSymbol(painter, symbol, QStringLiteral("pin.fill"), yellow(dark));
-        painter->setPen(text);
-        painter->drawText(QRectF(symbol.right() + spacing, area.top(), area.width(), area.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pin"));
-    }
-    if (deleteOpacity > 0) {
-        painter->setOpacity(deleteOpacity);
-        const QRectF symbol(area.right() - symbolSize, area.center().y() - symbolSize / 2, symbolSize,
-                            symbolSize);
-        paintSymbol(painter, symbol, QStringLiteral("trash.fill"), red(dark));
-        painter->setPen(text);
-        const QString label = QStringLiteral("Delete");
-        const qreal width = QFontMetricsF(font).horizontalAdvance(label);
-        painter->drawText(QRectF(symbol.left() - spacing - width, area.top(), width, area.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, label);
+    painter->setPen(text);
+    const qreal symbolTop = label.center().y() - swipeSymbolSize / 2;
+    const qreal textWidth = label.width() - swipeSymbolSize - swipeSpacing;
+    if (offset > 0) {
+        painter->drawText(QRectF(label.left(), label.top(), textWidth, label.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, action.text);
+        paintSymbol(painter,
+                    QRectF(label.right() - swipeSymbolSize, symbolTop, swipeSymbolSize, swipeSymbolSize),
+                    action.symbol, action.symbolColor);
+    } else {
+        paintSymbol(painter, QRectF(label.left(), symbolTop, swipeSymbolSize, swipeSymbolSize), action.symbol,
+                    action.symbolColor);
+        painter->drawText(QRectF(label.right() - textWidth, label.top(), textWidth, label.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, action.text);
     }
     painter->restore();
+}
+
+void paintSwipeLabels(QPainter* painter, const QRectF& row, qreal offset, double pinOpacity,
+                      double deleteOpacity, const QFont& font, const QColor& text, bool dark) {
+    if (offset < 0)
+        paintSwipeLabel(painter, row, offset, pinOpacity,
+                        {QStringLiteral("pin.fill"), yellow(dark), QStringLiteral("Pin")}, font, text);
+    else if (offset > 0)
+        paintSwipeLabel(painter, row, offset, deleteOpacity,
+                        {QStringLiteral("trash.fill"), red(dark), QStringLiteral("Delete")}, font, text);
 }
 
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark) {

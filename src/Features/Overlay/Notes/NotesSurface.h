@@ -51,6 +51,7 @@ public:
     void setHeader(QWidget* header);
     void setToolbar(QWidget* toolbar);
     void setFooter(QWidget* footer);
+    QWidget* footer() const { return m_footer; }
 
 private:
     void showExplorer(bool shown);

@@ -111,9 +111,9 @@ void RecentNoteRow::placeCard() {
 void RecentNoteRow::paintEvent(QPaintEvent*) {
     const bool dark = m_dark;
     QPainter painter(this);
-    NoteListStyle::paintSwipeLabels(
-        &painter, QRectF(restCardRect()), pinLabelOpacity(), deleteLabelOpacity(), labelFont(),
-        dark ? QColor(255, 255, 255, 204) : NoteListStyle::secondaryColor(false), dark);
+    NoteListStyle::paintSwipeLabels(&painter, QRectF(restCardRect()), m_swipe->offset(), pinLabelOpacity(),
+                                    deleteLabelOpacity(), labelFont(), NoteListStyle::swipeLabelText(dark),
+                                    dark);
 }
 
 void RecentNoteRow::mousePressEvent(QMouseEvent* event) {

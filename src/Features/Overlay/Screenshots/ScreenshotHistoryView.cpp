@@ -7,7 +7,11 @@
 #include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Animation/WidgetTransition.h"
+#include "Views/Controls/EmptyState.h"
+#include "Views/Controls/HintRow.h"
+#include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageFrame.h"
+#include "Views/Controls/PageHeader.h"
 #include "Views/Style/AppearanceMode.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
@@ -25,7 +29,7 @@
 namespace {
 
 constexpr int previewMs = 300;
-constexpr int sideMargin = 28;
+constexpr int sideMargin = PageHeader::sideMargin;
 
 void setTextColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
@@ -41,65 +45,10 @@ QLabel* textLabel(const QString& text, int size, QFont::Weight weight, QWidget* 
 
 } // namespace
 
-// "xmark.circle.fill" that turns mint and grows by a tenth while the pointer is over it.
-class ScreenshotCloseButton : public QWidget {
-public:
-    static constexpr int side = 24;
-
-    ScreenshotCloseButton(std::function<void()> onPress, QWidget* parent)
-        : QWidget(parent), m_onPress(std::move(onPress)) {
-        setFixedSize(side, side);
-        setAttribute(Qt::WA_Hover);
-        setAccessibleName(QStringLiteral("Close"));
-        m_hover = new QVariantAnimation(this);
-        m_hover->setDuration(150);
-        m_hover->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_hover, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            m_level = value.toDouble();
-            update();
-        });
-    }
-    void setColors(const QColor& rest, const QColor& hover) {
-        m_rest = rest;
-        m_hoverColor = hover;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QColor color = ScreenshotLook::mix(m_rest, m_hoverColor, m_level);
-        const double size = 20.0 * (1.0 + 0.1 * m_level);
-        const QPixmap symbol =
-            ScreenshotLook::symbol(QStringLiteral("xmark.circle.fill"), 22, color, devicePixelRatioF());
-        const QRectF target((side - size) / 2.0, (side - size) / 2.0, size, size);
-        painter.drawPixmap(target, symbol, QRectF(symbol.rect()));
-    }
-    void enterEvent(QEnterEvent*) override { animate(1.0); }
-    void leaveEvent(QEvent*) override { animate(0.0); }
-    void mouseReleaseEvent(QMouseEvent*) override {
-        if (underMouse() && m_onPress)
-            m_onPress();
-    }
-
-private:
-    void animate(double to) {
-        m_hover->stop();
-        m_hover->setStartValue(m_level);
-        m_hover->setEndValue(to);
-        m_hover->start();
-    }
-    std::function<void()> m_onPress;
-    QVariantAnimation* m_hover = nullptr;
-    double m_level = 0.0;
-    QColor m_rest = Qt::white;
-    QColor m_hoverColor = Qt::cyan;
-};
-
 ScreenshotHistoryView::ScreenshotHistoryView(Dependencies dependencies, std::function<void()> onClose,
                                              QWidget* parent)
-    : QWidget(parent), m_onClose(std::move(onClose)), m_defaults(dependencies.defaults) {
+    : QWidget(parent), m_onClose(std::move(onClose)), m_openSettings(std::move(dependencies.openSettings)),
+      m_defaults(dependencies.defaults) {
     m_model = new ScreenshotPageModel({dependencies.manager, dependencies.clock, dependencies.notifications},
                                       m_onClose, this);
 
@@ -141,48 +90,24 @@ ScreenshotHistoryView::~ScreenshotHistoryView() {
 }
 
 QWidget* ScreenshotHistoryView::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(sideMargin, 24, sideMargin, 12);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(6);
-    m_title = textLabel(QStringLiteral("Screenshots"), 22, QFont::Bold, header);
-    m_subtitle = textLabel(QStringLiteral("Your recent screenshots, captured automatically"), 13,
-                           QFont::Normal, header);
-    m_hint = textLabel(QStringLiteral("Screenshots appear here a few seconds after capture."), 11,
-                       QFont::Normal, header);
-    texts->addWidget(m_title);
-    texts->addWidget(m_subtitle);
-    texts->addWidget(m_hint);
-    row->addLayout(texts, 1);
-    m_close = new ScreenshotCloseButton(
-        [this] {
-            if (m_onClose)
-                m_onClose();
-        },
-        header);
-    row->addWidget(m_close, 0, Qt::AlignTop);
-    return header;
+    m_header = new PageHeader(QStringLiteral("Screenshots"), this);
+    m_subtitle = m_header->addLine(QStringLiteral("Your recent screenshots, captured automatically"), 13);
+    m_hint = m_header->addLine(QStringLiteral("Screenshots appear here a few seconds after capture."), 11);
+    connect(m_header, &PageHeader::closeRequested, this, [this] {
+        if (m_onClose)
+            m_onClose();
+    });
+    return m_header;
 }
 
 QWidget* ScreenshotHistoryView::buildStateBody() {
-    auto* state = new QWidget(this);
-    auto* column = new QVBoxLayout(state);
-    column->setContentsMargins(sideMargin, 40, sideMargin, 40);
-    column->setSpacing(12);
-    column->addStretch(1);
-    m_stateIcon = new QLabel(state);
-    m_stateIcon->setAlignment(Qt::AlignCenter);
-    m_stateTitle = textLabel(QString(), 14, QFont::Medium, state);
-    m_stateTitle->setAlignment(Qt::AlignCenter);
-    m_stateLine = textLabel(QString(), 12, QFont::Normal, state);
-    m_stateLine->setAlignment(Qt::AlignCenter);
-    m_stateLine->setWordWrap(true);
-    column->addWidget(m_stateIcon);
-    column->addWidget(m_stateTitle);
-    column->addWidget(m_stateLine);
-    column->addStretch(1);
-    return state;
+    m_state = new EmptyState(QStringLiteral("camera.viewfinder"), QString(), QString(), this);
+    // Switched off, the page's remedy is in the settings: a click on it goes there.
+    connect(m_state, &EmptyState::clicked, this, [this] {
+        if (m_openSettings && m_model->body() == ScreenshotPageModel::Body::Disabled)
+            m_openSettings();
+    });
+    return m_state;
 }
 
 QWidget* ScreenshotHistoryView::buildGrid() {
@@ -214,9 +139,12 @@ QWidget* ScreenshotHistoryView::buildGrid() {
 QWidget* ScreenshotHistoryView::buildFooter() {
     m_footer = new QWidget(this);
     auto* row = new QHBoxLayout(m_footer);
-    row->setContentsMargins(8, 10, 8, 10);
-    row->setSpacing(16);
-    row->addStretch(1);
+    row->setContentsMargins(sideMargin, 10, sideMargin, 10);
+    // Centred; hints that do not fit the panel's width are left out whole, never cut.
+    auto* hintRow = new HintRow(m_footer);
+    hintRow->setSpacing(16);
+    hintRow->setHorizontalAlignment(Qt::AlignHCenter);
+    row->addWidget(hintRow);
     const QList<std::pair<QString, QString>> hints = {
         {QStringLiteral("Hold to preview"), QStringLiteral("eye")},
         {QStringLiteral("Click to copy"), QStringLiteral("doc.on.doc")},
@@ -224,17 +152,18 @@ QWidget* ScreenshotHistoryView::buildFooter() {
         {QStringLiteral("→ Swipe to delete"), QStringLiteral("arrow.right")},
     };
     for (const auto& [title, symbol] : hints) {
-        auto* pair = new QHBoxLayout();
+        auto* hint = new QWidget(hintRow);
+        auto* pair = new QHBoxLayout(hint);
+        pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(4);
-        auto* icon = new QLabel(m_footer);
-        auto* text = textLabel(title, 10, QFont::Normal, m_footer);
+        auto* icon = new QLabel(hint);
+        auto* text = textLabel(title, 10, QFont::Normal, hint);
         pair->addWidget(icon);
         pair->addWidget(text);
-        row->addLayout(pair);
+        hintRow->addHint(hint);
         m_footerIcons.append({icon, symbol});
         m_footerTexts.append(text);
     }
-    row->addStretch(1);
     return m_footer;
 }
 
@@ -247,26 +176,39 @@ QList<ScreenshotCard*> ScreenshotHistoryView::cards() const {
     return ordered;
 }
 
+QLabel* ScreenshotHistoryView::stateTitle() const {
+    return m_state->titleLabel();
+}
+
+QLabel* ScreenshotHistoryView::stateLine() const {
+    return m_state->lineLabel();
+}
+
 QWidget* ScreenshotHistoryView::closeButton() const {
-    return m_close;
+    return m_header->closeButton();
 }
 
 void ScreenshotHistoryView::refreshBody() {
     switch (m_model->body()) {
     case ScreenshotPageModel::Body::Disabled:
-        m_stateTitle->setText(QStringLiteral("Screenshot History is disabled"));
-        m_stateLine->setText(QStringLiteral("Please turn it on in Settings"));
+        m_state->setTexts(QStringLiteral("camera.viewfinder"),
+                          QStringLiteral("Screenshot History is disabled"),
+                          QStringLiteral("Please turn it on in Settings"));
+        m_state->setClickable(bool(m_openSettings));
         m_body->setCurrentIndex(0);
         break;
     case ScreenshotPageModel::Body::Empty:
-        m_stateTitle->setText(QStringLiteral("No screenshots yet"));
-        m_stateLine->setText(QStringLiteral("Take a screenshot and it will appear here"));
+        m_state->setTexts(QStringLiteral("camera.viewfinder"), QStringLiteral("No screenshots yet"),
+                          QStringLiteral("Take a screenshot and it will appear here"));
+        m_state->setClickable(false);
         m_body->setCurrentIndex(0);
         break;
     case ScreenshotPageModel::Body::Grid:
         m_body->setCurrentIndex(1);
         break;
     }
+    // The gesture hints are for cards: without any, as the clipboard's page does, they are left out.
+    m_footer->setVisible(m_model->body() == ScreenshotPageModel::Body::Grid);
 }
 
 void ScreenshotHistoryView::refreshCards() {
@@ -350,18 +292,14 @@ void ScreenshotHistoryView::applyAppearance() {
 void ScreenshotHistoryView::restyle() {
     using OverlayPalette::withAlpha;
     const QColor primary = m_dark ? QColor(Qt::white) : QColor(Qt::black);
-    setTextColor(m_title, primary);
+    m_header->setColors(primary, OverlayPalette::mint(m_dark));
     setTextColor(m_subtitle, OverlayPalette::dimmedText(m_dark, 0.5));
     setTextColor(m_hint, OverlayPalette::dimmedText(m_dark, 0.35));
-    m_close->setColors(withAlpha(primary, 0.7), OverlayPalette::mint(m_dark));
     QPalette dividerPalette = m_divider->palette();
     dividerPalette.setColor(QPalette::Window, withAlpha(primary, m_dark ? 0.2 : 0.15));
     m_divider->setPalette(dividerPalette);
     const qreal ratio = devicePixelRatioF();
-    m_stateIcon->setPixmap(
-        ScreenshotLook::symbol(QStringLiteral("camera.viewfinder"), 32, withAlpha(primary, 0.25), ratio));
-    setTextColor(m_stateTitle, OverlayPalette::dimmedText(m_dark, 0.5));
-    setTextColor(m_stateLine, OverlayPalette::dimmedText(m_dark, 0.35));
+    m_state->setDarkScheme(m_dark);
     for (const auto& [icon, symbol] : std::as_const(m_footerIcons))
         icon->setPixmap(ScreenshotLook::symbol(symbol, 10, withAlpha(primary, 0.5), ratio));
     for (QLabel* text : std::as_const(m_footerTexts))

@@ -8,12 +8,13 @@
 #include <functional>
 
 class Defaults;
+class EmptyState;
+class PageHeader;
 class QGridLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class ScreenshotCard;
-class ScreenshotCloseButton;
 class ScreenshotPreview;
 class WidgetTransition;
 
@@ -30,6 +31,9 @@ public:
         Clock& clock;
         NotificationCenter& notifications;
         Defaults& defaults;
+        // Opens the settings page, where the history is switched on; a click on the switched-off
+        // page does it. None: the page only says where to go.
+        std::function<void()> openSettings = {};
     };
 
     ScreenshotHistoryView(Dependencies dependencies, std::function<void()> onClose,
@@ -40,8 +44,9 @@ public:
     QStackedWidget* body() const { return m_body; }
     QList<ScreenshotCard*> cards() const; // in display order
     ScreenshotPreview* preview() const { return m_preview; }
-    QLabel* stateTitle() const { return m_stateTitle; }
-    QLabel* stateLine() const { return m_stateLine; }
+    EmptyState* state() const { return m_state; }
+    QLabel* stateTitle() const;
+    QLabel* stateLine() const;
     QWidget* closeButton() const;
     QWidget* footer() const { return m_footer; }
     bool isDark() const { return m_dark; }
@@ -63,19 +68,17 @@ private:
     void restyle();
 
     std::function<void()> m_onClose;
+    std::function<void()> m_openSettings;
     Defaults& m_defaults;
     ScreenshotPageModel* m_model = nullptr;
     bool m_dark = true;
 
-    QLabel* m_title = nullptr;
+    PageHeader* m_header = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_hint = nullptr;
-    ScreenshotCloseButton* m_close = nullptr;
     QWidget* m_divider = nullptr;
     QStackedWidget* m_body = nullptr;
-    QLabel* m_stateIcon = nullptr;
-    QLabel* m_stateTitle = nullptr;
-    QLabel* m_stateLine = nullptr;
+    EmptyState* m_state = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_gridContent = nullptr;
     QGridLayout* m_grid = nullptr;

@@ -6,7 +6,9 @@
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageFrame.h"
+#include "Views/Controls/PageHeader.h"
 #include "Views/Glass/GlassBackgroundView.h"
 #include "Views/Style/OverlayPalette.h"
 
@@ -21,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kSidePadding = 28;
+constexpr int kSidePadding = PageHeader::sideMargin;
 }
 
 SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::function<void()> onClose,
@@ -86,36 +88,17 @@ SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::
 SettingsOverlayView::~SettingsOverlayView() = default;
 
 QWidget* SettingsOverlayView::buildHeader() {
-    auto* header = new QWidget(m_glass);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(kSidePadding, 24, kSidePadding, 16);
-
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(6);
-    auto* title = new QLabel(QStringLiteral("Settings"), header);
-    title->setProperty("role", QStringLiteral("title"));
-    title->setFont(SettingsLook::font(22, QFont::Bold));
-    auto* subtitle = new QLabel(QStringLiteral("Adjust how Brimwell behaves on your desktop"), header);
+    auto* header = new PageHeader(QStringLiteral("Settings"), m_glass);
+    header->titleLabel()->setProperty("role", QStringLiteral("title"));
+    QLabel* subtitle =
+        header->addLine(QStringLiteral("Adjust how Brimwell behaves on your desktop"), 13, QFont::Medium);
     subtitle->setProperty("role", QStringLiteral("subtitle"));
-    subtitle->setFont(SettingsLook::font(13, QFont::Medium));
-    subtitle->setWordWrap(true);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
-    row->addLayout(titles, 1);
-
-    m_closeButton = new FlatIconButton(header);
-    m_closeButton->setAutoRaise(true);
-    m_closeButton->setFocusPolicy(Qt::NoFocus);
-    m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_closeButton->setToolTip(QStringLiteral("Close"));
-    m_closeButton->setAccessibleName(QStringLiteral("Close"));
-    m_closeButton->setFixedSize(26, 26);
-    m_closeButton->installEventFilter(this);
-    connect(m_closeButton, &QToolButton::clicked, this, [this] {
+    m_header = header;
+    m_closeButton = header->closeButton();
+    connect(header, &PageHeader::closeRequested, this, [this] {
         if (m_onClose)
             m_onClose();
     });
-    row->addWidget(m_closeButton, 0, Qt::AlignTop);
     return header;
 }
 
@@ -133,13 +116,9 @@ void SettingsOverlayView::applyLook() {
 }
 
 void SettingsOverlayView::paintCloseButton() {
-    // Fully opaque and a tenth larger while the pointer is over it.
-    const QColor color =
-        OverlayPalette::scaledAlpha(SettingsLook::primaryText(isDark()), m_closeHovered ? 1.0 : 0.7);
-    const int size = m_closeHovered ? 22 : 20;
-    m_closeButton->setIconSize(QSize(size, size));
-    m_closeButton->setIcon(
-        SettingsLook::symbol(QStringLiteral("xmark.circle.fill"), size, color, devicePixelRatioF()));
+    // Fully opaque under the pointer, rather than mint.
+    const QColor primary = SettingsLook::primaryText(isDark());
+    m_header->setColors(primary, primary);
 }
 
 void SettingsOverlayView::showEvent(QShowEvent* event) {
@@ -172,10 +151,7 @@ void SettingsOverlayView::changeEvent(QEvent* event) {
 }
 
 bool SettingsOverlayView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_closeButton && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        m_closeHovered = event->type() == QEvent::Enter;
-        paintCloseButton();
-    } else if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn) {
         if (auto* widget = qobject_cast<QWidget*>(watched))
             m_scroll->ensureWidgetVisible(widget, 8, 24);
     }

@@ -11,6 +11,8 @@ class GlassBackgroundView;
 class OverlayAppearance;
 class OverlayPanel;
 class QLabel;
+class PageCloseButton;
+class PageHeader;
 class QScrollArea;
 class QToolButton;
 class SettingsPanel;
@@ -37,7 +39,7 @@ public:
     SettingsPageModel& model() { return *m_model; }
     SettingsPanel* panel() const { return m_panel; }
     GlassBackgroundView* glass() const { return m_glass; }
-    QToolButton* closeButton() const { return m_closeButton; }
+    PageCloseButton* closeButton() const { return m_closeButton; }
     QScrollArea* scrollArea() const { return m_scroll; }
     bool isDark() const { return m_dark.value_or(true); }
 
@@ -58,7 +60,7 @@ private:
     GlassBackgroundView* m_glass = nullptr;
     SettingsPanel* m_panel = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QToolButton* m_closeButton = nullptr;
-    bool m_closeHovered = false;
+    PageHeader* m_header = nullptr;
+    PageCloseButton* m_closeButton = nullptr;
     std::optional<bool> m_dark;
 };

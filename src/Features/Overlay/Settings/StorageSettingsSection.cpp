@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
+#include "Views/Controls/ButtonGrid.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QFrame>
@@ -10,6 +11,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int symbolSize = 13;
+constexpr int symbolGap = 6;
+} // namespace
 
 MiddleElidedLabel::MiddleElidedLabel(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -77,7 +83,9 @@ StorageSettingsSection::StorageSettingsSection(SettingsPageModel& model, QWidget
     locationGroup->addWidget(box);
     column->addLayout(locationGroup);
 
-    auto* buttons = new QHBoxLayout;
+    // The three buttons share the section's width from edge to edge, and go on two rows when the
+    // panel is too narrow for them side by side.
+    auto* buttons = new ButtonGrid(this);
     buttons->setContentsMargins(0, 8, 0, 0);
     buttons->setSpacing(8);
     m_open = symbolButton(QStringLiteral("Open Folder"), QStringLiteral("folder"));
@@ -86,15 +94,10 @@ StorageSettingsSection::StorageSettingsSection(SettingsPageModel& model, QWidget
     connect(m_open, &QPushButton::clicked, &m_model, &SettingsPageModel::openFolder);
     connect(m_change, &QPushButton::clicked, &m_model, &SettingsPageModel::changeFolder);
     connect(m_export, &QPushButton::clicked, &m_model, &SettingsPageModel::exportBackup);
-    // Three equal cells, each outline hugging its label.
-    for (QPushButton* button : {m_open, m_change, m_export}) {
-        auto* cell = new QHBoxLayout;
-        cell->addStretch(1);
-        cell->addWidget(button);
-        cell->addStretch(1);
-        buttons->addLayout(cell, 1);
-    }
-    column->addLayout(buttons);
+    for (QPushButton* button : {m_open, m_change, m_export})
+        buttons->addButton(button);
+    m_buttons = buttons;
+    column->addWidget(buttons);
 
     m_statusRow = new QWidget(this);
     auto* statusLayout = new QHBoxLayout(m_statusRow);
@@ -119,15 +122,24 @@ StorageSettingsSection::StorageSettingsSection(SettingsPageModel& model, QWidget
 QPushButton* StorageSettingsSection::symbolButton(const QString& text, const QString& symbol) {
     QPushButton* button = SettingsLook::outlinedButton(text, 13, this);
     button->setProperty("symbol", symbol);
-    button->setIconSize(QSize(13, 13));
+    button->setIconSize(QSize(symbolSize + symbolGap, symbolSize));
     return button;
 }
 
 void StorageSettingsSection::applyLook(bool dark) {
     const qreal ratio = devicePixelRatioF();
-    for (QPushButton* button : {m_open, m_change, m_export})
-        button->setIcon(SettingsLook::symbol(button->property("symbol").toString(), 13,
-                                             SettingsLook::buttonText(dark), ratio));
+    for (QPushButton* button : {m_open, m_change, m_export}) {
+        // The symbol with clear room after it: the button's style would set the label against it.
+        const QPixmap symbol = SettingsLook::symbol(button->property("symbol").toString(), symbolSize,
+                                                    SettingsLook::buttonText(dark), ratio);
+        QPixmap spaced(QSize(symbolSize + symbolGap, symbolSize) * ratio);
+        spaced.setDevicePixelRatio(ratio);
+        spaced.fill(Qt::transparent);
+        QPainter painter(&spaced);
+        painter.drawPixmap(QPointF(0, (symbolSize - symbol.deviceIndependentSize().height()) / 2), symbol);
+        painter.end();
+        button->setIcon(QIcon(spaced));
+    }
     m_folderSymbol->setPixmap(
         SettingsLook::symbol(QStringLiteral("folder.fill"), 11,
                              OverlayPalette::scaledAlpha(SettingsLook::headingText(dark), 0.7), ratio));

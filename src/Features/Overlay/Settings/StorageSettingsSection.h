@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ButtonGrid;
 class QLabel;
 class QPushButton;
 class SettingsPageModel;
@@ -40,6 +41,7 @@ public:
     QPushButton* openFolderButton() const { return m_open; }
     QPushButton* changeButton() const { return m_change; }
     QPushButton* exportButton() const { return m_export; }
+    ButtonGrid* buttonRow() const { return m_buttons; }
     QWidget* statusRow() const { return m_statusRow; }
     QLabel* statusLabel() const { return m_statusText; }
 
@@ -56,6 +58,7 @@ private:
     QPushButton* m_open = nullptr;
     QPushButton* m_change = nullptr;
     QPushButton* m_export = nullptr;
+    ButtonGrid* m_buttons = nullptr;
     QWidget* m_statusRow = nullptr;
     QLabel* m_statusSymbol = nullptr;
     QLabel* m_statusText = nullptr;

@@ -1,12 +1,13 @@
 #include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 
 #include "Features/Overlay/OverlayPanel.h"
-#include "Features/Overlay/PageCloseButton.h"
 #include "Features/Overlay/Shortcuts/KeyBadge.h"
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 #include "Features/Overlay/Shortcuts/ShortcutRecorderRow.h"
 #include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
+#include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageFrame.h"
+#include "Views/Controls/PageHeader.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@
 Q_LOGGING_CATEGORY(lcShortcutsPage, "brimwell.shortcuts.page")
 
 namespace {
-constexpr int kSideMargin = 28;
+constexpr int kSideMargin = PageHeader::sideMargin;
 constexpr int kSectionSpacing = 32;
 } // namespace
 
@@ -67,34 +68,14 @@ ShortcutsOverlayView::ShortcutsOverlayView(const Services& services, OverlayPane
 ShortcutsOverlayView::~ShortcutsOverlayView() = default;
 
 QWidget* ShortcutsOverlayView::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(kSideMargin, 24, kSideMargin, 16);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    auto* title = new QLabel(QStringLiteral("Keyboard Shortcuts"), header);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(22);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(ShortcutsPageStyle::css(m_style.primaryText)));
-    texts->addWidget(title);
-    auto* subtitle = new QLabel(
+    auto* header = new PageHeader(QStringLiteral("Keyboard Shortcuts"), this);
+    QLabel* subtitle = header->addLine(
         QStringLiteral("Click a shortcut and press your new keys to customize. Changes apply immediately."),
-        header);
-    QFont subtitleFont = subtitle->font();
-    subtitleFont.setPixelSize(13);
-    subtitleFont.setWeight(QFont::Medium);
-    subtitle->setFont(subtitleFont);
-    subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ShortcutsPageStyle::css(m_style.subtitle)));
-    texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
-
-    m_closeButton = new PageCloseButton(m_style.primaryText, m_style.accent, header);
-    connect(m_closeButton, &PageCloseButton::clicked, m_model, &ShortcutsPageModel::close);
-    row->addWidget(m_closeButton, 0, Qt::AlignTop);
+        13, QFont::Medium);
+    header->setColors(m_style.primaryText, m_style.accent);
+    PageHeader::setLineColor(subtitle, m_style.subtitle);
+    m_closeButton = header->closeButton();
+    connect(header, &PageHeader::closeRequested, m_model, &ShortcutsPageModel::close);
     return header;
 }
 

@@ -10,8 +10,10 @@
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Controls/EmptyState.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Controls/PageFrame.h"
+#include "Views/Controls/PageHeader.h"
 #include "Views/Style/AppearanceMode.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
@@ -43,24 +45,12 @@ QString rgba(QColor color, double factor = 1.0) {
         .arg(QString::number(color.alphaF(), 'f', 3));
 }
 
-// The close symbol: a filled circle with an x cut out of it.
-QIcon closeIcon(const QColor& color, qreal devicePixelRatio) {
-    const int size = 20;
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(1, 1, size - 2, size - 2));
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.setPen(QPen(Qt::black, 2.0, Qt::SolidLine, Qt::RoundCap));
-    const QPointF c(size / 2.0, size / 2.0);
-    const double arm = 3.6;
-    painter.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
-    painter.drawLine(c + QPointF(-arm, arm), c + QPointF(arm, -arm));
-    return QIcon(pixmap);
+// A list between the page's side margins.
+QHBoxLayout* atPageMargin(QWidget* list) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(PageHeader::sideMargin, 0, PageHeader::sideMargin, 0);
+    row->addWidget(list);
+    return row;
 }
 
 void makeTransparentScroll(QScrollArea* scroll) {
@@ -122,7 +112,7 @@ void TodoOverlayView::buildUi() {
 
     layout->addWidget(buildHeader());
 
-    m_divider = PageFrame::addDivider(layout, this, 20);
+    m_divider = PageFrame::addDivider(layout, this, PageHeader::sideMargin);
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(buildTodosContent());
@@ -144,35 +134,14 @@ void TodoOverlayView::buildUi() {
 }
 
 QWidget* TodoOverlayView::buildHeader() {
-    auto* header = new QWidget(this);
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(20);
-
-    auto* titleRow = new QHBoxLayout();
-    m_title = new QLabel(QStringLiteral("To-Do"), header);
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(24);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    titleRow->addWidget(m_title);
-    titleRow->addStretch(1);
-    m_closeButton = new FlatIconButton(header);
-    m_closeButton->setAutoRaise(true);
-    m_closeButton->setFocusPolicy(Qt::NoFocus);
-    m_closeButton->setIconSize(QSize(20, 20));
-    m_closeButton->setToolTip(QStringLiteral("Close"));
-    m_closeButton->setAccessibleName(QStringLiteral("Close"));
-    connect(m_closeButton, &QToolButton::clicked, m_model, &TodoPageModel::close);
-    titleRow->addWidget(m_closeButton);
-    column->addLayout(titleRow);
-
-    m_tabBar = new TodoTabBar(header);
+    m_header = new PageHeader(QStringLiteral("To-Do"), this);
+    connect(m_header, &PageHeader::closeRequested, m_model, &TodoPageModel::close);
+    m_tabBar = new TodoTabBar(m_header);
     connect(m_tabBar, &TodoTabBar::tabClicked, this, [this](int index) {
         m_model->selectTab(index == 0 ? TodoPageModel::Tab::Todos : TodoPageModel::Tab::Done);
     });
-    column->addWidget(m_tabBar);
-    return header;
+    m_header->addRow(m_tabBar, 20);
+    return m_header;
 }
 
 QWidget* TodoOverlayView::buildTodosContent() {
@@ -182,7 +151,8 @@ QWidget* TodoOverlayView::buildTodosContent() {
     column->setSpacing(0);
 
     auto* inputRow = new QHBoxLayout();
-    inputRow->setContentsMargins(16, 12, 16, 8);
+    // The field and the tasks under it stand at the page's margin, under the header's edges.
+    inputRow->setContentsMargins(PageHeader::sideMargin, 12, PageHeader::sideMargin, 8);
     m_inputBox = new TodoInputBox(content);
     m_input = m_inputBox->field();
     m_input->setPlaceholderText(QStringLiteral("Add a task…"));
@@ -205,12 +175,20 @@ QWidget* TodoOverlayView::buildTodosContent() {
     connectList(m_openList);
     connect(m_openList, &TodoRowList::rowMoved, m_model, &TodoPageModel::moveOpenRow);
     connect(m_openList, &TodoRowList::backgroundClicked, this, [this] { m_model->setInputFocused(false); });
-    column->addWidget(m_openScroll, 1);
+    column->addLayout(atPageMargin(m_openScroll), 1);
+    m_openEmpty = new EmptyState(QStringLiteral("checkmark.circle.fill"), QStringLiteral("No tasks yet"),
+                                 QStringLiteral("Type a task above and press Return to add it"), content);
+    m_openEmpty->hide();
+    column->addWidget(m_openEmpty, 1);
     return content;
 }
 
 QWidget* TodoOverlayView::buildDoneContent() {
-    m_doneScroll = new QScrollArea(this);
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_doneScroll = new QScrollArea(content);
     makeTransparentScroll(m_doneScroll);
     m_doneScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_doneList = new TodoRowList(true, m_clock, m_doneScroll);
@@ -218,7 +196,12 @@ QWidget* TodoOverlayView::buildDoneContent() {
     m_doneScroller = new ScrollAnimator(m_doneScroll->verticalScrollBar(), this);
     m_doneList->setAutoFillBackground(false);
     connectList(m_doneList);
-    return m_doneScroll;
+    column->addLayout(atPageMargin(m_doneScroll), 1);
+    m_doneEmpty = new EmptyState(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Nothing done yet"),
+                                 QStringLiteral("Swipe a task to the right to mark it done"), content);
+    m_doneEmpty->hide();
+    column->addWidget(m_doneEmpty, 1);
+    return content;
 }
 
 void TodoOverlayView::connectList(TodoRowList* list) {
@@ -241,6 +224,8 @@ void TodoOverlayView::refreshLists() {
         for (const TodoItem& item : store.todos())
             open.append({item, std::nullopt, false});
         m_openList->setEntries(open);
+        m_openScroll->setVisible(!open.isEmpty());
+        m_openEmpty->setVisible(open.isEmpty());
     } else {
         QList<TodoRowList::Entry> done;
         const QList<TodoStore::DoneGroup> groups = store.doneGroupedByDate();
@@ -256,6 +241,8 @@ void TodoOverlayView::refreshLists() {
             }
         }
         m_doneList->setEntries(done);
+        m_doneScroll->setVisible(!done.isEmpty());
+        m_doneEmpty->setVisible(done.isEmpty());
     }
     (todos ? m_doneList : m_openList)->setEntries({});
 
@@ -387,18 +374,15 @@ void TodoOverlayView::applyAppearance() {
 void TodoOverlayView::restyle() {
     const QColor secondaryColor = OverlayPalette::secondaryLabel(m_dark);
 
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, m_primaryText);
-    m_title->setPalette(titlePalette);
-    QColor closeColor = m_primaryText;
-    closeColor.setAlphaF(0.6);
-    m_closeButton->setIcon(closeIcon(closeColor, devicePixelRatioF()));
+    m_header->setColors(m_primaryText, m_accent);
 
     m_tabBar->setColors(m_primaryText, secondaryColor, m_accent, OverlayPalette::mintText(m_dark));
 
     m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(m_primaryText, m_dark ? 0.2 : 0.15)));
 
     m_inputBox->setColors(m_primaryText, secondaryColor, m_accent);
+    m_openEmpty->setDarkScheme(m_dark);
+    m_doneEmpty->setDarkScheme(m_dark);
 
     QPalette hintPalette = m_hint->palette();
     hintPalette.setColor(QPalette::WindowText, OverlayPalette::dimmedText(m_dark, 0.4));

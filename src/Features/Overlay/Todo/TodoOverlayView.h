@@ -8,8 +8,10 @@
 #include <functional>
 
 class Clock;
+class EmptyState;
 class Defaults;
 class OverlayPanel;
+class PageHeader;
 class QLabel;
 class TodoStore;
 class QLineEdit;
@@ -52,11 +54,15 @@ public:
     QLineEdit* inputField() const { return m_input; }
     TodoInputBox* inputBox() const { return m_inputBox; }
     TodoTabBar* tabBar() const { return m_tabBar; }
+    PageHeader* header() const { return m_header; }
     QStackedWidget* tabContent() const { return m_stack; }
     ScrollAnimator* doneScroller() const { return m_doneScroller; }
     TodoRowList* openList() const { return m_openList; }
     TodoRowList* doneList() const { return m_doneList; }
     QLabel* hintLabel() const { return m_hint; }
+    // What each tab shows while it has no task.
+    EmptyState* openEmptyState() const { return m_openEmpty; }
+    EmptyState* doneEmptyState() const { return m_doneEmpty; }
     bool isDark() const { return m_dark; }
 
 protected:
@@ -89,8 +95,7 @@ private:
     QColor m_primaryText;
     QColor m_accent;
 
-    QLabel* m_title = nullptr;
-    QToolButton* m_closeButton = nullptr;
+    PageHeader* m_header = nullptr;
     TodoTabBar* m_tabBar = nullptr;
     QWidget* m_divider = nullptr;
     QStackedWidget* m_stack = nullptr;
@@ -102,5 +107,7 @@ private:
     TodoRowList* m_openList = nullptr;
     TodoRowList* m_doneList = nullptr;
     QLabel* m_hint = nullptr;
+    EmptyState* m_openEmpty = nullptr;
+    EmptyState* m_doneEmpty = nullptr;
     ScrollAnimator* m_doneScroller = nullptr;
 };

@@ -283,7 +283,8 @@ void TodoRow::paintEvent(QPaintEvent*) {
 
     if (m_focusMarked) {
         // As the note lists draw their selection: a lighter card with an accent border.
-        const QRectF card = QRectF(rect()).translated(m_offset, 0).adjusted(4.6, 0.6, -4.6, -0.6);
+        // Edge to edge of the row, which stands at the page's margin like the input above it.
+        const QRectF card = QRectF(rect()).translated(m_offset, 0).adjusted(0.6, 0.6, -0.6, -0.6);
         NoteListStyle::paintCard(&painter, card, focusCornerRadius, 0.25, dark);
         QPainterPath border;
         border.addRoundedRect(card, focusCornerRadius, focusCornerRadius);

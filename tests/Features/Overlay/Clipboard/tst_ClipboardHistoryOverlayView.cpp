@@ -6,6 +6,7 @@
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Clipboard/ClipboardManager.h"
+#include "Views/Controls/PageCloseButton.h"
 #include "Views/Gestures/PressHoldSwipe.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Features/Overlay/Notes/TagFilterBar.h"
 #include "Features/Overlay/Notes/TagPillsView.h"
+#include "Platform/AppResources.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
 
@@ -56,6 +57,7 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() { AppResources::load(); }
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());

@@ -1,11 +1,12 @@
 #include "PictureFixtures.h"
 #include "TestEnvironment.h"
 
-#include "Platform/SettingsKeys.h"
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 #include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
+#include "Views/Controls/EmptyState.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -62,10 +63,12 @@ private Q_SLOTS:
         QCOMPARE(view->body()->currentIndex(), 0);
         QCOMPARE(view->stateTitle()->text(), QStringLiteral("Screenshot History is disabled"));
         QCOMPARE(view->stateLine()->text(), QStringLiteral("Please turn it on in Settings"));
-        QVERIFY(view->footer()->isVisible());
+        // No cards, no gesture hints: as on the clipboard's empty page.
+        QVERIFY(!view->footer()->isVisible());
         manager->enable();
         QCOMPARE(view->stateTitle()->text(), QStringLiteral("No screenshots yet"));
         QCOMPARE(view->stateLine()->text(), QStringLiteral("Take a screenshot and it will appear here"));
+        QVERIFY(!view->footer()->isVisible());
         capture(1);
         QCOMPARE(view->body()->currentIndex(), 1);
         QVERIFY(view->footer()->isVisible());
@@ -74,6 +77,27 @@ private Q_SLOTS:
         manager->enable();
         QCOMPARE(view->body()->currentIndex(), 1);
         QCOMPARE(view->cards().size(), 1);
+    }
+
+    // Switched off, the page leads to the settings: a click anywhere on it opens them.
+    void theSwitchedOffPageOpensTheSettings() {
+        int settings = 0;
+        view = std::make_unique<ScreenshotHistoryView>(
+            ScreenshotHistoryView::Dependencies{*manager, env->clock(), env->center(), env->defaults(),
+                                                [&settings] { ++settings; }},
+            [this] { ++closes; });
+        view->resize(720, 560);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(view->state()->isClickable());
+        QTest::mouseClick(view->state(), Qt::LeftButton, {}, view->state()->rect().center());
+        QCOMPARE(settings, 1);
+        QCOMPARE(closes, 0);
+        // Once on, an empty page has nothing to open.
+        manager->enable();
+        QVERIFY(!view->state()->isClickable());
+        QTest::mouseClick(view->state(), Qt::LeftButton, {}, view->state()->rect().center());
+        QCOMPARE(settings, 1);
     }
 
     void fiveItemsMakeThreeRows() {

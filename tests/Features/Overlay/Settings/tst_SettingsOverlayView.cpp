@@ -13,6 +13,7 @@
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Services/Screenshot/ScreenshotManager.h"
+#include "Views/Controls/PageCloseButton.h"
 #include "Views/Glass/OverlayAppearance.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "FakeHotkeyBackend.h"
 #include "TestEnvironment.h"
 
-#include "Features/Overlay/PageCloseButton.h"
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 #include "Features/Overlay/Shortcuts/ShortcutRecorderRow.h"
 #include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
@@ -10,6 +9,7 @@
 #include "Services/Hotkey/HotkeyPause.h"
 #include "Services/Hotkey/ShortcutName.h"
 #include "Services/Hotkey/ShortcutStore.h"
+#include "Views/Controls/PageCloseButton.h"
 
 #include <QApplication>
 #include <QLabel>

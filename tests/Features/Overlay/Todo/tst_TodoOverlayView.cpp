@@ -9,6 +9,7 @@
 #include "Features/Todo/TodoStore.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Controls/EmptyState.h"
 #include "Views/Style/PanelPalette.h"
 
 #include <QApplication>
@@ -105,6 +106,25 @@ private Q_SLOTS:
         QTest::keyClick(m_view->inputField(), Qt::Key_Enter);
         QCOMPARE(m_store->items().size(), 2);
         QCOMPARE(m_view->inputField()->text(), QStringLiteral("   "));
+    }
+
+    // A tab without tasks says so and what to do, as the other pages' empty lists do; the first
+    // task takes its place.
+    void anEmptyTabSaysWhatToDo() {
+        open();
+        QVERIFY(m_view->openEmptyState()->isVisible());
+        QCOMPARE(m_view->openEmptyState()->titleLabel()->text(), QStringLiteral("No tasks yet"));
+        QVERIFY(!m_view->openList()->isVisible());
+        QTest::keyClicks(m_view->inputField(), QStringLiteral("buy milk"));
+        QTest::keyClick(m_view->inputField(), Qt::Key_Return);
+        QVERIFY(!m_view->openEmptyState()->isVisible());
+        QVERIFY(m_view->openList()->isVisible());
+
+        m_view->model().selectTab(TodoPageModel::Tab::Done);
+        QVERIFY(m_view->doneEmptyState()->isVisible());
+        QCOMPARE(m_view->doneEmptyState()->titleLabel()->text(), QStringLiteral("Nothing done yet"));
+        m_store->moveToDone(m_store->todos().first().id);
+        QVERIFY(!m_view->doneEmptyState()->isVisible());
     }
 
     void arrowsAndCtrlBackspaceFromTheKeyboard() {

@@ -15,6 +15,9 @@ public:
 
     PageCloseButton(const QColor& textColor, const QColor& hoverColor, QWidget* parent = nullptr);
 
+    // Rest colour (taken at 0.7) and hover colour, for a page whose scheme changed.
+    void setColors(const QColor& textColor, const QColor& hoverColor);
+
     QSize sizeHint() const override;
     bool isHovering() const { return m_hovering; }
 

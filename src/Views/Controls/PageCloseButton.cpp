@@ -1,4 +1,4 @@
-#include "Features/Overlay/PageCloseButton.h"
+#include "Views/Controls/PageCloseButton.h"
 
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"
@@ -31,6 +31,12 @@ PageCloseButton::PageCloseButton(const QColor& textColor, const QColor& hoverCol
         m_progress = value.toDouble();
         update();
     });
+}
+
+void PageCloseButton::setColors(const QColor& textColor, const QColor& hoverColor) {
+    m_color = OverlayPalette::withAlpha(textColor, 0.7);
+    m_hoverColor = hoverColor;
+    update();
 }
 
 QSize PageCloseButton::sizeHint() const {

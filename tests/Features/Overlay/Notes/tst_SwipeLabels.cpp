@@ -1,0 +1,82 @@
+#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Platform/AppResources.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// The rectangle of every pixel painted into a transparent image.
+QRect paintedArea(const QImage& image) {
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > 0)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+} // namespace
+
+// The label a sideways swipe shows stands beside the moving card, in the strip it uncovers: never
+// under it (where a translucent card lets it show through) and never over its text.
+class SwipeLabelsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { AppResources::load(); }
+
+    void theLabelStandsBesideTheMovingCard_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<qreal>("offset");
+        for (const qreal offset : {24.0, 48.0, 60.0, 120.0}) {
+            QTest::addRow("Delete, card %d px right", int(offset))
+                << QStringLiteral("Delete") << QStringLiteral("trash.fill") << offset;
+            QTest::addRow("Save, card %d px right", int(offset))
+                << QStringLiteral("Save") << QStringLiteral("square.and.arrow.down.fill") << offset;
+            QTest::addRow("Pin, card %d px left", int(offset))
+                << QStringLiteral("Pin") << QStringLiteral("pin.fill") << -offset;
+        }
+    }
+    void theLabelStandsBesideTheMovingCard() {
+        QFETCH(QString, text);
+        QFETCH(QString, symbol);
+        QFETCH(qreal, offset);
+        const QRectF row(12, 4, 376, 52);
+        const QFont font = NoteListStyle::font(12, QFont::DemiBold);
+        QImage image(400, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        NoteListStyle::paintSwipeLabel(&painter, row, offset, 1.0, {symbol, Qt::red, text}, font, Qt::white);
+        painter.end();
+
+        const QRect painted = paintedArea(image);
+        QVERIFY(!painted.isEmpty());
+        const QRectF card = row.translated(offset, 0);
+        QVERIFY2(!QRectF(painted).intersects(card.adjusted(0.5, 0, -0.5, 0)),
+                 qPrintable(QStringLiteral("label over x %1 to %2, card from %3 to %4")
+                                .arg(painted.left())
+                                .arg(painted.right())
+                                .arg(card.left())
+                                .arg(card.right())));
+        // On the side the card has left, next to it.
+        if (offset > 0)
+            QVERIFY(painted.right() < card.left() && painted.left() >= row.left() - 1);
+        else
+            QVERIFY(painted.left() > card.right() && painted.right() <= row.right() + 1);
+        // Once the card has gone far enough, the label shows whole.
+        const QRectF whole = NoteListStyle::swipeLabelRect(row, offset, text, font);
+        if (std::abs(offset) >= whole.width() + 8)
+            QVERIFY2(painted.width() >= whole.width() - 3,
+                     qPrintable(QStringLiteral("%1 of %2").arg(painted.width()).arg(whole.width())));
+    }
+};
+
+QTEST_MAIN(SwipeLabelsTest)
+#include "tst_SwipeLabels.moc"
