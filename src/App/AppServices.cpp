@@ -23,7 +23,7 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
                     return std::make_unique<OverlayView>(start, overlayContext());
                 }),
       hotkeys({shortcuts, seams.hotkeyBackend, seams.center, seams.clock, seams.keys}),
-      statusBar(notes, seams.center, presenter),
+      statusBar(notes, seams.center, presenter, seams.windowSystem),
       clipboard(seams.pasteboard, seams.defaults, seams.clock, ClipboardManager::defaultFilePath()),
       screenshots({seams.defaults, seams.clock, seams.pasteboard, seams.folderPicker,
                    QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),

@@ -4,7 +4,10 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +24,8 @@ public:
     QPoint cursorPosition() const override { return QCursor::pos(); }
     bool offersBlurBehind() override { return false; }
     void setBlurBehind(QWidget*, const QRegion&) override {}
+    // Other display servers do not let a client read the screen.
+    std::optional<QColor> colourAround(const QRect&) override { return std::nullopt; }
 
 private:
     bool m_watching = false;
@@ -32,4 +37,23 @@ std::unique_ptr<WindowSystem> WindowSystem::create() {
     if (QGuiApplication::platformName() == u"xcb")
         return std::make_unique<X11WindowSystem>();
     return std::make_unique<PlainWindowSystem>();
+}
+
+std::optional<QColor> WindowSystem::ringColour(const QImage& image, const QRect& inner, int margin) {
+    const QRect outer = inner.adjusted(-margin, -margin, margin, margin).intersected(image.rect());
+    QList<QColor> ring;
+    for (int y = outer.top(); y <= outer.bottom(); ++y) {
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            if (!inner.contains(x, y))
+                ring.append(image.pixelColor(x, y));
+        }
+    }
+    if (ring.isEmpty())
+        return std::nullopt;
+    const auto middle = ring.begin() + ring.size() / 2;
+    std::nth_element(ring.begin(), middle, ring.end(),
+                     [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
+    QColor colour = *middle;
+    colour.setAlpha(255);
+    return colour;
 }

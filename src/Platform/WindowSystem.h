@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QRegion>
 
 #include <memory>
+#include <optional>
 
+class QImage;
 class QWidget;
 
 // What Brimwell asks of the desktop's window manager for its floating windows: keep them above
@@ -32,6 +35,15 @@ public:
     // Asks for blur behind this region of the window (window coordinates); an empty region
     // withdraws the request.
     virtual void setBlurBehind(QWidget* window, const QRegion& region) = 0;
+
+    // The colour the screen shows in a thin ring just around this area (global coordinates): the
+    // tray's own background around the tray icon. None where the screen cannot be read.
+    virtual std::optional<QColor> colourAround(const QRect& area) = 0;
+
+    // The colour most of a ring of pixels shows: the ring of margin pixels around inner in image
+    // (image coordinates), by the median of their lightness, so a neighbouring icon or an edge
+    // does not decide it. None when the ring holds no pixel of the image.
+    static std::optional<QColor> ringColour(const QImage& image, const QRect& inner, int margin);
 
     // The X11 implementation under X11 (XWayland included), a plain Qt one elsewhere.
     static std::unique_ptr<WindowSystem> create();

@@ -23,6 +23,10 @@ public:
         blurWindow = window;
         blurRegion = region;
     }
+    std::optional<QColor> colourAround(const QRect& area) override {
+        askedAround.append(area);
+        return screenColour;
+    }
 
     // A press anywhere on the desktop; delivered only while watched, as the real one is.
     void press(const QPoint& globalPosition) {
@@ -37,6 +41,9 @@ public:
     bool blurOffered = false;
     QPointer<QWidget> blurWindow;
     QRegion blurRegion;
+    // What the screen shows around any area; none: it cannot be read.
+    std::optional<QColor> screenColour;
+    QList<QRect> askedAround;
 
 private:
     bool m_watching = false;

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLoggingCategory>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -109,6 +112,26 @@ bool X11WindowSystem::rootAnnounces(uint32_t wanted) {
     const xcb_atom_t* names = xcb_list_properties_atoms(properties.get());
     const int count = xcb_list_properties_atoms_length(properties.get());
     return std::find(names, names + count, wanted) != names + count;
+}
+
+std::optional<QColor> X11WindowSystem::colourAround(const QRect& area) {
+    if (!m_connection || area.isEmpty())
+        return std::nullopt;
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        return std::nullopt;
+    // What the screen shows (the compositor's output included), a few pixels around the area.
+    constexpr int ring = 3;
+    const QRect grabbed = area.adjusted(-ring, -ring, ring, ring).intersected(screen->geometry());
+    const QPoint origin = grabbed.topLeft() - screen->geometry().topLeft();
+    const QImage image =
+        screen->grabWindow(0, origin.x(), origin.y(), grabbed.width(), grabbed.height()).toImage();
+    if (image.isNull())
+        return std::nullopt;
+    // The image may be in device pixels.
+    const qreal scale = grabbed.width() > 0 ? qreal(image.width()) / grabbed.width() : 1.0;
+    const QRect inner((area.topLeft() - grabbed.topLeft()) * scale, area.size() * scale);
+    return ringColour(image, inner, qMax(1, qRound(ring * scale)));
 }
 
 bool X11WindowSystem::offersBlurBehind() {

@@ -24,6 +24,7 @@ public:
     QPoint cursorPosition() const override;
     bool offersBlurBehind() override;
     void setBlurBehind(QWidget* window, const QRegion& region) override;
+    std::optional<QColor> colourAround(const QRect& area) override;
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

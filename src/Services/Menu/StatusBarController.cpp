@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Platform/AppResources.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/WindowSystem.h"
 #include "Services/Menu/TraySymbol.h"
 #include "Services/Overlay/OverlayPresenter.h"
 
@@ -14,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <utility>
 
@@ -31,8 +33,10 @@ QString menuText(QString title) {
 // The tray icon is made in setup(): making one asks the session bus for a tray host, which is
 // start-up work that need not come before the first window.
 StatusBarController::StatusBarController(NoteStore& store, NotificationCenter& center,
-                                         OverlayPresenter& presenter, QObject* parent)
-    : QObject(parent), m_store(store), m_center(center), m_presenter(presenter) {}
+                                         OverlayPresenter& presenter, WindowSystem& windowSystem,
+                                         QObject* parent)
+    : QObject(parent), m_store(store), m_center(center), m_presenter(presenter),
+      m_windowSystem(windowSystem) {}
 
 StatusBarController::~StatusBarController() = default;
 
@@ -56,6 +60,14 @@ void StatusBarController::setup() {
             << "No system tray is running; Brimwell keeps working through its shortcuts and a "
                "second launch, and its icon appears when a tray starts";
     m_trayIcon->show();
+    // The tray embeds the icon a moment after it is shown; its background is read from then on.
+    if (!m_trayCheck) {
+        m_trayCheck = new QTimer(this);
+        m_trayCheck->setInterval(trayCheckMs);
+        connect(m_trayCheck, &QTimer::timeout, this, &StatusBarController::updateTraySymbol);
+        m_trayCheck->start();
+        QTimer::singleShot(500, this, &StatusBarController::updateTraySymbol);
+    }
 
     if (!m_observing) {
         m_observing = true;
@@ -64,8 +76,16 @@ void StatusBarController::setup() {
 }
 
 void StatusBarController::updateTraySymbol() {
-    if (m_trayIcon)
-        m_trayIcon->setIcon(TraySymbol::icon(TraySymbol::strokeFor(QGuiApplication::palette())));
+    if (!m_trayIcon)
+        return;
+    std::optional<QColor> tray;
+    if (const QRect icon = m_trayIcon->geometry(); m_trayIcon->isVisible() && icon.isValid())
+        tray = m_windowSystem.colourAround(icon);
+    const QColor stroke = TraySymbol::strokeFor(tray, QGuiApplication::palette());
+    if (stroke == m_stroke && !m_trayIcon->icon().isNull())
+        return;
+    m_stroke = stroke;
+    m_trayIcon->setIcon(TraySymbol::icon(stroke));
 }
 
 bool StatusBarController::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "Services/Menu/StatusMenuModel.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 
@@ -12,6 +13,8 @@ class NotificationCenter;
 class OverlayPresenter;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
+class WindowSystem;
 
 // Brimwell's tray icon and its menu. The menu is rebuilt whole whenever the note store announces
 // a change (or, when the menu is open just then, as soon as it closes), so its recent notes are
@@ -20,8 +23,11 @@ class QSystemTrayIcon;
 class StatusBarController : public QObject {
     Q_OBJECT
 public:
+    // How often the tray's background is looked at again (a panel's theme can change).
+    static constexpr int trayCheckMs = 3000;
+
     StatusBarController(NoteStore& store, NotificationCenter& center, OverlayPresenter& presenter,
-                        QObject* parent = nullptr);
+                        WindowSystem& windowSystem, QObject* parent = nullptr);
     ~StatusBarController() override;
 
     void setup();
@@ -37,16 +43,21 @@ public:
     void openNote(const StatusMenuEntry& entry);
     void quit();
     void notesUpdated();
+    // Draws the tray symbol for the tray's background as the screen shows it around the icon, or
+    // for the desktop's colours when that cannot be read.
+    void updateTraySymbol();
+    QColor traySymbolStroke() const { return m_stroke; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void updateTraySymbol();
-
     NoteStore& m_store;
     NotificationCenter& m_center;
     OverlayPresenter& m_presenter;
+    WindowSystem& m_windowSystem;
+    QTimer* m_trayCheck = nullptr;
+    QColor m_stroke;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<QMenu> m_menu;
     QList<StatusMenuEntry> m_entries;

@@ -3,16 +3,24 @@
 #include <QColor>
 #include <QIcon>
 
+#include <optional>
+
 class QPalette;
 
-// Brimwell's symbol in the tray. Tray hosts paint their own background, light or dark, and tell
-// applications nothing reliable about it; the symbol therefore takes the desktop's text colour
-// (dark on light desktops, light on dark ones) and a thin halo of the opposite lightness, so it
-// reads on either kind of panel.
+// Brimwell's symbol in the tray. It follows the tray's own background where the screen shows it:
+// light on a dark tray, dark on a light one. Where the background cannot be read, the symbol takes
+// the desktop's text colour (dark on light desktops, light on dark ones); a thin halo of the
+// opposite lightness keeps it readable should the tray differ from the desktop.
 namespace TraySymbol {
 
-// The stroke for a desktop whose palette is this one.
+// The stroke that stands out most on a tray of this colour (at least 4.5:1 on any colour).
+QColor strokeOn(const QColor& trayBackground);
+// The stroke for a desktop whose palette is this one, when the tray's colour is not known.
 QColor strokeFor(const QPalette& desktop);
+// The stroke on a tray of this colour when it is known, else for the desktop.
+QColor strokeFor(const std::optional<QColor>& trayBackground, const QPalette& desktop);
+// The contrast ratio of two opaque colours, from 1 to 21.
+double contrast(const QColor& a, const QColor& b);
 // The halo around a stroke: white around a dark stroke, black around a light one, half opaque.
 QColor haloFor(const QColor& stroke);
 // The symbol at the sizes tray hosts ask for.

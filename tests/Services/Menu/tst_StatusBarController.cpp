@@ -36,8 +36,8 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
         m_rig = std::make_unique<OverlayTestRig>(*m_env);
-        m_controller =
-            std::make_unique<StatusBarController>(*m_rig->store, m_env->center(), *m_rig->presenter);
+        m_controller = std::make_unique<StatusBarController>(*m_rig->store, m_env->center(),
+                                                             *m_rig->presenter, m_rig->windowSystem);
         m_controller->setup();
     }
     void cleanup() {
