@@ -79,8 +79,17 @@ QStringList ElidedTextLabel::layOutLines(int width) const {
     return lines;
 }
 
+void ElidedTextLabel::setTrailingRoom(int room) {
+    room = std::max(0, room);
+    if (room == m_trailingRoom)
+        return;
+    m_trailingRoom = room;
+    updateGeometry();
+    update();
+}
+
 QStringList ElidedTextLabel::visibleLines() const {
-    return linesFor(width());
+    return linesFor(width() - m_trailingRoom);
 }
 
 int ElidedTextLabel::heightForLines(int lines) const {
@@ -91,7 +100,7 @@ int ElidedTextLabel::heightForLines(int lines) const {
 }
 
 int ElidedTextLabel::heightForWidth(int width) const {
-    return heightForLines(int(linesFor(width).size()));
+    return heightForLines(int(linesFor(width - m_trailingRoom).size()));
 }
 
 QSize ElidedTextLabel::sizeHint() const {

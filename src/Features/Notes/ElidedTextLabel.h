@@ -19,6 +19,10 @@ public:
     void setText(const QString& text);
     void setColor(const QColor& color);
     void setExtraLineSpacing(qreal spacing);
+    // Room kept clear at the end of the lines (for something drawn beside them, a date); the text
+    // wraps and elides that much sooner.
+    void setTrailingRoom(int room);
+    int trailingRoom() const { return m_trailingRoom; }
     // The lines as drawn at the current width.
     QStringList visibleLines() const;
     // Whether the text runs from the right (its first letter is Arabic, Hebrew...): it is then
@@ -52,4 +56,5 @@ private:
     QColor m_color;
     int m_maximumLines;
     qreal m_extraSpacing = 0;
+    int m_trailingRoom = 0;
 };

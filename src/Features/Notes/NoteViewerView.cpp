@@ -59,6 +59,16 @@ void NoteViewerView::setCompact(bool compact) {
     rebuild();
 }
 
+void NoteViewerView::setFirstLineTrailingRoom(int room) {
+    m_firstLineRoom = room;
+    if (!m_title)
+        return;
+    // The title is the first line; without one, the preview's lines start beside the room.
+    const bool titled = !m_title->isHidden();
+    m_title->setTrailingRoom(titled ? room : 0);
+    m_preview->setTrailingRoom(titled ? 0 : room);
+}
+
 ElidedTextLabel* NoteViewerView::titleLabel() const {
     return m_title && !m_title->isHidden() ? m_title : nullptr;
 }
@@ -98,6 +108,7 @@ void NoteViewerView::rebuild() {
         m_preview->setExtraLineSpacing(NoteTypography::editorLineSpacing);
         m_preview->setText(preview);
         m_preview->setVisible(!preview.isEmpty());
+        setFirstLineTrailingRoom(m_firstLineRoom);
         return;
     }
     if (m_title) {

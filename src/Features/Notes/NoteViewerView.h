@@ -32,6 +32,10 @@ public:
     bool isCompact() const { return m_compact; }
     void setCompact(bool compact);
 
+    // In the compact form, room kept clear at the end of the first line shown (beside it a list row
+    // may show a date).
+    void setFirstLineTrailingRoom(int room);
+
     // The parts on show: null when the current form or text has none.
     ElidedTextLabel* titleLabel() const;
     ElidedTextLabel* previewLabel() const;
@@ -47,6 +51,7 @@ private:
     qreal m_baseFontSize = 13;
     QColor m_textColor = Qt::white;
     bool m_compact = true;
+    int m_firstLineRoom = 0;
     QVBoxLayout* m_layout = nullptr;
     ElidedTextLabel* m_title = nullptr;
     ElidedTextLabel* m_preview = nullptr;

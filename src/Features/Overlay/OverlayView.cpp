@@ -23,6 +23,7 @@
 #include "Services/Text/PictureDropTarget.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Controls/DraggableHeader.h"
+#include "Views/Editor/RichTextEditor.h"
 #include "Views/Glass/GlassBackgroundView.h"
 #include "Views/Glass/GlassOpacity.h"
 #include "Views/Style/AppearanceMode.h"
@@ -129,6 +130,9 @@ void OverlayView::buildNotesSurface(bool dark) {
     header->setFixedHeight(18);
     header->setContentsMargins(4, 0, 4, 0);
     m_notesSurface->setHeader(header);
+    if (OCRHandler* recognition = m_context.textRecognition)
+        m_notesSurface->editorHost()->editor()->setPicturePaste(
+            [recognition] { recognition->processPasteboard(); });
     NoteBrowsing::install(*m_notesSurface, *m_controller,
                           {m_context.notes, m_context.defaults, m_context.clock});
     m_pages->insertWidget(0, m_notesSurface);

@@ -1,9 +1,11 @@
 #include "Services/Overlay/PanelPopupAppearance.h"
 
+#include "Views/Style/OverlayPalette.h"
 #include "Views/Style/PanelPalette.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QWindow>
 
 PanelPopupAppearance::PanelPopupAppearance(QWidget& panel, QObject* parent)
@@ -43,8 +45,14 @@ bool PanelPopupAppearance::opensFrom(const QWidget* window, const QWidget* panel
 bool PanelPopupAppearance::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && opensFrom(widget, m_panel))
+        if (widget->isWindow() && opensFrom(widget, m_panel)) {
             widget->setPalette(m_palette);
+            // The desktop style draws a menu's edge a shade off its fill, which is lost on the
+            // dark panel: the panel's menus get a visible outline.
+            if (qobject_cast<QMenu*>(widget))
+                widget->setStyleSheet(QStringLiteral("QMenu { border: 1px solid %1; }")
+                                          .arg(OverlayPalette::popupOutline(m_dark).name(QColor::HexArgb)));
+        }
     }
     return QObject::eventFilter(watched, event);
 }

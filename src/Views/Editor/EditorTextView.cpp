@@ -6,11 +6,13 @@
 #include "Views/Editor/SoftLineBreaks.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QUrl>
@@ -71,6 +73,33 @@ void EditorTextView::dropEvent(QDropEvent* event) {
         return;
     }
     QTextEdit::dropEvent(event);
+}
+
+QMenu* EditorTextView::contextMenuAt(const QPoint& position) {
+    QMenu* menu = createStandardContextMenu(position);
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    if (!m_picturePaste || isReadOnly() || !clipboard || !clipboard->hasImage() ||
+        canInsertFromMimeData(clipboard))
+        return menu;
+    // A picture alone on the clipboard: Paste turns it into text, as Ctrl+V does.
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() != QLatin1String("edit-paste"))
+            continue;
+        action->disconnect();
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, [this] {
+            if (m_picturePaste)
+                m_picturePaste();
+        });
+    }
+    return menu;
+}
+
+void EditorTextView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = contextMenuAt(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void EditorTextView::insertFromMimeData(const QMimeData* source) {

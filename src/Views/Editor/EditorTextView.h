@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include <functional>
+
+class QMenu;
+
 // The text view inside the rich-text editor. Everything that comes in through the clipboard or a
 // drop is taken as plain text (never HTML), pictures and local files dropped on it are left to the
 // view around it, and a copy carries picture links rather than the pictures themselves. A paste
@@ -27,6 +31,10 @@ public:
     void setPasteboard(Pasteboard* pasteboard) { m_pasteboard = pasteboard; }
     // Whether a paste is waiting for the clipboard's text.
     bool isPasteInFlight() const { return m_pasteInFlight; }
+    // What the context menu's Paste does while the clipboard holds a picture and no text.
+    void setPicturePaste(std::function<void()> paste) { m_picturePaste = std::move(paste); }
+    // The context menu as it would open at this point of the view (the caller owns it).
+    QMenu* contextMenuAt(const QPoint& position);
 
 Q_SIGNALS:
     // A paste was not made: its text was too large (bytes: its size in UTF-8), or the clipboard's
@@ -41,6 +49,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool deleteAcrossSoftBreak(QKeyEvent* event);
@@ -52,4 +61,6 @@ private:
 
     QPointer<Pasteboard> m_pasteboard;
     bool m_pasteInFlight = false;
+
+    std::function<void()> m_picturePaste;
 };

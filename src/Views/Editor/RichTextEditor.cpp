@@ -81,6 +81,10 @@ void RichTextEditor::setPasteboard(Pasteboard* pasteboard) {
     m_view->setPasteboard(pasteboard);
 }
 
+void RichTextEditor::setPicturePaste(std::function<void()> paste) {
+    m_view->setPicturePaste(std::move(paste));
+}
+
 QTextEdit* RichTextEditor::textView() const {
     return m_view;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Views/Editor/MarkdownPictureCodec.h"
 #include "Views/Editor/NoteTypography.h"
 #include "Views/Editor/PictureLoader.h"
@@ -52,6 +54,10 @@ public:
 
     // The text view, which takes the keyboard focus for the editor.
     QTextEdit* textView() const;
+
+    // What the context menu's Paste does while the clipboard holds a picture and no text (text
+    // recognition, as Ctrl+V there does); without one, Paste stays off for a picture.
+    void setPicturePaste(std::function<void()> paste);
 
     // Puts the caret at the end of the text and scrolls it into view.
     void scrollToEnd();

@@ -84,6 +84,26 @@ private Q_SLOTS:
         tray.hide();
     }
 
+    // A menu over the panel has an edge that stands out from its fill.
+    void menusFromThePanelHaveAVisibleEdge_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark panel") << true;
+        QTest::newRow("light panel") << false;
+    }
+    void menusFromThePanelHaveAVisibleEdge() {
+        QFETCH(bool, dark);
+        m_appearance->setDark(dark);
+        std::unique_ptr<QMenu> menu(m_field->createStandardContextMenu());
+        menu->popup(m_field->mapToGlobal(QPoint(4, 4)));
+        QVERIFY(menu->isVisible());
+        const QImage image = menu->grab().toImage();
+        menu->hide();
+        const QColor edge = image.pixelColor(0, image.height() / 2);
+        const QColor fill = image.pixelColor(3, 3);
+        QVERIFY2(std::abs(edge.lightness() - fill.lightness()) >= 40,
+                 qPrintable(QStringLiteral("edge %1, fill %2").arg(edge.name(), fill.name())));
+    }
+
 private:
     std::unique_ptr<QWidget> m_panel;
     QLineEdit* m_field = nullptr;

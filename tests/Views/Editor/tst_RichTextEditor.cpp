@@ -3,12 +3,12 @@
 
 #include "Platform/StorageNotices.h"
 #include "Views/Editor/EditorTextView.h"
-
 #include "Views/Editor/MarkdownPictureCodec.h"
 #include "Views/Editor/RichTextEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -54,6 +54,44 @@ private Q_SLOTS:
     void cleanup() {
         m_editor.reset();
         m_env.reset();
+    }
+
+    // With a picture alone on the clipboard, the context menu's Paste is on and turns it into text
+    // as Ctrl+V does; with text, it pastes the text as always.
+    void contextPasteTakesAPictureToRecognition_data() {
+        QTest::addColumn<bool>("withText");
+        QTest::newRow("picture alone") << false;
+        QTest::newRow("picture and text") << true;
+    }
+    void contextPasteTakesAPictureToRecognition() {
+        QFETCH(bool, withText);
+        auto* view = qobject_cast<EditorTextView*>(m_editor->textView());
+        QVERIFY(view);
+        auto* data = new QMimeData;
+        data->setImageData(QImage(m_picture));
+        if (withText)
+            data->setText(QStringLiteral("words"));
+        QApplication::clipboard()->setMimeData(data);
+        const auto paste = [](QMenu* menu) -> QAction* {
+            for (QAction* action : menu->actions()) {
+                if (action->objectName() == QLatin1String("edit-paste"))
+                    return action;
+            }
+            return nullptr;
+        };
+        // Without recognition there is nothing Paste could do with a picture.
+        std::unique_ptr<QMenu> plain(view->contextMenuAt(QPoint(5, 5)));
+        QVERIFY(paste(plain.get()));
+        QCOMPARE(paste(plain.get())->isEnabled(), withText);
+
+        int recognised = 0;
+        m_editor->setPicturePaste([&recognised] { ++recognised; });
+        std::unique_ptr<QMenu> menu(view->contextMenuAt(QPoint(5, 5)));
+        QAction* action = paste(menu.get());
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+        QCOMPARE(recognised, withText ? 0 : 1);
+        QCOMPARE(m_editor->text(), withText ? QStringLiteral("words") : QString());
     }
 
     void typingAndDeletingLeavesTheTextAsItWas_data() {

@@ -32,6 +32,24 @@
 
 namespace {
 
+// The rounded, faintly lit strip under the search field.
+class SearchStrip : public QWidget {
+public:
+    SearchStrip(const QColor& fill, QWidget* parent) : QWidget(parent), m_fill(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+
+private:
+    QColor m_fill;
+};
+
 QString colourStyle(QColor colour) {
     return QStringLiteral("color: %1").arg(colour.name(QColor::HexArgb));
 }
@@ -61,11 +79,10 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     layout->addWidget(m_filterBar);
 
     // The search field on a rounded, faintly lit strip.
-    auto* searchRow = new QFrame(this);
+    // Painted, not styled: a style sheet here would restyle the sort button's tooltip too, which
+    // then no longer takes the panel's colours.
+    auto* searchRow = new SearchStrip(OverlayPalette::searchFieldFill(dark), this);
     searchRow->setObjectName(QStringLiteral("explorerSearchRow"));
-    searchRow->setStyleSheet(
-        QStringLiteral("#explorerSearchRow { background: rgba(255, 255, 255, %1); border-radius: 10px; }")
-            .arg(dark ? 0.09 : 0.18));
     auto* searchLayout = new QHBoxLayout(searchRow);
     searchLayout->setContentsMargins(10, 10, 10, 10);
     searchLayout->setSpacing(8);
@@ -83,7 +100,6 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     searchLayout->addWidget(m_search, 1);
     searchLayout->addSpacing(8);
     m_sort->setAutoRaise(true);
-    m_sort->setToolTip(QStringLiteral("Sort by time"));
     m_sort->setAccessibleName(QStringLiteral("Sort by time"));
     m_sort->setFocusPolicy(Qt::NoFocus);
     m_sort->setCursor(Qt::PointingHandCursor);
@@ -201,7 +217,12 @@ void NotesExplorerView::refreshEmptyState() {
 }
 
 void NotesExplorerView::refreshSortButton() {
-    // Half a turn while the order is oldest first; the turn itself takes a moment.
+    const QString order = m_model->sortDescending() ? QStringLiteral("Sort by time: newest first")
+                                                    : QStringLiteral("Sort by time: oldest first");
+    m_sort->setToolTip(order);
+    m_sort->setAccessibleDescription(order);
+    // The arrow points down while the newest come first and up while the oldest do; the turn
+    // itself takes a moment.
     const double target = m_model->sortDescending() ? 0.0 : 180.0;
     if (!isVisible()) {
         m_sortTurn->stop();
@@ -219,9 +240,9 @@ void NotesExplorerView::paintSortArrow(double angle) {
     const bool dark = m_dark;
     const qreal ratio = devicePixelRatioF();
     const QSize size(16, 16);
-    // Two colours: the arrows in mint, the disc around them in the secondary colour. The symbol's
-    // arrows are cut out of its disc, so the disc is drawn over a mint one.
-    const QPixmap disc = NoteListStyle::symbolPixmap(QStringLiteral("arrow.up.arrow.down.circle.fill"), size,
+    // Two colours: the arrow in mint, the disc around it in the secondary colour. The symbol's
+    // arrow is cut out of its disc, so the disc is drawn over a mint one.
+    const QPixmap disc = NoteListStyle::symbolPixmap(QStringLiteral("arrow.down.circle.fill"), size,
                                                      NoteListStyle::secondaryColor(dark), ratio);
     if (disc.isNull()) {
         m_sort->setText(angle < 90.0 ? QStringLiteral("↓") : QStringLiteral("↑"));

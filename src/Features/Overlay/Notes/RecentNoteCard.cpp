@@ -6,7 +6,6 @@
 #include "Features/Overlay/Notes/TagPillsView.h"
 #include "Views/Style/OverlayPalette.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +18,8 @@ namespace {
 constexpr int padding = 10;
 constexpr qreal cornerRadius = 10;
 constexpr int dateWidth = 72;
+// Between the end of the title and the date.
+constexpr int dateGap = 8;
 constexpr int maxVisibleTags = 3;
 } // namespace
 
@@ -31,20 +32,17 @@ RecentNoteCard::RecentNoteCard(const Note& note, bool dark, QWidget* parent)
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(6);
 
-    auto* top = new QHBoxLayout;
-    top->setSpacing(0);
-    // The text takes the row's width before the date does.
+    // The text takes the row's whole width; the date stands over the end of the first line and
+    // takes room from it only while it shows.
     m_viewer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_viewer->setAttribute(Qt::WA_TransparentForMouseEvents);
-    top->addWidget(m_viewer, 1);
-    top->addSpacing(8);
+    column->addWidget(m_viewer);
     m_date->setFont(NoteListStyle::font(11, QFont::Normal, true));
     // The date stays on one line: its box is 72 px, or as wide as a longer date needs.
     m_date->setWordWrap(false);
+    m_date->setAttribute(Qt::WA_TransparentForMouseEvents);
     showDate(note);
     m_date->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    top->addWidget(m_date, 0, Qt::AlignTop);
-    column->addLayout(top);
 
     m_tags->setTags(note.tags);
     connect(m_tags, &TagPillsView::tagTapped, this, &RecentNoteCard::tagTapped);
@@ -55,6 +53,7 @@ RecentNoteCard::RecentNoteCard(const Note& note, bool dark, QWidget* parent)
     connect(m_dateFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_dateLevel = value.toDouble();
         applyDateColour();
+        reserveDateRoom();
         update(); // the fill and the border ease with the date
     });
     applyColours();
@@ -72,7 +71,24 @@ void RecentNoteCard::showDate(const Note& note) {
     if (text == m_date->text())
         return;
     m_date->setText(text);
-    m_date->setFixedWidth(std::max(dateWidth, m_date->sizeHint().width()));
+    m_date->setFixedSize(std::max(dateWidth, m_date->sizeHint().width()), m_date->sizeHint().height());
+    placeDate();
+    reserveDateRoom();
+}
+
+void RecentNoteCard::placeDate() {
+    m_date->move(width() - padding - m_date->width(), padding);
+    m_date->raise();
+}
+
+void RecentNoteCard::reserveDateRoom() {
+    // While the date is hidden the title runs to the card's edge.
+    m_viewer->setFirstLineTrailingRoom(m_dateLevel > 0.0 ? m_date->width() + dateGap : 0);
+}
+
+void RecentNoteCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeDate();
 }
 
 void RecentNoteCard::setLook(bool edited, bool selected, bool hovered) {

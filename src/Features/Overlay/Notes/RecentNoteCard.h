@@ -10,8 +10,9 @@ class QVariantAnimation;
 class TagPillsView;
 
 // The card of one recent note: its title and a two-line preview, the date (shown only while the
-// row is selected or under the pointer, but always keeping its place) and the tag pills. It is
-// drawn stronger for the note loaded in the editor.
+// row is selected or under the pointer, at the end of the title's line, which runs to the card's
+// edge while the date is hidden) and the tag pills. It is drawn stronger for the note loaded in
+// the editor.
 class RecentNoteCard : public QWidget {
     Q_OBJECT
 
@@ -40,9 +41,12 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showDate(const Note& note);
+    void placeDate();
+    void reserveDateRoom();
     void applyColours();
     void applyDateColour();
 

@@ -21,7 +21,9 @@ ScreenshotSettingsSection::ScreenshotSettingsSection(SettingsPageModel& model, Q
     column->addWidget(SettingsLook::heading(QStringLiteral("Screenshot History"), this));
 
     auto* switchRow = new QHBoxLayout;
-    m_switch = new QCheckBox(this);
+    // The switch says what it does; the heading above it names the section only.
+    m_switch = new QCheckBox(QStringLiteral("Keep screenshot history"), this);
+    m_switch->setFont(SettingsLook::font(13));
     m_switch->setCursor(Qt::PointingHandCursor);
     m_switch->setFocusPolicy(Qt::TabFocus);
     m_switch->setAccessibleName(QStringLiteral("Screenshot History"));

@@ -21,6 +21,8 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, ShortcutStore& store, Ho
     // Recording starts only when the user asks for it, never because the page gave out focus.
     setFocusPolicy(Qt::ClickFocus);
     setClearButtonEnabled(true);
+    if (auto* field = findChild<QLineEdit*>())
+        field->setAlignment(Qt::AlignCenter);
     showStored();
     updateToolTip();
     connect(&m_store, &ShortcutStore::shortcutChanged, this, [this](const QString& changed) {
@@ -78,8 +80,16 @@ void ShortcutRecorder::showStored() {
     const auto shortcut = m_store.shortcut(m_name);
     m_updating = true;
     setKeySequence(shortcut ? QKeySequence(*shortcut) : QKeySequence());
+    // Written as the page's key caps write a shortcut ("Ctrl + Alt + N"), not the edit's own way.
+    if (auto* field = findChild<QLineEdit*>())
+        field->setText(shortcut ? ShortcutFormatter::splitText(*shortcut) : QString());
     m_updating = false;
     updateToolTip();
+}
+
+QString ShortcutRecorder::shownText() const {
+    const auto* field = findChild<QLineEdit*>();
+    return field ? field->text() : QString();
 }
 
 void ShortcutRecorder::showPrompt() {

@@ -29,6 +29,8 @@ public:
     // The stored keys are held by another program: the recorder says so and asks for others.
     void setHeldElsewhere(bool held);
     bool isHeldElsewhere() const { return m_heldElsewhere; }
+    // The text the recorder shows at rest: the stored shortcut as the page's key caps write it.
+    QString shownText() const;
 
 Q_SIGNALS:
     // After the store has the new shortcut, or none when the user cleared it.

@@ -34,6 +34,8 @@ ShortcutRecorderRow::ShortcutRecorderRow(const ShortcutsPageModel::RecorderRow& 
 
     m_recorder = new ShortcutRecorder(row.name, store, pause, this);
     m_recorder->setFixedSize(recorderSize);
+    // A key cap like the reference rows' below it.
+    m_recorder->setFont(ShortcutsPageStyle::badgeFont());
     m_recorder->setAccessibleName(row.description);
     // The field inside the recorder is what takes the keyboard, and what a screen reader names.
     if (auto* field = m_recorder->findChild<QLineEdit*>())
@@ -79,7 +81,7 @@ void ShortcutRecorderRow::applyRecorderLook() {
         border = m_style.notice;
     m_recorder->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; color: %3;"
-                       " padding: 0 4px; font-size: 12px; selection-background-color: transparent; }")
+                       " padding: 0 4px; selection-background-color: transparent; }")
             .arg(ShortcutsPageStyle::css(m_style.badgeFill), ShortcutsPageStyle::css(border),
                  ShortcutsPageStyle::css(m_style.badgeText)));
 }

@@ -20,6 +20,19 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace {
+QWidget* shownTooltip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+} // namespace
 
 class NotesExplorerViewTest : public QObject {
     Q_OBJECT
@@ -327,13 +340,54 @@ private Q_SLOTS:
         QCOMPARE(m_view->model()->index(0).data(ExplorerModel::TitleRole).toString(),
                  QStringLiteral("banana bread"));
         QCOMPARE(m_view->sortArrowAngle(), 0.0);
+        QCOMPARE(m_view->sortButton()->toolTip(), QStringLiteral("Sort by time: newest first"));
         m_view->sortButton()->click();
         QVERIFY(!m_view->model()->sortDescending());
         QVERIFY(m_view->sortArrowAngle() < 180.0); // the arrow turns over a moment
         QTRY_COMPARE(m_view->sortArrowAngle(), 180.0);
         QCOMPARE(m_view->model()->index(0).data(ExplorerModel::TitleRole).toString(),
                  QStringLiteral("apple pie"));
-        QCOMPARE(m_view->sortButton()->toolTip(), QStringLiteral("Sort by time"));
+        QCOMPARE(m_view->sortButton()->toolTip(), QStringLiteral("Sort by time: oldest first"));
+    }
+
+    // The sort symbol itself shows the order: it looks different for newest and oldest first.
+    void theSortSymbolShowsTheOrder() {
+        add(QStringLiteral("apple pie"));
+        show();
+        const QImage newestFirst = m_view->sortButton()->icon().pixmap(QSize(16, 16)).toImage();
+        m_view->sortButton()->click();
+        QTRY_COMPARE(m_view->sortArrowAngle(), 180.0);
+        const QImage oldestFirst = m_view->sortButton()->icon().pixmap(QSize(16, 16)).toImage();
+        QCOMPARE(newestFirst.size(), oldestFirst.size());
+        int differing = 0;
+        for (int y = 0; y < newestFirst.height(); ++y) {
+            for (int x = 0; x < newestFirst.width(); ++x) {
+                const QColor a = newestFirst.pixelColor(x, y);
+                const QColor b = oldestFirst.pixelColor(x, y);
+                if (std::abs(a.alpha() - b.alpha()) > 64 || std::abs(a.lightness() - b.lightness()) > 64)
+                    ++differing;
+            }
+        }
+        QVERIFY2(differing >= 10, qPrintable(QString::number(differing)));
+    }
+
+    // The sort button's tooltip is drawn in the colours tooltips are given (the panel's), not in
+    // those of a style sheet around it.
+    void theSortTooltipTakesTheTooltipColours() {
+        show();
+        const QPalette before = QToolTip::palette();
+        QPalette panel = before;
+        panel.setColor(QPalette::ToolTipBase, QColor(28, 28, 30));
+        panel.setColor(QPalette::ToolTipText, QColor(240, 240, 242));
+        QToolTip::setPalette(panel);
+        QToolButton* sort = m_view->sortButton();
+        QToolTip::showText(sort->mapToGlobal(QPoint(4, 4)), sort->toolTip(), sort);
+        QWidget* tip = nullptr;
+        QTRY_VERIFY((tip = shownTooltip()));
+        const QImage image = tip->grab().toImage();
+        QToolTip::hideText();
+        QToolTip::setPalette(before);
+        QCOMPARE(image.pixelColor(3, 3).rgb(), QColor(28, 28, 30).rgb());
     }
 
     void typingAndErasingAWordShowsTheMatchingNotesEachTime() {

@@ -224,6 +224,42 @@ private Q_SLOTS:
         QTRY_COMPARE(card->dateLevel(), 0.0);
     }
 
+    // While the date is hidden the title runs to the card's edge; the date, once shown, takes its
+    // room from the title, which then ends before it.
+    void theTitleUsesTheDatesRoomWhileItIsHidden() {
+        const QUuid probe = add(QStringLiteral("probe"));
+        RecentNoteCard* probeCard = rowOf(probe)->card();
+        const int width = probeCard->viewer()->titleLabel()->width();
+        const int dateRoom = probeCard->dateLabel()->width() + 8;
+        QVERIFY(width > 2 * dateRoom);
+        const QFontMetrics metrics(probeCard->viewer()->titleLabel()->font());
+        // A title longer than the room beside the date, shorter than the whole line.
+        QString title = QStringLiteral("Plan");
+        while (metrics.horizontalAdvance(title + QStringLiteral(" plan")) < width - 6)
+            title += QStringLiteral(" plan");
+        QVERIFY(metrics.horizontalAdvance(title) > width - dateRoom);
+
+        const QUuid id = add(title + QStringLiteral("\nthe rest of the note"));
+        RecentNoteCard* card = rowOf(id)->card();
+        ElidedTextLabel* shown = card->viewer()->titleLabel();
+        QCOMPARE(card->dateLevel(), 0.0);
+        QCOMPARE(shown->visibleLines(), QStringList{title});
+
+        m_model->setPointerInside(id, true);
+        QTRY_COMPARE(card->dateLevel(), 1.0);
+        const QString elided = shown->visibleLines().value(0);
+        QVERIFY2(elided.endsWith(QChar(0x2026)), qPrintable(elided));
+        const int titleEnd = shown->mapTo(card, QPoint(metrics.horizontalAdvance(elided), 0)).x();
+        QVERIFY2(
+            titleEnd <= card->dateLabel()->x(),
+            qPrintable(
+                QStringLiteral("title ends at %1, date at %2").arg(titleEnd).arg(card->dateLabel()->x())));
+
+        m_model->setPointerInside(id, false);
+        QTRY_COMPARE(card->dateLevel(), 0.0);
+        QCOMPARE(shown->visibleLines(), QStringList{title});
+    }
+
     void theDateStaysOnOneLine_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::newRow("C") << QLocale::c();

@@ -253,6 +253,10 @@ private Q_SLOTS:
         QVERIFY(!section->enabledSwitch()->isChecked());
         QVERIFY(!section->hint()->isVisible());
         QVERIFY(!section->limitRow()->isVisible());
+        // The switch names what it does, in words the user can read beside it.
+        QCheckBox* enabled = section->enabledSwitch();
+        QCOMPARE(enabled->text(), QStringLiteral("Keep screenshot history"));
+        QVERIFY(enabled->width() >= enabled->sizeHint().width());
 
         section->enabledSwitch()->click();
         QVERIFY(screenshots.isEnabled());

@@ -175,6 +175,21 @@ private Q_SLOTS:
         QCOMPARE(badge(QStringLiteral("To-Do List"), 1), QStringLiteral("Return"));
     }
 
+    // The recorders write a shortcut as the key caps below them do, in the same face.
+    void recordersAndKeyCapsShareOneStyle() {
+        m_hotkeys->configure();
+        openPage();
+        QCOMPARE(badge(QStringLiteral("Overlay (reference)"), 0), QStringLiteral("Ctrl + Alt + N"));
+        ShortcutRecorder* newNote = recorder(QStringLiteral("newNote"));
+        QCOMPARE(newNote->shownText(), badge(QStringLiteral("Overlay (reference)"), 0));
+        const QFont cap = ShortcutsPageStyle::badgeFont();
+        QCOMPARE(newNote->font().family(), cap.family());
+        QCOMPARE(newNote->font().pixelSize(), cap.pixelSize());
+        QCOMPARE(newNote->font().weight(), cap.weight());
+        press(QStringLiteral("todo"), Qt::Key_J, kCtrlShift);
+        QTRY_COMPARE(recorder(QStringLiteral("todo"))->shownText(), QStringLiteral("Ctrl + Shift + J"));
+    }
+
     void aShortcutHeldByAnotherProgramIsShownOnItsRow() {
         const QKeyCombination taken(kCtrlAlt, Qt::Key_N);
         m_backend->heldElsewhere.insert(taken);
