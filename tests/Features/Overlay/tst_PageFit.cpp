@@ -212,6 +212,7 @@ private Q_SLOTS:
         QTest::newRow("autosave notice") << ToastModel::Toast::autosaveNotice;
         QTest::newRow("deleted") << ToastModel::Toast::deleted;
         QTest::newRow("pinned") << ToastModel::Toast::pinned;
+        QTest::newRow("picture notice") << ToastModel::Toast::recognitionNotice;
     }
     void toastsStayClearOfTheFooter() {
         QFETCH(ToastModel::Toast, toast);
