@@ -27,8 +27,11 @@ private Q_SLOTS:
     void everyPageScrollsWithTheThinBar() {
         QFETCH(OverlayStart, start);
         QFETCH(int, scrollAreas);
-        for (int i = 0; i < 30; ++i)
+        // Lists with something in them: an empty to-do tab shows its empty state, not a list.
+        for (int i = 0; i < 30; ++i) {
             m_store->save(QStringLiteral("note %1").arg(i));
+            m_todos->add(QStringLiteral("task %1").arg(i));
+        }
         makeView(start);
         QCoreApplication::processEvents();
         int scrolling = 0;
