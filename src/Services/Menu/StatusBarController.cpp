@@ -82,10 +82,12 @@ void StatusBarController::updateTraySymbol() {
     if (const QRect icon = m_trayIcon->geometry(); m_trayIcon->isVisible() && icon.isValid())
         tray = m_windowSystem.colourAround(icon);
     const QColor stroke = TraySymbol::strokeFor(tray, QGuiApplication::palette());
-    if (stroke == m_stroke && !m_trayIcon->icon().isNull())
+    const TraySymbol::Halo halo = tray ? TraySymbol::Halo::none : TraySymbol::Halo::around;
+    if (stroke == m_stroke && halo == m_halo && !m_trayIcon->icon().isNull())
         return;
     m_stroke = stroke;
-    m_trayIcon->setIcon(TraySymbol::icon(stroke));
+    m_halo = halo;
+    m_trayIcon->setIcon(TraySymbol::icon(stroke, halo));
 }
 
 bool StatusBarController::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/Menu/StatusMenuModel.h"
+#include "Services/Menu/TraySymbol.h"
 
 #include <QColor>
 #include <QObject>
@@ -58,6 +59,7 @@ private:
     WindowSystem& m_windowSystem;
     QTimer* m_trayCheck = nullptr;
     QColor m_stroke;
+    TraySymbol::Halo m_halo = TraySymbol::Halo::around;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<QMenu> m_menu;
     QList<StatusMenuEntry> m_entries;

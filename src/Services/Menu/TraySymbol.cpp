@@ -54,12 +54,16 @@ QColor haloFor(const QColor& stroke) {
     return halo;
 }
 
-QIcon icon(const QColor& stroke) {
+QIcon icon(const QColor& stroke, Halo around) {
     QIcon result;
     for (int size : sizes) {
         const QPixmap symbol = Symbols::pixmap(symbolName, stroke, size);
         if (symbol.isNull())
             continue;
+        if (around == Halo::none) {
+            result.addPixmap(symbol);
+            continue;
+        }
         // The halo: the symbol a pixel out in every direction, in one flat colour under the stroke.
         QPixmap halo(size, size);
         halo.fill(Qt::transparent);

@@ -220,6 +220,8 @@ private Q_SLOTS:
         view.controller().toasts().show(toast, 1000);
         QWidget* widget = view.toastLayer()->toastWidget(toast);
         QVERIFY(widget->isVisible());
+        // Drawn as it rests once it has come in.
+        QTRY_VERIFY(!widget->graphicsEffect());
         const QRect toastAt(widget->mapTo(&view, QPoint()), widget->size());
         auto* footer = view.findChild<FooterView*>();
         for (const QLabel* label : footer->labels()) {

@@ -81,8 +81,8 @@ private Q_SLOTS:
         QVERIFY2(strongest >= 3.0, qPrintable(QString::number(strongest)));
     }
 
-    // The symbol follows the tray it sits on, whatever the desktop's theme: its stroke itself, not
-    // just a halo around it, stands at least 3:1 against a dark tray and against a light one.
+    // The symbol follows the tray it sits on, whatever the desktop's theme: its stroke itself
+    // stands at least 3:1 against a dark tray, a mid grey one and a light one.
     void theStrokeFollowsTheTraysBackground_data() {
         themesOnTrays({{"black tray", QColor(Qt::black)},
                        {"dark panel", QColor(48, 48, 52)},
@@ -94,7 +94,7 @@ private Q_SLOTS:
         QFETCH(QPalette, theme);
         QFETCH(QColor, tray);
         const QColor stroke = TraySymbol::strokeFor(std::optional<QColor>(tray), theme);
-        const QIcon icon = TraySymbol::icon(stroke);
+        const QIcon icon = TraySymbol::icon(stroke, TraySymbol::Halo::none);
         for (const int size : {16, 22, 24}) {
             QImage alone(size, size, QImage::Format_ARGB32_Premultiplied);
             alone.fill(Qt::transparent);

@@ -240,10 +240,10 @@ void NotesExplorerView::paintSortArrow(double angle) {
     const bool dark = m_dark;
     const qreal ratio = devicePixelRatioF();
     const QSize size(16, 16);
-    // Two colours: the arrow in mint, the disc around it in the secondary colour. The symbol's
-    // arrow is cut out of its disc, so the disc is drawn over a mint one.
+    // A mint disc with the arrow cut out of it, so the arrow shows the panel through it whatever
+    // the appearance.
     const QPixmap disc = NoteListStyle::symbolPixmap(QStringLiteral("arrow.down.circle.fill"), size,
-                                                     NoteListStyle::secondaryColor(dark), ratio);
+                                                     NoteListStyle::mint(dark), ratio);
     if (disc.isNull()) {
         m_sort->setText(angle < 90.0 ? QStringLiteral("↓") : QStringLiteral("↑"));
         return;
@@ -258,9 +258,6 @@ void NotesExplorerView::paintSortArrow(double angle) {
     painter.translate(centre);
     painter.rotate(angle);
     painter.translate(-centre);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(NoteListStyle::mint(dark));
-    painter.drawEllipse(QRectF(1.5, 1.5, size.width() - 3.0, size.height() - 3.0));
     painter.drawPixmap(QPointF(0, 0), disc);
     painter.end();
     m_sort->setIcon(QIcon(icon));

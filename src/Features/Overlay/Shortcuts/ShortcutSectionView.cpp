@@ -51,6 +51,10 @@ QLabel* ShortcutSectionView::makeLabel(const QString& text, const QColor& color,
     label->setFont(ShortcutsPageStyle::labelFont());
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(ShortcutsPageStyle::css(color)));
-    label->setMaximumHeight(2 * QFontMetrics(label->font()).lineSpacing());
+    // At most two lines, measured as the label measures its wrapped lines.
+    label->setMaximumHeight(
+        QFontMetrics(label->font())
+            .boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("X\nX"))
+            .height());
     return label;
 }

@@ -7,6 +7,7 @@
 #include "Platform/SettingsKeys.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Views/Controls/PageCloseButton.h"
+#include "Views/Controls/PageHeader.h"
 #include "Views/Gestures/PressHoldSwipe.h"
 
 #include <QApplication>
@@ -232,9 +233,9 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QColor, title);
         showPage(mode == u"dark");
-        const auto* heading = m_page->findChild<QLabel*>();
-        QVERIFY(heading);
-        QVERIFY(heading->styleSheet().contains(title.name(QColor::HexArgb)));
+        const auto* header = m_page->findChild<PageHeader*>();
+        QVERIFY(header);
+        QCOMPARE(header->titleLabel()->palette().color(QPalette::WindowText), title);
     }
 };
 
