@@ -1,4 +1,4 @@
-#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Platform/EmojiFont.h"
 #include "Views/Editor/RichTextEditor.h"
 
@@ -64,8 +64,8 @@ private Q_SLOTS:
             RichTextEditor editor;
             font = editor.textView()->font();
         } else {
-            font = NoteListStyle::font(where == u"row title" ? 15 : 12.5,
-                                       where == u"row title" ? QFont::DemiBold : QFont::Normal);
+            font = ListStyle::font(where == u"row title" ? 15 : 12.5,
+                                   where == u"row title" ? QFont::DemiBold : QFont::Normal);
         }
         const QList<Glyph> glyphs = shape(text, font);
         QStringList seen;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
+#include "Features/Overlay/Chrome/ToastModel.h"
 #include "Features/Overlay/OverlayKeyRouter.h"
 #include "Features/Overlay/OverlayMode.h"
-#include "Features/Overlay/ToastModel.h"
 
 #include <QMetaType>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
 
 #include "Features/Overlay/Clipboard/ClipboardRowDelegate.h"
-#include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Features/Overlay/OverlayPanel.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Animation/SpringBackAnimation.h"
 #include "Views/Controls/FlatIconButton.h"
@@ -132,9 +132,9 @@ QWidget* ClipboardHistoryOverlayView::buildEmptyState() {
     column->setSpacing(12);
     m_emptySymbol = new QLabel(m_empty);
     m_emptyTitle =
-        label(QStringLiteral("No clipboard history yet"), NoteListStyle::font(15, QFont::Medium), m_empty);
+        label(QStringLiteral("No clipboard history yet"), ListStyle::font(15, QFont::Medium), m_empty);
     m_emptySubtitle =
-        label(QStringLiteral("Copy some text and it will appear here"), NoteListStyle::font(13), m_empty);
+        label(QStringLiteral("Copy some text and it will appear here"), ListStyle::font(13), m_empty);
     m_emptySubtitle->setWordWrap(true);
     m_emptySubtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
@@ -166,7 +166,7 @@ QWidget* ClipboardHistoryOverlayView::buildFooter() {
         pair->setSpacing(4);
         auto* symbolLabel = new QLabel(hint);
         symbolLabel->setProperty("symbol", symbol);
-        auto* textLabel = label(text, NoteListStyle::font(10, QFont::Medium), hint);
+        auto* textLabel = label(text, ListStyle::font(10, QFont::Medium), hint);
         pair->addWidget(symbolLabel);
         pair->addWidget(textLabel);
         hintRow->addHint(hint);
@@ -176,21 +176,21 @@ QWidget* ClipboardHistoryOverlayView::buildFooter() {
 }
 
 void ClipboardHistoryOverlayView::restyle() {
-    const QColor primary = NoteListStyle::primaryColor(m_dark);
+    const QColor primary = ListStyle::primaryColor(m_dark);
     const qreal ratio = devicePixelRatioF();
-    m_header->setColors(primary, NoteListStyle::mint(m_dark));
+    m_header->setColors(primary, ListStyle::mint(m_dark));
     m_divider->setStyleSheet(
         QStringLiteral("background: %1;")
             .arg(OverlayPalette::scaledAlpha(primary, m_dark ? 0.2 : 0.15).name(QColor::HexArgb)));
-    m_emptySymbol->setPixmap(NoteListStyle::symbolPixmap(QStringLiteral("clipboard"), QSize(48, 48),
-                                                         OverlayPalette::scaledAlpha(primary, 0.3), ratio));
+    m_emptySymbol->setPixmap(ListStyle::symbolPixmap(QStringLiteral("clipboard"), QSize(48, 48),
+                                                     OverlayPalette::scaledAlpha(primary, 0.3), ratio));
     m_emptyTitle->setStyleSheet(colourStyle(OverlayPalette::scaledAlpha(primary, 0.7)));
     m_emptySubtitle->setStyleSheet(colourStyle(OverlayPalette::dimmedText(m_dark, 0.5)));
     // A little stronger than the 45 % a blurred material allows: the glass here may not blur.
     const QColor hint = OverlayPalette::scaledAlpha(primary, 0.6);
     for (const auto& [symbol, text] : std::as_const(m_hints)) {
         symbol->setPixmap(
-            NoteListStyle::symbolPixmap(symbol->property("symbol").toString(), QSize(11, 11), hint, ratio));
+            ListStyle::symbolPixmap(symbol->property("symbol").toString(), QSize(11, 11), hint, ratio));
         text->setStyleSheet(colourStyle(hint));
     }
 }

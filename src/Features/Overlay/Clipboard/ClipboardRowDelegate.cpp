@@ -2,7 +2,7 @@
 
 #include "Features/Notes/NoteViewerModel.h"
 #include "Features/Overlay/Clipboard/ClipboardPageModel.h"
-#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Platform/Timestamp.h"
 #include "Views/Style/OverlayPalette.h"
 
@@ -28,16 +28,16 @@ constexpr qreal baseFontSize = 13;
 constexpr qsizetype compactCharacters = 600;
 
 QFont titleFont() {
-    return NoteListStyle::font(baseFontSize + 2, QFont::DemiBold);
+    return ListStyle::font(baseFontSize + 2, QFont::DemiBold);
 }
 QFont bodyFont() {
-    return NoteListStyle::font(baseFontSize);
+    return ListStyle::font(baseFontSize);
 }
 QFont timeFont() {
-    return NoteListStyle::font(11, QFont::Normal, true);
+    return ListStyle::font(11, QFont::Normal, true);
 }
 QFont labelFont() {
-    return NoteListStyle::font(11, QFont::DemiBold);
+    return ListStyle::font(11, QFont::DemiBold);
 }
 
 QString oneLine(QString text) {
@@ -175,10 +175,10 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         // Lifted a little under the pointer, over a soft shadow.
         painter->translate(0, -2);
         painter->translate(card.center());
-        painter->scale(1.0 + NoteListStyle::liftGrowth, 1.0 + NoteListStyle::liftGrowth);
+        painter->scale(1.0 + ListStyle::liftGrowth, 1.0 + ListStyle::liftGrowth);
         painter->translate(-card.center());
-        NoteListStyle::paintShadow(painter, card, cornerRadius, NoteListStyle::liftShadowBlur,
-                                   NoteListStyle::liftShadowOpacity, NoteListStyle::liftShadowOffset);
+        ListStyle::paintShadow(painter, card, cornerRadius, ListStyle::liftShadowBlur,
+                               ListStyle::liftShadowOpacity, ListStyle::liftShadowOffset);
     }
     // Most desktops do not blur behind the panel: an opaque-enough base keeps the window behind
     // from showing through the text, and the material's fill goes over it.
@@ -187,21 +187,21 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         base.addRoundedRect(card, cornerRadius, cornerRadius);
         painter->fillPath(base, dark ? QColor(28, 28, 30, 190) : QColor(248, 248, 250, 200));
     }
-    NoteListStyle::paintCard(painter, card, cornerRadius, lit ? 0.25 : 0.12, dark);
+    ListStyle::paintCard(painter, card, cornerRadius, lit ? 0.25 : 0.12, dark);
     if (lit) {
-        NoteListStyle::paintCard(painter, card, cornerRadius, 0.08, dark);
+        ListStyle::paintCard(painter, card, cornerRadius, 0.08, dark);
         QPainterPath path;
         path.addRoundedRect(card, cornerRadius, cornerRadius);
-        painter->setPen(QPen(OverlayPalette::scaledAlpha(NoteListStyle::mint(dark), 0.6), 1.2));
+        painter->setPen(QPen(OverlayPalette::scaledAlpha(ListStyle::mint(dark), 0.6), 1.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(path);
     }
 
     if (!shape.badge.isNull())
-        NoteListStyle::paintSymbol(painter, shape.badge, QStringLiteral("pin.fill"),
-                                   OverlayPalette::scaledAlpha(NoteListStyle::yellow(dark), 0.8));
+        ListStyle::paintSymbol(painter, shape.badge, QStringLiteral("pin.fill"),
+                               OverlayPalette::scaledAlpha(ListStyle::yellow(dark), 0.8));
 
-    const QColor primary = NoteListStyle::primaryColor(dark);
+    const QColor primary = ListStyle::primaryColor(dark);
     paintText(painter, shape.text, index.data(ClipboardPageModel::TextRole).toString(), expanded,
               OverlayPalette::scaledAlpha(primary, lit ? 1.0 : 0.77));
 
@@ -265,11 +265,11 @@ void ClipboardRowDelegate::paintText(QPainter* painter, const QRectF& rect, cons
 
 void ClipboardRowDelegate::paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const {
     const double opacity = std::min(std::abs(offset) / swipeThreshold, 1.0);
-    const NoteListStyle::SwipeAction action =
-        offset < 0 ? NoteListStyle::SwipeAction{QStringLiteral("pin.fill"), NoteListStyle::yellow(dark),
-                                                QStringLiteral("Pin")}
-                   : NoteListStyle::SwipeAction{QStringLiteral("square.and.arrow.down.fill"),
-                                                OverlayPalette::blue(dark), QStringLiteral("Save")};
-    NoteListStyle::paintSwipeLabel(painter, row, offset, opacity, action, labelFont(),
-                                   NoteListStyle::swipeLabelText(dark));
+    const ListStyle::SwipeAction action =
+        offset < 0 ? ListStyle::SwipeAction{QStringLiteral("pin.fill"), ListStyle::yellow(dark),
+                                            QStringLiteral("Pin")}
+                   : ListStyle::SwipeAction{QStringLiteral("square.and.arrow.down.fill"),
+                                            OverlayPalette::blue(dark), QStringLiteral("Save")};
+    ListStyle::paintSwipeLabel(painter, row, offset, opacity, action, labelFont(),
+                               ListStyle::swipeLabelText(dark));
 }

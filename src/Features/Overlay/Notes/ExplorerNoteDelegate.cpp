@@ -1,7 +1,7 @@
 #include "Features/Overlay/Notes/ExplorerNoteDelegate.h"
 
 #include "Features/Overlay/Notes/ExplorerModel.h"
-#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -19,16 +19,16 @@ constexpr qreal sectionSpacing = 8;
 constexpr qreal bodyLineSpacing = 3;
 
 QFont titleFont() {
-    return NoteListStyle::font(15, QFont::DemiBold);
+    return ListStyle::font(15, QFont::DemiBold);
 }
 QFont bodyFont() {
-    return NoteListStyle::font(12.5);
+    return ListStyle::font(12.5);
 }
 QFont dateFont() {
-    return NoteListStyle::font(10, QFont::Normal, true);
+    return ListStyle::font(10, QFont::Normal, true);
 }
 QFont labelFont() {
-    return NoteListStyle::font(12, QFont::DemiBold);
+    return ListStyle::font(12, QFont::DemiBold);
 }
 
 // A title shows on one line even when it holds a carriage return.
@@ -157,18 +157,18 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QRectF card = shape.card.adjusted(0.6, 0.6, -0.6, -0.6);
     const double lift = m_lifts ? m_lifts(id) : 0.0;
     if (lift > 0.0) {
-        const qreal scale = 1.0 + NoteListStyle::liftGrowth * lift;
+        const qreal scale = 1.0 + ListStyle::liftGrowth * lift;
         painter->translate(card.center());
         painter->scale(scale, scale);
         painter->translate(-card.center());
-        NoteListStyle::paintShadow(painter, card, cornerRadius, NoteListStyle::liftShadowBlur * lift,
-                                   NoteListStyle::liftShadowOpacity * lift, NoteListStyle::liftShadowOffset);
+        ListStyle::paintShadow(painter, card, cornerRadius, ListStyle::liftShadowBlur * lift,
+                               ListStyle::liftShadowOpacity * lift, ListStyle::liftShadowOffset);
     }
     // The highlight eases with the lift; without a lift source it follows the active state.
     const double highlight = m_lifts ? lift : (active ? 1.0 : 0.0);
-    NoteListStyle::paintCard(painter, card, cornerRadius, 0.14 + (0.25 - 0.14) * highlight, dark);
+    ListStyle::paintCard(painter, card, cornerRadius, 0.14 + (0.25 - 0.14) * highlight, dark);
     if (highlight > 0.0) {
-        QColor border = NoteListStyle::mint(dark);
+        QColor border = ListStyle::mint(dark);
         border.setAlphaF(float(0.6 * highlight));
         QPainterPath path;
         path.addRoundedRect(card, cornerRadius, cornerRadius);
@@ -187,7 +187,7 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(dateFont());
     const QFontMetricsF dateMetrics(dateFont());
     const qreal dateWidth = dateMetrics.horizontalAdvance(date);
-    painter->setPen(NoteListStyle::secondaryColor(dark));
+    painter->setPen(ListStyle::secondaryColor(dark));
     painter->drawText(shape.title,
                       (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter,
                       date);
@@ -198,7 +198,7 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QFontMetricsF titleMetrics(titleFont());
     const QString title = titleMetrics.elidedText(titleText, Qt::ElideRight, titleRoom);
     painter->setFont(titleFont());
-    painter->setPen(NoteListStyle::primaryColor(dark));
+    painter->setPen(ListStyle::primaryColor(dark));
     const qreal titleLeft = rightToLeft ? shape.title.right() - titleRoom : shape.title.left();
     painter->drawText(QRectF(titleLeft, shape.title.top(), titleRoom, shape.title.height()),
                       textSide | Qt::AlignVCenter, title);
@@ -206,12 +206,12 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const qreal titleWidth = titleMetrics.horizontalAdvance(title);
         const qreal x =
             rightToLeft ? shape.title.right() - titleWidth - 6 - 10 : shape.title.left() + titleWidth + 6;
-        NoteListStyle::paintSymbol(painter, QRectF(x, shape.title.center().y() - 6, 10, 10),
-                                   QStringLiteral("pin.fill"), NoteListStyle::mint(dark));
+        ListStyle::paintSymbol(painter, QRectF(x, shape.title.center().y() - 6, 10, 10),
+                               QStringLiteral("pin.fill"), ListStyle::mint(dark));
     }
 
     if (shape.bodyLines > 0) {
-        QColor bodyColour = NoteListStyle::primaryColor(dark);
+        QColor bodyColour = ListStyle::primaryColor(dark);
         bodyColour.setAlphaF(0.8f);
         painter->setPen(bodyColour);
         painter->setFont(bodyFont());
@@ -238,6 +238,6 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 void ExplorerNoteDelegate::paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const {
     const double pin = offset < 0 ? std::min(-offset / m_threshold, 1.0) : 0.0;
     const double remove = offset > 0 ? std::min(offset / m_threshold, 1.0) : 0.0;
-    NoteListStyle::paintSwipeLabels(painter, row, offset, pin, remove, labelFont(),
-                                    NoteListStyle::secondaryColor(dark), dark);
+    ListStyle::paintSwipeLabels(painter, row, offset, pin, remove, labelFont(),
+                                ListStyle::secondaryColor(dark), dark);
 }

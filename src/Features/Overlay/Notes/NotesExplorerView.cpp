@@ -2,9 +2,9 @@
 
 #include "Features/Overlay/Notes/ExplorerModel.h"
 #include "Features/Overlay/Notes/ExplorerNoteDelegate.h"
-#include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Features/Overlay/Notes/TagFilterBar.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Platform/Clock.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
@@ -87,16 +87,15 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     searchLayout->setContentsMargins(10, 10, 10, 10);
     searchLayout->setSpacing(8);
     auto* magnifier = new QLabel(searchRow);
-    magnifier->setPixmap(NoteListStyle::symbolPixmap(QStringLiteral("magnifyingglass"), QSize(14, 14),
-                                                     NoteListStyle::secondaryColor(dark),
-                                                     devicePixelRatioF()));
+    magnifier->setPixmap(ListStyle::symbolPixmap(QStringLiteral("magnifyingglass"), QSize(14, 14),
+                                                 ListStyle::secondaryColor(dark), devicePixelRatioF()));
     searchLayout->addWidget(magnifier);
     m_search->setPlaceholderText(QStringLiteral("Search notes"));
     m_search->setAccessibleName(QStringLiteral("Search notes"));
     FocusRegions::mark(m_search);
     m_search->setFrame(false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; %1 }")
-                                .arg(colourStyle(NoteListStyle::primaryColor(dark))));
+                                .arg(colourStyle(ListStyle::primaryColor(dark))));
     searchLayout->addWidget(m_search, 1);
     searchLayout->addSpacing(8);
     m_sort->setAutoRaise(true);
@@ -140,8 +139,8 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     emptyLayout->addWidget(m_emptySubtitle);
     emptyLayout->addStretch(1);
     m_emptySymbol->setContentsMargins(0, 0, 0, 8);
-    m_emptyTitle->setFont(NoteListStyle::font(16, QFont::DemiBold));
-    m_emptySubtitle->setFont(NoteListStyle::font(13));
+    m_emptyTitle->setFont(ListStyle::font(16, QFont::DemiBold));
+    m_emptySubtitle->setFont(ListStyle::font(13));
     m_emptySubtitle->setAlignment(Qt::AlignCenter);
     m_emptySubtitle->setWordWrap(true);
     m_stack->addWidget(m_empty);
@@ -204,10 +203,9 @@ void NotesExplorerView::refreshEmptyState() {
     }
     const bool dark = m_dark;
     const ExplorerModel::EmptyState state = m_model->emptyState();
-    QColor base = NoteListStyle::primaryColor(dark);
+    QColor base = ListStyle::primaryColor(dark);
     base.setAlphaF(0.6f * 0.5f);
-    m_emptySymbol->setPixmap(
-        NoteListStyle::symbolPixmap(state.symbol, QSize(48, 48), base, devicePixelRatioF()));
+    m_emptySymbol->setPixmap(ListStyle::symbolPixmap(state.symbol, QSize(48, 48), base, devicePixelRatioF()));
     m_emptyTitle->setText(state.title);
     base.setAlphaF(0.6f);
     m_emptyTitle->setStyleSheet(colourStyle(base));
@@ -242,8 +240,8 @@ void NotesExplorerView::paintSortArrow(double angle) {
     const QSize size(16, 16);
     // A mint disc with the arrow cut out of it, so the arrow shows the panel through it whatever
     // the appearance.
-    const QPixmap disc = NoteListStyle::symbolPixmap(QStringLiteral("arrow.down.circle.fill"), size,
-                                                     NoteListStyle::mint(dark), ratio);
+    const QPixmap disc =
+        ListStyle::symbolPixmap(QStringLiteral("arrow.down.circle.fill"), size, ListStyle::mint(dark), ratio);
     if (disc.isNull()) {
         m_sort->setText(angle < 90.0 ? QStringLiteral("↓") : QStringLiteral("↑"));
         return;

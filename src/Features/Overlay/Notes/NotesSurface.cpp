@@ -1,11 +1,11 @@
 #include "Features/Overlay/Notes/NotesSurface.h"
 
-#include "Features/Overlay/FooterView.h"
+#include "Features/Overlay/Chrome/FooterView.h"
+#include "Features/Overlay/Chrome/ToolbarView.h"
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/OverlayContext.h"
 #include "Features/Overlay/OverlayController.h"
-#include "Features/Overlay/ToolbarView.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Editor/RichTextEditor.h"
 

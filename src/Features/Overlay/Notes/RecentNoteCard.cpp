@@ -2,8 +2,8 @@
 
 #include "Features/Notes/NoteViewerView.h"
 #include "Features/Overlay/Notes/NoteDateText.h"
-#include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Features/Overlay/Notes/TagPillsView.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QLabel>
@@ -25,7 +25,7 @@ constexpr int maxVisibleTags = 3;
 
 RecentNoteCard::RecentNoteCard(const Note& note, bool dark, QWidget* parent)
     : QWidget(parent),
-      m_viewer(new NoteViewerView(note.text, baseFontSize, NoteListStyle::primaryColor(dark), true, this)),
+      m_viewer(new NoteViewerView(note.text, baseFontSize, ListStyle::primaryColor(dark), true, this)),
       m_date(new QLabel(this)), m_tags(new TagPillsView(maxVisibleTags, dark, this)),
       m_dateFade(new QVariantAnimation(this)), m_dark(dark) {
     auto* column = new QVBoxLayout(this);
@@ -37,7 +37,7 @@ RecentNoteCard::RecentNoteCard(const Note& note, bool dark, QWidget* parent)
     m_viewer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_viewer->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(m_viewer);
-    m_date->setFont(NoteListStyle::font(11, QFont::Normal, true));
+    m_date->setFont(ListStyle::font(11, QFont::Normal, true));
     // The date stays on one line: its box is 72 px, or as wide as a longer date needs.
     m_date->setWordWrap(false);
     m_date->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -110,7 +110,7 @@ void RecentNoteCard::setLook(bool edited, bool selected, bool hovered) {
 
 void RecentNoteCard::applyColours() {
     const bool dark = m_dark;
-    QColor text = NoteListStyle::primaryColor(dark);
+    QColor text = ListStyle::primaryColor(dark);
     text.setAlphaF(m_edited ? 1.0f : 0.77f);
     if (m_viewer->textColor() != text)
         m_viewer->setTextColor(text);
@@ -133,12 +133,12 @@ void RecentNoteCard::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
     // The highlight eases in and out with the date.
     const double highlight = m_dateLevel;
-    NoteListStyle::paintCard(&painter, card, cornerRadius, 0.12 + (0.25 - 0.12) * highlight, dark);
+    ListStyle::paintCard(&painter, card, cornerRadius, 0.12 + (0.25 - 0.12) * highlight, dark);
     if (m_edited)
-        NoteListStyle::paintCard(&painter, card, cornerRadius, 0.08, dark);
+        ListStyle::paintCard(&painter, card, cornerRadius, 0.08, dark);
     const double borderLevel = m_edited ? 1.0 : highlight;
     if (borderLevel > 0.0) {
-        QColor border = NoteListStyle::mint(dark);
+        QColor border = ListStyle::mint(dark);
         border.setAlphaF(float(0.6 * borderLevel));
         QPainterPath path;
         path.addRoundedRect(card, cornerRadius, cornerRadius);

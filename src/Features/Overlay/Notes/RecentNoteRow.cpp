@@ -1,8 +1,8 @@
 #include "Features/Overlay/Notes/RecentNoteRow.h"
 
-#include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Features/Overlay/Notes/RecentNoteCard.h"
 #include "Features/Overlay/Notes/RecentNotesModel.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Platform/Clock.h"
 
 #include <QEnterEvent>
@@ -18,7 +18,7 @@ namespace {
 constexpr qreal liftRise = 2;
 
 QFont labelFont() {
-    return NoteListStyle::font(11, QFont::DemiBold);
+    return ListStyle::font(11, QFont::DemiBold);
 }
 } // namespace
 
@@ -91,7 +91,7 @@ QRect RecentNoteRow::restCardRect() const {
 
 QRectF RecentNoteRow::cardRect() const {
     const QRectF rest = QRectF(restCardRect()).translated(m_swipe->offset(), -liftRise * m_lift);
-    const qreal grow = rest.width() * NoteListStyle::liftGrowth * m_lift / 2;
+    const qreal grow = rest.width() * ListStyle::liftGrowth * m_lift / 2;
     return rest.adjusted(-grow, 0, grow, 0);
 }
 
@@ -111,9 +111,8 @@ void RecentNoteRow::placeCard() {
 void RecentNoteRow::paintEvent(QPaintEvent*) {
     const bool dark = m_dark;
     QPainter painter(this);
-    NoteListStyle::paintSwipeLabels(&painter, QRectF(restCardRect()), m_swipe->offset(), pinLabelOpacity(),
-                                    deleteLabelOpacity(), labelFont(), NoteListStyle::swipeLabelText(dark),
-                                    dark);
+    ListStyle::paintSwipeLabels(&painter, QRectF(restCardRect()), m_swipe->offset(), pinLabelOpacity(),
+                                deleteLabelOpacity(), labelFont(), ListStyle::swipeLabelText(dark), dark);
 }
 
 void RecentNoteRow::mousePressEvent(QMouseEvent* event) {

@@ -1,9 +1,9 @@
 #include "Features/Overlay/Notes/RecentNotesView.h"
 
-#include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Features/Overlay/Notes/RecentNoteRow.h"
 #include "Features/Overlay/Notes/RecentNotesModel.h"
 #include "Features/Overlay/Notes/TagFilter.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Style/OverlayPalette.h"
@@ -64,9 +64,9 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
         label->setWordWrap(true);
         emptyLayout->addWidget(label);
     }
-    m_emptyTitle->setFont(NoteListStyle::font(13));
-    m_emptyHint->setFont(NoteListStyle::font(11, QFont::Medium));
-    QColor title = NoteListStyle::primaryColor(dark);
+    m_emptyTitle->setFont(ListStyle::font(13));
+    m_emptyHint->setFont(ListStyle::font(11, QFont::Medium));
+    QColor title = ListStyle::primaryColor(dark);
     title.setAlphaF(0.6f);
     m_emptyTitle->setStyleSheet(colourStyle(title));
     m_emptyHint->setStyleSheet(colourStyle(OverlayPalette::dimmedText(dark, 0.6 * 0.7)));
@@ -222,7 +222,7 @@ void RecentNotesView::liftChanged(const QUuid& id, double level) {
     const QRect before = target->cardRect().translated(target->pos()).toAlignedRect();
     target->setLift(level);
     const QRect after = target->cardRect().translated(target->pos()).toAlignedRect();
-    const int reach = int(NoteListStyle::liftShadowBlur + NoteListStyle::liftShadowOffset.y()) + 2;
+    const int reach = int(ListStyle::liftShadowBlur + ListStyle::liftShadowOffset.y()) + 2;
     m_content->update(before.united(after).adjusted(-reach, -reach, reach, reach));
 }
 
@@ -239,8 +239,8 @@ void RecentNotesView::paintShadows() {
         const double level = row->lift();
         if (level <= 0.0 || row->isHidden())
             continue;
-        NoteListStyle::paintShadow(&painter, row->cardRect().translated(row->pos()), cardRadius,
-                                   NoteListStyle::liftShadowBlur * level,
-                                   NoteListStyle::liftShadowOpacity * level, NoteListStyle::liftShadowOffset);
+        ListStyle::paintShadow(&painter, row->cardRect().translated(row->pos()), cardRadius,
+                               ListStyle::liftShadowBlur * level, ListStyle::liftShadowOpacity * level,
+                               ListStyle::liftShadowOffset);
     }
 }

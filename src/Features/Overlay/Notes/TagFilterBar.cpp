@@ -1,8 +1,8 @@
 #include "Features/Overlay/Notes/TagFilterBar.h"
 
-#include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Features/Overlay/Notes/TagPillView.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
@@ -20,10 +20,10 @@ TagFilterBar::TagFilterBar(TagFilter* filter, Place place, bool dark, QWidget* p
     layout->setContentsMargins(12, 0, 12, place == Place::RecentNotes ? 4 : 0);
     layout->setSpacing(6);
     layout->addStretch(1);
-    m_label->setFont(NoteListStyle::font(11, QFont::Medium));
+    m_label->setFont(ListStyle::font(11, QFont::Medium));
     layout->addWidget(m_label);
     m_clear->setFlat(true);
-    m_clear->setFont(NoteListStyle::font(11, QFont::Medium));
+    m_clear->setFont(ListStyle::font(11, QFont::Medium));
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_clear);
@@ -42,9 +42,9 @@ void TagFilterBar::refresh() {
     if (!active)
         return;
     const bool dark = m_dark;
-    QColor label = NoteListStyle::secondaryColor(dark);
+    QColor label = ListStyle::secondaryColor(dark);
     if (m_place == Place::RecentNotes) {
-        label = NoteListStyle::primaryColor(dark);
+        label = ListStyle::primaryColor(dark);
         label.setAlphaF(0.7f);
     }
     m_label->setStyleSheet(QStringLiteral("color: %1").arg(label.name(QColor::HexArgb)));

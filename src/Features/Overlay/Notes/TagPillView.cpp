@@ -1,6 +1,6 @@
 #include "Features/Overlay/Notes/TagPillView.h"
 
-#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -22,7 +22,7 @@ TagPillView::TagPillView(const QString& tag, bool dark, QWidget* parent)
 }
 
 QFont TagPillView::pillFont() {
-    return NoteListStyle::font(10, QFont::Medium);
+    return ListStyle::font(10, QFont::Medium);
 }
 
 QSizeF TagPillView::pillSize(const QString& tag) {
@@ -38,12 +38,12 @@ QSize TagPillView::sizeHint() const {
 void TagPillView::paintPill(QPainter* painter, const QRectF& rect, const QString& tag, bool dark) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QColor fill = NoteListStyle::primaryColor(dark);
+    QColor fill = ListStyle::primaryColor(dark);
     fill.setAlphaF(dark ? 0.1f : 0.08f);
     QPainterPath path;
     path.addRoundedRect(rect, cornerRadius, cornerRadius);
     painter->fillPath(path, fill);
-    QColor text = NoteListStyle::primaryColor(dark);
+    QColor text = ListStyle::primaryColor(dark);
     text.setAlphaF(dark ? 0.7f : 0.8f);
     painter->setPen(text);
     painter->setFont(pillFont());

@@ -1,7 +1,7 @@
 #include "Features/Overlay/Notes/TagPillsView.h"
 
-#include "Features/Overlay/Notes/NoteListStyle.h"
 #include "Features/Overlay/Notes/TagPillView.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@ namespace {
 constexpr qreal countInset = 2;
 
 QFont countFont() {
-    return NoteListStyle::font(10, QFont::Medium);
+    return ListStyle::font(10, QFont::Medium);
 }
 } // namespace
 
@@ -48,7 +48,7 @@ void TagPillsView::setTags(const QStringList& tags) {
         count->setFont(countFont());
         count->setContentsMargins(int(countInset), 0, 0, 0);
         QPalette palette = count->palette();
-        palette.setColor(QPalette::WindowText, NoteListStyle::secondaryColor(m_dark));
+        palette.setColor(QPalette::WindowText, ListStyle::secondaryColor(m_dark));
         count->setPalette(palette);
         m_layout->addWidget(count, 0, Qt::AlignVCenter);
     }
@@ -86,7 +86,7 @@ void TagPillsView::paint(QPainter* painter, const QList<Item>& items, int tagCou
         }
         painter->save();
         painter->setFont(countFont());
-        painter->setPen(NoteListStyle::secondaryColor(dark));
+        painter->setPen(ListStyle::secondaryColor(dark));
         painter->drawText(item.rect.adjusted(countInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           overflowText(tagCount, maxVisible));
         painter->restore();

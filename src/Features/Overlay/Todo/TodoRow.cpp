@@ -1,6 +1,6 @@
 #include "Features/Overlay/Todo/TodoRow.h"
 
-#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Platform/Clock.h"
 #include "Views/Style/OverlayPalette.h"
 
@@ -285,7 +285,7 @@ void TodoRow::paintEvent(QPaintEvent*) {
         // As the note lists draw their selection: a lighter card with an accent border.
         // Edge to edge of the row, which stands at the page's margin like the input above it.
         const QRectF card = QRectF(rect()).translated(m_offset, 0).adjusted(0.6, 0.6, -0.6, -0.6);
-        NoteListStyle::paintCard(&painter, card, focusCornerRadius, 0.25, dark);
+        ListStyle::paintCard(&painter, card, focusCornerRadius, 0.25, dark);
         QPainterPath border;
         border.addRoundedRect(card, focusCornerRadius, focusCornerRadius);
         painter.setPen(QPen(OverlayPalette::scaledAlpha(m_accent, 0.6), 1.2));

@@ -1,6 +1,7 @@
 #include "OverlayViewFixture.h"
 
 #include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/Chrome/ToastLayer.h"
 #include "Features/Overlay/DraftController.h"
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/ExplorerModel.h"
@@ -11,7 +12,6 @@
 #include "Features/Overlay/Notes/RecentNotesView.h"
 #include "Features/Overlay/Notes/TagFilterBar.h"
 #include "Features/Overlay/OverlayView.h"
-#include "Features/Overlay/ToastLayer.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Overlay/OverlayWindowController.h"

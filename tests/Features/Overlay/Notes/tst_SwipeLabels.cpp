@@ -1,4 +1,4 @@
-#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 #include "Platform/AppResources.h"
 
 #include <QImage>
@@ -49,11 +49,11 @@ private Q_SLOTS:
         QFETCH(QString, symbol);
         QFETCH(qreal, offset);
         const QRectF row(12, 4, 376, 52);
-        const QFont font = NoteListStyle::font(12, QFont::DemiBold);
+        const QFont font = ListStyle::font(12, QFont::DemiBold);
         QImage image(400, 60, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        NoteListStyle::paintSwipeLabel(&painter, row, offset, 1.0, {symbol, Qt::red, text}, font, Qt::white);
+        ListStyle::paintSwipeLabel(&painter, row, offset, 1.0, {symbol, Qt::red, text}, font, Qt::white);
         painter.end();
 
         const QRect painted = paintedArea(image);
@@ -71,7 +71,7 @@ private Q_SLOTS:
         else
             QVERIFY(painted.left() > card.right() && painted.right() <= row.right() + 1);
         // Once the card has gone far enough, the label shows whole.
-        const QRectF whole = NoteListStyle::swipeLabelRect(row, offset, text, font);
+        const QRectF whole = ListStyle::swipeLabelRect(row, offset, text, font);
         if (std::abs(offset) >= whole.width() + 8)
             QVERIFY2(painted.width() >= whole.width() - 3,
                      qPrintable(QStringLiteral("%1 of %2").arg(painted.width()).arg(whole.width())));

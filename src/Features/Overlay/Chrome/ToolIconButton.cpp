@@ -1,7 +1,7 @@
-#include "Features/Overlay/ToolIconButton.h"
+#include "Features/Overlay/Chrome/ToolIconButton.h"
 
-#include "Features/Overlay/HoverHint.h"
-#include "Features/Overlay/ToolbarHintLabel.h"
+#include "Features/Overlay/Chrome/HoverHint.h"
+#include "Features/Overlay/Chrome/ToolbarHintLabel.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"

@@ -1,4 +1,4 @@
-#include "Features/Overlay/ToolbarHintLabel.h"
+#include "Features/Overlay/Chrome/ToolbarHintLabel.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "Features/Overlay/ToastModel.h"
+#include "Features/Overlay/Chrome/ToastModel.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "Features/Overlay/Notes/NoteListStyle.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"
@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace NoteListStyle {
+namespace ListStyle {
 
 QColor primaryColor(bool dark) {
     return OverlayPalette::primaryText(dark);
@@ -154,4 +154,4 @@ void paintShadow(QPainter* painter, const QRectF& card, qreal radius, qreal blur
     painter->restore();
 }
 
-} // namespace NoteListStyle
+} // namespace ListStyle

@@ -11,7 +11,7 @@ class QPainter;
 class QWidget;
 
 // Colours, fonts and symbols shared by the two note lists, their rows and the tag pills.
-namespace NoteListStyle {
+namespace ListStyle {
 
 // Black in light, white in dark: note text and titles.
 QColor primaryColor(bool dark);
@@ -71,4 +71,4 @@ constexpr QPointF liftShadowOffset(0, 4);
 void paintShadow(QPainter* painter, const QRectF& card, qreal radius, qreal blur, qreal opacity,
                  QPointF offset);
 
-} // namespace NoteListStyle
+} // namespace ListStyle

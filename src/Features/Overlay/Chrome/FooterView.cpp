@@ -1,4 +1,4 @@
-#include "Features/Overlay/FooterView.h"
+#include "Features/Overlay/Chrome/FooterView.h"
 
 #include "Views/Controls/HintRow.h"
 #include "Views/Style/OverlayPalette.h"

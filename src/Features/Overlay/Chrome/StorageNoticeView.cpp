@@ -1,4 +1,4 @@
-#include "Features/Overlay/StorageNoticeView.h"
+#include "Features/Overlay/Chrome/StorageNoticeView.h"
 
 #include "Platform/Clock.h"
 #include "Platform/StorageNotices.h"

@@ -1,4 +1,4 @@
-#include "Features/Overlay/AutosaveToastView.h"
+#include "Features/Overlay/Chrome/AutosaveToastView.h"
 
 #include "Views/Style/OverlayPalette.h"
 

@@ -1,4 +1,4 @@
-#include "Features/Overlay/ToolbarModel.h"
+#include "Features/Overlay/Chrome/ToolbarModel.h"
 
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"

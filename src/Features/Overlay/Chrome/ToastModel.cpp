@@ -1,4 +1,4 @@
-#include "Features/Overlay/ToastModel.h"
+#include "Features/Overlay/Chrome/ToastModel.h"
 
 #include "Platform/Clock.h"
 

@@ -1,7 +1,7 @@
-#include "Features/Overlay/ToolbarView.h"
+#include "Features/Overlay/Chrome/ToolbarView.h"
 
-#include "Features/Overlay/ToolIconButton.h"
-#include "Features/Overlay/ToolbarModel.h"
+#include "Features/Overlay/Chrome/ToolIconButton.h"
+#include "Features/Overlay/Chrome/ToolbarModel.h"
 #include "Views/Controls/FocusRegions.h"
 #include "Views/Style/OverlayPalette.h"
 

@@ -1,11 +1,11 @@
 #include "TestEnvironment.h"
 
-#include "Features/Overlay/AutosaveToastView.h"
-#include "Features/Overlay/FooterView.h"
-#include "Features/Overlay/ToolIconButton.h"
-#include "Features/Overlay/ToolbarHintLabel.h"
-#include "Features/Overlay/ToolbarModel.h"
-#include "Features/Overlay/ToolbarView.h"
+#include "Features/Overlay/Chrome/AutosaveToastView.h"
+#include "Features/Overlay/Chrome/FooterView.h"
+#include "Features/Overlay/Chrome/ToolIconButton.h"
+#include "Features/Overlay/Chrome/ToolbarHintLabel.h"
+#include "Features/Overlay/Chrome/ToolbarModel.h"
+#include "Features/Overlay/Chrome/ToolbarView.h"
 #include "Platform/SettingsKeys.h"
 #include "Views/Style/OverlayPalette.h"
 

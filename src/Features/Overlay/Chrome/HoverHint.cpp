@@ -1,4 +1,4 @@
-#include "Features/Overlay/HoverHint.h"
+#include "Features/Overlay/Chrome/HoverHint.h"
 
 #include "Platform/Clock.h"
 

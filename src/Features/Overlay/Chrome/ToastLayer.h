@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Overlay/ToastModel.h"
+#include "Features/Overlay/Chrome/ToastModel.h"
 
 #include <QPointer>
 #include <QWidget>

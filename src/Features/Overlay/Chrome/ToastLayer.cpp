@@ -1,6 +1,6 @@
-#include "Features/Overlay/ToastLayer.h"
+#include "Features/Overlay/Chrome/ToastLayer.h"
 
-#include "Features/Overlay/AutosaveToastView.h"
+#include "Features/Overlay/Chrome/AutosaveToastView.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"

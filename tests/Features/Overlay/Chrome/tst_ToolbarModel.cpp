@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
-#include "Features/Overlay/HoverHint.h"
-#include "Features/Overlay/ToolbarModel.h"
+#include "Features/Overlay/Chrome/HoverHint.h"
+#include "Features/Overlay/Chrome/ToolbarModel.h"
 #include "Platform/SettingsKeys.h"
 
 #include <QSignalSpy>

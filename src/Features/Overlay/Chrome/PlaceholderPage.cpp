@@ -1,4 +1,4 @@
-#include "Features/Overlay/PlaceholderPage.h"
+#include "Features/Overlay/Chrome/PlaceholderPage.h"
 #include "Views/Controls/FlatIconButton.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "Features/Overlay/StorageNoticeView.h"
+#include "Features/Overlay/Chrome/StorageNoticeView.h"
 #include "Platform/StorageNotices.h"
 
 #include <QTest>
