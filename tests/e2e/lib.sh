@@ -197,9 +197,10 @@ e2e_setting() {
 }
 
 # Starts Brimwell in the background with the given arguments; pid in $BRIMWELL_PID, output in
-# $E2E_TMP/logs/brimwell.log.
+# $E2E_TMP/logs/brimwell.log, which also says each page the overlay shows (see e2e_wait_for_page).
 e2e_start_brimwell() {
-  e2e_spawn brimwell "$BRIMWELL_BIN" "$@"
+  QT_LOGGING_RULES="${QT_LOGGING_RULES:+$QT_LOGGING_RULES;}com.brimwell.app.Overlay.debug=true" \
+    e2e_spawn brimwell "$BRIMWELL_BIN" "$@"
   BRIMWELL_PID="$E2E_LAST_PID"
 }
 
@@ -209,6 +210,43 @@ e2e_start_on_new_note() {
   e2e_start_brimwell "$@"
   E2E_PANEL=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open at launch"
   e2e_wait_until 5 e2e_window_has_keyboard "$E2E_PANEL" || e2e_fail "the panel does not have the keyboard"
+}
+
+# How many times the overlay has shown PAGE so far (notes, settings, shortcuts, clipboardHistory,
+# todo, voice, screenshots). Usage: e2e_page_count PAGE
+e2e_page_count() {
+  grep -c "page shown: $1\$" "$E2E_TMP/logs/brimwell.log"
+}
+
+# Waits until the overlay has shown PAGE more than COUNT times. Usage: e2e_wait_for_page PAGE COUNT
+e2e_wait_for_page() {
+  local page="$1" count="$2"
+  e2e_wait_until "${3:-5}" sh -c "[ \$(grep -c 'page shown: $page\$' '$E2E_TMP/logs/brimwell.log') -gt $count ]"
+}
+
+# Presses KEYS and waits until the overlay shows PAGE because of them and is on screen; the panel's
+# window id is in $E2E_PANEL. Usage: e2e_open_page PAGE KEYS
+e2e_open_page() {
+  local page="$1" keys="$2" before
+  before=$(e2e_page_count "$page")
+  xdotool key "$keys"
+  e2e_wait_for_page "$page" "$before" || e2e_fail "$keys did not show the $page page"
+  E2E_PANEL=$(e2e_wait_for_window '^Brimwell$' 5) || e2e_fail "the overlay with the $page page is not on screen"
+}
+
+# Hides the overlay with Ctrl+Alt+N when it is on screen.
+e2e_hide_overlay() {
+  e2e_window_is_viewable "${E2E_PANEL:-0}" || return 0
+  xdotool key ctrl+alt+n
+  e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Ctrl+Alt+N did not hide the overlay"
+}
+
+# Clicks the heading of the page shown, where a click does nothing but give the page the pointer's
+# attention.
+e2e_click_page_heading() {
+  local x y w h
+  read -r x y w h < <(e2e_window_geometry "$E2E_PANEL")
+  xdotool mousemove $((x + w / 2)) $((y + 50)) click 1
 }
 
 # Runs Brimwell in the foreground (a second launch); prints nothing, returns its exit status.
@@ -248,6 +286,20 @@ e2e_wait_for_no_window() {
 
 e2e_window_is_viewable() {
   xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"
+}
+
+# Another program's window (xev, which logs every key that reaches it), placed at GEOMETRY
+# (default 600x400+100+100) and given the keyboard; its id is in $E2E_BEHIND.
+# Usage: e2e_start_window_behind [GEOMETRY]
+e2e_start_window_behind() {
+  e2e_spawn behind xev -name "Window behind" -geometry "${1:-600x400+100+100}"
+  E2E_BEHIND=$(e2e_wait_for_window '^Window behind$' 10) || e2e_fail "the window behind did not map"
+  xdotool windowactivate --sync "$E2E_BEHIND"
+}
+
+# How many key presses have reached the window behind so far.
+e2e_keys_behind() {
+  grep -c 'KeyPress event' "$E2E_TMP/logs/behind.log"
 }
 
 # Prints "X Y WIDTH HEIGHT" of a window's client area in root coordinates.

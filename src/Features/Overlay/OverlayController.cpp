@@ -87,6 +87,9 @@ void OverlayController::switchTo(OverlayMode target) {
         // The settings page can move the notes folder: what was typed goes into the notes first.
         m_draft.finishPendingWork();
         break;
+    case OverlayMode::screenshots:
+        enableInteractionSoon();
+        break;
     default:
         break;
     }
@@ -98,6 +101,8 @@ void OverlayController::switchBack() {
     setMode(m_previousMode);
     if (m_previousMode == OverlayMode::notes)
         requestFocusSoon(false);
+    else if (m_previousMode == OverlayMode::screenshots)
+        enableInteractionSoon();
 }
 
 void OverlayController::switchToNotes() {
@@ -345,6 +350,12 @@ void OverlayController::requestFocusSoon(bool enableInteraction) {
                 self->m_panel.enableWindowInteraction();
         },
         Qt::QueuedConnection);
+}
+
+void OverlayController::enableInteractionSoon() {
+    // Dropped with this showing when it goes first.
+    QMetaObject::invokeMethod(
+        this, [this] { m_panel.enableWindowInteraction(); }, Qt::QueuedConnection);
 }
 
 void OverlayController::setMode(OverlayMode mode) {

@@ -124,6 +124,10 @@ private:
     void handleVoiceRecordingStart();
     void handleVoiceRecordingStop();
     void requestFocusSoon(bool enableInteraction);
+    // The panel takes the keyboard, on the next turn, for a page that has no field of its own but
+    // whose keys (Escape) are the overlay's: also when its shortcut came while another window had
+    // the keyboard.
+    void enableInteractionSoon();
     void finishDismiss();
 
     DraftController& m_draft;

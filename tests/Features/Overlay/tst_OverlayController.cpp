@@ -40,6 +40,7 @@ private Q_SLOTS:
     void switchBackReturnsToThePageLeft();
     void focusFollowsTheTargetPage_data();
     void focusFollowsTheTargetPage();
+    void goingBackToTheScreenshotsPageTakesTheKeyboard();
     void pageNotifications_data();
     void pageNotifications();
     void notesOnlyNotificationsAreDroppedElsewhere();
@@ -141,7 +142,8 @@ void OverlayControllerTest::focusFollowsTheTargetPage_data() {
     QTest::newRow("settings") << OverlayMode::settings << 0 << 0;
     QTest::newRow("shortcuts") << OverlayMode::shortcuts << 0 << 0;
     QTest::newRow("voice") << OverlayMode::voice << 0 << 0;
-    QTest::newRow("screenshots") << OverlayMode::screenshots << 0 << 0;
+    // No field of its own, but Escape needs the panel to have the keyboard.
+    QTest::newRow("screenshots") << OverlayMode::screenshots << 0 << 1;
 }
 
 void OverlayControllerTest::focusFollowsTheTargetPage() {
@@ -154,6 +156,21 @@ void OverlayControllerTest::focusFollowsTheTargetPage() {
     QCoreApplication::processEvents();
     QCOMPARE(m_panel.focusRequests, focusRequests);
     QCOMPARE(m_panel.interactionRequests, interactionRequests);
+}
+
+// The settings page opened from the tray's menu over the screenshots page, and the menu's Settings
+// again: the screenshots page comes back with the keyboard, for its Escape.
+void OverlayControllerTest::goingBackToTheScreenshotsPageTakesTheKeyboard() {
+    auto overlay = makeOverlay({OverlayMode::screenshots});
+    const QString openSettings = QString::fromLatin1(NotificationName::overlayOpenSettings);
+    m_env->center().post(openSettings);
+    QCoreApplication::processEvents();
+    QCOMPARE(overlay->mode(), OverlayMode::settings);
+    const int before = m_panel.interactionRequests;
+    m_env->center().post(openSettings);
+    QCOMPARE(overlay->mode(), OverlayMode::screenshots);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_panel.interactionRequests - before, 1);
 }
 
 void OverlayControllerTest::pageNotifications_data() {
