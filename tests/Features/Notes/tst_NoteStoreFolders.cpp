@@ -11,12 +11,22 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
 
 QString mirrorPath() {
     return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("notes.json"));
+}
+
+// Lets the store's file work and the completions it hands to the main thread run out, so that a
+// completion called twice would have been called by now.
+void finishStoreWork() {
+    do {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
 }
 
 QStringList entriesOf(const QString& folder, const QString& pattern) {
@@ -122,7 +132,7 @@ private Q_SLOTS:
         NoteStore reopened(m_env->noteStoreSeams());
         QCOMPARE(reopened.notesDirectoryPath(), target);
         QCOMPARE(reopened.notes(), after);
-        QTest::qWait(20);
+        finishStoreWork();
         QCOMPARE(probe.results.size(), 1);
         QVERIFY(probe.allOnMainThread);
     }
@@ -248,7 +258,7 @@ private Q_SLOTS:
         m_store.reset();
         QTRY_COMPARE(change.results, QList<bool>{false});
         QTRY_COMPARE(backup.results, QList<bool>{false});
-        QTest::qWait(20);
+        finishStoreWork();
         QCOMPARE(change.results.size(), 1);
         QCOMPARE(backup.results.size(), 1);
     }

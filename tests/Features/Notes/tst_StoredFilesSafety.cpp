@@ -161,6 +161,48 @@ private Q_SLOTS:
         QCOMPARE(textsIn(readFile(mirrorPath())).size(), 3);
     }
 
+    // The mirror is kept aside before the first write whenever it holds a note that the loaded
+    // list lacks, however many of the file's notes it holds besides; one that holds nothing more
+    // is simply refreshed.
+    void theMirrorIsKeptWhenItHoldsANoteTheFileLacks_data() {
+        QTest::addColumn<int>("shared");   // notes of the file the mirror holds too
+        QTest::addColumn<int>("ownNotes"); // notes only the mirror holds
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the file's notes and one more") << 5 << 1 << true;
+        QTest::newRow("some of the file's notes and one more") << 2 << 1 << true;
+        QTest::newRow("the file's notes, nothing more") << 5 << 0 << false;
+        QTest::newRow("some of the file's notes") << 3 << 0 << false;
+    }
+    void theMirrorIsKeptWhenItHoldsANoteTheFileLacks() {
+        QFETCH(int, shared);
+        QFETCH(int, ownNotes);
+        QFETCH(bool, kept);
+        QList<QByteArray> fileNotes;
+        for (int n = 0; n < 5; ++n)
+            fileNotes.append(noteJson(n));
+        QList<QByteArray> mirrorNotes = fileNotes.mid(0, shared);
+        for (int n = 0; n < ownNotes; ++n)
+            mirrorNotes.append(noteJson(100 + n));
+        const auto array = [](const QList<QByteArray>& notes) -> QByteArray {
+            return "[" + notes.join(',') + "]";
+        };
+        const QByteArray mirror = array(mirrorNotes);
+        QVERIFY(writeFile(QDir(notesFolder()).filePath(QStringLiteral("notes.json")), array(fileNotes)));
+        QVERIFY(writeFile(mirrorPath(), mirror));
+        {
+            NoteStore store(m_env->noteStoreSeams());
+            QCOMPARE(store.notes().size(), 5);
+            store.save(QStringLiteral("typed after the start"));
+            store.waitUntilWritten();
+        }
+        const QString documents = QFileInfo(mirrorPath()).absolutePath();
+        const QStringList keptFiles = entriesOf(documents, QStringLiteral("notes.json.kept-*"));
+        QCOMPARE(keptFiles.size(), kept ? 1 : 0);
+        if (kept)
+            QCOMPARE(readFile(QDir(documents).filePath(keptFiles.first())), mirror);
+        QCOMPARE(textsIn(readFile(mirrorPath())).size(), 6);
+    }
+
     // A chosen notes folder on a drive that is not mounted is not made in its place: the notes go
     // to the mirror, and when the folder is back nothing from either side is lost.
     void aChosenFolderThatIsGoneIsNotCreated() {

@@ -177,7 +177,9 @@ private Q_SLOTS:
         document.setTextWidth(600);
         document.documentLayout()->documentSize();
         QVERIFY(document.resource(QTextDocument::ImageResource, QUrl(format.name())).isValid());
-        QTest::qWait(100);
+        // A request, had one been made, would reach the server while the event loop runs.
+        QSignalSpy connections(&server, &QTcpServer::newConnection);
+        QVERIFY(!connections.wait(100));
         QVERIFY(!server.hasPendingConnections());
         QCOMPARE(MarkdownPictureCodec::extract(document), text);
     }

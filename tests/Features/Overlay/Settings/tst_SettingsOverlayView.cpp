@@ -102,7 +102,19 @@ private Q_SLOTS:
     }
 
     void choosingLightRestylesThePageAtOnce() {
+        QLabel* title = nullptr;
+        for (QLabel* label : m_page->findChildren<QLabel*>()) {
+            if (label->property("role").toString() == u"title")
+                title = label;
+        }
+        QVERIFY(title);
+        // The colour the title's text is drawn in.
+        const auto titleColour = [title] {
+            title->ensurePolished();
+            return title->palette().color(title->foregroundRole());
+        };
         QVERIFY(m_page->isDark());
+        QVERIFY(titleColour().lightness() > 200);
         panel().appearanceButton(AppearanceMode::dark)->click(); // clicking the chosen one keeps it
         QVERIFY(panel().appearanceButton(AppearanceMode::dark)->property("selected").toBool());
         panel().appearanceButton(AppearanceMode::light)->click();
@@ -110,7 +122,7 @@ private Q_SLOTS:
         QVERIFY(panel().appearanceButton(AppearanceMode::light)->property("selected").toBool());
         QCOMPARE(m_env->defaults().stringValue(SettingsKey::appearanceMode), QStringLiteral("light"));
         QVERIFY(!m_page->isDark());
-        QVERIFY(m_page->styleSheet().contains(QStringLiteral("rgba(0, 0, 0, 1.000)")));
+        QCOMPARE(titleColour(), QColor(Qt::black));
     }
 
     // The page's glass is the one the window controller keeps in step while the page is shown.

@@ -11,7 +11,9 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -305,10 +307,20 @@ private Q_SLOTS:
         m_env->clock().advanceSeconds(0.3);
         QTRY_COMPARE(m_row->tickScale(), 1.0);
 
+        // Unticking: whatever the row animates, and the end of the pop's time, leave the tick as it is.
+        double largest = m_row->tickScale();
+        QObject watching;
+        const QList<QVariantAnimation*> animations = m_row->findChildren<QVariantAnimation*>();
+        for (QVariantAnimation* animation : animations)
+            connect(animation, &QVariantAnimation::valueChanged, &watching,
+                    [&] { largest = std::max(largest, m_row->tickScale()); });
         drag(m_row.get(), m_row->tickRect().center(), {});
         QCOMPARE(toggles.size(), 2);
         QVERIFY(!m_row->isTicked());
-        QTest::qWait(50);
+        m_env->clock().advanceSeconds(0.3);
+        for (QVariantAnimation* animation : animations)
+            QTRY_COMPARE(animation->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(largest, 1.0);
         QCOMPARE(m_row->tickScale(), 1.0);
     }
 
