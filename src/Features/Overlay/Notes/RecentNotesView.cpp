@@ -96,12 +96,7 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
         scrollToRow(id, Placement::Centre, revealScrollMs, QEasingCurve::InOutCubic);
     });
     connect(m_lift, &LiftAnimator::levelChanged, this, &RecentNotesView::liftChanged);
-    // The rows are made on the next turn of the event loop, not with the list: a panel opened by
-    // the shortcut asks to be mapped without first making five rows (each a text view, tags and a
-    // date), and they are made while the window manager maps it, before its first frame. Until
-    // then the list shows nothing, not the empty message.
-    m_empty->hide();
-    scheduleSync();
+    sync();
 }
 
 RecentNoteRow* RecentNotesView::row(const QUuid& id) const {

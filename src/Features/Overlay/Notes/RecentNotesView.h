@@ -19,7 +19,7 @@ class RecentNotesModel;
 // by note: a row whose note is still shown stays the same widget (updated in place when its note
 // changed), rows are made only for notes that came in and dropped for notes that went. (The tag-filter bar
 // above it is a TagFilterBar of its own.) The row under the pointer lifts with a shadow, and the list glides
-// to the rows it is asked to show. The rows are first made on the turn after the list is.
+// to the rows it is asked to show.
 class RecentNotesView : public QWidget {
     Q_OBJECT
 

@@ -163,24 +163,12 @@ private Q_SLOTS:
     void emptyMessages() {
         // The store reads its file on a worker; no message is shown until the read ends.
         QTRY_COMPARE(m_view->emptyMessage(),
-                     (QStringList{"Your recent notes appear here", "Press Ctrl+N for new note"}));
+                 (QStringList{"Your recent notes appear here", "Press Ctrl+N for new note"}));
         add(QStringLiteral("plain"));
         QTRY_COMPARE(m_view->rows().size(), 1);
         QCOMPARE(m_view->emptyMessage(), QStringList());
         m_filter->setTag(QStringLiteral("nothing"));
         QTRY_COMPARE(m_view->emptyMessage(), QStringList{"No recent notes match this tag"});
-    }
-
-    void aNewListMakesItsRowsOnTheNextTurn() {
-        for (int i = 1; i <= 3; ++i)
-            add(QStringLiteral("note %1").arg(i));
-        // A panel opened by the shortcut is asked to be mapped before its rows are made.
-        RecentNotesView fresh(m_model.get(), true);
-        QVERIFY(fresh.rows().isEmpty());
-        QCOMPARE(fresh.emptyMessage(), QStringList());
-        QCoreApplication::processEvents();
-        QCOMPARE(fresh.rows().size(), 3);
-        QCOMPARE(fresh.rows().first()->noteId(), m_store->notes().last().id);
     }
 
     void showsFiveRowsAndATagPillFilters() {
