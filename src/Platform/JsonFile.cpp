@@ -54,7 +54,7 @@ void keepAsideNow(const QString& path, const QString& reason) {
 
 } // namespace
 
-int JsonFile::openForReading(ReadStatus* status) {
+int JsonFile::openForReading(ReadStatus* status, qsizetype* size) {
     const PrivateFiles::Kind kind = PrivateFiles::inspect(m_path, m_maximumSize);
     switch (kind) {
     case PrivateFiles::Kind::missing:
@@ -88,6 +88,7 @@ int JsonFile::openForReading(ReadStatus* status) {
         return -1;
     }
     *status = ReadStatus::Read;
+    *size = qsizetype(info.st_size);
     return fd;
 }
 
@@ -106,13 +107,11 @@ ssize_t readSome(int fd, char* buffer, size_t size) {
 
 JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) {
     ReadStatus status = ReadStatus::Read;
-    const int fd = openForReading(&status);
+    qsizetype expected = 0;
+    const int fd = openForReading(&status, &expected);
     if (fd < 0)
         return status;
 
-    struct stat info = {};
-    ::fstat(fd, &info);
-    const qsizetype expected = qsizetype(info.st_size);
     QByteArray data;
     data.reserve(expected + std::max<qsizetype>(spareCapacity, 0));
     HugePages::request(data.constData(), size_t(data.capacity()));
@@ -141,16 +140,14 @@ JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) 
 }
 
 JsonFile::ReadStatus JsonFile::read(ByteSink& sink) {
+    // No more than the size checked against the cap, as read() takes: a file that grows meanwhile
+    // is read as it was.
     ReadStatus status = ReadStatus::Read;
-    const int fd = openForReading(&status);
+    qsizetype left = 0;
+    const int fd = openForReading(&status, &left);
     if (fd < 0)
         return status;
 
-    struct stat info = {};
-    ::fstat(fd, &info);
-    // No more than the size checked against the cap, as read() takes: a file that grows meanwhile
-    // is read as it was.
-    qsizetype left = qsizetype(info.st_size);
     sink.begin(left);
     while (left > 0) {
         const std::span<char> room = sink.room();

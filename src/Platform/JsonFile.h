@@ -93,8 +93,8 @@ public:
     static QString setAside(const QString& path, const QString& label, const QDateTime& now);
 
 private:
-    // The checks before a read: the open file, or -1 with what read() answers.
-    int openForReading(ReadStatus* status);
+    // The checks before a read: the open file and its size, or -1 with what read() answers.
+    int openForReading(ReadStatus* status, qsizetype* size);
 
     QString m_path;
     qint64 m_maximumSize = defaultMaximumSize;
