@@ -23,6 +23,7 @@
 #include "Platform/SettingsKeys.h"
 #include "Services/Audio/Sound.h"
 #include "Views/Glass/OverlayAppearance.h"
+#include "Views/Style/ColorScheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,13 +111,13 @@ void pointHomeAt(const QTemporaryDir& home) {
 struct ShownOverlay {
     explicit ShownOverlay(Defaults& defaults)
         : store({defaults, center, clock, folderPicker, fileManager}), draft({store, defaults, clock}),
-          sound(defaults, player), appearance(defaults) {}
+          sound(defaults, player), scheme(defaults), appearance(defaults, scheme) {}
 
     // Shows the view and gives its editor the keyboard.
     QWidget* show(Defaults& defaults) {
-        view = std::make_unique<OverlayView>(
-            OverlayStart{},
-            OverlayContext{defaults, clock, center, store, draft, todos, sound, panel, appearance, keys});
+        view = std::make_unique<OverlayView>(OverlayStart{},
+                                             OverlayContext{defaults, clock, center, store, draft, todos,
+                                                            sound, panel, scheme, appearance, keys});
         view->resize(520, 700);
         view->show();
         QWidget* editor = view->notesSurface()->editorHost()->editorWidget();
@@ -134,6 +135,7 @@ struct ShownOverlay {
     TodoStore todos{{clock, {}}};
     LoadedSoundPlayer player{nullptr, {}}; // silent: no sound output is made
     const Sound sound;
+    ColorScheme scheme;
     OverlayAppearance appearance;
     BenchPanel panel;
     LocalKeyMonitor keys;

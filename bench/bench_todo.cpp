@@ -14,6 +14,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/JsonFile.h"
 #include "Platform/SettingsKeys.h"
+#include "Views/Style/ColorScheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,7 +93,7 @@ struct Fixture {
     }
     std::unique_ptr<TodoOverlayView> open() {
         auto view = std::make_unique<TodoOverlayView>(
-            [] {}, TodoOverlayView::Dependencies{*store, clock, panel, defaults});
+            [] {}, TodoOverlayView::Dependencies{*store, clock, panel, scheme});
         view->resize(560, 640);
         view->show();
         settle();
@@ -102,6 +103,7 @@ struct Fixture {
     SystemClock clock;
     QuietPanel panel;
     Defaults defaults;
+    ColorScheme scheme{defaults};
     std::unique_ptr<TodoStore> store;
 };
 

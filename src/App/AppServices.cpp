@@ -14,12 +14,14 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
     : platform(seams),
       notes({seams.defaults, seams.center, seams.clock, seams.folderPicker, seams.fileManager}),
       draft({notes, seams.defaults, seams.clock}), todos({seams.clock, {}}), shortcuts(seams.defaults),
-      sound(seams.defaults, seams.soundPlayer), appearance(seams.defaults),
+      sound(seams.defaults, seams.soundPlayer), scheme(seams.defaults), appearance(seams.defaults, scheme),
       window(
           {seams.defaults, seams.clock, seams.windowSystem, appearance, [this] { notes.autosaveDraft(); }}),
       presenter(window, draft,
                 [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
                     const OverlayStart start{request.mode, request.previousMode, request.showExplorer};
+                    // One colour scheme for the whole showing, whatever the desktop does meanwhile.
+                    scheme.resolve();
                     return std::make_unique<OverlayView>(start, overlayContext());
                 }),
       hotkeys({shortcuts, seams.hotkeyBackend, seams.center, seams.clock, seams.keys}),
@@ -51,7 +53,7 @@ AppServices::~AppServices() = default;
 
 OverlayContext AppServices::overlayContext() {
     OverlayContext context{
-        platform.defaults, platform.clock, platform.center, notes, draft, todos, sound, window,
+        platform.defaults, platform.clock, platform.center, notes, draft, todos, sound, window, scheme,
         appearance,        platform.keys};
     context.storageNotices = &platform.storageNotices;
     context.clipboard = &clipboard;

@@ -17,6 +17,7 @@
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Services/Text/OCRHandler.h"
 #include "Views/Glass/OverlayAppearance.h"
+#include "Views/Style/ColorScheme.h"
 
 class AuthService;
 class FileManager;
@@ -81,6 +82,8 @@ public:
     TodoStore todos;
     ShortcutStore shortcuts;
     Sound sound;
+    // Dark or light: read again from the desktop for every showing of the overlay.
+    ColorScheme scheme;
     OverlayAppearance appearance;
     OverlayWindowController window;
     OverlayPresenter presenter;

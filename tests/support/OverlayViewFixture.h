@@ -31,7 +31,7 @@ protected:
         m_draft = std::make_unique<DraftController>(
             DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
         m_todos = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
-        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults(), m_env->scheme());
         m_sound = std::make_unique<Sound>(m_env->defaults(), m_soundPlayer);
         m_panel = FakeOverlayPanel();
     }
@@ -56,8 +56,8 @@ protected:
     }
 
     OverlayContext context() {
-        return {m_env->defaults(), m_env->clock(), m_env->center(), *m_store,      *m_draft,
-                *m_todos,          *m_sound,       m_panel,         *m_appearance, m_env->keys()};
+        return {m_env->defaults(), m_env->clock(), m_env->center(), *m_store,      *m_draft,     *m_todos,
+                *m_sound,          m_panel,        m_env->scheme(), *m_appearance, m_env->keys()};
     }
 
     QTextEdit* editor() const {

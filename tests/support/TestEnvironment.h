@@ -7,6 +7,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
+#include "Views/Style/ColorScheme.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -30,6 +31,13 @@ public:
     QString path(const QString& relative) const; // inside home
 
     Defaults& defaults() { return *m_defaults; }
+    // The overlay's colour scheme over these settings and the desktop's palette (made on first use:
+    // a test without a screen has no palette).
+    ColorScheme& scheme() {
+        if (!m_scheme)
+            m_scheme = std::make_unique<ColorScheme>(*m_defaults);
+        return *m_scheme;
+    }
     NotificationCenter& center() { return m_center; }
     ManualClock& clock() { return m_clock; }
     // The application's one key filter, installed for this test.
@@ -51,6 +59,7 @@ private:
     QTemporaryDir m_home;
     QList<std::pair<QByteArray, std::optional<QByteArray>>> m_savedVariables;
     std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<ColorScheme> m_scheme;
     NotificationCenter m_center;
     ManualClock m_clock;
     FakeFolderPicker m_folderPicker;

@@ -5,6 +5,7 @@
 class AuthService;
 class ClipboardManager;
 class Clock;
+class ColorScheme;
 class Defaults;
 class LocalKeyMonitor;
 class DraftController;
@@ -33,8 +34,10 @@ struct OverlayContext {
     DraftController& draft;
     TodoStore& todos;
     const Sound& sound;
-    // The panel that shows the root view, and the look of its glass.
+    // The panel that shows the root view, whether it is dark (resolved once for each showing: every
+    // page and view asks here, none reads the setting) and the look of its glass.
     OverlayPanel& panel;
+    const ColorScheme& scheme;
     OverlayAppearance& appearance;
     // Where the page's keys are offered, before the application's commands.
     LocalKeyMonitor& keys;

@@ -26,7 +26,7 @@
 #include "Views/Editor/RichTextEditor.h"
 #include "Views/Glass/GlassBackgroundView.h"
 #include "Views/Glass/GlassOpacity.h"
-#include "Views/Style/AppearanceMode.h"
+#include "Views/Style/ColorScheme.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -78,15 +78,15 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     m_keyFilter = new OverlayKeyFilter(this, *m_controller, context.keys);
     setAttribute(Qt::WA_TranslucentBackground);
 
-    const AppearanceMode appearance = AppearanceModes::stored(context.defaults);
-    m_glass = new GlassBackgroundView(glassCornerRadius, GlassOpacity::stored(context.defaults), appearance,
+    const bool dark = context.scheme.isDark();
+    m_glass = new GlassBackgroundView(glassCornerRadius, GlassOpacity::stored(context.defaults), dark,
                                       &context.appearance, this);
     m_content = new QWidget(m_glass);
     auto* glassLayout = new QVBoxLayout(m_glass);
     glassLayout->setContentsMargins(0, 0, 0, 0);
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
-    buildNotesSurface(AppearanceModes::isEffectivelyDark(appearance));
+    buildNotesSurface(dark);
     if (OCRHandler* recognition = m_context.textRecognition) {
         new PictureDropTarget(*m_notesSurface->editorHost(), *recognition);
         m_controller->setPicturePasteHandler([recognition] { recognition->processPasteboard(); });
@@ -114,8 +114,7 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
 OverlayView::~OverlayView() = default;
 
 void OverlayView::buildNotesSurface(bool dark) {
-    // The colour scheme of this showing, resolved once for every page (and again after the
-    // settings page changed it).
+    // The colour scheme of this showing (again after the settings page changed it).
     m_notesDark = dark;
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
@@ -215,13 +214,12 @@ void OverlayView::showPage(OverlayMode mode) {
     }
     if (mode == OverlayMode::notes) {
         // The settings page may have changed the scheme: the notes page is drawn anew in it.
-        if (const bool dark = AppearanceModes::isEffectivelyDark(AppearanceModes::stored(m_context.defaults));
-            dark != m_notesDark)
+        const bool dark = m_context.scheme.isDark();
+        if (dark != m_notesDark)
             buildNotesSurface(dark);
         // The glass of a page that drew its own is gone: this one is kept in step again, with the
         // settings as they are now.
-        m_glass->setParameters(glassCornerRadius, GlassOpacity::stored(m_context.defaults),
-                               AppearanceModes::stored(m_context.defaults));
+        m_glass->setParameters(glassCornerRadius, GlassOpacity::stored(m_context.defaults), dark);
         m_pages->setCurrentWidget(m_notesSurface);
     } else {
         m_otherPage = buildPage(mode);
@@ -243,6 +241,7 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
         return new SettingsOverlayView({{m_context.defaults,
                                          m_context.notes,
                                          m_context.clock,
+                                         m_context.scheme,
                                          {},
                                          m_context.clipboard,
                                          m_context.screenshots,
@@ -252,27 +251,27 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
                                        backToNotes, m_content);
     case OverlayMode::shortcuts:
         if (m_context.shortcuts)
-            return new ShortcutsOverlayView(*m_context.shortcuts, &m_context.panel, m_notesDark, backToNotes,
-                                            m_content);
+            return new ShortcutsOverlayView(*m_context.shortcuts, &m_context.panel, m_context.scheme.isDark(),
+                                            backToNotes, m_content);
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:
         if (m_context.clipboard && m_context.pasteboard)
             return new ClipboardHistoryOverlayView({*m_context.clipboard, *m_context.pasteboard,
                                                     m_context.notes, m_context.clock, m_context.panel,
-                                                    m_notesDark},
+                                                    m_context.scheme.isDark()},
                                                    dismiss, m_content);
         return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);
     case OverlayMode::todo:
         return new TodoOverlayView(
-            dismiss, {m_context.todos, m_context.clock, m_context.panel, m_context.defaults}, m_content);
+            dismiss, {m_context.todos, m_context.clock, m_context.panel, m_context.scheme}, m_content);
     case OverlayMode::voice:
         if (VoiceManager* voice = m_controller->voice())
-            return new VoiceModeView(*voice, m_notesDark, m_content);
+            return new VoiceModeView(*voice, m_context.scheme.isDark(), m_content);
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:
         if (m_context.screenshots)
             return new ScreenshotHistoryView({*m_context.screenshots, m_context.clock, m_context.center,
-                                              m_context.defaults,
+                                              m_context.scheme,
                                               [this] { m_controller->switchTo(OverlayMode::settings); }},
                                              dismiss, m_content);
         return new PlaceholderPage(QStringLiteral("Screenshots"), dismiss, m_content);

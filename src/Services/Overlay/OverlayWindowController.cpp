@@ -10,6 +10,7 @@
 #include "Services/Overlay/PanelPopupAppearance.h"
 #include "Views/Editor/NoteTypography.h"
 #include "Views/Glass/OverlayAppearance.h"
+#include "Views/Style/ColorScheme.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -77,7 +78,7 @@ OverlayWindowController::OverlayWindowController(const Dependencies& dependencie
             &OverlayWindowController::followGlass);
     connect(&m_appearance, &OverlayAppearance::refreshed, this, [this] {
         if (m_popupAppearance)
-            m_popupAppearance->setDark(m_appearance.resolvedDarkMode());
+            m_popupAppearance->setDark(m_appearance.scheme().isDark());
     });
     // The panel's pages hook into the application object; they must go while it is whole.
     if (QCoreApplication::instance())
@@ -104,7 +105,7 @@ void OverlayWindowController::createPanel() {
     m_panel->resize(initialPanelSize.grownBy(m_panel->rimMargins()));
     m_panel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_popupAppearance = new PanelPopupAppearance(*m_panel, m_panel);
-    m_popupAppearance->setDark(m_appearance.resolvedDarkMode());
+    m_popupAppearance->setDark(m_appearance.scheme().isDark());
     m_panel->winId();
     if (QWindow* window = m_panel->windowHandle())
         window->installEventFilter(this);

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-// Keeps the overlay panel's own appearance (dark or light, from "appearanceMode") on what the
+// Keeps the overlay panel's own appearance (dark or light, as ColorScheme answers) on what the
 // desktop style draws for it: the panel's plain controls, and the context menus, tooltips and
 // dialogs opened from inside it, which are windows of their own and would otherwise take the
 // desktop's colours. Windows opened from elsewhere (the tray menu) keep the desktop's.

@@ -2,9 +2,8 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
-#include "Platform/SettingsKeys.h"
 #include "Views/Editor/NoteTypography.h"
-#include "Views/Style/AppearanceMode.h"
+#include "Views/Style/ColorScheme.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
@@ -20,8 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString appearanceKey = QString::fromLatin1(SettingsKey::appearanceMode);
 
 QFont noteFont() {
     QFont font = QApplication::font();
@@ -57,8 +54,8 @@ private:
     QColor m_colour;
 };
 
-NonVibrantTextView::NonVibrantTextView(Defaults& defaults, qreal caretAlpha, QWidget* parent)
-    : QTextEdit(parent), m_defaults(defaults), m_caretAlpha(caretAlpha),
+NonVibrantTextView::NonVibrantTextView(const ColorScheme& scheme, qreal caretAlpha, QWidget* parent)
+    : QTextEdit(parent), m_scheme(scheme), m_caretAlpha(caretAlpha),
       m_colours(new LabelColourHighlighter(document())) {
     setAcceptRichText(false);
     setAutoFormatting(QTextEdit::AutoNone);
@@ -116,9 +113,7 @@ void NonVibrantTextView::restyle() {
 }
 
 void NonVibrantTextView::updateTextColor() {
-    const std::optional<bool> forced =
-        AppearanceModes::forcedDarkMode(m_defaults.stringValue(appearanceKey, QStringLiteral("system")));
-    m_dark = forced.value_or(AppearanceModes::systemPrefersDark());
+    m_dark = m_scheme.isDark();
 
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
@@ -138,14 +133,11 @@ void NonVibrantTextView::updateTextColor() {
     viewport()->update();
 }
 
-FocusableTextView::FocusableTextView(Defaults& defaults, const QString& text, bool isFirstResponder,
+FocusableTextView::FocusableTextView(const ColorScheme& scheme, const QString& text, bool isFirstResponder,
                                      QWidget* parent)
-    : NonVibrantTextView(defaults, 1.0, parent), m_text(text), m_isFirstResponder(isFirstResponder) {
+    : NonVibrantTextView(scheme, 1.0, parent), m_text(text), m_isFirstResponder(isFirstResponder) {
     showText(text);
-    connect(&defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == appearanceKey)
-            updateTextColor();
-    });
+    connect(&scheme, &ColorScheme::changed, this, &FocusableTextView::updateTextColor);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (m_updating)
             return;
@@ -187,10 +179,11 @@ void FocusableTextView::takeKeyboardLater() {
     });
 }
 
-OptimizedTextView::OptimizedTextView(Defaults& defaults, Clock& clock, const QString& text,
-                                     std::optional<QUuid> noteId, bool shouldFocus, QWidget* parent)
-    : NonVibrantTextView(defaults, 0.9, parent), m_text(text), m_noteId(noteId), m_shouldFocus(shouldFocus),
-      m_debounce(clock.createTimer()) {
+OptimizedTextView::OptimizedTextView(Defaults& defaults, const ColorScheme& scheme, Clock& clock,
+                                     const QString& text, std::optional<QUuid> noteId, bool shouldFocus,
+                                     QWidget* parent)
+    : NonVibrantTextView(scheme, 0.9, parent), m_defaults(defaults), m_text(text), m_noteId(noteId),
+      m_shouldFocus(shouldFocus), m_debounce(clock.createTimer()) {
     showText(text);
     m_shown = toPlainText();
     connect(m_debounce.get(), &Timer::timeout, this, &OptimizedTextView::writeBack);

@@ -9,6 +9,7 @@
 #include <optional>
 
 class Clock;
+class ColorScheme;
 class Defaults;
 class LabelColourHighlighter;
 class Timer;
@@ -17,27 +18,27 @@ class Timer;
 // with its caret remembered per note. No page builds them.
 
 // The text view both editors share: plain text only, no substitutions, the note font and line
-// spacing, a mint caret, in the colours of the overlay's appearance setting. The letters take
+// spacing, a mint caret, in the colours of the overlay's colour scheme. The letters take
 // their colour from a highlighter rather than from the text itself, so a change of appearance is
 // no edit the user could undo.
 class NonVibrantTextView : public QTextEdit {
     Q_OBJECT
 public:
     // caretAlpha: the opacity of the mint caret.
-    NonVibrantTextView(Defaults& defaults, qreal caretAlpha, QWidget* parent = nullptr);
+    NonVibrantTextView(const ColorScheme& scheme, qreal caretAlpha, QWidget* parent = nullptr);
     ~NonVibrantTextView() override;
 
     // Replaces the whole text with text from outside: no undo step, the note's font and spacing.
     void showText(const QString& text);
     // The whole text in the note's font and line spacing again (only when there is text).
     void restyle();
-    // Colours from the current "appearanceMode"; restyles when nothing is selected.
+    // Colours from the colour scheme's answer now; restyles when nothing is selected.
     void updateTextColor();
     bool isDarkAppearance() const { return m_dark; }
     QColor labelColor() const;
 
 protected:
-    Defaults& m_defaults;
+    const ColorScheme& m_scheme;
     // True while the view changes its own text or formats: such changes are not the user's.
     bool m_updating = false;
 
@@ -48,11 +49,11 @@ private:
 };
 
 // Takes the keyboard whenever its window becomes active, while isFirstResponder is set. Every edit
-// reaches textChanged at once.
+// reaches textChanged at once; a new colour scheme recolours it at once.
 class FocusableTextView final : public NonVibrantTextView {
     Q_OBJECT
 public:
-    FocusableTextView(Defaults& defaults, const QString& text, bool isFirstResponder,
+    FocusableTextView(const ColorScheme& scheme, const QString& text, bool isFirstResponder,
                       QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
@@ -80,8 +81,8 @@ class OptimizedTextView final : public NonVibrantTextView {
 public:
     static constexpr int writeBackDelayMs = 150;
 
-    OptimizedTextView(Defaults& defaults, Clock& clock, const QString& text, std::optional<QUuid> noteId,
-                      bool shouldFocus, QWidget* parent = nullptr);
+    OptimizedTextView(Defaults& defaults, const ColorScheme& scheme, Clock& clock, const QString& text,
+                      std::optional<QUuid> noteId, bool shouldFocus, QWidget* parent = nullptr);
     // Writes back an edit still waiting for its pause, so no typed word is lost with the view.
     ~OptimizedTextView() override;
 
@@ -108,6 +109,7 @@ private:
     void placeCaret(int location);
     void focusLater();
 
+    Defaults& m_defaults;
     QString m_text;
     QString m_shown; // the view's plain text when last seen, to tell edits from format changes
     QString m_pending;

@@ -20,12 +20,6 @@ GlassAppearance GlassAppearance::resolve(bool darkness, double opacity, bool red
     return result;
 }
 
-GlassAppearance GlassAppearance::resolve(AppearanceMode mode, bool systemDark, double opacity,
-                                         bool reduceTransparency, bool blurredBehind) {
-    return resolve(AppearanceModes::forcedDarkMode(mode).value_or(systemDark), opacity, reduceTransparency,
-                   blurredBehind);
-}
-
 QColor GlassAppearance::materialColorFor(bool darkness, Material material, bool blurredBehind) {
     if (material == Material::titlebar)
         return QColor(236, 236, 236);

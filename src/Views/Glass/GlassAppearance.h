@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Views/Style/AppearanceMode.h"
-
 #include <QColor>
 
 // The values of the overlay's glass layers for one appearance: the material drawn first, the tint
@@ -23,13 +21,11 @@ struct GlassAppearance {
     QColor overlayColor;
     double overlayOpacity = 0.18;
 
-    // darkness: the glass is dark (the mode forced it or the desktop is dark); opacity: the user's
+    // darkness: the glass is dark (ColorScheme's answer); opacity: the user's
     // "glassOpacity"; reduceTransparency: the desktop asks for fewer see-through surfaces;
     // blurredBehind: the window manager blurs what lies behind the glass.
     static GlassAppearance resolve(bool darkness, double opacity, bool reduceTransparency = false,
                                    bool blurredBehind = false);
-    static GlassAppearance resolve(AppearanceMode mode, bool systemDark, double opacity,
-                                   bool reduceTransparency = false, bool blurredBehind = false);
 
     // The material drawn first, under the overlay layer and the tint.
     static QColor materialColorFor(bool darkness, Material material, bool blurredBehind);

@@ -5,27 +5,22 @@
 #include <QPainter>
 #include <QPainterPath>
 
-GlassBackgroundView::GlassBackgroundView(double cornerRadius, double userOpacity,
-                                         AppearanceMode appearanceMode, OverlayAppearance* overlayAppearance,
-                                         QWidget* parent)
-    : QWidget(parent), m_overlayAppearance(overlayAppearance) {
+GlassBackgroundView::GlassBackgroundView(double cornerRadius, double userOpacity, bool dark,
+                                         OverlayAppearance* overlayAppearance, QWidget* parent)
+    : QWidget(parent), m_overlayAppearance(overlayAppearance), m_dark(dark) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
-    setCornerRadius(cornerRadius);
-    updateAppearance();
-    apply(cornerRadius, userOpacity, appearanceMode);
+    apply(cornerRadius, userOpacity, dark);
 }
 
-void GlassBackgroundView::setParameters(double cornerRadius, double userOpacity,
-                                        AppearanceMode appearanceMode) {
-    apply(cornerRadius, userOpacity, appearanceMode);
+void GlassBackgroundView::setParameters(double cornerRadius, double userOpacity, bool dark) {
+    apply(cornerRadius, userOpacity, dark);
 }
 
-void GlassBackgroundView::apply(double cornerRadius, double userOpacity, AppearanceMode appearanceMode) {
+void GlassBackgroundView::apply(double cornerRadius, double userOpacity, bool dark) {
     setCornerRadius(cornerRadius);
     m_currentOpacity = userOpacity;
-    updateAppearance();
-    m_forcedDarkMode = AppearanceModes::forcedDarkMode(appearanceMode);
+    m_dark = dark;
     updateAppearance();
     if (m_overlayAppearance) {
         m_overlayAppearance->registerBackgroundView(this, cornerRadius);
@@ -42,12 +37,10 @@ void GlassBackgroundView::setCornerRadius(double radius) {
 }
 
 void GlassBackgroundView::updateAppearance() {
-    const bool dark = m_forcedDarkMode.value_or(m_adoptedDark.value_or(AppearanceModes::systemPrefersDark()));
-    m_adoptedDark = dark;
     // Asked again on every change of the settings: the glass, under the whole panel, is painted
     // again only when its look changed.
     const GlassAppearance appearance =
-        GlassAppearance::resolve(dark, m_currentOpacity, m_reduceTransparency, m_blurredBehind);
+        GlassAppearance::resolve(m_dark, m_currentOpacity, m_reduceTransparency, m_blurredBehind);
     if (appearance == m_appearance)
         return;
     m_appearance = appearance;

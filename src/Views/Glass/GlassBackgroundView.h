@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Views/Glass/GlassAppearance.h"
-#include "Views/Style/AppearanceMode.h"
 
 #include <QColor>
 #include <QRegion>
@@ -25,20 +24,21 @@ public:
         bool operator==(const OverlayLayer&) const = default;
     };
 
-    // Builds the glass and registers it with the overlay's appearance (none: a glass on its own).
-    GlassBackgroundView(double cornerRadius, double userOpacity, AppearanceMode appearanceMode,
+    // Builds the glass, dark or light as the overlay's ColorScheme answers, and registers it with the
+    // overlay's appearance (none: a glass on its own).
+    GlassBackgroundView(double cornerRadius, double userOpacity, bool dark,
                         OverlayAppearance* overlayAppearance, QWidget* parent = nullptr);
 
     // A page's new values: applied, then registered again, so the glass updated last is the one
     // the appearance keeps in step.
-    void setParameters(double cornerRadius, double userOpacity, AppearanceMode appearanceMode);
+    void setParameters(double cornerRadius, double userOpacity, bool dark);
 
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
     double currentOpacity() const { return m_currentOpacity; }
     void setCurrentOpacity(double opacity) { m_currentOpacity = opacity; }
-    std::optional<bool> forcedDarkMode() const { return m_forcedDarkMode; }
-    void setForcedDarkMode(std::optional<bool> dark) { m_forcedDarkMode = dark; }
+    bool isDark() const { return m_dark; }
+    void setDark(bool dark) { m_dark = dark; }
     // The desktop asks for fewer see-through surfaces; no Linux desktop says so today.
     void setReduceTransparency(bool reduce) { m_reduceTransparency = reduce; }
     // Whether the window manager blurs what lies behind this glass.
@@ -47,8 +47,7 @@ public:
     // The glass's rounded shape in its own coordinates, for the blur behind it.
     QRegion shape() const;
 
-    // Decides dark or light and recomputes the layers. Without a forced mode the first decision
-    // sticks for the life of the view, as the look the glass took on.
+    // Recomputes the layers for the current darkness and opacity.
     void updateAppearance();
     const GlassAppearance& appearance() const { return m_appearance; }
 
@@ -66,13 +65,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void apply(double cornerRadius, double userOpacity, AppearanceMode appearanceMode);
+    void apply(double cornerRadius, double userOpacity, bool dark);
 
     OverlayAppearance* m_overlayAppearance = nullptr;
     double m_cornerRadius = 16.0;
     double m_currentOpacity = 0.15;
-    std::optional<bool> m_forcedDarkMode;
-    std::optional<bool> m_adoptedDark;
+    bool m_dark = true;
     bool m_reduceTransparency = false;
     bool m_blurredBehind = false;
     GlassAppearance m_appearance;

@@ -4,9 +4,10 @@
 #include "Platform/SettingsKeys.h"
 #include "Views/Glass/GlassBackgroundView.h"
 #include "Views/Glass/GlassOpacity.h"
+#include "Views/Style/ColorScheme.h"
 
-OverlayAppearance::OverlayAppearance(Defaults& defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults) {
+OverlayAppearance::OverlayAppearance(Defaults& defaults, const ColorScheme& scheme, QObject* parent)
+    : QObject(parent), m_defaults(defaults), m_scheme(scheme) {
     m_pendingUserOpacity = GlassOpacity::stored(m_defaults);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         // A new opacity, 0 included, re-applies the panel's tint at once.
@@ -34,8 +35,7 @@ void OverlayAppearance::applyToCurrentView() {
         return;
     view->setCurrentOpacity(m_pendingUserOpacity);
     view->updateAppearance();
-    view->setForcedDarkMode(
-        AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
+    view->setDark(m_scheme.isDark());
     view->updateAppearance();
 }
 
@@ -50,14 +50,13 @@ void OverlayAppearance::registerBackgroundView(GlassBackgroundView* view, double
     m_coordinator.cornerRadius = cornerRadius;
     applyCoordinator();
     m_coordinator.userOpacity = m_pendingUserOpacity;
-    m_coordinator.isDarkMode = resolvedDarkMode();
+    m_coordinator.isDarkMode = m_scheme.isDark();
     applyCoordinator();
 
     const bool changed = m_currentBackgroundView != view;
     m_currentBackgroundView = view;
     view->setBlurredBehind(m_blurredBehind);
-    view->setForcedDarkMode(
-        AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
+    view->setDark(m_scheme.isDark());
     view->updateAppearance();
     if (changed)
         Q_EMIT currentBackgroundViewChanged(view);
@@ -72,29 +71,23 @@ void OverlayAppearance::setBlurredBehind(bool blurred) {
 void OverlayAppearance::updateUserOpacity(double opacity) {
     m_pendingUserOpacity = opacity;
     m_coordinator.userOpacity = opacity;
-    m_coordinator.isDarkMode = resolvedDarkMode();
+    m_coordinator.isDarkMode = m_scheme.isDark();
     applyCoordinator();
     if (GlassBackgroundView* view = m_currentBackgroundView) {
         view->setCurrentOpacity(opacity);
         view->updateAppearance();
-        view->setForcedDarkMode(
-            AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode)));
+        view->setDark(m_scheme.isDark());
         view->updateAppearance();
     }
 }
 
 void OverlayAppearance::refresh() {
-    m_coordinator.isDarkMode = resolvedDarkMode();
+    m_coordinator.isDarkMode = m_scheme.isDark();
     m_coordinator.cornerRadius = m_latestCornerRadius;
     applyCoordinator();
     applyToCurrentView();
-    m_panelDarkMode = AppearanceModes::forcedDarkMode(m_defaults.stringValue(SettingsKey::appearanceMode));
+    m_panelDarkMode = m_scheme.forcedDark();
     Q_EMIT refreshed();
-}
-
-bool OverlayAppearance::resolvedDarkMode() const {
-    const QString raw = m_defaults.stringValue(SettingsKey::appearanceMode, QStringLiteral("system"));
-    return AppearanceModes::forcedDarkMode(raw).value_or(AppearanceModes::systemPrefersDark());
 }
 
 void OverlayAppearance::settingsChanged() {

@@ -7,9 +7,10 @@
 
 #include <optional>
 
+class ColorScheme;
 class Defaults;
 
-// The look of the overlay's glass, kept in step with "appearanceMode" and "glassOpacity". Each
+// The look of the overlay's glass, kept in step with the colour scheme and "glassOpacity". Each
 // page's glass registers here as it is built; the glass registered last is the current one and
 // carries the one overlay layer. The window controller refreshes it whenever the panel shows or
 // becomes active.
@@ -18,13 +19,13 @@ class OverlayAppearance : public QObject {
 public:
     static constexpr double defaultCornerRadius = 16.0;
 
-    explicit OverlayAppearance(Defaults& defaults, QObject* parent = nullptr);
+    OverlayAppearance(Defaults& defaults, const ColorScheme& scheme, QObject* parent = nullptr);
 
     void registerBackgroundView(GlassBackgroundView* view, double cornerRadius);
     void updateUserOpacity(double opacity);
     void refresh();
-    // Dark or light now: the forced mode, or the desktop's for "system".
-    bool resolvedDarkMode() const;
+    // Whether the overlay is dark or light.
+    const ColorScheme& scheme() const { return m_scheme; }
 
     double pendingUserOpacity() const { return m_pendingUserOpacity; }
     GlassBackgroundView* currentBackgroundView() const { return m_currentBackgroundView; }
@@ -55,6 +56,7 @@ private:
     void applyToCurrentView();
 
     Defaults& m_defaults;
+    const ColorScheme& m_scheme;
     Coordinator m_coordinator;
     double m_pendingUserOpacity = 0.0;
     double m_latestCornerRadius = defaultCornerRadius;

@@ -1,8 +1,5 @@
 #include "Views/Style/AppearanceMode.h"
 
-#include "Platform/Defaults.h"
-#include "Platform/SettingsKeys.h"
-
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -32,10 +29,6 @@ std::optional<AppearanceMode> fromRawValue(const QString& raw) {
     return std::nullopt;
 }
 
-AppearanceMode stored(const Defaults& defaults) {
-    return fromRawValue(defaults.stringValue(SettingsKey::appearanceMode)).value_or(AppearanceMode::dark);
-}
-
 std::optional<bool> forcedDarkMode(AppearanceMode mode) {
     switch (mode) {
     case AppearanceMode::dark:
@@ -48,22 +41,10 @@ std::optional<bool> forcedDarkMode(AppearanceMode mode) {
     return std::nullopt;
 }
 
-std::optional<bool> forcedDarkMode(const QString& raw) {
-    if (raw == u"dark")
-        return true;
-    if (raw == u"light")
-        return false;
-    return std::nullopt;
-}
-
 bool systemPrefersDark() {
     // Qt 6.4 has no colour-scheme query; a dark desktop theme gives a dark window colour.
     const QPalette palette = QGuiApplication::palette();
     return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
-}
-
-bool isEffectivelyDark(AppearanceMode mode) {
-    return forcedDarkMode(mode).value_or(systemPrefersDark());
 }
 
 } // namespace AppearanceModes

@@ -5,9 +5,8 @@
 
 #include <optional>
 
-class Defaults;
-
-// The overlay's colour scheme setting, stored as its raw value under "appearanceMode".
+// The overlay's colour scheme setting, stored as its raw value under "appearanceMode". What it
+// means for a page now is ColorScheme's answer.
 enum class AppearanceMode {
     system,
     light,
@@ -21,17 +20,11 @@ QString rawValue(AppearanceMode mode);
 // Nothing for any string that is not exactly one of the raw values.
 std::optional<AppearanceMode> fromRawValue(const QString& raw);
 
-// The stored setting as the pages read it: an unreadable or missing value gives dark.
-AppearanceMode stored(const Defaults& defaults);
-
 // true: always dark, false: always light, nothing: follow the desktop.
 std::optional<bool> forcedDarkMode(AppearanceMode mode);
-// The same mapping from a raw string: "dark", "light", anything else (missing too) follows the desktop.
-std::optional<bool> forcedDarkMode(const QString& raw);
 
-// Whether the desktop's own colour scheme is dark, judged from the application palette.
+// Whether the desktop's own colour scheme is dark, judged from the application palette. Only
+// ColorScheme asks it; everything else asks ColorScheme.
 bool systemPrefersDark();
-// Whether a page in this mode is drawn dark now.
-bool isEffectivelyDark(AppearanceMode mode);
 
 } // namespace AppearanceModes

@@ -54,7 +54,7 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
         m_draftStores = 0;
-        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults(), m_env->scheme());
         m_controller = std::make_unique<OverlayWindowController>(OverlayWindowControllerDependencies{
             m_env->defaults(), m_env->clock(), m_windowSystem, *m_appearance, [this] { ++m_draftStores; }});
     }
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QFETCH(bool, offered);
         m_windowSystem.blurOffered = offered;
         auto root = pageWithEditor();
-        auto* glass = new GlassBackgroundView(16, 0.0, AppearanceMode::dark, m_appearance.get(), root.get());
+        auto* glass = new GlassBackgroundView(16, 0.0, true, m_appearance.get(), root.get());
         glass->lower();
         glass->setGeometry(0, 0, 300, 200);
         m_controller->show(std::move(root));
@@ -285,10 +285,10 @@ private Q_SLOTS:
 
     void theGlassFollowsTheSettings() {
         m_env->defaults().setValue(SettingsKey::glassOpacity, 0.4);
-        OverlayAppearance appearance(m_env->defaults());
+        OverlayAppearance appearance(m_env->defaults(), m_env->scheme());
         QCOMPARE(appearance.pendingUserOpacity(), 0.4);
 
-        GlassBackgroundView glass(16, 0.4, AppearanceMode::dark, m_appearance.get());
+        GlassBackgroundView glass(16, 0.4, true, m_appearance.get());
         QCOMPARE(m_appearance->currentBackgroundView(), &glass);
         QVERIFY(glass.overlayLayer());
         QCOMPARE(glass.overlayLayer()->opacity, 0.4);
@@ -317,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(m_appearance->panelDarkMode(), std::optional<bool>(false));
 
         // One overlay layer: the glass registered last carries it.
-        GlassBackgroundView second(12, 0.7, AppearanceMode::light, m_appearance.get());
+        GlassBackgroundView second(12, 0.7, false, m_appearance.get());
         QVERIFY(!glass.overlayLayer());
         QVERIFY(second.overlayLayer());
         QCOMPARE(second.overlayLayer()->cornerRadius, 12.0);

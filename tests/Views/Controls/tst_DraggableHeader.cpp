@@ -43,7 +43,7 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
-        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults(), m_env->scheme());
         m_controller = std::make_unique<OverlayWindowController>(OverlayWindowControllerDependencies{
             m_env->defaults(), m_env->clock(), m_windowSystem, *m_appearance, [] {}});
     }

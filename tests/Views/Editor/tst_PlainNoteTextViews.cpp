@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void aBurstOfEditsIsWrittenBackOnceAfterItsLastEdit() {
         ManualClock clock;
-        OptimizedTextView view(m_env->defaults(), clock, QString(), std::nullopt, false);
+        OptimizedTextView view(m_env->defaults(), m_env->scheme(), clock, QString(), std::nullopt, false);
         QSignalSpy written(&view, &OptimizedTextView::textChanged);
         QStringList changes;
         view.setOnTextChange([&changes](const QString& text) { changes.append(text); });
@@ -75,7 +75,8 @@ private Q_SLOTS:
 
     void textFromOutsideWaitsWhileTheUserTypes() {
         ManualClock clock;
-        OptimizedTextView view(m_env->defaults(), clock, QStringLiteral("old"), std::nullopt, false);
+        OptimizedTextView view(m_env->defaults(), m_env->scheme(), clock, QStringLiteral("old"), std::nullopt,
+                               false);
         view.moveCursor(QTextCursor::End);
         view.insertPlainText(QStringLiteral("!"));
         view.setText(QStringLiteral("replaced"));
@@ -99,14 +100,15 @@ private Q_SLOTS:
         if (remembered > 0)
             m_env->defaults().setValue(OptimizedTextView::cursorPositionKey(id), remembered);
         ManualClock clock;
-        OptimizedTextView view(m_env->defaults(), clock, QStringLiteral("hello world"), id, false);
+        OptimizedTextView view(m_env->defaults(), m_env->scheme(), clock, QStringLiteral("hello world"), id,
+                               false);
         QTRY_COMPARE(view.textCursor().position(), caret);
     }
 
     void takesTheKeyboardWhenItsWindowBecomesActive() {
         QWidget window;
         auto* other = new QTextEdit(&window);
-        auto* view = new FocusableTextView(m_env->defaults(), QStringLiteral("note"), true, &window);
+        auto* view = new FocusableTextView(m_env->scheme(), QStringLiteral("note"), true, &window);
         view->move(0, 200);
         activateAfterAnotherWindow(window, *other);
         QTRY_VERIFY(view->hasFocus());
@@ -121,7 +123,7 @@ private Q_SLOTS:
         ManualClock clock;
         QStringList changes;
         {
-            OptimizedTextView view(m_env->defaults(), clock, QString(), std::nullopt, false);
+            OptimizedTextView view(m_env->defaults(), m_env->scheme(), clock, QString(), std::nullopt, false);
             view.setOnTextChange([&changes](const QString& text) { changes.append(text); });
             view.insertPlainText(QStringLiteral("last words"));
             QCOMPARE(clock.activeTimerCount(), 1);
@@ -132,7 +134,8 @@ private Q_SLOTS:
     void anAppearanceChangeIsNoEditAndNoUndoStep() {
         ManualClock clock;
         m_env->defaults().setValue(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
-        OptimizedTextView view(m_env->defaults(), clock, QStringLiteral("note"), std::nullopt, false);
+        OptimizedTextView view(m_env->defaults(), m_env->scheme(), clock, QStringLiteral("note"),
+                               std::nullopt, false);
         QVERIFY(!view.document()->isUndoAvailable());
         m_env->defaults().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
         view.updateTextColor();
@@ -146,8 +149,8 @@ private Q_SLOTS:
         ManualClock clock;
         QWidget window;
         auto* other = new QTextEdit(&window);
-        auto* view = new OptimizedTextView(m_env->defaults(), clock, QStringLiteral("note"), std::nullopt,
-                                           true, &window);
+        auto* view = new OptimizedTextView(m_env->defaults(), m_env->scheme(), clock, QStringLiteral("note"),
+                                           std::nullopt, true, &window);
         view->move(0, 200);
         activateAfterAnotherWindow(window, *other);
         QTRY_VERIFY(view->hasFocus());
@@ -155,7 +158,7 @@ private Q_SLOTS:
 
     void followsTheAppearanceSetting() {
         m_env->defaults().setValue(QStringLiteral("appearanceMode"), QStringLiteral("dark"));
-        FocusableTextView view(m_env->defaults(), QStringLiteral("note"), false);
+        FocusableTextView view(m_env->scheme(), QStringLiteral("note"), false);
         QVERIFY(view.isDarkAppearance());
         m_env->defaults().setValue(QStringLiteral("appearanceMode"), QStringLiteral("light"));
         QVERIFY(!view.isDarkAppearance());

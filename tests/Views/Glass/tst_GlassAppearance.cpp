@@ -1,4 +1,5 @@
 #include "Views/Glass/GlassAppearance.h"
+#include "Views/Style/AppearanceMode.h"
 
 #include <QTest>
 
@@ -52,13 +53,6 @@ private Q_SLOTS:
         QCOMPARE(glass.emphasized, dark);
     }
 
-    void theModeDecidesDarknessUnlessItFollowsTheDesktop() {
-        QVERIFY(GlassAppearance::resolve(AppearanceMode::dark, false, 0.0).dark);
-        QVERIFY(!GlassAppearance::resolve(AppearanceMode::light, true, 0.0).dark);
-        QVERIFY(GlassAppearance::resolve(AppearanceMode::system, true, 0.0).dark);
-        QVERIFY(!GlassAppearance::resolve(AppearanceMode::system, false, 0.0).dark);
-    }
-
     void appearanceModeRawValues() {
         QCOMPARE(
             AppearanceModes::allCases(),
@@ -67,9 +61,9 @@ private Q_SLOTS:
             QCOMPARE(AppearanceModes::fromRawValue(AppearanceModes::rawValue(mode)), mode);
         QCOMPARE(AppearanceModes::fromRawValue(QStringLiteral("Dark")), std::nullopt);
         QCOMPARE(AppearanceModes::fromRawValue(QStringLiteral(" dark")), std::nullopt);
-        // Any unrecognised string behaves like "system".
-        QCOMPARE(AppearanceModes::forcedDarkMode(QStringLiteral("sepia")), std::nullopt);
-        QCOMPARE(AppearanceModes::forcedDarkMode(QStringLiteral("light")), std::optional<bool>(false));
+        QCOMPARE(AppearanceModes::forcedDarkMode(AppearanceMode::system), std::nullopt);
+        QCOMPARE(AppearanceModes::forcedDarkMode(AppearanceMode::light), std::optional<bool>(false));
+        QCOMPARE(AppearanceModes::forcedDarkMode(AppearanceMode::dark), std::optional<bool>(true));
     }
 };
 

@@ -87,7 +87,7 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         m_env->defaults().registerDefaults(SettingsKey::registeredDefaults());
-        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults(), m_env->scheme());
     }
     void cleanup() {
         m_appearance.reset();
@@ -191,8 +191,7 @@ private:
                                    dark ? QStringLiteral("dark") : QStringLiteral("light"));
         m_appearance->updateUserOpacity(opacity);
         m_appearance->setBlurredBehind(blurred);
-        GlassBackgroundView glass(16, opacity, dark ? AppearanceMode::dark : AppearanceMode::light,
-                                  m_appearance.get());
+        GlassBackgroundView glass(16, opacity, dark, m_appearance.get());
         if (glass.isBlurredBehind() != blurred)
             return {}; // the appearance did not hand the blur on
         glass.resize(200, 120);

@@ -3,8 +3,6 @@
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
-#include "Platform/Defaults.h"
-#include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Controls/EmptyState.h"
@@ -12,7 +10,7 @@
 #include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageFrame.h"
 #include "Views/Controls/PageHeader.h"
-#include "Views/Style/AppearanceMode.h"
+#include "Views/Style/ColorScheme.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
@@ -48,7 +46,7 @@ QLabel* textLabel(const QString& text, int size, QFont::Weight weight, QWidget* 
 ScreenshotHistoryView::ScreenshotHistoryView(Dependencies dependencies, std::function<void()> onClose,
                                              QWidget* parent)
     : QWidget(parent), m_onClose(std::move(onClose)), m_openSettings(std::move(dependencies.openSettings)),
-      m_defaults(dependencies.defaults) {
+      m_scheme(dependencies.scheme) {
     m_model = new ScreenshotPageModel({dependencies.manager, dependencies.clock, dependencies.notifications},
                                       m_onClose, this);
 
@@ -75,10 +73,7 @@ ScreenshotHistoryView::ScreenshotHistoryView(Dependencies dependencies, std::fun
     connect(m_model, &ScreenshotPageModel::bodyChanged, this, &ScreenshotHistoryView::refreshBody);
     connect(m_model, &ScreenshotPageModel::screenshotsChanged, this, &ScreenshotHistoryView::refreshCards);
     connect(m_model, &ScreenshotPageModel::previewChanged, this, &ScreenshotHistoryView::refreshPreview);
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(SettingsKey::appearanceMode))
-            applyAppearance();
-    });
+    connect(&m_scheme, &ColorScheme::changed, this, &ScreenshotHistoryView::applyAppearance);
 
     applyAppearance();
     refreshCards();
@@ -282,10 +277,7 @@ void ScreenshotHistoryView::changeEvent(QEvent* event) {
 }
 
 void ScreenshotHistoryView::applyAppearance() {
-    const AppearanceMode mode =
-        AppearanceModes::fromRawValue(m_defaults.stringValue(QLatin1String(SettingsKey::appearanceMode)))
-            .value_or(AppearanceMode::dark);
-    m_dark = AppearanceModes::isEffectivelyDark(mode);
+    m_dark = m_scheme.isDark();
     restyle();
 }
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class Defaults;
+class ColorScheme;
 class EmptyState;
 class PageHeader;
 class QGridLayout;
@@ -30,7 +30,7 @@ public:
         ScreenshotManager& manager;
         Clock& clock;
         NotificationCenter& notifications;
-        Defaults& defaults;
+        const ColorScheme& scheme;
         // Opens the settings page, where the history is switched on; a click on the switched-off
         // page does it. None: the page only says where to go.
         std::function<void()> openSettings = {};
@@ -69,7 +69,7 @@ private:
 
     std::function<void()> m_onClose;
     std::function<void()> m_openSettings;
-    Defaults& m_defaults;
+    const ColorScheme& m_scheme;
     ScreenshotPageModel* m_model = nullptr;
     bool m_dark = true;
 

@@ -37,7 +37,7 @@ SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::
     setAccessibleName(QStringLiteral("Settings"));
 
     // The page's own glass over the root's, kept in step with the settings while the page is shown.
-    m_glass = new GlassBackgroundView(glassCornerRadius, m_model->glassOpacity(), m_model->appearanceMode(),
+    m_glass = new GlassBackgroundView(glassCornerRadius, m_model->glassOpacity(), m_model->isDark(),
                                       &dependencies.appearance, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +103,7 @@ QWidget* SettingsOverlayView::buildHeader() {
 }
 
 void SettingsOverlayView::applyLook() {
-    m_glass->setParameters(glassCornerRadius, m_model->glassOpacity(), m_model->appearanceMode());
+    m_glass->setParameters(glassCornerRadius, m_model->glassOpacity(), m_model->isDark());
     const bool dark = m_model->isDark();
     if (m_dark == dark)
         return;

@@ -20,7 +20,7 @@ class SettingsPanel;
 // The overlay's settings page: a drag strip, the title "Settings" with its subtitle and close
 // button, a divider and the scrolling settings column. Closing it (close button, Escape) calls
 // onClose, which goes back to the notes page; the page never hides the overlay. It asks the panel
-// for the keyboard each time it is shown, and follows "appearanceMode" at once.
+// for the keyboard each time it is shown, and follows a new colour scheme at once.
 class SettingsOverlayView : public QWidget {
     Q_OBJECT
 public:

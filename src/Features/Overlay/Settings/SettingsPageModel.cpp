@@ -7,6 +7,7 @@
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Glass/GlassOpacity.h"
+#include "Views/Style/ColorScheme.h"
 
 #include <QDir>
 #include <QPointer>
@@ -16,19 +17,19 @@
 
 SettingsPageModel::SettingsPageModel(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_defaults(dependencies.defaults), m_notes(dependencies.notes),
-      m_clock(dependencies.clock), m_clipboard(dependencies.clipboard),
+      m_clock(dependencies.clock), m_scheme(dependencies.scheme), m_clipboard(dependencies.clipboard),
       m_screenshots(dependencies.screenshots),
       m_homePath(dependencies.homePath.isEmpty() ? QDir::homePath() : dependencies.homePath),
       m_clearTimer(m_clock.createTimer()) {
     connect(m_clearTimer.get(), &Timer::timeout, this, &SettingsPageModel::clearDueStatus);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         static const QStringList shownKeys{QString::fromLatin1(SettingsKey::feedbackEnabled),
-                                           QString::fromLatin1(SettingsKey::appearanceMode),
                                            QString::fromLatin1(SettingsKey::glassOpacity),
                                            QString::fromLatin1(SettingsKey::showToolbarHints)};
         if (shownKeys.contains(key))
             Q_EMIT settingsChanged();
     });
+    connect(&m_scheme, &ColorScheme::changed, this, &SettingsPageModel::settingsChanged);
     connect(&m_notes, &NoteStore::notesChanged, this, &SettingsPageModel::notesChanged);
     if (m_clipboard)
         connect(m_clipboard, &ClipboardManager::retentionDaysChanged, this,
@@ -59,8 +60,7 @@ void SettingsPageModel::setFeedbackEnabled(bool enabled) {
 }
 
 AppearanceMode SettingsPageModel::appearanceMode() const {
-    return AppearanceModes::fromRawValue(m_defaults.stringValue(SettingsKey::appearanceMode))
-        .value_or(AppearanceMode::dark);
+    return m_scheme.mode();
 }
 
 void SettingsPageModel::setAppearanceMode(AppearanceMode mode) {
@@ -68,7 +68,7 @@ void SettingsPageModel::setAppearanceMode(AppearanceMode mode) {
 }
 
 bool SettingsPageModel::isDark() const {
-    return AppearanceModes::isEffectivelyDark(appearanceMode());
+    return m_scheme.isDark();
 }
 
 double SettingsPageModel::glassOpacity() const {

@@ -14,6 +14,7 @@
 class AuthService;
 class ClipboardManager;
 class Clock;
+class ColorScheme;
 class Defaults;
 class NoteStore;
 class ScreenshotManager;
@@ -39,8 +40,9 @@ public:
         Defaults& defaults;
         NoteStore& notes;
         Clock& clock;
-        QString homePath;                         // empty: the user's home folder
-        ClipboardManager* clipboard = nullptr;    // null: no Clipboard section
+        const ColorScheme& scheme;             // the mode it shows and stores, and whether the page is dark
+        QString homePath;                      // empty: the user's home folder
+        ClipboardManager* clipboard = nullptr; // null: no Clipboard section
         ScreenshotManager* screenshots = nullptr; // null: no Screenshot History section
         // The sign-in state: made by the first page that asks for it, kept by the app.
         std::function<AuthService&()> signInState = {};
@@ -64,7 +66,7 @@ public:
 
     AppearanceMode appearanceMode() const;
     void setAppearanceMode(AppearanceMode mode);
-    // Whether the page is drawn dark: the stored mode, or the desktop's scheme for "system".
+    // Whether the page is drawn dark: the colour scheme's answer, which follows a new mode at once.
     bool isDark() const;
 
     // The stored "glassOpacity", made valid (0 to 1).
@@ -144,6 +146,7 @@ private:
     Defaults& m_defaults;
     NoteStore& m_notes;
     Clock& m_clock;
+    const ColorScheme& m_scheme;
     ClipboardManager* m_clipboard = nullptr;
     ScreenshotManager* m_screenshots = nullptr;
     AuthService* m_signInState = nullptr;

@@ -7,14 +7,12 @@
 #include "Features/Overlay/Todo/TodoTabBar.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/Clock.h"
-#include "Platform/Defaults.h"
-#include "Platform/SettingsKeys.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Controls/EmptyState.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Controls/PageFrame.h"
 #include "Views/Controls/PageHeader.h"
-#include "Views/Style/AppearanceMode.h"
+#include "Views/Style/ColorScheme.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
@@ -68,7 +66,7 @@ void makeTransparentScroll(QScrollArea* scroll) {
 TodoOverlayView::TodoOverlayView(std::function<void()> onClose, const Dependencies& dependencies,
                                  QWidget* parent)
     : QWidget(parent), m_onClose(std::move(onClose)), m_panel(dependencies.panel),
-      m_defaults(dependencies.defaults), m_clock(dependencies.clock),
+      m_scheme(dependencies.scheme), m_clock(dependencies.clock),
       m_model(new TodoPageModel({dependencies.store, dependencies.clock}, this)) {
     setFocusPolicy(Qt::StrongFocus);
     buildUi();
@@ -92,10 +90,7 @@ TodoOverlayView::TodoOverlayView(std::function<void()> onClose, const Dependenci
         if (m_onClose)
             m_onClose();
     });
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(SettingsKey::appearanceMode))
-            applyAppearance();
-    });
+    connect(&m_scheme, &ColorScheme::changed, this, &TodoOverlayView::applyAppearance);
 
     applyAppearance();
     refreshTab();
@@ -360,7 +355,7 @@ void TodoOverlayView::changeEvent(QEvent* event) {
 }
 
 void TodoOverlayView::applyAppearance() {
-    const bool dark = AppearanceModes::isEffectivelyDark(AppearanceModes::stored(m_defaults));
+    const bool dark = m_scheme.isDark();
     if (dark == m_dark && m_primaryText.isValid())
         return;
     m_dark = dark;

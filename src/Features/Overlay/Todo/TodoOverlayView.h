@@ -9,7 +9,7 @@
 
 class Clock;
 class EmptyState;
-class Defaults;
+class ColorScheme;
 class OverlayPanel;
 class PageHeader;
 class QLabel;
@@ -38,12 +38,12 @@ public:
     static constexpr int doneScrollMs = 200;
 
     // The page's seams: the to-do store and clock its model works with, the panel it asks for
-    // the keyboard, and the settings it takes its colour scheme from.
+    // the keyboard, and the overlay's colour scheme.
     struct Dependencies {
         TodoStore& store;
         Clock& clock;
         OverlayPanel& panel;
-        Defaults& defaults;
+        const ColorScheme& scheme;
     };
 
     TodoOverlayView(std::function<void()> onClose, const Dependencies& dependencies,
@@ -88,7 +88,7 @@ private:
 
     std::function<void()> m_onClose;
     OverlayPanel& m_panel;
-    Defaults& m_defaults;
+    const ColorScheme& m_scheme;
     Clock& m_clock;
     TodoPageModel* m_model = nullptr;
     bool m_dark = true;

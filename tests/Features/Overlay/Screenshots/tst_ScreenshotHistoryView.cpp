@@ -27,7 +27,7 @@ private:
 
     void makeView() {
         view = std::make_unique<ScreenshotHistoryView>(
-            ScreenshotHistoryView::Dependencies{*manager, env->clock(), env->center(), env->defaults()},
+            ScreenshotHistoryView::Dependencies{*manager, env->clock(), env->center(), env->scheme()},
             [this] { ++closes; });
         view->resize(720, 560);
         view->show();
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void theSwitchedOffPageOpensTheSettings() {
         int settings = 0;
         view = std::make_unique<ScreenshotHistoryView>(
-            ScreenshotHistoryView::Dependencies{*manager, env->clock(), env->center(), env->defaults(),
+            ScreenshotHistoryView::Dependencies{*manager, env->clock(), env->center(), env->scheme(),
                                                 [&settings] { ++settings; }},
             [this] { ++closes; });
         view->resize(720, 560);

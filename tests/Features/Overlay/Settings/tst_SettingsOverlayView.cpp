@@ -51,10 +51,12 @@ private Q_SLOTS:
         m_closes = 0;
         m_panel = FakeOverlayPanel();
         // Keeps the page's glass in step, as the app's does.
-        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults());
+        m_appearance = std::make_unique<OverlayAppearance>(m_env->defaults(), m_env->scheme());
         m_page = std::make_unique<SettingsOverlayView>(
             SettingsOverlayView::Dependencies{
-                {m_env->defaults(), *m_store, m_env->clock(), m_env->home()}, m_panel, *m_appearance},
+                {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), m_env->home()},
+                m_panel,
+                *m_appearance},
             [this] { ++m_closes; });
         m_page->resize(640, 560);
     }
@@ -227,10 +229,11 @@ private Q_SLOTS:
         QVERIFY(!panel().clipboardSection());
         FakePasteboard pasteboard;
         ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
-        SettingsOverlayView page({{m_env->defaults(), *m_store, m_env->clock(), m_env->home(), &clipboard},
-                                  m_panel,
-                                  *m_appearance},
-                                 [] {});
+        SettingsOverlayView page(
+            {{m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), m_env->home(), &clipboard},
+             m_panel,
+             *m_appearance},
+            [] {});
         ClipboardSettingsSection* section = page.panel()->clipboardSection();
         QVERIFY(section);
         QCOMPARE(section->retentionPicker()->count(), 5);
@@ -252,11 +255,11 @@ private Q_SLOTS:
         FakePasteboard pasteboard;
         ScreenshotManager screenshots({m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(),
                                        m_env->path(QStringLiteral("Desktop"))});
-        SettingsOverlayView page(
-            {{m_env->defaults(), *m_store, m_env->clock(), m_env->home(), nullptr, &screenshots},
-             m_panel,
-             *m_appearance},
-            [] {});
+        SettingsOverlayView page({{m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(),
+                                   m_env->home(), nullptr, &screenshots},
+                                  m_panel,
+                                  *m_appearance},
+                                 [] {});
         page.resize(640, 900);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));

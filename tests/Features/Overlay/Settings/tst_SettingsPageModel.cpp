@@ -28,8 +28,8 @@ private:
     std::unique_ptr<SettingsPageModel> m_page;
 
     std::unique_ptr<SettingsPageModel> makePage(const QString& home = {}) {
-        return std::make_unique<SettingsPageModel>(
-            SettingsPageModel::Dependencies{m_env->defaults(), *m_store, m_env->clock(), home});
+        return std::make_unique<SettingsPageModel>(SettingsPageModel::Dependencies{
+            m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), home});
     }
 
     std::unique_ptr<ScreenshotManager> makeScreenshots(FakePasteboard& pasteboard, const QString& desktop) {
@@ -99,7 +99,8 @@ private Q_SLOTS:
         // As after a restart: the value comes back from the file as text.
         auto defaults = m_env->reopenDefaults();
         defaults->registerDefaults(SettingsKey::registeredDefaults());
-        SettingsPageModel page({*defaults, *m_store, m_env->clock(), {}});
+        const ColorScheme scheme(*defaults);
+        SettingsPageModel page({*defaults, *m_store, m_env->clock(), scheme, {}});
         QCOMPARE(page.glassOpacity(), opacity);
         QCOMPARE(page.glassOpacityLabel(), label);
     }
@@ -124,8 +125,10 @@ private Q_SLOTS:
         m_page->setAppearanceMode(AppearanceMode::light);
         QCOMPARE(m_env->defaults().stringValue(SettingsKey::appearanceMode), QStringLiteral("light"));
         QVERIFY(!m_page->isDark());
+        // A stored value that is no mode is shown as the mode the panel is drawn in: system.
         m_env->defaults().setValue(SettingsKey::appearanceMode, QStringLiteral("sepia"));
-        QCOMPARE(m_page->appearanceMode(), AppearanceMode::dark);
+        QCOMPARE(m_page->appearanceMode(), AppearanceMode::system);
+        QCOMPARE(m_page->isDark(), m_env->scheme().desktopIsDark());
     }
 
     void toggles() {
@@ -356,7 +359,8 @@ private Q_SLOTS:
             m_env->defaults().setValue(SettingsKey::clipboardRetentionDays, stored);
         FakePasteboard pasteboard;
         ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
-        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, &clipboard});
+        SettingsPageModel page(
+            {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, &clipboard});
         QVERIFY(page.hasClipboard());
         QSignalSpy changed(&page, &SettingsPageModel::clipboardChanged);
         if (chosen >= 0)
@@ -380,7 +384,8 @@ private Q_SLOTS:
     void clearClipboardHistoryReportsIt() {
         FakePasteboard pasteboard;
         ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
-        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, &clipboard});
+        SettingsPageModel page(
+            {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, &clipboard});
         page.clearClipboardHistory();
         QVERIFY(clipboard.history().isEmpty());
         QCOMPARE(page.statusMessageText(), QStringLiteral("Clipboard history cleared"));
@@ -430,7 +435,8 @@ private Q_SLOTS:
         QVERIFY(!m_page->hasScreenshots());
         QVERIFY(!screenshots->isActivated());
 
-        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, screenshots.get()});
+        SettingsPageModel page(
+            {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, nullptr, screenshots.get()});
         QVERIFY(page.hasScreenshots());
         QVERIFY(screenshots->isActivated());
         QCOMPARE(page.screenshotHistoryEnabled(), enabled);
@@ -444,7 +450,8 @@ private Q_SLOTS:
     void switchingScreenshotHistory() {
         FakePasteboard pasteboard;
         const auto screenshots = makeScreenshots(pasteboard, m_env->path(QStringLiteral("Desktop")));
-        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, screenshots.get()});
+        SettingsPageModel page(
+            {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, nullptr, screenshots.get()});
         QSignalSpy changed(&page, &SettingsPageModel::screenshotsChanged);
 
         page.setScreenshotHistoryEnabled(true);
@@ -476,7 +483,8 @@ private Q_SLOTS:
     void screenshotsWithoutDesktopAccess() {
         FakePasteboard pasteboard;
         const auto screenshots = makeScreenshots(pasteboard, m_env->path(QStringLiteral("No Desktop")));
-        SettingsPageModel page({m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, screenshots.get()});
+        SettingsPageModel page(
+            {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, nullptr, screenshots.get()});
         QSignalSpy changed(&page, &SettingsPageModel::screenshotsChanged);
         page.setScreenshotHistoryEnabled(true);
         QCOMPARE(m_env->folderPicker().requests.size(), 1);
@@ -501,13 +509,25 @@ private Q_SLOTS:
             return *made;
         };
         {
-            SettingsPageModel page(
-                {m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, nullptr, signInState});
+            SettingsPageModel page({m_env->defaults(),
+                                    *m_store,
+                                    m_env->clock(),
+                                    m_env->scheme(),
+                                    {},
+                                    nullptr,
+                                    nullptr,
+                                    signInState});
             QCOMPARE(asked, 1);
             QCOMPARE(page.signInState(), made.get());
         }
-        SettingsPageModel again(
-            {m_env->defaults(), *m_store, m_env->clock(), {}, nullptr, nullptr, signInState});
+        SettingsPageModel again({m_env->defaults(),
+                                 *m_store,
+                                 m_env->clock(),
+                                 m_env->scheme(),
+                                 {},
+                                 nullptr,
+                                 nullptr,
+                                 signInState});
         QCOMPARE(asked, 2);
         QCOMPARE(again.signInState(), made.get());
         QVERIFY(!made->isSignedIn());

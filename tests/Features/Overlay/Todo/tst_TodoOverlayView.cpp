@@ -71,7 +71,7 @@ private:
     void open() {
         m_view = std::make_unique<TodoOverlayView>(
             [this] { ++m_closes; },
-            TodoOverlayView::Dependencies{*m_store, m_env->clock(), m_panel, m_env->defaults()});
+            TodoOverlayView::Dependencies{*m_store, m_env->clock(), m_panel, m_env->scheme()});
         m_view->resize(420, 560);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -463,8 +463,11 @@ private Q_SLOTS:
         QVERIFY(m_view->isDark());
         m_env->defaults().setValue(QLatin1String(SettingsKey::appearanceMode), QStringLiteral("light"));
         QVERIFY(!m_view->isDark());
-        m_env->defaults().setValue(QLatin1String(SettingsKey::appearanceMode), QStringLiteral("nonsense"));
+        m_env->defaults().setValue(QLatin1String(SettingsKey::appearanceMode), QStringLiteral("dark"));
         QVERIFY(m_view->isDark());
+        // A value that is no mode follows the desktop, as the glass behind the page does.
+        m_env->defaults().setValue(QLatin1String(SettingsKey::appearanceMode), QStringLiteral("nonsense"));
+        QCOMPARE(m_view->isDark(), m_env->scheme().desktopIsDark());
     }
 };
 

@@ -66,7 +66,7 @@ QColor over(const QColor& top, const QColor& bottom) {
 
 // What the overlay's glass looks like over a window of one colour.
 QColor glassOver(const QColor& window, bool dark) {
-    GlassBackgroundView glass(16.0, 0.0, dark ? AppearanceMode::dark : AppearanceMode::light, nullptr);
+    GlassBackgroundView glass(16.0, 0.0, dark, nullptr);
     glass.resize(80, 80);
     QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
     image.fill(window);
