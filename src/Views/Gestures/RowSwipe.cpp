@@ -1,43 +1,98 @@
 #include "Views/Gestures/RowSwipe.h"
 
 #include "Platform/Clock.h"
-#include "Views/Animation/SpringBackAnimation.h"
 
+#include <QEasingCurve>
+#include <QPointer>
 #include <QVariantAnimation>
 
-#include <algorithm>
+#include <cmath>
 
-RowSwipe::RowSwipe(SwipeGesture::Rules rules, Clock& clock, QObject* parent)
-    : QObject(parent), m_gesture(rules), m_clock(clock) {}
+namespace {
 
-void RowSwipe::press(QPointF globalPosition) {
-    if (m_springBack)
-        m_springBack->stop();
-    setOffset(0.0);
-    m_pressPosition = globalPosition;
-    m_gesture.press(m_clock.now());
+QVariantAnimation* createSlideBack(QObject* parent, SwipeGesture::SlideBack kind) {
+    auto* animation = new QVariantAnimation(parent);
+    switch (kind) {
+    case SwipeGesture::SlideBack::Spring: {
+        // Response 0.25 s, damping fraction 0.85: it passes its rest place by a hair.
+        QEasingCurve spring(QEasingCurve::OutBack);
+        spring.setOvershoot(0.4);
+        animation->setDuration(250);
+        animation->setEasingCurve(spring);
+        break;
+    }
+    case SwipeGesture::SlideBack::EaseOut:
+        animation->setDuration(200);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        break;
+    }
+    animation->setEndValue(0.0);
+    return animation;
 }
 
-bool RowSwipe::move(QPointF globalPosition) {
-    if (!m_gesture.isPressed())
+} // namespace
+
+RowSwipe::RowSwipe(SwipeGesture::Rules rules, Clock& clock, QObject* parent)
+    : QObject(parent), m_gesture(rules), m_clock(clock) {
+    if (rules.stillRadius >= 0.0) {
+        m_holdTimer = clock.createTimer();
+        connect(m_holdTimer.get(), &Timer::timeout, this, &RowSwipe::holdElapsed);
+    }
+}
+
+RowSwipe::~RowSwipe() = default;
+
+bool RowSwipe::isSettling() const {
+    return m_slideBack && m_slideBack->state() == QAbstractAnimation::Running;
+}
+
+void RowSwipe::press(QPointF position) {
+    if (m_slideBack)
+        m_slideBack->stop();
+    if (m_holdTimer)
+        m_holdTimer->stop();
+    const bool wasExpanded = isExpanded();
+    m_pressPosition = position;
+    applyStep(m_gesture.press(m_clock.now()));
+    announceExpanded(wasExpanded);
+    setOffset(m_gesture.offset());
+}
+
+bool RowSwipe::move(QPointF position) {
+    if (!isPressed())
         return false;
-    m_gesture.move(globalPosition - m_pressPosition, m_clock.now());
+    const bool wasExpanded = isExpanded();
+    applyStep(m_gesture.move(position - m_pressPosition, m_clock.now()));
+    announceExpanded(wasExpanded);
     setOffset(m_gesture.offset());
     return true;
 }
 
-SwipeGesture::Outcome RowSwipe::release(QPointF globalPosition) {
-    const SwipeGesture::Release release = m_gesture.release(globalPosition - m_pressPosition, m_clock.now());
-    springBack();
-    return release.outcome;
+SwipeGesture::Outcome RowSwipe::release(QPointF position) {
+    if (!isPressed())
+        return SwipeGesture::Outcome::None;
+    if (m_holdTimer)
+        m_holdTimer->stop();
+    const bool wasExpanded = isExpanded();
+    const SwipeGesture::Outcome outcome =
+        m_gesture.release(position - m_pressPosition, m_clock.now()).outcome;
+    announceExpanded(wasExpanded);
+    const QPointer<RowSwipe> self(this);
+    Q_EMIT released(outcome);
+    if (self)
+        slideBack(outcome);
+    return outcome;
 }
 
-double RowSwipe::pinLabelOpacity() const {
-    return m_offset < 0 ? std::min(-m_offset / threshold(), 1.0) : 0.0;
-}
-
-double RowSwipe::deleteLabelOpacity() const {
-    return m_offset > 0 ? std::min(m_offset / threshold(), 1.0) : 0.0;
+void RowSwipe::cancel() {
+    if (m_holdTimer)
+        m_holdTimer->stop();
+    if (m_slideBack)
+        m_slideBack->stop();
+    const bool wasExpanded = isExpanded();
+    m_gesture.cancel();
+    announceExpanded(wasExpanded);
+    setOffset(0.0);
 }
 
 void RowSwipe::setOffset(double offset) {
@@ -47,19 +102,43 @@ void RowSwipe::setOffset(double offset) {
     Q_EMIT offsetChanged(offset);
 }
 
-void RowSwipe::springBack() {
-    if (m_offset == 0.0) {
+void RowSwipe::announceExpanded(bool wasExpanded) {
+    if (isExpanded() != wasExpanded)
+        Q_EMIT expandedChanged(isExpanded());
+}
+
+void RowSwipe::applyStep(const SwipeGesture::Step& step) {
+    if (!m_holdTimer)
+        return;
+    if (step.stopHoldTimer)
+        m_holdTimer->stop();
+    if (step.startHoldTimer)
+        m_holdTimer->start(int(std::lround(m_gesture.rules().holdDuration * 1000.0)));
+}
+
+void RowSwipe::holdElapsed() {
+    const bool wasExpanded = isExpanded();
+    m_gesture.holdElapsed();
+    announceExpanded(wasExpanded);
+}
+
+void RowSwipe::slideBack(SwipeGesture::Outcome outcome) {
+    const bool swiped = outcome == SwipeGesture::Outcome::Left || outcome == SwipeGesture::Outcome::Right;
+    if (m_offset == 0.0 || (swiped && m_gesture.rules().restsAtOnceAfterSwipe)) {
+        setOffset(0.0);
         Q_EMIT settled();
         return;
     }
-    if (!m_springBack) {
-        m_springBack = SpringBackAnimation::create(this, [this](double offset) { setOffset(offset); });
-        connect(m_springBack, &QVariantAnimation::finished, this, [this] {
-            if (!m_gesture.isPressed())
-                Q_EMIT settled();
+    if (!m_slideBack) {
+        m_slideBack = createSlideBack(this, m_gesture.rules().slideBack);
+        connect(m_slideBack, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { setOffset(value.toDouble()); });
+        connect(m_slideBack, &QVariantAnimation::finished, this, [this] {
+            setOffset(0.0);
+            Q_EMIT settled();
         });
     }
-    m_springBack->stop();
-    m_springBack->setStartValue(m_offset);
-    m_springBack->start();
+    m_slideBack->stop();
+    m_slideBack->setStartValue(m_offset);
+    m_slideBack->start();
 }

@@ -9,6 +9,7 @@ SwipeGesture::Rules SwipeGesture::todoRow() {
     rules.minimumDistance = 30.0;
     rules.follow = Follow::MostlyHorizontal;
     rules.releaseNeedsFollow = true;
+    rules.slideBack = SlideBack::EaseOut;
     return rules;
 }
 
@@ -40,7 +41,9 @@ SwipeGesture::Rules SwipeGesture::clipboardRow() {
 }
 
 SwipeGesture::Rules SwipeGesture::screenshotCard() {
-    return clipboardRow();
+    Rules rules = clipboardRow();
+    rules.restsAtOnceAfterSwipe = true;
+    return rules;
 }
 
 SwipeGesture::Step SwipeGesture::press(Timestamp now) {
@@ -151,10 +154,10 @@ bool SwipeGesture::isMostlyVertical(QPointF translation) {
     return std::abs(translation.y()) > std::abs(translation.x());
 }
 
-double SwipeGesture::labelOpacity(double towards) const {
-    if (towards <= 0.0 || m_rules.threshold <= 0.0)
+double SwipeGesture::labelOpacity(double towards, double threshold) {
+    if (towards <= 0.0 || threshold <= 0.0)
         return 0.0;
-    return std::min(towards / m_rules.threshold, 1.0);
+    return std::min(towards / threshold, 1.0);
 }
 
 SwipeGesture::Step SwipeGesture::beginPress(Timestamp now) {

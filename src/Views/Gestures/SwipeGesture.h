@@ -8,10 +8,10 @@
 
 // The sideways swipe (and optional press-and-hold) that list rows and cards share: to-do rows,
 // recent-note rows, explorer rows, clipboard rows and screenshot cards. It only does the
-// arithmetic: a widget feeds it the pointer's translation from where the press began and reads
-// back how far the row is pushed, how strongly the revealed labels show and what the gesture
-// amounted to at release. Timers and animations stay with the widget, so every rule here is
-// table-testable without a screen.
+// arithmetic: it is fed the pointer's translation from where the press began and says how far the
+// row is pushed, how strongly the revealed labels show and what the gesture amounted to at
+// release. The hold timer and the way back to rest are RowSwipe's, the glue every row uses, so
+// every rule here is table-testable without a screen.
 class SwipeGesture {
 public:
     enum class Comparison {
@@ -33,6 +33,12 @@ public:
         Tap,   // a click: no drag, or (with press tracking) a press released before the hold time
     };
 
+    // How a released row goes back to rest.
+    enum class SlideBack {
+        Spring,  // a well-damped spring over 0.25 s that barely passes its rest place
+        EaseOut, // an ease-out slide of 0.2 s
+    };
+
     struct Rules {
         double threshold = 48.0;
         // Travel (straight-line distance) before a press becomes a drag; shorter movements are
@@ -51,6 +57,9 @@ public:
         // the radius starts a new press.
         double stillRadius = -1.0;
         double holdDuration = 0.4;
+        SlideBack slideBack = SlideBack::Spring;
+        // After a swipe that counted, the row is at rest at once instead of sliding back.
+        bool restsAtOnceAfterSwipe = false;
     };
 
     // The rules of each kind of row.
@@ -95,8 +104,11 @@ public:
     double offset() const { return m_offset; }
 
     // Opacity of the label revealed on the left (row pushed to the left) and on the right.
-    double leftLabelOpacity() const { return labelOpacity(-m_offset); }
-    double rightLabelOpacity() const { return labelOpacity(m_offset); }
+    double leftLabelOpacity() const { return labelOpacity(-m_offset, m_rules.threshold); }
+    double rightLabelOpacity() const { return labelOpacity(m_offset, m_rules.threshold); }
+    // How strongly a label shows while the row is pushed `towards` its side: in proportion, full
+    // from the threshold on, none while the row is at rest or pushed the other way.
+    static double labelOpacity(double towards, double threshold);
 
     // The pure decisions behind the state machine.
     bool reachesMinimumDistance(QPointF translation) const;
@@ -108,7 +120,6 @@ public:
     static bool isMostlyVertical(QPointF translation);
 
 private:
-    double labelOpacity(double towards) const;
     Step beginPress(Timestamp now);
 
     Rules m_rules;

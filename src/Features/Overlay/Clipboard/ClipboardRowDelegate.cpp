@@ -3,7 +3,9 @@
 #include "Features/Notes/NoteViewerModel.h"
 #include "Features/Overlay/Clipboard/ClipboardPageModel.h"
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Features/Overlay/Shared/SwipeLabels.h"
 #include "Platform/Timestamp.h"
+#include "Views/Gestures/SwipeGesture.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QFontMetricsF>
@@ -264,12 +266,10 @@ void ClipboardRowDelegate::paintText(QPainter* painter, const QRectF& rect, cons
 }
 
 void ClipboardRowDelegate::paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const {
-    const double opacity = std::min(std::abs(offset) / swipeThreshold, 1.0);
-    const ListStyle::SwipeAction action =
-        offset < 0 ? ListStyle::SwipeAction{QStringLiteral("pin.fill"), ListStyle::yellow(dark),
-                                            QStringLiteral("Pin")}
-                   : ListStyle::SwipeAction{QStringLiteral("square.and.arrow.down.fill"),
-                                            OverlayPalette::blue(dark), QStringLiteral("Save")};
-    ListStyle::paintSwipeLabel(painter, row, offset, opacity, action, labelFont(),
-                               ListStyle::swipeLabelText(dark));
+    const SwipeLabels::Labels labels{
+        {QStringLiteral("pin.fill"), ListStyle::yellow(dark), QStringLiteral("Pin")},
+        {QStringLiteral("square.and.arrow.down.fill"), OverlayPalette::blue(dark), QStringLiteral("Save")},
+        labelFont(),
+        ListStyle::swipeLabelText(dark)};
+    SwipeLabels::paint(painter, row, offset, SwipeGesture::clipboardRow().threshold, labels);
 }

@@ -8,7 +8,7 @@
 // Paints the clipboard history's rows straight from the page model, so only rows on screen cost
 // anything: the card with the pin badge, the text (title line and a two-line preview, or the whole
 // text while the row is held open), the copy time shown on the selected or pointed-at card, and,
-// under a card being swiped, "Pin" on the left and "Save" on the right.
+// beside a card being swiped, "Pin" as it goes left and "Save" as it goes right.
 class ClipboardRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -23,7 +23,6 @@ public:
 
     static constexpr qreal rowMarginX = 12;
     static constexpr qreal rowGap = 4;
-    static constexpr double swipeThreshold = 48;
 
     ClipboardRowDelegate(ActiveRowSource active, bool dark, QObject* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "Features/Overlay/Notes/ExplorerNoteDelegate.h"
 
 #include "Features/Overlay/Notes/ExplorerModel.h"
+#include "Features/Overlay/Notes/NoteListActions.h"
 #include "Features/Overlay/Shared/ListStyle.h"
 
 #include <QFontMetricsF>
@@ -236,8 +237,6 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 }
 
 void ExplorerNoteDelegate::paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const {
-    const double pin = offset < 0 ? std::min(-offset / m_threshold, 1.0) : 0.0;
-    const double remove = offset > 0 ? std::min(offset / m_threshold, 1.0) : 0.0;
-    ListStyle::paintSwipeLabels(painter, row, offset, pin, remove, labelFont(),
-                                ListStyle::secondaryColor(dark), dark);
+    SwipeLabels::paint(painter, row, offset, m_threshold,
+                       NoteListActions::swipeLabels(labelFont(), ListStyle::secondaryColor(dark), dark));
 }

@@ -9,7 +9,7 @@
 
 // Paints the notes explorer's cards straight from the model, so only the rows on screen cost
 // anything: the title line with the pin mark and date, a two-line preview, the tag pills, the
-// highlight of the selected or pointed-at card, and, under a card being swiped, the "Pin" and
+// highlight of the selected or pointed-at card, and, beside a card being swiped, the "Pin" and
 // "Delete" labels. A lifted card (selected or under the pointer) grows by a hundredth over a
 // soft shadow.
 class ExplorerNoteDelegate : public QStyledItemDelegate {

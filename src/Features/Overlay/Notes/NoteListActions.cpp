@@ -2,6 +2,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Notes/TagFilter.h"
+#include "Features/Overlay/Shared/ListStyle.h"
 
 NoteListActions::NoteListActions(NoteStore& store, TagFilter* tagFilter, QObject* parent)
     : QObject(parent), m_store(store), m_tagFilter(tagFilter) {}
@@ -24,4 +25,11 @@ void NoteListActions::filterByTag(const QString& tag) {
 void NoteListActions::clearTagFilter() {
     if (m_tagFilter)
         m_tagFilter->clear();
+}
+
+SwipeLabels::Labels NoteListActions::swipeLabels(const QFont& font, const QColor& text, bool dark) {
+    return {{QStringLiteral("pin.fill"), ListStyle::yellow(dark), QStringLiteral("Pin")},
+            {QStringLiteral("trash.fill"), ListStyle::red(dark), QStringLiteral("Delete")},
+            font,
+            text};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/Overlay/Shared/SwipeLabels.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -22,6 +24,10 @@ public:
     // The filter is shared by both lists and may be gone while the panel closes.
     void filterByTag(const QString& tag);
     void clearTagFilter();
+
+    // The labels a swiped note card uncovers: the pin symbol and "Pin" as it goes left (pin),
+    // "Delete" and the bin as it goes right (remove).
+    static SwipeLabels::Labels swipeLabels(const QFont& font, const QColor& text, bool dark);
 
 Q_SIGNALS:
     void pinned(const QUuid& id);

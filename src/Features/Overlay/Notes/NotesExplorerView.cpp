@@ -8,7 +8,6 @@
 #include "Platform/Clock.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
-#include "Views/Animation/SpringBackAnimation.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Controls/FocusRegions.h"
 #include "Views/Style/OverlayPalette.h"
@@ -71,6 +70,7 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
       m_scroller(new ScrollAnimator(m_list->verticalScrollBar(), this)),
       m_sortTurn(new QVariantAnimation(this)) {
     connect(m_swipe, &RowSwipe::offsetChanged, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(m_swipe, &RowSwipe::released, this, &NotesExplorerView::act);
     // The swiped row is known until it is back at rest.
     connect(m_swipe, &RowSwipe::settled, this, [this] { m_swipedId = QUuid(); });
     auto* layout = new QVBoxLayout(this);
@@ -359,29 +359,7 @@ bool NotesExplorerView::handleMouse(QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !m_swipe->isPressed())
             return false;
-        const QUuid id = m_swipedId;
-        const SwipeGesture::Outcome outcome = m_swipe->release(mouse->globalPosition());
-        if (outcome == SwipeGesture::Outcome::Tap) {
-            const int row = m_model->rowOf(id);
-            const QModelIndex index = row >= 0 ? m_model->index(row) : QModelIndex();
-            const QString tag =
-                index.isValid() ? m_delegate->tagAt(m_list->visualRect(index), index, m_pressViewportPosition)
-                                : QString();
-            if (!tag.isEmpty()) {
-                m_model->filterByTag(tag);
-            } else {
-                // Opening the note may close the explorer before this returns.
-                const QPointer<NotesExplorerView> self(this);
-                m_clicking = true;
-                m_model->clickNote(id);
-                if (self)
-                    m_clicking = false;
-            }
-        } else if (outcome == SwipeGesture::Outcome::Right) {
-            m_model->deleteNote(id);
-        } else if (outcome == SwipeGesture::Outcome::Left) {
-            m_model->pinNote(id);
-        }
+        m_swipe->release(mouse->globalPosition());
         return true;
     }
     case QEvent::MouseButtonDblClick:
@@ -391,5 +369,30 @@ bool NotesExplorerView::handleMouse(QEvent* event) {
         return false;
     default:
         return false;
+    }
+}
+
+void NotesExplorerView::act(SwipeGesture::Outcome outcome) {
+    const QUuid id = m_swipedId;
+    if (outcome == SwipeGesture::Outcome::Tap) {
+        const int row = m_model->rowOf(id);
+        const QModelIndex index = row >= 0 ? m_model->index(row) : QModelIndex();
+        const QString tag = index.isValid()
+                                ? m_delegate->tagAt(m_list->visualRect(index), index, m_pressViewportPosition)
+                                : QString();
+        if (!tag.isEmpty()) {
+            m_model->filterByTag(tag);
+        } else {
+            // Opening the note may close the explorer before this returns.
+            const QPointer<NotesExplorerView> self(this);
+            m_clicking = true;
+            m_model->clickNote(id);
+            if (self)
+                m_clicking = false;
+        }
+    } else if (outcome == SwipeGesture::Outcome::Right) {
+        m_model->deleteNote(id);
+    } else if (outcome == SwipeGesture::Outcome::Left) {
+        m_model->pinNote(id);
     }
 }

@@ -54,8 +54,8 @@ public:
     // The swipe in progress, for painting and tests.
     QUuid swipedNoteId() const { return m_swipedId; }
     double swipeOffset() const { return m_swipe->offset(); }
-    double pinLabelOpacity() const { return m_swipe->pinLabelOpacity(); }
-    double deleteLabelOpacity() const { return m_swipe->deleteLabelOpacity(); }
+    double pinLabelOpacity() const { return m_swipe->leftLabelOpacity(); }
+    double deleteLabelOpacity() const { return m_swipe->rightLabelOpacity(); }
 
     LiftAnimator* lift() const { return m_lift; }
     ScrollAnimator* scroller() const { return m_scroller; }
@@ -70,6 +70,7 @@ private:
     void paintSortArrow(double angle);
     void setPointerNote(const QUuid& id);
     bool handleMouse(QEvent* event);
+    void act(SwipeGesture::Outcome outcome);
     void refreshLift();
     void scrollToSelection(const QUuid& id);
     void keepScrollPosition();

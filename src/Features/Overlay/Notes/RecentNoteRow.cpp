@@ -1,5 +1,6 @@
 #include "Features/Overlay/Notes/RecentNoteRow.h"
 
+#include "Features/Overlay/Notes/NoteListActions.h"
 #include "Features/Overlay/Notes/RecentNoteCard.h"
 #include "Features/Overlay/Notes/RecentNotesModel.h"
 #include "Features/Overlay/Shared/ListStyle.h"
@@ -30,6 +31,7 @@ RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& c
         placeCard();
         update();
     });
+    connect(m_swipe, &RowSwipe::released, this, &RecentNoteRow::act);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_card, &RecentNoteCard::tagTapped, this, [this](const QString& tag) {
@@ -111,8 +113,8 @@ void RecentNoteRow::placeCard() {
 void RecentNoteRow::paintEvent(QPaintEvent*) {
     const bool dark = m_dark;
     QPainter painter(this);
-    ListStyle::paintSwipeLabels(&painter, QRectF(restCardRect()), m_swipe->offset(), pinLabelOpacity(),
-                                deleteLabelOpacity(), labelFont(), ListStyle::swipeLabelText(dark), dark);
+    SwipeLabels::paint(&painter, QRectF(restCardRect()), m_swipe->offset(), m_swipe->threshold(),
+                       NoteListActions::swipeLabels(labelFont(), ListStyle::swipeLabelText(dark), dark));
 }
 
 void RecentNoteRow::mousePressEvent(QMouseEvent* event) {
@@ -132,7 +134,10 @@ void RecentNoteRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_swipe->isPressed())
         return QWidget::mouseReleaseEvent(event);
     event->accept();
-    const SwipeGesture::Outcome outcome = m_swipe->release(event->globalPosition());
+    m_swipe->release(event->globalPosition());
+}
+
+void RecentNoteRow::act(SwipeGesture::Outcome outcome) {
     // The list may drop this row on this; it then goes away after the event.
     const QPointer<RecentNotesModel> model = m_model;
     const QUuid id = m_note.id;

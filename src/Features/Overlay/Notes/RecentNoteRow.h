@@ -9,13 +9,12 @@
 #include <QWidget>
 
 class Clock;
-class QVariantAnimation;
 class RecentNoteCard;
 class RecentNotesModel;
 
 // One row of the recent-notes list: the note's card, which follows a sideways drag. Released more
 // than 48 px to the right the note goes to the recycle bin, to the left its pin is toggled; the
-// "Pin" and "Delete" labels under the card fade in with the drag. A press that moves less than
+// "Pin" and "Delete" labels beside the card fade in with the drag. A press that moves less than
 // 3 px is a click, which opens the note. The actions themselves are the model's. Under the pointer
 // the card lifts: it rises 2 px and grows by a hundredth, and the list draws its shadow.
 class RecentNoteRow : public QWidget {
@@ -40,8 +39,8 @@ public:
 
     // Where the card is pushed and how strongly the labels show, for tests and painting.
     double offset() const { return m_swipe->offset(); }
-    double pinLabelOpacity() const { return m_swipe->pinLabelOpacity(); }
-    double deleteLabelOpacity() const { return m_swipe->deleteLabelOpacity(); }
+    double pinLabelOpacity() const { return m_swipe->leftLabelOpacity(); }
+    double deleteLabelOpacity() const { return m_swipe->rightLabelOpacity(); }
 
     // From 0 (at rest) to 1 (fully lifted); the list eases it while the pointer comes and goes.
     void setLift(double level);
@@ -67,6 +66,7 @@ protected:
 
 private:
     void placeCard();
+    void act(SwipeGesture::Outcome outcome);
 
     Note m_note;
     QPointer<RecentNotesModel> m_model;

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -58,62 +57,6 @@ void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, con
     const QSizeF drawn = pixmap.deviceIndependentSize();
     painter->drawPixmap(
         QPointF(rect.center().x() - drawn.width() / 2, rect.center().y() - drawn.height() / 2), pixmap);
-}
-
-namespace {
-constexpr qreal swipeSymbolSize = 12;
-constexpr qreal swipeSpacing = 6;
-// Between the label and the card's edge.
-constexpr qreal swipeGap = 8;
-} // namespace
-
-QRectF swipeLabelRect(const QRectF& row, qreal offset, const QString& text, const QFont& font) {
-    if (offset == 0)
-        return {};
-    const qreal width = swipeSymbolSize + swipeSpacing + QFontMetricsF(font).horizontalAdvance(text);
-    const qreal left = offset > 0 ? row.left() + offset - swipeGap - width : row.right() + offset + swipeGap;
-    return {left, row.top(), width, row.height()};
-}
-
-void paintSwipeLabel(QPainter* painter, const QRectF& row, qreal offset, double opacity,
-                     const SwipeAction& action, const QFont& font, const QColor& text) {
-    if (opacity <= 0 || offset == 0)
-        return;
-    const QRectF label = swipeLabelRect(row, offset, action.text, font);
-    // Only the strip the card has uncovered.
-    const QRectF strip = offset > 0 ? QRectF(row.left(), row.top(), offset, row.height())
-                                    : QRectF(row.right() + offset, row.top(), -offset, row.height());
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setClipRect(strip, Qt::IntersectClip);
-    painter->setOpacity(painter->opacity() * opacity);
-    painter->setFont(font);
-    painter->setPen(text);
-    const qreal symbolTop = label.center().y() - swipeSymbolSize / 2;
-    const qreal textWidth = label.width() - swipeSymbolSize - swipeSpacing;
-    if (offset > 0) {
-        painter->drawText(QRectF(label.left(), label.top(), textWidth, label.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, action.text);
-        paintSymbol(painter,
-                    QRectF(label.right() - swipeSymbolSize, symbolTop, swipeSymbolSize, swipeSymbolSize),
-                    action.symbol, action.symbolColor);
-    } else {
-        paintSymbol(painter, QRectF(label.left(), symbolTop, swipeSymbolSize, swipeSymbolSize), action.symbol,
-                    action.symbolColor);
-        painter->drawText(QRectF(label.right() - textWidth, label.top(), textWidth, label.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, action.text);
-    }
-    painter->restore();
-}
-
-void paintSwipeLabels(QPainter* painter, const QRectF& row, qreal offset, double pinOpacity,
-                      double deleteOpacity, const QFont& font, const QColor& text, bool dark) {
-    if (offset < 0)
-        paintSwipeLabel(painter, row, offset, pinOpacity,
-                        {QStringLiteral("pin.fill"), yellow(dark), QStringLiteral("Pin")}, font, text);
-    else if (offset > 0)
-        paintSwipeLabel(painter, row, offset, deleteOpacity,
-                        {QStringLiteral("trash.fill"), red(dark), QStringLiteral("Delete")}, font, text);
 }
 
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark) {

@@ -33,28 +33,6 @@ void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, con
 // The named symbol as a tinted pixmap of the given size (null when the symbol is not shipped).
 QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal devicePixelRatio = 1.0);
 
-// What a sideways swipe will do, as its label shows it: a symbol in its colour and a word.
-struct SwipeAction {
-    QString symbol;
-    QColor symbolColor;
-    QString text;
-};
-
-// Where the label of a swipe is drawn while the card that rests on row is pushed offset pixels
-// sideways: beside the moving card, in the strip it has uncovered, against its edge (text then
-// symbol left of a card pushed right, symbol then text right of a card pushed left). The label
-// follows the card and never lies under or over it.
-QRectF swipeLabelRect(const QRectF& row, qreal offset, const QString& text, const QFont& font);
-
-// Draws that label at an opacity, clipped to the uncovered strip.
-void paintSwipeLabel(QPainter* painter, const QRectF& row, qreal offset, double opacity,
-                     const SwipeAction& action, const QFont& font, const QColor& text);
-
-// The note lists' two labels: the pin symbol and "Pin" as the card goes left, "Delete" and the bin
-// as it goes right, each at its opacity (0 draws nothing).
-void paintSwipeLabels(QPainter* painter, const QRectF& row, qreal offset, double pinOpacity,
-                      double deleteOpacity, const QFont& font, const QColor& text, bool dark);
-
 // Fills rect with a translucent card fill: the closest widgets come to the glass materials.
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark);
 

@@ -40,6 +40,13 @@ bool isDarkText(const QColor& primaryText) {
 
 TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* parent)
     : QWidget(parent), m_item(item), m_clock(clock), m_inDoneTab(inDoneTab), m_popTimer(clock.createTimer()) {
+    m_swipe = new RowSwipe(SwipeGesture::todoRow(), clock, this);
+    connect(m_swipe, &RowSwipe::offsetChanged, this, [this] {
+        placeContent();
+        update();
+    });
+    connect(m_swipe, &RowSwipe::released, this, &TodoRow::act);
+    connect(m_swipe, &RowSwipe::settled, this, &TodoRow::finishGesture);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
@@ -74,13 +81,6 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* pa
     // while the store keeps it trimmed.
     connect(m_editor, &QLineEdit::textEdited, this, &TodoRow::textEdited);
     connect(m_editor, &QLineEdit::returnPressed, this, &TodoRow::finishEditing);
-
-    m_offsetAnimation = new QVariantAnimation(this);
-    m_offsetAnimation->setDuration(200);
-    m_offsetAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_offsetAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setOffset(value.toDouble()); });
-    connect(m_offsetAnimation, &QVariantAnimation::finished, this, &TodoRow::finishGesture);
 
     m_hoverAnimation = new QVariantAnimation(this);
     m_hoverAnimation->setDuration(150);
@@ -223,7 +223,7 @@ void TodoRow::finishEditing() {
 }
 
 bool TodoRow::isGestureRunning() const {
-    return m_drag != Drag::None || m_offsetAnimation->state() == QAbstractAnimation::Running;
+    return m_drag != Drag::None || m_swipe->isSettling();
 }
 
 QRect TodoRow::tickRect() const {
@@ -269,7 +269,7 @@ void TodoRow::paintEvent(QPaintEvent*) {
     const bool dark = isDarkText(m_primaryText);
 
     if (m_hoverLevel > 0.0) {
-        const QRectF area = QRectF(rect()).translated(m_offset, 0);
+        const QRectF area = QRectF(rect()).translated(offset(), 0);
         painter.save();
         painter.translate(area.center());
         painter.scale(hoverScale(), hoverScale());
@@ -284,7 +284,7 @@ void TodoRow::paintEvent(QPaintEvent*) {
     if (m_focusMarked) {
         // As the note lists draw their selection: a lighter card with an accent border.
         // Edge to edge of the row, which stands at the page's margin like the input above it.
-        const QRectF card = QRectF(rect()).translated(m_offset, 0).adjusted(0.6, 0.6, -0.6, -0.6);
+        const QRectF card = QRectF(rect()).translated(offset(), 0).adjusted(0.6, 0.6, -0.6, -0.6);
         ListStyle::paintCard(&painter, card, focusCornerRadius, 0.25, dark);
         QPainterPath border;
         border.addRoundedRect(card, focusCornerRadius, focusCornerRadius);
@@ -333,7 +333,7 @@ void TodoRow::placeContent() {
     // The hover growth is applied across only: a hundredth of a row's height is not a pixel, and
     // the text would shimmer if it were laid out again vertically on every frame.
     const qreal grow = width() * (hoverScale() - 1.0) / 2;
-    m_content->setGeometry(QRectF(m_offset - grow, 0, width() + 2 * grow, height()).toRect());
+    m_content->setGeometry(QRectF(offset() - grow, 0, width() + 2 * grow, height()).toRect());
 }
 
 void TodoRow::mousePressEvent(QMouseEvent* event) {
@@ -341,28 +341,26 @@ void TodoRow::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    if (m_offsetAnimation->state() == QAbstractAnimation::Running) {
-        m_offsetAnimation->stop();
-        setOffset(0.0);
-    }
+    // A row still sliding back is at rest at once.
+    if (m_swipe->isSettling())
+        m_swipe->cancel();
     if (tickRect().contains(event->position().toPoint())) {
         m_drag = Drag::Tick;
         return;
     }
     m_drag = Drag::Undecided;
-    m_pressGlobal = event->globalPosition();
     m_pressLocal = event->position().toPoint();
-    m_gesture.press(m_clock.now());
+    m_swipe->press(event->globalPosition());
 }
 
 void TodoRow::mouseMoveEvent(QMouseEvent* event) {
     if (m_drag == Drag::None || m_drag == Drag::Tick)
         return;
-    const QPointF translation = event->globalPosition() - m_pressGlobal;
+    const QPointF translation = event->globalPosition() - m_swipe->pressPosition();
     if (m_drag == Drag::Undecided && translation.manhattanLength() >= QApplication::startDragDistance()) {
         if (m_reorderable && SwipeGesture::isMostlyVertical(translation)) {
             m_drag = Drag::Reorder;
-            m_gesture.cancel();
+            m_swipe->cancel();
             Q_EMIT reorderStarted();
         } else {
             m_drag = Drag::Swipe;
@@ -372,43 +370,45 @@ void TodoRow::mouseMoveEvent(QMouseEvent* event) {
         Q_EMIT reorderMoved(event->globalPosition());
         return;
     }
-    m_gesture.move(translation, m_clock.now());
-    setOffset(m_gesture.offset());
+    m_swipe->move(event->globalPosition());
 }
 
 void TodoRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || m_drag == Drag::None)
         return;
-    const Drag drag = std::exchange(m_drag, Drag::None);
-    if (drag == Drag::None)
-        return;
-    if (drag == Drag::Tick) {
+    if (m_drag == Drag::Tick) {
+        m_drag = Drag::None;
         if (tickRect().contains(event->position().toPoint()))
             clickTick();
         return;
     }
-    if (drag == Drag::Reorder) {
+    if (m_drag == Drag::Reorder) {
+        m_drag = Drag::None;
         Q_EMIT reorderFinished(event->globalPosition());
         finishGesture();
         return;
     }
+    if (!m_swipe->isPressed()) {
+        m_drag = Drag::None;
+        return;
+    }
+    // act() hears what the swipe was; the row then slides back (the page may take the row out of
+    // its list in answer: it goes later, not under our feet).
+    m_swipe->release(event->globalPosition());
+}
 
-    const QPointF translation = event->globalPosition() - m_pressGlobal;
-    const SwipeGesture::Release release = m_gesture.release(translation, m_clock.now());
-    // The page may take this row out of its list in answer; it goes later, not under our feet.
-    QPointer<TodoRow> self(this);
+void TodoRow::act(SwipeGesture::Outcome outcome) {
+    const Drag drag = std::exchange(m_drag, Drag::None);
     if (drag == Drag::Undecided) {
         if (!m_inDoneTab && textRect().contains(m_pressLocal))
             startEditing();
         else
             Q_EMIT tapped();
-    } else if (release.outcome == SwipeGesture::Outcome::Right) {
+    } else if (outcome == SwipeGesture::Outcome::Right) {
         Q_EMIT swipedRight();
-    } else if (release.outcome == SwipeGesture::Outcome::Left) {
+    } else if (outcome == SwipeGesture::Outcome::Left) {
         Q_EMIT swipedLeft();
     }
-    if (self)
-        slideBack();
 }
 
 void TodoRow::enterEvent(QEnterEvent*) {
@@ -417,25 +417,6 @@ void TodoRow::enterEvent(QEnterEvent*) {
 
 void TodoRow::leaveEvent(QEvent*) {
     Q_EMIT hoverChanged(false);
-}
-
-void TodoRow::setOffset(double offset) {
-    if (offset == m_offset)
-        return;
-    m_offset = offset;
-    placeContent();
-    update();
-}
-
-void TodoRow::slideBack() {
-    if (m_offset == 0.0) {
-        finishGesture();
-        return;
-    }
-    m_offsetAnimation->stop();
-    m_offsetAnimation->setStartValue(m_offset);
-    m_offsetAnimation->setEndValue(0.0);
-    m_offsetAnimation->start();
 }
 
 void TodoRow::clickTick() {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Todo/TodoItem.h"
-#include "Views/Gestures/SwipeGesture.h"
+#include "Views/Gestures/RowSwipe.h"
 
 #include <QColor>
 #include <QPointF>
@@ -47,7 +47,7 @@ public:
     void startEditing();
     // A swipe, reorder drag or offset animation is under way; the list must not be rebuilt under it.
     bool isGestureRunning() const;
-    double offset() const { return m_offset; }
+    double offset() const { return m_swipe->offset(); }
     bool isTicked() const;
     double tickScale() const { return m_tickScale; }
     QLineEdit* editor() const { return m_editor; }
@@ -95,8 +95,7 @@ private:
     enum class Drag { None, Tick, Undecided, Swipe, Reorder };
 
     void applyTextStyle();
-    void setOffset(double offset);
-    void slideBack();
+    void act(SwipeGesture::Outcome outcome);
     void finishEditing();
     void clickTick();
     void updateTickScale();
@@ -119,13 +118,10 @@ private:
     QLabel* m_label = nullptr;
     QLineEdit* m_editor = nullptr;
 
-    SwipeGesture m_gesture{SwipeGesture::todoRow()};
+    RowSwipe* m_swipe = nullptr;
     Drag m_drag = Drag::None;
-    QPointF m_pressGlobal;
     QPoint m_pressLocal;
-    double m_offset = 0.0;
     double m_tickScale = 1.0;
-    QVariantAnimation* m_offsetAnimation = nullptr;
     QVariantAnimation* m_tickAnimation = nullptr;
     QVariantAnimation* m_hoverAnimation = nullptr;
     double m_hoverLevel = 0.0; // the highlight fades in and out

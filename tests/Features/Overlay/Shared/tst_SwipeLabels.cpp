@@ -1,10 +1,12 @@
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Features/Overlay/Shared/SwipeLabels.h"
 #include "Platform/AppResources.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +21,15 @@ QRect paintedArea(const QImage& image) {
         }
     }
     return area;
+}
+
+int strongestAlpha(const QImage& image) {
+    int strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            strongest = std::max(strongest, image.pixelColor(x, y).alpha());
+    }
+    return strongest;
 }
 
 } // namespace
@@ -53,7 +64,7 @@ private Q_SLOTS:
         QImage image(400, 60, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        ListStyle::paintSwipeLabel(&painter, row, offset, 1.0, {symbol, Qt::red, text}, font, Qt::white);
+        SwipeLabels::paintLabel(&painter, row, offset, 1.0, {symbol, Qt::red, text}, font, Qt::white);
         painter.end();
 
         const QRect painted = paintedArea(image);
@@ -71,10 +82,51 @@ private Q_SLOTS:
         else
             QVERIFY(painted.left() > card.right() && painted.right() <= row.right() + 1);
         // Once the card has gone far enough, the label shows whole.
-        const QRectF whole = ListStyle::swipeLabelRect(row, offset, text, font);
+        const QRectF whole = SwipeLabels::labelRect(row, offset, text, font);
         if (std::abs(offset) >= whole.width() + 8)
             QVERIFY2(painted.width() >= whole.width() - 3,
                      qPrintable(QStringLiteral("%1 of %2").arg(painted.width()).arg(whole.width())));
+    }
+
+    // A kind of row's two labels: only the one on the side the card goes to shows, in proportion
+    // to the offset and whole from the threshold on; nothing at rest.
+    void theSideTheCardGoesToShows_data() {
+        QTest::addColumn<qreal>("offset");
+        QTest::addColumn<QString>("side"); // where the paint lies: "left", "right" or "none"
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("at rest") << 0.0 << "none" << 0.0;
+        QTest::newRow("24 left of a 48 threshold") << -24.0 << "right" << 0.5;
+        QTest::newRow("48 left") << -48.0 << "right" << 1.0;
+        QTest::newRow("36 right") << 36.0 << "left" << 0.75;
+        QTest::newRow("120 right") << 120.0 << "left" << 1.0;
+    }
+    void theSideTheCardGoesToShows() {
+        QFETCH(qreal, offset);
+        QFETCH(QString, side);
+        QFETCH(double, opacity);
+        const QRectF row(12, 4, 376, 52);
+        const SwipeLabels::Labels labels{{QStringLiteral("pin.fill"), Qt::white, QStringLiteral("Pin")},
+                                         {QStringLiteral("trash.fill"), Qt::white, QStringLiteral("Delete")},
+                                         ListStyle::font(11, QFont::DemiBold),
+                                         Qt::white};
+        QImage image(400, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        SwipeLabels::paint(&painter, row, offset, 48, labels);
+        painter.end();
+
+        const QRect painted = paintedArea(image);
+        if (side == u"none") {
+            QVERIFY(painted.isEmpty());
+            return;
+        }
+        QVERIFY(!painted.isEmpty());
+        if (side == u"left")
+            QVERIFY(painted.right() < row.center().x());
+        else
+            QVERIFY(painted.left() > row.center().x());
+        QVERIFY2(std::abs(strongestAlpha(image) - 255 * opacity) <= 2,
+                 qPrintable(QStringLiteral("alpha %1").arg(strongestAlpha(image))));
     }
 };
 
