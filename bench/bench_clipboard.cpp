@@ -13,6 +13,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/Pasteboard.h"
 #include "Services/Clipboard/ClipboardManager.h"
+#include "Views/Style/ColorScheme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -147,8 +148,10 @@ void BM_OpenPage(benchmark::State& state) {
     DesktopFileManager fileManager;
     NoteStore notes({*world.defaults, center, world.clock, folderPicker, fileManager});
     BenchPanel panel;
+    const ColorScheme scheme(*world.defaults);
     for (auto _ : state) {
-        ClipboardHistoryOverlayView page({*world.manager, world.pasteboard, notes, world.clock, panel}, [] {});
+        ClipboardHistoryOverlayView page(
+            {*world.manager, world.pasteboard, notes, world.clock, panel, scheme}, [] {});
         page.resize(600, 560);
         // What the first frame costs: the rows laid out so far and the visible ones painted.
         benchmark::DoNotOptimize(page.grab());

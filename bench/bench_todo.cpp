@@ -93,7 +93,7 @@ struct Fixture {
     }
     std::unique_ptr<TodoOverlayView> open() {
         auto view = std::make_unique<TodoOverlayView>(
-            [] {}, TodoOverlayView::Dependencies{*store, clock, panel, scheme});
+            TodoOverlayView::Dependencies{*store, clock, panel, scheme}, [] {});
         view->resize(560, 640);
         view->show();
         settle();

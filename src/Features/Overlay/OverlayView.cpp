@@ -251,22 +251,22 @@ QWidget* OverlayView::buildPage(OverlayMode mode) {
                                        backToNotes, m_content);
     case OverlayMode::shortcuts:
         if (m_context.shortcuts)
-            return new ShortcutsOverlayView(*m_context.shortcuts, &m_context.panel, m_context.scheme.isDark(),
+            return new ShortcutsOverlayView({*m_context.shortcuts, m_context.panel, m_context.scheme},
                                             backToNotes, m_content);
         return new PlaceholderPage(QStringLiteral("Keyboard Shortcuts"), backToNotes, m_content);
     case OverlayMode::clipboardHistory:
         if (m_context.clipboard && m_context.pasteboard)
             return new ClipboardHistoryOverlayView({*m_context.clipboard, *m_context.pasteboard,
                                                     m_context.notes, m_context.clock, m_context.panel,
-                                                    m_context.scheme.isDark()},
+                                                    m_context.scheme},
                                                    dismiss, m_content);
         return new PlaceholderPage(QStringLiteral("Clipboard History"), dismiss, m_content);
     case OverlayMode::todo:
-        return new TodoOverlayView(
-            dismiss, {m_context.todos, m_context.clock, m_context.panel, m_context.scheme}, m_content);
+        return new TodoOverlayView({m_context.todos, m_context.clock, m_context.panel, m_context.scheme},
+                                   dismiss, m_content);
     case OverlayMode::voice:
-        if (VoiceManager* voice = m_controller->voice())
-            return new VoiceModeView(*voice, m_context.scheme.isDark(), m_content);
+        if (m_context.voice)
+            return new VoiceModeView({*m_context.voice, m_context.scheme}, {}, m_content);
         return new PlaceholderPage(QStringLiteral("Dictation"), {}, m_content);
     case OverlayMode::screenshots:
         if (m_context.screenshots)

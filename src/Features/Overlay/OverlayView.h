@@ -44,6 +44,8 @@ protected:
 private:
     void buildNotesSurface(bool dark);
     void showPage(OverlayMode mode);
+    // Every page is built alike: its Dependencies taken from the context, the action that leaves it,
+    // and the content as its parent.
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
 

@@ -11,6 +11,7 @@
 #include "Views/Controls/PageFrame.h"
 #include "Views/Controls/PageHeader.h"
 #include "Views/Gestures/PressHoldSwipe.h"
+#include "Views/Style/ColorScheme.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
           new ClipboardPageModel(dependencies.manager, dependencies.pasteboard, dependencies.notes, this)),
       m_panel(dependencies.panel), m_gesture(new PressHoldSwipe(dependencies.clock, this)) {
     setFocusPolicy(Qt::StrongFocus);
-    m_dark = dependencies.dark;
+    m_dark = dependencies.scheme.isDark();
     m_delegate = new ClipboardRowDelegate(
         [this] {
             return ClipboardRowDelegate::ActiveRow{m_activeId, m_offset, m_gesture->isExpanded()};

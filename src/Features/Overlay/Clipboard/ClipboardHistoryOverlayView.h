@@ -8,9 +8,10 @@
 
 #include <functional>
 
-class Clock;
 class ClipboardManager;
 class ClipboardRowDelegate;
+class Clock;
+class ColorScheme;
 class NoteStore;
 class OverlayPanel;
 class Pasteboard;
@@ -39,7 +40,7 @@ public:
         NoteStore& notes;
         Clock& clock;
         OverlayPanel& panel; // asked for the keyboard when the page is shown
-        bool dark = true;    // the panel's colour scheme for this showing
+        const ColorScheme& scheme;
     };
 
     static constexpr int selectionScrollMs = 200;

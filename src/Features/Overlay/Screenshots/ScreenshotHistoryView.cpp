@@ -43,9 +43,9 @@ QLabel* textLabel(const QString& text, int size, QFont::Weight weight, QWidget* 
 
 } // namespace
 
-ScreenshotHistoryView::ScreenshotHistoryView(Dependencies dependencies, std::function<void()> onClose,
+ScreenshotHistoryView::ScreenshotHistoryView(const Dependencies& dependencies, std::function<void()> onClose,
                                              QWidget* parent)
-    : QWidget(parent), m_onClose(std::move(onClose)), m_openSettings(std::move(dependencies.openSettings)),
+    : QWidget(parent), m_onClose(std::move(onClose)), m_openSettings(dependencies.openSettings),
       m_scheme(dependencies.scheme) {
     m_model = new ScreenshotPageModel({dependencies.manager, dependencies.clock, dependencies.notifications},
                                       m_onClose, this);

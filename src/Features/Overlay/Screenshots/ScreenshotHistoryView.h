@@ -36,7 +36,7 @@ public:
         std::function<void()> openSettings = {};
     };
 
-    ScreenshotHistoryView(Dependencies dependencies, std::function<void()> onClose,
+    ScreenshotHistoryView(const Dependencies& dependencies, std::function<void()> onClose,
                           QWidget* parent = nullptr);
     ~ScreenshotHistoryView() override;
 

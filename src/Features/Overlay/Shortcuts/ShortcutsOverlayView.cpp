@@ -8,6 +8,7 @@
 #include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageFrame.h"
 #include "Views/Controls/PageHeader.h"
+#include "Views/Style/ColorScheme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -27,10 +28,11 @@ constexpr int kSideMargin = PageHeader::sideMargin;
 constexpr int kSectionSpacing = 32;
 } // namespace
 
-ShortcutsOverlayView::ShortcutsOverlayView(const Services& services, OverlayPanel* panel, bool dark,
-                                           std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), m_store(services.store), m_pause(services.pause), m_panel(panel), m_style(dark),
-      m_onClose(std::move(onClose)), m_model(new ShortcutsPageModel(services.store, services.hotkeys, this)) {
+ShortcutsOverlayView::ShortcutsOverlayView(const Dependencies& dependencies, std::function<void()> onClose,
+                                           QWidget* parent)
+    : QWidget(parent), m_store(dependencies.services.store), m_pause(dependencies.services.pause),
+      m_panel(&dependencies.panel), m_style(dependencies.scheme.isDark()), m_onClose(std::move(onClose)),
+      m_model(new ShortcutsPageModel(dependencies.services.store, dependencies.services.hotkeys, this)) {
     // The page holds the keyboard so that Escape reaches the overlay's keys; recorders take it only
     // when clicked.
     setFocusPolicy(Qt::StrongFocus);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ColorScheme;
 class HotkeyManager;
 class HotkeyPause;
 class OverlayPanel;
@@ -34,9 +35,14 @@ public:
     // The long-lived objects the page works with, owned by the application.
     using Services = ShortcutsPageServices;
 
-    // panel is asked for the keyboard when the page appears; dark is the overlay's colour scheme.
-    ShortcutsOverlayView(const Services& services, OverlayPanel* panel, bool dark,
-                         std::function<void()> onClose, QWidget* parent = nullptr);
+    struct Dependencies {
+        const Services& services;
+        OverlayPanel& panel; // asked for the keyboard when the page appears
+        const ColorScheme& scheme;
+    };
+
+    ShortcutsOverlayView(const Dependencies& dependencies, std::function<void()> onClose,
+                         QWidget* parent = nullptr);
     ~ShortcutsOverlayView() override;
 
     ShortcutsPageModel& model() { return *m_model; }

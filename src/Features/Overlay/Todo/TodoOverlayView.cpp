@@ -63,7 +63,7 @@ void makeTransparentScroll(QScrollArea* scroll) {
 
 } // namespace
 
-TodoOverlayView::TodoOverlayView(std::function<void()> onClose, const Dependencies& dependencies,
+TodoOverlayView::TodoOverlayView(const Dependencies& dependencies, std::function<void()> onClose,
                                  QWidget* parent)
     : QWidget(parent), m_onClose(std::move(onClose)), m_panel(dependencies.panel),
       m_scheme(dependencies.scheme), m_clock(dependencies.clock),

@@ -46,7 +46,7 @@ public:
         const ColorScheme& scheme;
     };
 
-    TodoOverlayView(std::function<void()> onClose, const Dependencies& dependencies,
+    TodoOverlayView(const Dependencies& dependencies, std::function<void()> onClose,
                     QWidget* parent = nullptr);
     ~TodoOverlayView() override;
 

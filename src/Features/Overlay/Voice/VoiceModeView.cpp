@@ -1,7 +1,8 @@
 #include "Features/Overlay/Voice/VoiceModeView.h"
 
 #include "Features/Overlay/Voice/OrbView.h"
-#include "Services/Voice/VoiceManager.h"
+#include "Features/Overlay/Voice/VoicePageModel.h"
+#include "Views/Style/ColorScheme.h"
 
 #include <QLabel>
 
@@ -27,8 +28,10 @@ QColor withOpacity(QColor color, double opacity) {
 
 } // namespace
 
-VoiceModeView::VoiceModeView(VoiceManager& voice, bool dark, QWidget* parent)
-    : QWidget(parent), m_voice(voice) {
+// Nothing on the page closes it, so onClose is not kept.
+VoiceModeView::VoiceModeView(const Dependencies& dependencies, std::function<void()>, QWidget* parent)
+    : QWidget(parent), m_model(new VoicePageModel(dependencies.voice, this)) {
+    const bool dark = dependencies.scheme.isDark();
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
 
@@ -39,34 +42,29 @@ VoiceModeView::VoiceModeView(VoiceManager& voice, bool dark, QWidget* parent)
     m_error = makeLabel(11, QFont::Normal, dark ? QColor(255, 125, 115) : QColor(200, 16, 32, 235), this);
     m_error->setWordWrap(true);
 
-    m_orb->setRecording(voice.isRecording());
-    m_orb->setLevel(voice.audioLevel());
-    showError(voice.error());
+    m_orb->setRecording(m_model->isRecording());
+    m_orb->setLevel(m_model->level());
+    showError();
 
-    connect(&voice, &VoiceManager::audioLevelChanged, m_orb, &OrbView::setLevel);
-    connect(&voice, &VoiceManager::isRecordingChanged, m_orb, &OrbView::setRecording);
-    connect(&voice, &VoiceManager::statusTextChanged, this, [this] {
+    connect(m_model, &VoicePageModel::levelChanged, m_orb, &OrbView::setLevel);
+    connect(m_model, &VoicePageModel::recordingChanged, m_orb, &OrbView::setRecording);
+    connect(m_model, &VoicePageModel::statusChanged, this, [this] {
         showStatus();
         arrange();
     });
-    connect(&voice, &VoiceManager::errorChanged, this, &VoiceModeView::showError);
+    connect(m_model, &VoicePageModel::errorChanged, this, &VoiceModeView::showError);
 }
 
-void VoiceModeView::showError(const QString& error) {
-    m_error->setText(error);
-    m_error->setVisible(!error.isEmpty());
-    // With the microphone or the engine failed the orb rests, and the line under it says that
-    // dictation is not to be had instead of inviting the user to speak.
-    m_orb->setResting(!error.isEmpty());
+void VoiceModeView::showError() {
+    m_error->setText(m_model->error());
+    m_error->setVisible(!m_model->error().isEmpty());
+    m_orb->setResting(m_model->isResting());
     showStatus();
     arrange();
 }
 
 void VoiceModeView::showStatus() {
-    const QString status = m_voice.statusText();
-    m_status->setText(!m_voice.error().isEmpty() && status == VoiceManager::holdToSpeak
-                          ? QString::fromUtf16(unavailableStatus)
-                          : status);
+    m_status->setText(m_model->status());
 }
 
 void VoiceModeView::resizeEvent(QResizeEvent* event) {

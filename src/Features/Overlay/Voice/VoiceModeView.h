@@ -2,24 +2,32 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class ColorScheme;
 class OrbView;
 class QLabel;
 class VoiceManager;
+class VoicePageModel;
 
 // The overlay page shown while the user dictates: the orb swelling with the microphone level, the
 // speech service's status under it and its error, when there is one, in red below. It has no
-// buttons and takes no keys; everything it shows comes from the VoiceManager.
+// buttons, takes no keys and has no close action of its own (the root view leaves it on the key's
+// release or Escape), so it never calls onClose; everything it shows comes from VoicePageModel.
 class VoiceModeView : public QWidget {
     Q_OBJECT
 public:
+    struct Dependencies {
+        VoiceManager& voice;
+        const ColorScheme& scheme;
+    };
+
     static constexpr int spacing = 24;
     static constexpr int verticalPadding = 32;
     static constexpr int errorSidePadding = 24;
-    // Shown in place of the invitation to speak while dictation has failed.
-    static constexpr char16_t unavailableStatus[] = u"Dictation is unavailable";
+    VoiceModeView(const Dependencies& dependencies, std::function<void()> onClose, QWidget* parent = nullptr);
 
-    VoiceModeView(VoiceManager& voice, bool dark, QWidget* parent = nullptr);
-
+    VoicePageModel& model() { return *m_model; }
     OrbView* orb() const { return m_orb; }
     QLabel* statusLabel() const { return m_status; }
     QLabel* errorLabel() const { return m_error; }
@@ -28,11 +36,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showError(const QString& error);
+    void showError();
     void showStatus();
     void arrange();
 
-    VoiceManager& m_voice;
+    VoicePageModel* m_model = nullptr;
     OrbView* m_orb = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_error = nullptr;

@@ -44,9 +44,11 @@ private:
     }
 
     void showPage(bool dark = true) {
+        m_env->defaults().setValue(SettingsKey::appearanceMode,
+                                   dark ? QStringLiteral("dark") : QStringLiteral("light"));
         m_page = std::make_unique<ClipboardHistoryOverlayView>(
             ClipboardHistoryOverlayView::Dependencies{*m_manager, *m_pasteboard, *m_notes, m_env->clock(),
-                                                      m_panel, dark},
+                                                      m_panel, m_env->scheme()},
             [this] { ++m_closed; });
         m_page->resize(560, 520);
         m_page->show();

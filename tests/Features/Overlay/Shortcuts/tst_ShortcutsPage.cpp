@@ -1,4 +1,5 @@
 #include "FakeHotkeyBackend.h"
+#include "FakeOverlayPanel.h"
 #include "TestEnvironment.h"
 
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
@@ -46,6 +47,7 @@ private Q_SLOTS:
     }
     void cleanup() {
         m_page.reset();
+        m_services.reset();
         QCOMPARE(m_pause->isPaused(), false);
         m_pause.reset();
         m_hotkeys.reset();
@@ -248,8 +250,10 @@ private:
     }
 
     void openPage() {
+        m_services = std::make_unique<ShortcutsOverlayView::Services>(
+            ShortcutsOverlayView::Services{*m_store, *m_hotkeys, *m_pause});
         m_page = std::make_unique<ShortcutsOverlayView>(
-            ShortcutsOverlayView::Services{*m_store, *m_hotkeys, *m_pause}, nullptr, true,
+            ShortcutsOverlayView::Dependencies{*m_services, m_panel, m_env->scheme()},
             [this] { ++m_closed; });
     }
 
@@ -281,6 +285,8 @@ private:
     std::unique_ptr<ShortcutStore> m_store;
     std::unique_ptr<HotkeyManager> m_hotkeys;
     std::unique_ptr<HotkeyPause> m_pause;
+    std::unique_ptr<ShortcutsOverlayView::Services> m_services;
+    FakeOverlayPanel m_panel;
     std::unique_ptr<ShortcutsOverlayView> m_page;
     int m_closed = 0;
 };

@@ -70,8 +70,8 @@ private:
 
     void open() {
         m_view = std::make_unique<TodoOverlayView>(
-            [this] { ++m_closes; },
-            TodoOverlayView::Dependencies{*m_store, m_env->clock(), m_panel, m_env->scheme()});
+            TodoOverlayView::Dependencies{*m_store, m_env->clock(), m_panel, m_env->scheme()},
+            [this] { ++m_closes; });
         m_view->resize(420, 560);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));

@@ -4,6 +4,8 @@
 #include "Features/Overlay/Voice/OrbGeometry.h"
 #include "Features/Overlay/Voice/OrbView.h"
 #include "Features/Overlay/Voice/VoiceModeView.h"
+#include "Features/Overlay/Voice/VoicePageModel.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Voice/VoiceManager.h"
 
 #include <QLabel>
@@ -27,6 +29,13 @@ private Q_SLOTS:
     void statusColourFollowsTheScheme();
 
 private:
+    // The page's dependencies, the overlay drawn dark or light.
+    VoiceModeView::Dependencies dependencies(bool dark) {
+        m_env->defaults().setValue(SettingsKey::appearanceMode,
+                                   dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        return {*m_voice, m_env->scheme()};
+    }
+
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<FakeAudioInput> m_input;
     std::unique_ptr<FakeSpeechRecognizer> m_recognizer;
@@ -106,7 +115,7 @@ void VoiceModeViewTest::animationsStartAtRestAndRunOutOfStep() {
 }
 
 void VoiceModeViewTest::symbolFollowsRecording() {
-    VoiceModeView page(*m_voice, true);
+    VoiceModeView page(dependencies(true), {});
     QCOMPARE(page.orb()->symbolName(), QStringLiteral("mic"));
     m_voice->startRecording();
     QCOMPARE(page.orb()->symbolName(), QStringLiteral("mic"));
@@ -119,7 +128,7 @@ void VoiceModeViewTest::symbolFollowsRecording() {
 
 void VoiceModeViewTest::refusalShowsStatusAndError() {
     m_gate->statuses[PermissionGate::Permission::microphone] = PermissionGate::Status::denied;
-    VoiceModeView page(*m_voice, false);
+    VoiceModeView page(dependencies(false), {});
     page.resize(560, 420);
     page.show();
     QVERIFY(page.errorLabel()->isHidden());
@@ -138,7 +147,7 @@ void VoiceModeViewTest::refusalShowsStatusAndError() {
 // Without a microphone there is nothing to hold the key for: the orb stops breathing and the line
 // under it no longer asks the user to speak; the error says why.
 void VoiceModeViewTest::aFailedMicrophoneRestsTheOrbAndInvitesNothing() {
-    VoiceModeView page(*m_voice, true);
+    VoiceModeView page(dependencies(true), {});
     page.resize(560, 420);
     page.show();
     QVERIFY(!page.orb()->isResting());
@@ -148,7 +157,7 @@ void VoiceModeViewTest::aFailedMicrophoneRestsTheOrbAndInvitesNothing() {
     QVERIFY(page.errorLabel()->text().contains(QStringLiteral("No microphone was found.")));
     QVERIFY(page.orb()->isResting());
     QVERIFY2(page.statusLabel()->text() != VoiceManager::holdToSpeak, qPrintable(page.statusLabel()->text()));
-    QCOMPARE(page.statusLabel()->text(), QString::fromUtf16(VoiceModeView::unavailableStatus));
+    QCOMPARE(page.statusLabel()->text(), QString::fromUtf16(VoicePageModel::unavailableStatus));
 }
 
 void VoiceModeViewTest::statusColourFollowsTheScheme_data() {
@@ -161,7 +170,7 @@ void VoiceModeViewTest::statusColourFollowsTheScheme_data() {
 void VoiceModeViewTest::statusColourFollowsTheScheme() {
     QFETCH(bool, dark);
     QFETCH(QColor, expected);
-    VoiceModeView page(*m_voice, dark);
+    VoiceModeView page(dependencies(dark), {});
     const QColor colour = page.statusLabel()->palette().color(QPalette::WindowText);
     QCOMPARE(colour.rgb(), expected.rgb());
     QVERIFY(std::abs(colour.alphaF() - 0.7) < 0.01);
