@@ -6,6 +6,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using Outcome = SwipeGesture::Outcome;
 
 namespace {
@@ -38,9 +41,45 @@ Q_DECLARE_METATYPE(SwipeGesture::Outcome)
 class RowSwipeTest : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
-    // Each gesture is a script of steps separated by ";", the moves measured from the press:
+private:
+    struct Played {
+        QList<Outcome> outcomes;
+        bool everExpanded = false;
+        double largestOffset = 0.0;
+    };
+
+    // Plays a script of steps separated by ";", the moves measured from the press:
     //   press | wait MS | move DX DY | release DX DY
+    static Played play(const QString& script, ManualClock& clock, RowSwipe& swipe) {
+        Played played;
+        QObject context;
+        QObject::connect(&swipe, &RowSwipe::released, &context,
+                         [&](Outcome outcome) { played.outcomes.append(outcome); });
+        QObject::connect(&swipe, &RowSwipe::expandedChanged, &context,
+                         [&](bool expanded) { played.everExpanded = played.everExpanded || expanded; });
+        QObject::connect(&swipe, &RowSwipe::offsetChanged, &context, [&](double offset) {
+            played.largestOffset = std::max(played.largestOffset, std::abs(offset));
+        });
+        const QPointF start(200, 80);
+        for (const QString& step : script.split(u';', Qt::SkipEmptyParts)) {
+            const QStringList words = step.split(u' ', Qt::SkipEmptyParts);
+            const QString verb = words.value(0);
+            const QPointF at = start + QPointF(words.value(1).toDouble(), words.value(2).toDouble());
+            if (verb == u"press")
+                swipe.press(start);
+            else if (verb == u"wait")
+                clock.advance(words.value(1).toLongLong());
+            else if (verb == u"move")
+                swipe.move(at);
+            else if (verb == u"release")
+                swipe.release(at);
+            else
+                qFatal("unknown step %s", qPrintable(step));
+        }
+        return played;
+    }
+
+private Q_SLOTS:
     void everyKindOfRow_data() {
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("script");
@@ -94,31 +133,11 @@ private Q_SLOTS:
 
         ManualClock clock;
         RowSwipe swipe(rulesFor(kind), clock);
-        QList<Outcome> released;
-        bool everExpanded = false;
-        connect(&swipe, &RowSwipe::released, this, [&](Outcome each) { released.append(each); });
-        connect(&swipe, &RowSwipe::expandedChanged, this,
-                [&](bool expanded) { everExpanded = everExpanded || expanded; });
         QSignalSpy settled(&swipe, &RowSwipe::settled);
-        const QPointF start(200, 80);
-        for (const QString& step : script.split(u';', Qt::SkipEmptyParts)) {
-            const QStringList words = step.split(u' ', Qt::SkipEmptyParts);
-            const QString verb = words.value(0);
-            const QPointF at = start + QPointF(words.value(1).toDouble(), words.value(2).toDouble());
-            if (verb == u"press")
-                swipe.press(start);
-            else if (verb == u"wait")
-                clock.advance(words.value(1).toLongLong());
-            else if (verb == u"move")
-                QVERIFY(swipe.move(at));
-            else if (verb == u"release")
-                QCOMPARE(swipe.release(at), outcome);
-            else
-                QFAIL(qPrintable(step));
-        }
+        const Played played = play(script, clock, swipe);
 
-        QCOMPARE(released, QList<Outcome>{outcome});
-        QCOMPARE(everExpanded, expands);
+        QCOMPARE(played.outcomes, QList<Outcome>{outcome});
+        QCOMPARE(played.everExpanded, expands);
         QVERIFY(!swipe.isPressed());
         QVERIFY(!swipe.isExpanded());
         QCOMPARE(clock.activeTimerCount(), 0);
@@ -133,6 +152,99 @@ private Q_SLOTS:
             QCOMPARE(settled.size(), 1);
         }
         QCOMPARE(swipe.offset(), 0.0);
+    }
+
+    // Press, hold and swipe with the clipboard's rules.
+    void pressHoldAndSwipe_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("expands");
+        QTest::addColumn<double>("largestOffset");
+
+        QTest::newRow("click at 0.39 s") << "press; wait 390; release 0 0"
+                                         << "tap" << false << 0.0;
+        QTest::newRow("click with a tremble") << "press; move 3 -4; wait 200; release 5 5"
+                                              << "tap" << false << 0.0;
+        QTest::newRow("hold 0.4 s expands, release copies nothing") << "press; wait 400; release 0 0"
+                                                                    << "none" << true << 0.0;
+        QTest::newRow("hold with a tremble") << "press; move 4 4; wait 400; release -5 2"
+                                             << "none" << true << 0.0;
+        QTest::newRow("drag 48 left") << "press; move -20 0; move -48 0; release -48 0"
+                                      << "none" << false << 48.0;
+        QTest::newRow("drag 49 left pins") << "press; move -20 1; move -49 1; release -49 1"
+                                           << "left" << false << 49.0;
+        QTest::newRow("drag 48 right") << "press; move 48 0; release 48 0"
+                                       << "none" << false << 48.0;
+        QTest::newRow("drag 49 right saves") << "press; move 30 0; move 49 0; release 49 0"
+                                             << "right" << false << 49.0;
+        QTest::newRow("vertical drag ending at 49")
+            << "press; move 2 30; move 20 60; move 49 80; release 49 80"
+            << "right" << false << 0.0;
+        QTest::newRow("vertical drag ending at -49") << "press; move -1 -30; move -49 -90; release -49 -90"
+                                                     << "left" << false << 0.0;
+        QTest::newRow("mostly vertical, released short") << "press; move 10 40; release 10 40"
+                                                         << "none" << false << 0.0;
+        QTest::newRow("drag back within the threshold") << "press; move -60 0; move -30 0; release -30 0"
+                                                        << "none" << false << 60.0;
+        QTest::newRow("leave and come back is a new press")
+            << "press; wait 300; move 10 0; wait 300; move 2 0; wait 390; release 2 0"
+            << "tap" << false << 10.0;
+        QTest::newRow("leave and come back, then hold")
+            << "press; wait 300; move 0 10; move 0 0; wait 400; release 0 0"
+            << "none" << true << 0.0;
+        QTest::newRow("leave and release away") << "press; move 10 0; release 10 0"
+                                                << "none" << false << 10.0;
+        QTest::newRow("moving cancels the hold") << "press; wait 200; move -30 0; wait 500; release -30 0"
+                                                 << "none" << false << 30.0;
+        QTest::newRow("expanded, then swiped") << "press; wait 400; move -60 0; release -60 0"
+                                               << "left" << true << 60.0;
+    }
+    void pressHoldAndSwipe() {
+        QFETCH(QString, script);
+        QFETCH(QString, outcome);
+        QFETCH(bool, expands);
+        QFETCH(double, largestOffset);
+
+        ManualClock clock;
+        RowSwipe swipe(SwipeGesture::clipboardRow(), clock);
+        const Played played = play(script, clock, swipe);
+
+        const QHash<QString, Outcome> named{{QStringLiteral("none"), Outcome::None},
+                                            {QStringLiteral("tap"), Outcome::Tap},
+                                            {QStringLiteral("left"), Outcome::Left},
+                                            {QStringLiteral("right"), Outcome::Right}};
+        QCOMPARE(played.outcomes, QList<Outcome>{named.value(outcome)});
+        QCOMPARE(played.everExpanded, expands);
+        QCOMPARE(played.largestOffset, largestOffset);
+        // Every release leaves the gesture at rest at once, and the row soon after.
+        QCOMPARE(swipe.gesture().offset(), 0.0);
+        QVERIFY(!swipe.isExpanded());
+        QVERIFY(!swipe.isPressed());
+        QCOMPARE(clock.activeTimerCount(), 0);
+        QTRY_COMPARE(swipe.offset(), 0.0);
+    }
+
+    void revealOpacityFollowsTheOffset() {
+        ManualClock clock;
+        RowSwipe swipe(SwipeGesture::clipboardRow(), clock);
+        swipe.press();
+        swipe.move({-24, 0});
+        QCOMPARE(swipe.leftLabelOpacity(), 0.5);
+        QCOMPARE(swipe.rightLabelOpacity(), 0.0);
+        swipe.move({96, 0});
+        QCOMPARE(swipe.rightLabelOpacity(), 1.0);
+        QCOMPARE(swipe.leftLabelOpacity(), 0.0);
+    }
+
+    void cancelDropsThePendingHold() {
+        ManualClock clock;
+        RowSwipe swipe(SwipeGesture::clipboardRow(), clock);
+        QSignalSpy expanded(&swipe, &RowSwipe::expandedChanged);
+        swipe.press();
+        swipe.cancel();
+        clock.advance(1000);
+        QCOMPARE(expanded.count(), 0);
+        QVERIFY(!swipe.isPressed());
     }
 
     // The owner hears the outcome before the row starts back, and may drop the row right there.

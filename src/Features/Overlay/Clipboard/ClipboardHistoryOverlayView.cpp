@@ -4,13 +4,12 @@
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/Shared/ListStyle.h"
 #include "Views/Animation/ScrollAnimator.h"
-#include "Views/Animation/SpringBackAnimation.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Controls/HintRow.h"
 #include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageFrame.h"
 #include "Views/Controls/PageHeader.h"
-#include "Views/Gestures/PressHoldSwipe.h"
+#include "Views/Gestures/RowSwipe.h"
 #include "Views/Style/ColorScheme.h"
 #include "Views/Style/OverlayPalette.h"
 
@@ -25,7 +24,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -46,12 +44,13 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
     : QWidget(parent), m_onClose(std::move(onClose)),
       m_model(
           new ClipboardPageModel(dependencies.manager, dependencies.pasteboard, dependencies.notes, this)),
-      m_panel(dependencies.panel), m_gesture(new PressHoldSwipe(dependencies.clock, this)) {
+      m_panel(dependencies.panel),
+      m_gesture(new RowSwipe(SwipeGesture::clipboardRow(), dependencies.clock, this)) {
     setFocusPolicy(Qt::StrongFocus);
     m_dark = dependencies.scheme.isDark();
     m_delegate = new ClipboardRowDelegate(
         [this] {
-            return ClipboardRowDelegate::ActiveRow{m_activeId, m_offset, m_gesture->isExpanded()};
+            return ClipboardRowDelegate::ActiveRow{m_activeId, m_gesture->offset(), m_gesture->isExpanded()};
         },
         m_dark, this);
     buildUi();
@@ -65,14 +64,11 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
     connect(m_model, &ClipboardPageModel::scrollToRowRequested, this,
             &ClipboardHistoryOverlayView::scrollToRow);
 
-    connect(m_gesture, &PressHoldSwipe::offsetChanged, this, [this](double offset) {
-        if (m_gesture->isPressed())
-            setOffset(offset);
-    });
-    connect(m_gesture, &PressHoldSwipe::expandedChanged, this, &ClipboardHistoryOverlayView::updateActiveRow);
-    connect(m_gesture, &PressHoldSwipe::tapped, this, [this] { m_model->copyEntry(m_activeId); });
-    connect(m_gesture, &PressHoldSwipe::swipedLeft, this, [this] { m_model->togglePin(m_activeId); });
-    connect(m_gesture, &PressHoldSwipe::swipedRight, this, [this] { m_model->saveAsNote(m_activeId); });
+    connect(m_gesture, &RowSwipe::offsetChanged, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(m_gesture, &RowSwipe::expandedChanged, this, &ClipboardHistoryOverlayView::updateActiveRow);
+    connect(m_gesture, &RowSwipe::released, this, &ClipboardHistoryOverlayView::act);
+    // The pressed row is known until it is back at rest.
+    connect(m_gesture, &RowSwipe::settled, this, [this] { m_activeId = QUuid(); });
 
     restyle();
     refreshEmptyState();
@@ -264,18 +260,14 @@ bool ClipboardHistoryOverlayView::handleMouse(QEvent* event) {
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
         if (!index.isValid())
             return true;
-        if (m_springBack)
-            m_springBack->stop();
-        setOffset(0.0);
         m_activeId = index.data(ClipboardPageModel::IdRole).value<QUuid>();
-        m_pressPosition = mouse->globalPosition();
-        m_gesture->press();
+        m_gesture->press(mouse->globalPosition());
         return true;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (m_gesture->isPressed()) {
-            m_gesture->move(mouse->globalPosition() - m_pressPosition);
+            m_gesture->move(mouse->globalPosition());
             return true;
         }
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
@@ -287,10 +279,7 @@ bool ClipboardHistoryOverlayView::handleMouse(QEvent* event) {
         if (mouse->button() != Qt::LeftButton || !m_gesture->isPressed())
             return false;
         // Copying back or saving may close the page before this returns.
-        const QPointer<ClipboardHistoryOverlayView> self(this);
-        m_gesture->release(mouse->globalPosition() - m_pressPosition);
-        if (self)
-            springBack();
+        m_gesture->release(mouse->globalPosition());
         return true;
     }
     case QEvent::MouseButtonDblClick:
@@ -303,29 +292,24 @@ bool ClipboardHistoryOverlayView::handleMouse(QEvent* event) {
     }
 }
 
-void ClipboardHistoryOverlayView::setOffset(double offset) {
-    if (offset == m_offset)
-        return;
-    m_offset = offset;
-    m_list->viewport()->update();
+double ClipboardHistoryOverlayView::activeOffset() const {
+    return m_gesture->offset();
 }
 
-void ClipboardHistoryOverlayView::springBack() {
-    if (m_offset == 0.0) {
-        updateActiveRow();
-        m_activeId = QUuid();
-        return;
+void ClipboardHistoryOverlayView::act(SwipeGesture::Outcome outcome) {
+    switch (outcome) {
+    case SwipeGesture::Outcome::Tap:
+        m_model->copyEntry(m_activeId);
+        break;
+    case SwipeGesture::Outcome::Left:
+        m_model->togglePin(m_activeId);
+        break;
+    case SwipeGesture::Outcome::Right:
+        m_model->saveAsNote(m_activeId);
+        break;
+    case SwipeGesture::Outcome::None:
+        break;
     }
-    if (!m_springBack) {
-        m_springBack = SpringBackAnimation::create(this, [this](double offset) { setOffset(offset); });
-        connect(m_springBack, &QVariantAnimation::finished, this, [this] {
-            if (!m_gesture->isPressed())
-                m_activeId = QUuid();
-        });
-    }
-    m_springBack->stop();
-    m_springBack->setStartValue(m_offset);
-    m_springBack->start();
 }
 
 void ClipboardHistoryOverlayView::updateActiveRow() {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Features/Overlay/Clipboard/ClipboardPageModel.h"
+#include "Views/Gestures/SwipeGesture.h"
 
-#include <QPointF>
 #include <QUuid>
 #include <QWidget>
 
@@ -15,21 +15,20 @@ class ColorScheme;
 class NoteStore;
 class OverlayPanel;
 class Pasteboard;
-class PressHoldSwipe;
 class PageCloseButton;
 class PageHeader;
 class QLabel;
 class QListView;
 class QStackedWidget;
 class QToolButton;
-class QVariantAnimation;
+class RowSwipe;
 class ScrollAnimator;
 
 // The overlay's clipboard history page: "Clipboard History" over the list of copied texts, pinned
 // ones first. A click copies an entry back and closes the overlay, holding the button still opens
 // the whole text until release, a swipe left pins or unpins, a swipe right saves it as a note; Up,
 // Down and Return do the same from the keyboard. Everything it decides lives in
-// ClipboardPageModel and PressHoldSwipe; this widget shows them and forwards input.
+// ClipboardPageModel and RowSwipe; this widget shows them and forwards input.
 class ClipboardHistoryOverlayView : public QWidget {
     Q_OBJECT
 
@@ -50,14 +49,14 @@ public:
     ~ClipboardHistoryOverlayView() override;
 
     ClipboardPageModel& model() { return *m_model; }
-    PressHoldSwipe& gesture() { return *m_gesture; }
+    RowSwipe& gesture() { return *m_gesture; }
     QListView* list() const { return m_list; }
     QWidget* emptyState() const { return m_empty; }
     QWidget* footer() const { return m_footer; }
     PageCloseButton* closeButton() const { return m_closeButton; }
     // The card being pressed and how far it is pushed sideways now.
     QUuid activeId() const { return m_activeId; }
-    double activeOffset() const { return m_offset; }
+    double activeOffset() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,14 +73,13 @@ private:
     void refreshEmptyState();
     void scrollToRow(int row);
     bool handleMouse(QEvent* event);
-    void setOffset(double offset);
-    void springBack();
+    void act(SwipeGesture::Outcome outcome);
     void updateActiveRow();
 
     std::function<void()> m_onClose;
     ClipboardPageModel* m_model = nullptr;
     OverlayPanel& m_panel;
-    PressHoldSwipe* m_gesture = nullptr;
+    RowSwipe* m_gesture = nullptr;
     ClipboardRowDelegate* m_delegate = nullptr;
     bool m_dark = true;
 
@@ -97,9 +95,6 @@ private:
     QWidget* m_footer = nullptr;
     QList<std::pair<QLabel*, QLabel*>> m_hints; // symbol, text
     ScrollAnimator* m_scroller = nullptr;
-    QVariantAnimation* m_springBack = nullptr;
 
     QUuid m_activeId;
-    QPointF m_pressPosition;
-    double m_offset = 0.0;
 };

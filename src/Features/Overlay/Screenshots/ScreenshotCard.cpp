@@ -1,9 +1,8 @@
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 
-#include "Views/Style/OverlayPalette.h"
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
-#include "Views/Animation/SpringBackAnimation.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -24,10 +23,6 @@ ScreenshotCard::ScreenshotCard(ScreenshotPageModel& model, const QUuid& id, QWid
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_spring = SpringBackAnimation::create(this, [this](double offset) {
-        m_springOffset = offset;
-        update();
-    });
     m_hover = new QVariantAnimation(this);
     m_hover->setDuration(hoverMs);
     m_hover->setEasingCurve(QEasingCurve::OutCubic);
@@ -38,10 +33,6 @@ ScreenshotCard::ScreenshotCard(ScreenshotPageModel& model, const QUuid& id, QWid
     connect(&m_model, &ScreenshotPageModel::cardChanged, this, [this](const QUuid& changed) {
         if (changed == m_id)
             update();
-    });
-    connect(&m_model, &ScreenshotPageModel::cardSpringsBack, this, [this](const QUuid& changed, double from) {
-        if (changed == m_id)
-            springBack(from);
     });
     connect(&m_model, &ScreenshotPageModel::hoveredIndexChanged, this,
             [this](int index) { animateHover(index == m_index); });
@@ -74,15 +65,7 @@ QSize ScreenshotCard::minimumSizeHint() const {
 }
 
 double ScreenshotCard::drawnOffset() const {
-    const double offset = m_model.offset(m_id);
-    return offset != 0.0 ? offset : m_springOffset;
-}
-
-void ScreenshotCard::springBack(double from) {
-    m_spring->stop();
-    m_spring->setStartValue(from);
-    m_springOffset = from;
-    m_spring->start();
+    return m_model.drawnOffset(m_id);
 }
 
 void ScreenshotCard::animateHover(bool hovered) {
@@ -216,8 +199,6 @@ void ScreenshotCard::mousePressEvent(QMouseEvent* event) {
     }
     m_pressed = true;
     m_pressPosition = event->globalPosition();
-    m_spring->stop();
-    m_springOffset = 0.0;
     m_model.press(m_id);
 }
 

@@ -30,7 +30,7 @@ public:
     void setDark(bool dark);
     // Takes the item's current state (pin, time text) from the model.
     void refresh();
-    // The offset the card is drawn at: the gesture's, or the spring back's while it runs.
+    // The offset the card is drawn at: with the pointer, then springing back to rest.
     double drawnOffset() const;
     double hoverLevel() const { return m_hoverLevel; }
 
@@ -46,7 +46,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void springBack(double from);
     void animateHover(bool hovered);
     void dragOut();
     void paintReveal(class QPainter& painter, const QRectF& area);
@@ -61,8 +60,6 @@ private:
     QString m_time;
     bool m_pressed = false;
     QPointF m_pressPosition;
-    double m_springOffset = 0.0;
-    QVariantAnimation* m_spring = nullptr;
     QVariantAnimation* m_hover = nullptr;
     double m_hoverLevel = 0.0;
 };

@@ -4,7 +4,7 @@
 #include "Platform/Clock.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/Screenshot/ScreenshotManager.h"
-#include "Views/Gestures/PressHoldSwipe.h"
+#include "Views/Gestures/RowSwipe.h"
 
 #include <QMimeData>
 #include <QSet>
@@ -58,23 +58,28 @@ void ScreenshotPageModel::setHoveredIndex(int index) {
 }
 
 double ScreenshotPageModel::offset(const QUuid& id) const {
-    const PressHoldSwipe* gesture = findCard(id);
-    return gesture ? gesture->offset() : 0.0;
+    const RowSwipe* swipe = findCard(id);
+    return swipe ? swipe->gesture().offset() : 0.0;
+}
+
+double ScreenshotPageModel::drawnOffset(const QUuid& id) const {
+    const RowSwipe* swipe = findCard(id);
+    return swipe ? swipe->offset() : 0.0;
 }
 
 bool ScreenshotPageModel::isExpanded(const QUuid& id) const {
-    const PressHoldSwipe* gesture = findCard(id);
-    return gesture && gesture->isExpanded();
+    const RowSwipe* swipe = findCard(id);
+    return swipe && swipe->isExpanded();
 }
 
 double ScreenshotPageModel::deleteRevealOpacity(const QUuid& id) const {
-    const PressHoldSwipe* gesture = findCard(id);
-    return gesture ? gesture->rightRevealOpacity() : 0.0;
+    const RowSwipe* swipe = findCard(id);
+    return swipe ? swipe->gesture().rightLabelOpacity() : 0.0;
 }
 
 double ScreenshotPageModel::pinRevealOpacity(const QUuid& id) const {
-    const PressHoldSwipe* gesture = findCard(id);
-    return gesture ? gesture->leftRevealOpacity() : 0.0;
+    const RowSwipe* swipe = findCard(id);
+    return swipe ? swipe->gesture().leftLabelOpacity() : 0.0;
 }
 
 std::optional<QUuid> ScreenshotPageModel::previewId() const {
@@ -85,28 +90,33 @@ std::optional<QUuid> ScreenshotPageModel::previewId() const {
     return std::nullopt;
 }
 
-PressHoldSwipe* ScreenshotPageModel::findCard(const QUuid& id) const {
+RowSwipe* ScreenshotPageModel::findCard(const QUuid& id) const {
     return m_cards.value(id).get();
 }
 
-PressHoldSwipe& ScreenshotPageModel::card(const QUuid& id) {
-    if (PressHoldSwipe* existing = findCard(id))
+RowSwipe& ScreenshotPageModel::card(const QUuid& id) {
+    if (RowSwipe* existing = findCard(id))
         return *existing;
-    auto gesture = std::make_shared<PressHoldSwipe>(m_deps.clock, SwipeGesture::screenshotCard());
-    connect(gesture.get(), &PressHoldSwipe::offsetChanged, this, [this, id] { Q_EMIT cardChanged(id); });
+    auto swipe = std::make_shared<RowSwipe>(SwipeGesture::screenshotCard(), m_deps.clock);
+    connect(swipe.get(), &RowSwipe::offsetChanged, this, [this, id] { Q_EMIT cardChanged(id); });
     // Only the hold opens the preview (with the spring); what closes it says how itself.
-    connect(gesture.get(), &PressHoldSwipe::expandedChanged, this, [this, id](bool expanded) {
+    connect(swipe.get(), &RowSwipe::expandedChanged, this, [this, id](bool expanded) {
         Q_EMIT cardChanged(id);
         if (expanded)
             Q_EMIT previewChanged(true);
     });
-    connect(gesture.get(), &PressHoldSwipe::tapped, this, [this] { m_outcome = SwipeGesture::Outcome::Tap; });
-    connect(gesture.get(), &PressHoldSwipe::swipedLeft, this,
-            [this] { m_outcome = SwipeGesture::Outcome::Left; });
-    connect(gesture.get(), &PressHoldSwipe::swipedRight, this,
-            [this] { m_outcome = SwipeGesture::Outcome::Right; });
-    m_cards.insert(id, gesture);
-    return *gesture;
+    // Back at rest: the card's state goes, unless a new press has begun. On the next turn, so
+    // the gesture is not destroyed inside its own signal.
+    connect(
+        swipe.get(), &RowSwipe::settled, this,
+        [this, id] {
+            const RowSwipe* settled = findCard(id);
+            if (settled && !settled->isPressed() && !settled->isSettling())
+                dropCard(id);
+        },
+        Qt::QueuedConnection);
+    m_cards.insert(id, swipe);
+    return *swipe;
 }
 
 void ScreenshotPageModel::press(const QUuid& id) {
@@ -117,25 +127,24 @@ void ScreenshotPageModel::press(const QUuid& id) {
 }
 
 void ScreenshotPageModel::move(const QUuid& id, QPointF translation) {
-    PressHoldSwipe* gesture = findCard(id);
-    if (!gesture)
+    RowSwipe* swipe = findCard(id);
+    if (!swipe)
         return;
-    const bool wasExpanded = gesture->isExpanded();
-    gesture->move(translation);
-    if (wasExpanded && !gesture->isExpanded())
+    const bool wasExpanded = swipe->isExpanded();
+    swipe->move(translation);
+    if (wasExpanded && !swipe->isExpanded())
         Q_EMIT previewChanged(false); // a move closes the preview at once
 }
 
 void ScreenshotPageModel::release(const QUuid& id, QPointF translation) {
-    const std::shared_ptr<PressHoldSwipe> gesture = m_cards.value(id);
-    if (!gesture)
+    const std::shared_ptr<RowSwipe> swipe = m_cards.value(id);
+    if (!swipe)
         return;
-    const double lastOffset = gesture->offset();
-    const bool wasExpanded = gesture->isExpanded();
-    m_outcome = SwipeGesture::Outcome::None;
-    gesture->release(translation);
-    const SwipeGesture::Outcome outcome = m_outcome;
-    dropCard(id);
+    const bool wasExpanded = swipe->isExpanded();
+    const SwipeGesture::Outcome outcome = swipe->release(translation);
+    // A card springing back keeps its state until it is at rest.
+    if (!swipe->isSettling())
+        dropCard(id);
     if (wasExpanded)
         Q_EMIT previewChanged(true);
     Q_EMIT cardChanged(id);
@@ -150,8 +159,6 @@ void ScreenshotPageModel::release(const QUuid& id, QPointF translation) {
         click(id); // may close the page: nothing may follow
         return;
     case SwipeGesture::Outcome::None:
-        if (lastOffset != 0.0)
-            Q_EMIT cardSpringsBack(id, lastOffset);
         return;
     }
 }
@@ -181,10 +188,10 @@ void ScreenshotPageModel::closePreview() {
 }
 
 void ScreenshotPageModel::dropCard(const QUuid& id) {
-    const std::shared_ptr<PressHoldSwipe> gesture = m_cards.take(id);
-    if (gesture) {
-        gesture->disconnect(this);
-        gesture->cancel(); // stops its hold timer
+    const std::shared_ptr<RowSwipe> swipe = m_cards.take(id);
+    if (swipe) {
+        swipe->disconnect(this);
+        swipe->cancel(); // stops its hold timer
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Services/Screenshot/ScreenshotItem.h"
-#include "Views/Gestures/SwipeGesture.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,7 +14,7 @@ class Clock;
 class NotificationCenter;
 class QMimeData;
 class ScreenshotManager;
-class PressHoldSwipe;
+class RowSwipe;
 
 // What the screenshot history page shows and how its cards answer the pointer, without a
 // screen: the body for the manager's state, the cards in display order, each card's press, hold,
@@ -54,7 +53,10 @@ public:
     int hoveredIndex() const { return m_hoveredIndex; }
     void setHoveredIndex(int index);
 
+    // How far the pointer pushes the card sideways: 0 once it is released.
     double offset(const QUuid& id) const;
+    // Where the card is drawn: with the pointer, then springing back to rest after a release.
+    double drawnOffset(const QUuid& id) const;
     bool isExpanded(const QUuid& id) const;
     // Opacity of the red delete half (card pushed right) and the green pin half (pushed left).
     double deleteRevealOpacity(const QUuid& id) const;
@@ -84,24 +86,21 @@ Q_SIGNALS:
     void bodyChanged();
     void screenshotsChanged();
     void cardChanged(const QUuid& id);
-    // A swipe that did not count ended: the card springs back from its last offset.
-    void cardSpringsBack(const QUuid& id, double fromOffset);
     // The preview opened or closed; animated when the hold or a release did it.
     void previewChanged(bool animated);
     void hoveredIndexChanged(int index);
 
 private:
-    PressHoldSwipe& card(const QUuid& id);
-    PressHoldSwipe* findCard(const QUuid& id) const;
+    RowSwipe& card(const QUuid& id);
+    RowSwipe* findCard(const QUuid& id) const;
     void dropCard(const QUuid& id);
     void housekeep();
     void click(const QUuid& id);
 
     Dependencies m_deps;
     std::function<void()> m_onClose;
-    // The gesture of each card being touched; none for a card at rest.
-    QHash<QUuid, std::shared_ptr<PressHoldSwipe>> m_cards;
-    SwipeGesture::Outcome m_outcome = SwipeGesture::Outcome::None;
+    // The gesture of each card being touched or springing back; none for a card at rest.
+    QHash<QUuid, std::shared_ptr<RowSwipe>> m_cards;
     int m_hoveredIndex = -1;
     Body m_body = Body::Empty;
 };

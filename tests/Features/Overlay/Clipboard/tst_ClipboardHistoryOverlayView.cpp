@@ -8,7 +8,7 @@
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageHeader.h"
-#include "Views/Gestures/PressHoldSwipe.h"
+#include "Views/Gestures/RowSwipe.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,9 +1,9 @@
 #include "PictureFixtures.h"
 #include "TestEnvironment.h"
 
-#include "Platform/SettingsKeys.h"
 #include "Features/Overlay/Screenshots/RelativeTime.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 
 #include <QBuffer>
@@ -160,14 +160,15 @@ private Q_SLOTS:
         QFETCH(double, pinOpacity);
         makeModel();
         capture(1);
-        QSignalSpy springs(model.get(), &ScreenshotPageModel::cardSpringsBack);
         model->press(first());
         model->move(first(), QPointF(dx, 1));
         QCOMPARE(model->deleteRevealOpacity(first()), deleteOpacity);
         QCOMPARE(model->pinRevealOpacity(first()), pinOpacity);
         model->release(first(), QPointF(std::clamp(dx, -40.0, 40.0), 1));
-        QCOMPARE(springs.count(), deleteOpacity + pinOpacity > 0 ? 1 : 0);
+        // A card that moved springs back from where it was; one that did not is at rest.
+        QCOMPARE(model->drawnOffset(first()) != 0.0, deleteOpacity + pinOpacity > 0);
         QCOMPARE(model->deleteRevealOpacity(first()), 0.0);
+        QTRY_COMPARE(model->drawnOffset(first()), 0.0);
     }
 
     void holdOpensThePreviewAndAMoveClosesIt() {
