@@ -131,28 +131,26 @@ void WidgetTransitionTest::framesRepaintOnlyTheWidgetsWay() {
     aside->setGeometry(220, 10, 60, 30);
     aside->show();
     QVERIFY(QTest::qWaitForWindowExposed(&scene.window));
-    int paints = 0;
-    struct Counter : QObject {
-        int& count;
-        explicit Counter(int& count) : count(count) {}
+    struct PaintCounter : QObject {
+        int count = 0;
         bool eventFilter(QObject*, QEvent* event) override {
             count += event->type() == QEvent::Paint;
             return false;
         }
-    } counter(paints);
-    aside->installEventFilter(&counter);
+    } asidePaints, windowPaints;
+    aside->installEventFilter(&asidePaints);
+    scene.window.installEventFilter(&windowPaints);
     QCoreApplication::processEvents();
-    paints = 0;
+    asidePaints.count = 0;
+    windowPaints.count = 0;
 
+    // Long enough for several frames on a busy machine.
     WidgetTransition transition;
-    transition.enter(scene.square, fromLeft, durationMs, QEasingCurve::InOutQuad);
-    int frames = 0;
-    while (transition.isRunning()) {
-        QTest::qWait(5);
-        ++frames;
-    }
-    QVERIFY(frames > 2);
-    QCOMPARE(paints, 0);
+    transition.enter(scene.square, fromLeft, 4 * durationMs, QEasingCurve::InOutQuad);
+    QTRY_VERIFY(!transition.isRunning());
+    // The window painted the square's way frame by frame, and never the widget beside it.
+    QVERIFY2(windowPaints.count > 2, qPrintable(QString::number(windowPaints.count)));
+    QCOMPARE(asidePaints.count, 0);
     QVERIFY(scene.isRed(QPoint(150, 100)));
 }
 

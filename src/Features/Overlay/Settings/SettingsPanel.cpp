@@ -229,13 +229,20 @@ void SettingsPanel::refreshBin() {
 }
 
 void SettingsPanel::animateReset(double from) {
-    // The value is stored already; the slider glides to it.
+    // The value is stored already; the slider glides to it from where it was shown: the value
+    // before the reset, or where an earlier glide had brought it. It shows that place until the
+    // first frame, rather than the stored value the refresh before this put in.
+    const int start = m_resetAnimation ? m_opacity->value() : sliderValue(from);
     if (m_resetAnimation)
         m_resetAnimation->stop();
+    {
+        const QSignalBlocker blocker(m_opacity);
+        m_opacity->setValue(start);
+    }
     auto* animation = new QVariantAnimation(this);
     animation->setDuration(SettingsPageModel::resetAnimationMs);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setStartValue(sliderValue(from));
+    animation->setStartValue(start);
     animation->setEndValue(0);
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const QSignalBlocker blocker(m_opacity);

@@ -6,10 +6,36 @@
 #include "Features/Overlay/Notes/TagPillsView.h"
 #include "Views/Style/OverlayPalette.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+// The colour a widget draws its strongest ink in, painted over nothing.
+QColor inkColour(QWidget* widget) {
+    widget->ensurePolished();
+    widget->resize(widget->sizeHint());
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor strongest(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.alpha() > strongest.alpha())
+                strongest = colour;
+        }
+    }
+    return strongest;
+}
+
+// Near enough for the rounding of a pixel drawn not quite opaque.
+bool near(const QColor& a, const QColor& b) {
+    return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
+}
+} // namespace
 
 class TagPillsViewTest : public QObject {
     Q_OBJECT
@@ -103,7 +129,9 @@ private Q_SLOTS:
             TagFilter filter;
             filter.setTag(QStringLiteral("Work"));
             auto* bar = new TagFilterBar(&filter, dark, &window);
-            QVERIFY(bar->clearButton()->styleSheet().contains(OverlayPalette::mintText(dark).name()));
+            const QColor clear = inkColour(bar->clearButton());
+            QVERIFY2(clear.alpha() > 200 && near(clear, OverlayPalette::mintText(dark)),
+                     qPrintable(QStringLiteral("\"Clear\" is drawn in %1").arg(clear.name(QColor::HexArgb))));
         }
     }
 };

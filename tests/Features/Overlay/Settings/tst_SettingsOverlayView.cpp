@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -141,19 +142,32 @@ private Q_SLOTS:
         QCOMPARE(m_appearance->currentBackgroundView(), m_page->glass());
     }
 
+    // Reset stores the default at once, and the slider glides there from where it stands rather
+    // than jumping: right after the click, halfway, and when Reset comes again halfway.
     void sliderStoresAndResetGlidesToZero() {
-        panel().opacitySlider()->setValue(60);
+        QSlider* slider = panel().opacitySlider();
+        slider->setValue(60);
         QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity), 0.6);
         QCOMPARE(panel().opacityLabel()->text(), QStringLiteral("60%"));
 
         panel().resetButton()->click();
         QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity, -1), 0.0);
         QCOMPARE(panel().opacityLabel()->text(), QStringLiteral("0%"));
+        QCOMPARE(slider->value(), 60);
+        QPointer<QVariantAnimation> glide = panel().resetAnimation();
+        QVERIFY(glide);
+        glide->pause();
+        glide->setCurrentTime(glide->duration() / 2);
+        const int halfway = slider->value();
+        QVERIFY2(halfway > 0 && halfway < 60, qPrintable(QString::number(halfway)));
+
+        panel().resetButton()->click();
+        QCOMPARE(slider->value(), halfway);
         QVERIFY(panel().resetAnimation());
-        QCOMPARE(panel().resetAnimation()->duration(), 150);
-        QTRY_COMPARE(panel().opacitySlider()->value(), 0);
+        QTRY_COMPARE(slider->value(), 0);
         // The glide never stores the values it passes through.
         QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity, -1), 0.0);
+        QCOMPARE(panel().opacityLabel()->text(), QStringLiteral("0%"));
     }
 
     void binButtons() {

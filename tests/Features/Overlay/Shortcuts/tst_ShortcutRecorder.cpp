@@ -82,16 +82,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("bare letter") << int(Qt::Key_X) << Qt::KeyboardModifiers() << false;
-        QTest::newRow("Shift and a letter")
-            << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
-        QTest::newRow("bare function key") << int(Qt::Key_F4) << Qt::KeyboardModifiers() << false;
-        QTest::newRow("Ctrl and a letter")
-            << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
-        QTest::newRow("Alt and a function key")
-            << int(Qt::Key_F5) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
-        QTest::newRow("Meta and a letter")
-            << int(Qt::Key_D) << Qt::KeyboardModifiers(Qt::MetaModifier) << true;
+        const Qt::KeyboardModifiers none;
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        const Qt::KeyboardModifiers alt = Qt::AltModifier;
+        const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+        const Qt::KeyboardModifiers meta = Qt::MetaModifier;
+        QTest::newRow("bare letter") << int(Qt::Key_X) << none << false;
+        QTest::newRow("Shift and a letter") << int(Qt::Key_X) << shift << false;
+        QTest::newRow("bare function key") << int(Qt::Key_F4) << none << false;
+        QTest::newRow("Shift and a function key") << int(Qt::Key_F4) << shift << false;
+        QTest::newRow("a keypad digit")
+            << int(Qt::Key_5) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false;
+        QTest::newRow("Ctrl and a letter") << int(Qt::Key_X) << ctrl << true;
+        QTest::newRow("Alt and a letter") << int(Qt::Key_X) << alt << true;
+        QTest::newRow("Alt and a function key") << int(Qt::Key_F5) << alt << true;
+        QTest::newRow("Meta and a letter") << int(Qt::Key_D) << meta << true;
+        QTest::newRow("Ctrl+Shift and a letter") << int(Qt::Key_X) << (ctrl | shift) << true;
+        QTest::newRow("Alt+Shift and a letter") << int(Qt::Key_X) << (alt | shift) << true;
+        QTest::newRow("Meta+Shift and a letter") << int(Qt::Key_X) << (meta | shift) << true;
+        QTest::newRow("Ctrl+Alt and a letter") << int(Qt::Key_X) << (ctrl | alt) << true;
+        QTest::newRow("Ctrl+Meta and a letter") << int(Qt::Key_V) << (ctrl | meta) << true;
+        QTest::newRow("Alt+Meta and a letter") << int(Qt::Key_X) << (alt | meta) << true;
+        QTest::newRow("Ctrl+Alt+Shift and a letter") << int(Qt::Key_X) << (ctrl | alt | shift) << true;
+        QTest::newRow("Ctrl+Alt+Shift+Meta and a letter")
+            << int(Qt::Key_X) << (ctrl | alt | shift | meta) << true;
     }
     void takesOnlyChordsWithCtrlAltOrMeta() {
         QFETCH(int, key);
