@@ -3,6 +3,7 @@
 
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
+#include "Features/Overlay/Notes/RecentNoteRow.h"
 #include "Features/Overlay/OverlayController.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Services/Overlay/KeyPanel.h"
@@ -68,6 +69,33 @@ private:
         return control->text(QAccessible::Name);
     }
 
+    // Whether a visible node under the interface says the text: as its name, its description or
+    // its value.
+    static bool reaches(QAccessibleInterface* node, const QString& text) {
+        if (!node || node->state().invisible)
+            return false;
+        for (const QAccessible::Text kind :
+             {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+            if (node->text(kind).contains(text))
+                return true;
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (reaches(node->child(i), text))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the view shows the text: a row of the recent notes (its card draws the text, which is
+    // not a control), or a node a screen reader reaches.
+    static bool shows(OverlayView& view, const QString& text) {
+        for (const RecentNoteRow* row : view.findChildren<RecentNoteRow*>()) {
+            if (row->isVisible() && row->note().text == text)
+                return true;
+        }
+        return reaches(QAccessible::queryAccessibleInterface(&view), text);
+    }
+
     // Every visible control under the interface, described as "role name" for the failure message.
     static void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int& controls) {
         if (!node || node->state().invisible)
@@ -99,19 +127,25 @@ private Q_SLOTS:
         QTest::addColumn<OverlayMode>("mode");
         QTest::addColumn<bool>("explorer");
         QTest::addColumn<bool>("hasControls"); // the voice page and an empty screenshot page have none
-        QTest::newRow("notes") << OverlayMode::notes << false << true;
-        QTest::newRow("notes explorer") << OverlayMode::notes << true << true;
-        QTest::newRow("settings") << OverlayMode::settings << false << true;
-        QTest::newRow("shortcuts") << OverlayMode::shortcuts << false << true;
-        QTest::newRow("clipboard history") << OverlayMode::clipboardHistory << false << true;
-        QTest::newRow("to-do") << OverlayMode::todo << false << true;
-        QTest::newRow("voice") << OverlayMode::voice << false << false;
-        QTest::newRow("screenshots") << OverlayMode::screenshots << false << false;
+        QTest::addColumn<QString>("built");    // a text the page reaches once its rows are made
+        const QString note = QStringLiteral("A note to list");
+        QTest::newRow("notes") << OverlayMode::notes << false << true << note;
+        QTest::newRow("notes explorer") << OverlayMode::notes << true << true << note;
+        QTest::newRow("settings") << OverlayMode::settings << false << true << QStringLiteral("Restore All");
+        QTest::newRow("shortcuts") << OverlayMode::shortcuts << false << true
+                                   << QStringLiteral("Open screenshot history");
+        QTest::newRow("clipboard history")
+            << OverlayMode::clipboardHistory << false << true << QStringLiteral("Clipboard History");
+        QTest::newRow("to-do") << OverlayMode::todo << false << true << QStringLiteral("To-Do");
+        QTest::newRow("voice") << OverlayMode::voice << false << false << QString(); // draws only
+        QTest::newRow("screenshots") << OverlayMode::screenshots << false << false
+                                     << QStringLiteral("Screenshots");
     }
     void everyControlOfEveryPageHasANameAndARole() {
         QFETCH(OverlayMode, mode);
         QFETCH(bool, explorer);
         QFETCH(bool, hasControls);
+        QFETCH(QString, built);
         m_rig->store->save(QStringLiteral("A note to list"));
         OverlayStart start;
         start.mode = mode;
@@ -120,8 +154,9 @@ private Q_SLOTS:
         view.resize(520, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTest::qWait(50);
 
+        // What the page makes after it is shown (the recent rows, the explorer's list) is in.
+        QTRY_VERIFY2(shows(view, built), qPrintable(built));
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&view);
         QVERIFY(root);
         QStringList unnamed;
