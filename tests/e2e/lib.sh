@@ -207,9 +207,47 @@ e2e_start_brimwell() {
 # Starts Brimwell and waits until the overlay it opens at launch is mapped with the keyboard in its
 # editor; the panel's window id is in $E2E_PANEL. Usage: e2e_start_on_new_note [ARGS...]
 e2e_start_on_new_note() {
+  local focused
+  focused=$(e2e_focus_count)
   e2e_start_brimwell "$@"
   E2E_PANEL=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay did not open at launch"
   e2e_wait_until 5 e2e_window_has_keyboard "$E2E_PANEL" || e2e_fail "the panel does not have the keyboard"
+  e2e_wait_for_focus_after "$focused" 'EditorTextView "Note"' || e2e_fail "the editor did not take the keyboard"
+}
+
+# The overlay logs each widget of its own that takes the keyboard, as 'focus: Class "name"' (its
+# accessible name, or a button's text); these print them, oldest first.
+e2e_focus_log() {
+  sed -n 's/^com\.brimwell\.app\.Overlay: focus: //p' "$E2E_TMP/logs/brimwell.log" 2>/dev/null
+}
+
+# How many times a widget of the overlay has taken the keyboard so far.
+e2e_focus_count() {
+  e2e_focus_log | wc -l
+}
+
+# True when the widget that took the keyboard after the first COUNT takings, the last one, matches
+# PATTERN (grep). Usage: e2e_focused_after COUNT PATTERN
+e2e_focused_after() {
+  e2e_focus_log | tail -n +$(($1 + 1)) | tail -n 1 | grep -q -- "$2"
+}
+
+# The widget that took the keyboard last, for messages.
+e2e_focused() {
+  e2e_focus_log | tail -n 1
+}
+
+# Waits until the widget that took the keyboard last matches PATTERN, for example '"Note"$' or
+# '^QLineEdit '. Usage: e2e_wait_for_focus PATTERN [SECONDS]
+e2e_wait_for_focus() {
+  e2e_wait_until "${2:-5}" e2e_focused_after 0 "$1"
+}
+
+# Like e2e_wait_for_focus, for a widget that took the keyboard after COUNT takings (e2e_focus_count
+# before the keys that move it), so a widget that had it before does not count.
+# Usage: e2e_wait_for_focus_after COUNT PATTERN [SECONDS]
+e2e_wait_for_focus_after() {
+  e2e_wait_until "${3:-5}" e2e_focused_after "$1" "$2"
 }
 
 # How many times the overlay has shown PAGE so far (notes, settings, shortcuts, clipboardHistory,
@@ -232,6 +270,27 @@ e2e_open_page() {
   xdotool key "$keys"
   e2e_wait_for_page "$page" "$before" || e2e_fail "$keys did not show the $page page"
   E2E_PANEL=$(e2e_wait_for_window '^Brimwell$' 5) || e2e_fail "the overlay with the $page page is not on screen"
+}
+
+# Waits until Brimwell has handled every key sent to the note so far: F6 takes the keyboard to the
+# toolbar and Shift+F6 back to the note, which the focus log shows once the keys before them are in.
+e2e_sync_note_keys() {
+  local focused
+  focused=$(e2e_focus_count)
+  xdotool key F6 shift+F6
+  e2e_wait_for_focus_after "$focused" 'EditorTextView "Note"' || e2e_fail "the keyboard did not come back to the note: $(e2e_focused)"
+}
+
+# The to-do page's input field, as the focus log names it.
+E2E_TODO_INPUT='^QLineEdit "New task"$'
+
+# Opens the to-do page with Ctrl+Alt+T and waits until its input field has the keyboard, which the
+# page hands it after short delays of its own.
+e2e_open_todo_input() {
+  local focused
+  focused=$(e2e_focus_count)
+  e2e_open_page todo ctrl+alt+t
+  e2e_wait_for_focus_after "$focused" "$E2E_TODO_INPUT" || e2e_fail "the to-do input did not take the keyboard: $(e2e_focused)"
 }
 
 # Hides the overlay with Ctrl+Alt+N when it is on screen.

@@ -29,11 +29,7 @@ e2e_wait_until 10 grep -qF '"text":"typed at once"' "$(notes_file)" || e2e_fail 
 ids=$(grep -o '"id":' "$(notes_file)" | wc -l)
 [ "$ids" -eq $((count + 1)) ] || e2e_fail "notes.json holds $ids notes, not $((count + 1))"
 
-xdotool key ctrl+n
-sleep 0.5
-xdotool key ctrl+Down ctrl+Down
-sleep 0.3
-xdotool key ctrl+BackSpace
+xdotool key ctrl+n ctrl+Down ctrl+Down ctrl+BackSpace
 e2e_wait_until 10 old_note_binned "$count" ||
   e2e_fail "the newest note from the file was not in the recent list to be binned"
 grep -o '{[^{}]*"text":"typed at once"[^{}]*}' "$(notes_file)" | grep -q deletedAt &&

@@ -24,9 +24,9 @@ e2e_set_setting hasSeenWelcome true
 # The launch opens the overlay on a new note with the keyboard in its editor. (Toggling it with
 # Ctrl+Alt+N is covered by the global-shortcut scenarios.)
 e2e_start_on_new_note
-sleep 0.5
 
 xdotool type --delay 30 "buy oat milk #errand"
+# The time is what is checked here: a second after the last key, the note is not committed yet.
 sleep 1.0
 holds "$(notes_file)" "buy oat milk" && e2e_fail "the note was committed before 2 s had passed"
 e2e_wait_until 5 grep -qF '"text":"buy oat milk #errand"' "$(notes_file)" || e2e_fail "notes.json lacks the note: $(cat "$(notes_file)" 2>&1)"
@@ -35,7 +35,6 @@ holds "$(mirror_file)" '"text":"buy oat milk #errand"' || e2e_fail "the mirror l
 
 # A new note saved with Ctrl+Return is in the file at once.
 xdotool key ctrl+n
-sleep 0.3
 xdotool type --delay 30 "saved at once"
 xdotool key ctrl+Return
 # Well before the 2 s commit could have made it.

@@ -9,11 +9,10 @@ notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
 e2e_setup
 e2e_set_setting hasSeenWelcome true
 e2e_start_on_new_note
-sleep 0.5
 
 xdotool type --delay 15 "typed right before the end"
-# Long enough for the keys to reach the editor, well within the 0.5 s store.
-sleep 0.2
+# The keys have reached the editor, well within the 0.5 s store.
+e2e_sync_note_keys
 kill -TERM "$BRIMWELL_PID"
 e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "SIGTERM did not end Brimwell"
 grep -qF 'typed right before the end' "$(e2e_draft_file)" "$(notes_file)" 2>/dev/null ||

@@ -40,13 +40,11 @@ cp "$(notes_file)" "$(mirror_file)"
 cp "$(notes_file)" "$E2E_TMP/notes.good"
 
 e2e_start_on_new_note
-sleep 0.5
 # The disk fills up: nothing more fits.
 dd if=/dev/zero of="$HOME/filler" bs=64k 2>/dev/null
 e2e_debug "free after filling: $(df -B1 --output=avail "$HOME" | tail -n 1)"
 
 xdotool type --delay 15 "typed on a full disk"
-sleep 0.2
 xdotool key ctrl+Return
 e2e_wait_until 10 grep -qF "No space left on device" "$E2E_TMP/logs/brimwell.log" ||
   e2e_fail "the failed write was not reported"

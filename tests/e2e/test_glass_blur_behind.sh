@@ -7,10 +7,9 @@ source "$(dirname "$0")/lib.sh"
 
 E2E_COMPOSITOR=1 e2e_setup
 e2e_set_setting hasSeenWelcome true
-e2e_start_brimwell
-
-panel=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the overlay panel never mapped"
-sleep 0.3
+# The blur is asked for as the panel is shown, before its editor takes the keyboard.
+e2e_start_on_new_note
+panel=$E2E_PANEL
 xprop -id "$panel" _KDE_NET_WM_BLUR_BEHIND_REGION | grep -Eq 'not found|no such atom' ||
   e2e_fail "blur was asked for though none is offered: $(xprop -id "$panel" _KDE_NET_WM_BLUR_BEHIND_REGION)"
 

@@ -10,7 +10,6 @@ notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
 e2e_setup
 e2e_set_setting hasSeenWelcome true
 e2e_start_on_new_note
-sleep 0.5
 
 big="$E2E_TMP/big.txt"
 python3 -c "
@@ -22,9 +21,7 @@ e2e_wait_until 10 sh -c "timeout 2 xclip -o -selection clipboard -t TARGETS 2>/d
   e2e_fail "xclip did not take the clipboard"
 
 xdotool type --delay 15 "typed before the paste"
-sleep 0.2
 xdotool key ctrl+v
-sleep 0.3
 xdotool type --delay 15 " and after"
 # The interface answers while the paste is on its way: the words typed after it reach the draft.
 e2e_wait_until 10 grep -qF 'typed before the paste and after' "$(e2e_draft_file)" ||

@@ -24,7 +24,6 @@ awk 'BEGIN {
 kill_after() {
   local words="$1" how="$2"
   e2e_start_on_new_note
-  sleep 0.5
   xdotool type --delay 15 "$words"
   [ "$how" = save ] && xdotool key ctrl+Return
   # Killed as soon as the settings name the note the words went into: the commit is made, and

@@ -33,8 +33,8 @@ x=$((x + rim)) y=$((y + rim)) width=$((width - 2 * rim)) height=$((height - 2 * 
 e2e_wait_until 5 sh -c "[ \"\$(printf '0x%x' \$(( $(e2e_active_window) )))\" = \"$(printf '0x%x' "$panel")\" ]" ||
   e2e_fail "the panel does not have the keyboard (active: $(e2e_active_window), panel: $(printf '0x%x' "$panel"))"
 
+e2e_wait_for_focus 'EditorTextView "Note"' || e2e_fail "the editor does not have the keyboard: $(e2e_focused)"
 xdotool type --delay 20 "never lose a word"
-sleep 0.3
 xdotool key Escape
 e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Escape did not hide the panel"
 e2e_wait_until 5 grep -q 'never lose a word' "$(e2e_draft_file)" ||

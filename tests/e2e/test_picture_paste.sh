@@ -17,7 +17,6 @@ picture="$E2E_TMP/words.png"
 QT_QPA_PLATFORM=offscreen "$renderer" "$picture" "Pick up dry cleaning" || e2e_fail "could not draw the picture"
 
 e2e_start_on_new_note
-sleep 0.3
 
 # Another program owns the clipboard and offers only the picture.
 e2e_spawn xclip-picture xclip -quiet -selection clipboard -t image/png -i "$picture"

@@ -25,7 +25,8 @@ has_mapped libQt6Multimedia || e2e_fail "the audio module came without Qt Multim
 # Whatever reaches the speaker from now on.
 heard="$E2E_TMP/heard.raw"
 e2e_spawn parec parec -d speaker.monitor --format=s16le --rate=22050 --channels=1 --raw "$heard"
-sleep 0.5
+# The sink plays silence until the sound: parec records once the file grows.
+e2e_wait_until 10 test -s "$heard" || e2e_fail "parec records nothing"
 xdotool type --delay 20 "Saved with a sound"
 xdotool key ctrl+Return
 e2e_wait_until 10 grep -q 'Saved with a sound' "$XDG_DATA_HOME/Brimwell/Notes/notes.json" ||

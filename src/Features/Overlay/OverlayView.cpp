@@ -28,6 +28,8 @@
 #include "Views/Glass/GlassOpacity.h"
 #include "Views/Style/ColorScheme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPalette>
@@ -69,6 +71,16 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 
 Q_LOGGING_CATEGORY(lcOverlayPages, "com.brimwell.app.Overlay")
 
+namespace {
+// A widget that took the keyboard, as "Class \"name\"": its accessible name, else a button's text.
+QString focusName(const QWidget* widget) {
+    QString name = widget->accessibleName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); name.isEmpty() && button)
+        name = button->text();
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), name);
+}
+} // namespace
+
 OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
     OverlayController::Dependencies controllerDependencies{context.draft, context.panel, context.center,
@@ -108,6 +120,14 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
             [&sound = context.sound] { sound.playSuccess(); });
     connect(m_controller, &OverlayController::modeChanged, this, &OverlayView::showPage);
     connect(m_controller, &OverlayController::visibleChanged, this, &OverlayView::fade);
+    if (lcOverlayPages().isDebugEnabled()) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            // The panel's widgets and those of the dialogs it opens.
+            const QWidget* owner = now ? now->window()->parentWidget() : nullptr;
+            if (now && (now->window() == window() || (owner && owner->window() == window())))
+                qCDebug(lcOverlayPages).noquote() << "focus:" << focusName(now);
+        });
+    }
     showPage(m_controller->mode());
 }
 
