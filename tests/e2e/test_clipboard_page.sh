@@ -29,7 +29,6 @@ within_ms() {
 
 copy "there at launch"
 e2e_start_on_new_note
-sleep 1.0
 
 copy "first copy"
 within_ms 1000 grep -q '"text":"first copy"' "$history" ||
@@ -41,13 +40,10 @@ copy "second/copy"
 within_ms 1000 grep -q '"text":"second\\/copy"' "$history" ||
   e2e_fail "the second copy was not captured: $(cat "$history")"
 
-xdotool key ctrl+alt+c
-sleep 0.8
-xdotool key Down
-sleep 0.1
-xdotool key Down
-sleep 0.1
-xdotool key Return
+focused=$(e2e_focus_count)
+e2e_open_page clipboardHistory ctrl+alt+c
+e2e_wait_for_focus_after "$focused" '^ClipboardHistoryOverlayView ' || e2e_fail "the clipboard page did not take the keyboard"
+xdotool key Down Down Return
 e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "copying back did not hide the panel"
 e2e_wait_until 3 sh -c "[ \"\$(timeout 2 xclip -o -selection clipboard 2>/dev/null)\" = 'first copy' ]" ||
   e2e_fail "the older entry was not copied back: '$(timeout 2 xclip -o -selection clipboard 2>&1)'"

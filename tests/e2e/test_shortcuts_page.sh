@@ -18,8 +18,8 @@ recorder_at() { grep -o "$1 recorder at [0-9-]* [0-9-]*" "$log" | tail -n 1 | aw
 # Clicks a recorder as a user would and waits until it records. Usage: record_with_click NAME
 record_with_click() {
   local point
+  e2e_wait_until 5 grep -q "$1 recorder at" "$log" || e2e_fail "the page did not lay out the $1 recorder"
   point=$(recorder_at "$1")
-  [ -n "$point" ] || e2e_fail "the page did not lay out the $1 recorder"
   # shellcheck disable=SC2086
   xdotool mousemove $point click 1
   e2e_wait_until 5 grep -q "recording $1" "$log" || e2e_fail "the click did not start recording $1 ($point)"
@@ -27,7 +27,6 @@ record_with_click() {
 
 xdotool key ctrl+slash
 e2e_wait_until 5 grep -q "shortcuts page shown" "$log" || e2e_fail "Ctrl+/ did not open the shortcuts page"
-sleep 0.3
 
 # The page says where the new-note recorder is on the screen; a user clicks it.
 record_with_click newNote
@@ -78,11 +77,13 @@ e2e_wait_until 5 grep -q "todo notice: Ctrl+Alt+Y is held by another program" "$
   e2e_fail "the row does not say that Ctrl+Alt+Y is taken"
 
 # The clear button clears rather than starting a recording; a name is never left without keys, so
-# the keys it had come back.
+# the keys it had come back, and the rows are made again (they say where they stand once more).
 recordings=$(grep -c "recording todo" "$log")
+rows=$(grep -c "todo recorder shows" "$log")
 read -r px py <<<"$(recorder_at todo)"
 xdotool mousemove $((px + 60)) "$py" click 1
-sleep 0.8
+e2e_wait_until 5 sh -c "[ \$(grep -c 'todo recorder shows' '$log') -gt $rows ]" ||
+  e2e_fail "the clear button changed nothing"
 [ "$(grep -c "recording todo" "$log")" -eq "$recordings" ] || e2e_fail "the clear button started a recording"
 grep -q '^todo=Ctrl+Alt+Y$' "$(e2e_settings_file)" || e2e_fail "clearing left the to-do keys changed"
 e2e_pass

@@ -8,24 +8,22 @@ e2e_setup
 todos="$HOME/Documents/Brimwell/todos.json"
 e2e_set_setting hasSeenWelcome true
 e2e_start_on_new_note
-sleep 0.5
-xdotool key ctrl+alt+t
-# The page hands the keyboard to its input field after its own short delays.
-sleep 1.0
+e2e_open_todo_input
 
 xdotool type --delay 20 "  buy milk  "
 xdotool key Return
 e2e_wait_until 5 grep -q '"text":"buy milk"' "$todos" || e2e_fail "the task was not stored: $(cat "$todos" 2>&1)"
-sleep 0.2
+e2e_wait_for_focus "$E2E_TODO_INPUT" || e2e_fail "the input field lost the keyboard after Return"
 xdotool type --delay 20 "call a/b"
 xdotool key Return
 e2e_wait_until 5 grep -q '"text":"call a\\/b"' "$todos" || e2e_fail "the second task was not stored: $(cat "$todos")"
 [ "$(grep -o '"id"' "$todos" | wc -l)" -eq 2 ] || e2e_fail "expected two tasks: $(cat "$todos")"
 
-# Down from the input focuses the first task; Ctrl+Backspace deletes it.
-sleep 0.2
+# Down from the input focuses the first task (the page takes the keyboard from the input);
+# Ctrl+Backspace deletes it.
+focused=$(e2e_focus_count)
 xdotool key Down
-sleep 0.1
+e2e_wait_for_focus_after "$focused" '^TodoOverlayView ' || e2e_fail "Down did not leave the input field"
 xdotool key ctrl+BackSpace
 e2e_wait_until 5 sh -c "! grep -q 'buy milk' '$todos'" || e2e_fail "Ctrl+Backspace did not delete: $(cat "$todos")"
 grep -q 'call a\\/b' "$todos" || e2e_fail "the other task went too: $(cat "$todos")"

@@ -7,10 +7,7 @@ e2e_setup
 todos="$HOME/Documents/Brimwell/todos.json"
 e2e_set_setting hasSeenWelcome true
 e2e_start_on_new_note
-sleep 0.5
-xdotool key ctrl+alt+t
-# The page hands the keyboard to its input field after its own short delays.
-sleep 1.0
+e2e_open_todo_input
 
 for task in "pack the bags" "water the plants" "call a/b before leaving"; do
   xdotool type --delay 20 "$task"
