@@ -16,6 +16,14 @@ clipboard_picture_size() {
   timeout 5 xclip -o -selection clipboard -t image/png 2>/dev/null | python3 "$tools/png_size.py"
 }
 
+# The screenshot history says what it captures ("captured a picture of WxH") and when it leaves its
+# own copy back alone.
+log="$E2E_TMP/logs/brimwell.log"
+copies_back() { grep -c 'the copy back is not captured' "$log"; }
+wait_for_capture() {
+  e2e_wait_until 10 grep -q "captured a picture of $1\$" "$log" || e2e_fail "$2 was not captured"
+}
+
 # Clicks the card at position INDEX of the grid (two columns) on the shown panel.
 click_card() {
   local index="$1" x y w h cardWidth column row
@@ -24,44 +32,45 @@ click_card() {
   column=$((index % 2))
   row=$((index / 2))
   # Drag strip, header and divider, then the grid's top margin; a card is about 150 high.
-  xdotool mousemove $((x + 24 + column * (cardWidth + 12) + cardWidth / 2)) $((y + 140 + row * 162 + 60))
-  sleep 0.2
-  xdotool click 1
+  xdotool mousemove $((x + 24 + column * (cardWidth + 12) + cardWidth / 2)) $((y + 140 + row * 162 + 60)) click 1
 }
 
+# Clicks the card at INDEX, which puts its picture back on the clipboard (SIZE, as WxH) and closes
+# the overlay; the history leaves that copy alone. Usage: copy_back INDEX SIZE WHAT
+copy_back() {
+  local before
+  before=$(copies_back)
+  click_card "$1"
+  e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "clicking card $1 did not close the overlay"
+  e2e_wait_until 5 sh -c "[ \"\$(timeout 5 xclip -o -selection clipboard -t image/png 2>/dev/null | python3 '$tools/png_size.py')\" = $2 ]" ||
+    e2e_fail "$3 did not come back to the clipboard (got '$(clipboard_picture_size)')"
+  e2e_wait_until 5 sh -c "[ \$(grep -c 'the copy back is not captured' '$log') -gt $before ]" ||
+    e2e_fail "the copy back of $3 was never looked at"
+}
+
+export QT_LOGGING_RULES="com.brimwell.app.Screenshots.debug=true"
 e2e_start_on_new_note
-sleep 0.3
-xdotool key ctrl+alt+s
 # Showing the page starts capture; what is on the clipboard or Desktop already is left alone.
-sleep 1.0
+e2e_open_page screenshots ctrl+alt+s
 
 e2e_spawn xclip xclip -quiet -selection clipboard -t image/png -i "$E2E_TMP/copied.png"
-sleep 1.5
+wait_for_capture 640x400 "the copied picture"
 # Written in place, the way a screenshot tool saves.
 cat "$E2E_TMP/taken.png" >"$HOME/Desktop/Screenshot from today.png"
-sleep 2.0
+wait_for_capture 500x300 "the Desktop screenshot"
 
 # Newest first: the Desktop file, then the copied picture.
-click_card 1
-e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "clicking a card did not close the overlay"
-e2e_wait_until 5 sh -c "[ \"\$(timeout 5 xclip -o -selection clipboard -t image/png 2>/dev/null | python3 '$tools/png_size.py')\" = 640x400 ]" ||
-  e2e_fail "the copied picture did not come back to the clipboard (got '$(clipboard_picture_size)')"
-
-xdotool key ctrl+alt+s
-E2E_PANEL=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the screenshots page did not open again"
-sleep 1.2
-click_card 0
-e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "clicking the first card did not close the overlay"
-e2e_wait_until 5 sh -c "[ \"\$(timeout 5 xclip -o -selection clipboard -t image/png 2>/dev/null | python3 '$tools/png_size.py')\" = 500x300 ]" ||
-  e2e_fail "the Desktop screenshot did not come back to the clipboard (got '$(clipboard_picture_size)')"
+copy_back 1 640x400 "the copied picture"
+e2e_open_page screenshots ctrl+alt+s
+copy_back 0 500x300 "the Desktop screenshot"
 
 # The two copies back were not captured: the third card's place is empty, so a click there
-# copies nothing and leaves the overlay open.
-xdotool key ctrl+alt+s
-E2E_PANEL=$(e2e_wait_for_window '^Brimwell$' 10) || e2e_fail "the screenshots page did not open a third time"
-sleep 1.2
+# copies nothing and leaves the overlay on the page, where Escape brings back the notes page.
+[ "$(grep -c 'captured a picture of' "$log")" -eq 2 ] || e2e_fail "a copy back was captured again: $(grep 'captured' "$log")"
+e2e_open_page screenshots ctrl+alt+s
 click_card 2
-sleep 0.8
-e2e_window_is_viewable "$E2E_PANEL" || e2e_fail "a third card was there: a copy back was captured again"
+notes=$(e2e_page_count notes)
+xdotool key Escape
+e2e_wait_for_page notes "$notes" || e2e_fail "a click on the third card's place closed the page"
 [ "$(clipboard_picture_size)" = 500x300 ] || e2e_fail "the clipboard changed without a card"
 e2e_pass

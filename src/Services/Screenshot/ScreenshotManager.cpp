@@ -1,20 +1,23 @@
 #include "Services/Screenshot/ScreenshotManager.h"
 
-#include "Platform/SettingsKeys.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FolderPicker.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/DesktopScreenshots.h"
 #include "Services/Screenshot/ScreenshotHistory.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcScreenshots, "com.brimwell.app.Screenshots")
 
 namespace {
 
@@ -194,8 +197,10 @@ void ScreenshotManager::checkPasteboard() {
         return;
     m_lastChangeCount = count;
     // Our own copy back is known by the change it made, not by timing.
-    if (m_ownChangeCount && *m_ownChangeCount == count)
+    if (m_ownChangeCount && *m_ownChangeCount == count) {
+        qCDebug(lcScreenshots) << "the copy back is not captured";
         return;
+    }
     const Timestamp seenAt = m_deps.clock.now();
     const quint64 generation = m_generation;
     // The pasteboard reads another program's picture off this thread and gives up on a slow owner.
@@ -308,6 +313,8 @@ void ScreenshotManager::addScreenshot(const ScreenshotPicture::Result& picture, 
     item.timestamp = capturedAt;
     ScreenshotHistory::insert(m_items, std::move(item));
     ScreenshotHistory::trim(m_items, maxCount());
+    qCDebug(lcScreenshots).nospace() << "captured a picture of " << picture.pixelSize.width() << 'x'
+                                     << picture.pixelSize.height();
     Q_EMIT screenshotsChanged();
 }
 
