@@ -24,34 +24,36 @@ JSGF
 notes_file() { echo "$XDG_DATA_HOME/Brimwell/Notes/notes.json"; }
 
 log="$E2E_TMP/logs/brimwell.log"
-heard_count() { grep -c ' heard "[A-Za-z]' "$log"; }
+# Lines of the log that match PATTERN, counted. Usage: log_count PATTERN
+log_count() { grep -c "$1" "$log"; }
+# Waits until the log holds more lines that match PATTERN than COUNT.
+# Usage: wait_for_log SECONDS PATTERN COUNT
+wait_for_log() { e2e_wait_until "$1" sh -c "[ \$(grep -c '$2' '$log') -gt $3 ]"; }
 
-# Holds the voice key while the phrase is played into the microphone, then lets go once words
-# were heard (the first dictation also waits for the model to load, slow on a busy machine).
+# Holds the voice key, plays the phrase into the microphone once it records, and lets go once
+# HEARD was heard: the whole phrase (as a pattern), or any word (the first dictation also waits for
+# the model to load, slow on a busy machine). Usage: dictate PHRASE HEARD
 dictate() {
-  local phrase="$1" wav="$E2E_TMP/phrase.wav" before
+  local phrase="$1" heard=" heard \"$2" wav="$E2E_TMP/phrase.wav" runs before
   espeak-ng -v en-us -s 140 -w "$wav" "$phrase" || e2e_fail "espeak-ng could not speak"
-  before=$(heard_count)
+  runs=$(log_count 'recording [0-9]* runs$')
+  before=$(log_count "$heard")
   xdotool keydown ctrl+alt+v
-  sleep 0.8
+  wait_for_log 30 'recording [0-9]* runs$' "$runs" || e2e_fail "the microphone did not open while the key was held"
   paplay -d speaker "$wav" || e2e_fail "paplay could not play into the null sink"
-  e2e_wait_until 30 sh -c "[ \$(grep -c ' heard \"[A-Za-z]' '$log') -gt $before ]" ||
-    e2e_fail "nothing was heard while the key was held"
-  sleep 1.5
-  xdotool keyup v
-  sleep 0.1
-  xdotool keyup alt ctrl
+  wait_for_log 30 "$heard" "$before" || e2e_fail "'$2' was not heard while the key was held: $(grep ' heard ' "$log" | tail -n 3)"
+  xdotool keyup v alt ctrl
 }
 
 BRIMWELL_SPEECH_GRAMMAR="$grammar" e2e_start_on_new_note
-dictate "buy milk and eggs"
+dictate "buy milk and eggs" "buy milk and eggs"
 e2e_wait_until 10 grep -qi 'Buy milk and eggs' "$(notes_file)" ||
   e2e_fail "the dictated words did not reach notes.json: $(cat "$(notes_file)" 2>/dev/null)"
 
 # With the overlay hidden, the press opens it on the voice page and the words still arrive.
 xdotool key ctrl+alt+n
 e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "Ctrl+Alt+N did not hide the overlay"
-dictate "open the window"
+dictate "open the window" "open the window"
 e2e_wait_until 10 grep -qi 'Open the window' "$(notes_file)" ||
   e2e_fail "dictation into a hidden overlay did not reach notes.json: $(cat "$(notes_file)" 2>/dev/null)"
 
@@ -61,7 +63,7 @@ before=$(note_count)
 kill -TERM "$BRIMWELL_PID"
 e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "Brimwell did not quit"
 e2e_start_on_new_note
-dictate "call my mother"
+dictate "call my mother" "[A-Za-z]"
 e2e_wait_until 15 sh -c "[ \$(grep -o '\"text\"' '$(notes_file)' | wc -l) -gt $before ]" ||
   e2e_fail "the general model brought no text into notes.json: $(cat "$(notes_file)")"
 e2e_pass

@@ -17,20 +17,22 @@ stop="$E2E_TMP/stop-reloading"
 (
   while [ ! -e "$stop" ]; do
     setxkbmap -layout us
+    # The pace of the reloads is the point: over and over while the presses come.
     sleep 0.01
   done
 ) &
 reloader=$!
 E2E_PIDS+=("$reloader")
 
-for _ in $(seq 1 "$presses"); do
+# Each press is pressed once the one before has reached the shortcut.
+for press in $(seq 1 "$presses"); do
   xdotool key ctrl+alt+n
-  sleep 0.15
+  e2e_wait_until 5 sh -c "[ \$(grep -c 'newNote pressed' '$log') -ge $press ]" ||
+    e2e_fail "press $press of $presses did not reach the shortcut ($(grep -c 'keymap changed' "$log") keymap changes)"
 done
 touch "$stop"
 wait "$reloader"
 
-e2e_wait_until 5 sh -c "[ \$(grep -c 'newNote pressed' '$log') -ge $presses ]"
 seen=$(grep -c 'newNote pressed' "$log")
 reloads=$(grep -c 'keymap changed' "$log")
 [ "$reloads" -gt 0 ] || e2e_fail "the layout reloads never reached Brimwell"

@@ -20,29 +20,26 @@ expect_count() {
     e2e_fail "expected $2 x '$1', found $(count "$1")"
 }
 
-# Hidden overlay: the press opens it; held for a second so the key repeats.
+# Hidden overlay: the press opens it; held for a second so the key repeats (the time held is what
+# makes the repeats).
 xdotool keydown ctrl+alt+v
 e2e_wait_for_window '^Brimwell$' 5 >/dev/null || e2e_fail "holding Ctrl+Alt+V did not open the overlay"
 sleep 1
+# Letting go of the letter releases, before the modifiers go up.
 xdotool keyup v
-sleep 0.1
+expect_count 'push-to-talk release' 1
 xdotool keyup alt ctrl
 expect_count 'push-to-talk press' 1
-expect_count 'push-to-talk release' 1
 [ "$(count 'repeats')" -gt 0 ] || e2e_fail "the held key never repeated, so the test proves nothing"
 expect_count 'posting voiceRecordingStop' 1
 [ "$(count 'posting voiceRecordingStart')" -eq 0 ] || e2e_fail "a hidden overlay must be opened, not told"
 
 # Shown overlay: the press posts voiceRecordingStart; letting go of Alt first releases.
 xdotool keydown ctrl+alt+v
-sleep 0.8
-xdotool keyup alt
-sleep 0.2
-xdotool keyup v
-sleep 0.1
-xdotool keyup ctrl
 expect_count 'push-to-talk press' 2
+xdotool keyup alt
 expect_count 'push-to-talk release' 2
+xdotool keyup v ctrl
 expect_count 'posting voiceRecordingStart' 1
 expect_count 'posting voiceRecordingStop' 2
 
@@ -52,6 +49,9 @@ e2e_wait_until 5 e2e_window_has_keyboard "$panel" || e2e_fail "the panel lost th
 xdotool type --delay 30 "after dictation"
 e2e_wait_until 5 grep -qF 'after dictation' "$(e2e_draft_file)" ||
   e2e_fail "typing after the release did not reach the draft: $(cat "$(e2e_draft_file)")"
+# The keys let go after each release, handled before the typing, released nothing more.
+[ "$(count 'push-to-talk release')" -eq 2 ] || e2e_fail "keys let go after a release released again: $(count 'push-to-talk release')"
+[ "$(count 'posting voiceRecordingStop')" -eq 2 ] || e2e_fail "expected two voiceRecordingStop, found $(count 'posting voiceRecordingStop')"
 
 # After the releases the other shortcuts still answer.
 xdotool key ctrl+alt+n
