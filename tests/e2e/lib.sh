@@ -215,8 +215,8 @@ e2e_start_on_new_note() {
   e2e_wait_for_focus_after "$focused" 'EditorTextView "Note"' || e2e_fail "the editor did not take the keyboard"
 }
 
-# The overlay logs each widget of its own that takes the keyboard, as 'focus: Class "name"' (its
-# accessible name, or a button's text); these print them, oldest first.
+# The overlay logs each widget of its panel or its dialogs that takes the keyboard, as
+# 'focus: Class "name"' (its accessible name, or a button's text); these print them, oldest first.
 e2e_focus_log() {
   sed -n 's/^com\.brimwell\.app\.Overlay: focus: //p' "$E2E_TMP/logs/brimwell.log" 2>/dev/null
 }
