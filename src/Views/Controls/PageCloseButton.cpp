@@ -10,12 +10,6 @@ namespace {
 constexpr int kSymbolSize = 20;
 constexpr double kHoverScale = 1.1;
 
-QColor mix(const QColor& from, const QColor& to, double t) {
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
 } // namespace
 
 PageCloseButton::PageCloseButton(const QColor& textColor, const QColor& hoverColor, QWidget* parent)
@@ -67,9 +61,9 @@ void PageCloseButton::leaveEvent(QEvent* event) {
 
 void PageCloseButton::paintEvent(QPaintEvent*) {
     const double scale = 1.0 + (kHoverScale - 1.0) * m_progress;
-    const QPixmap symbol =
-        Symbols::pixmap(QStringLiteral("xmark.circle.fill"), mix(m_color, m_hoverColor, m_progress),
-                        kSymbolSize, devicePixelRatioF());
+    const QPixmap symbol = Symbols::pixmap(QStringLiteral("xmark.circle.fill"),
+                                           OverlayPalette::mix(m_color, m_hoverColor, m_progress),
+                                           kSymbolSize, devicePixelRatioF());
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF size(kSymbolSize * scale, kSymbolSize * scale);

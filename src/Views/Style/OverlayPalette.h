@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
+
+#include <algorithm>
 
 // The overlay's colours, each in its variant for a dark or a light page. Every page takes its
 // colours from here.
@@ -108,8 +111,9 @@ inline QColor toastText(bool dark) {
     return color;
 }
 
+// The colour at the given opacity, 0 to 1.
 inline QColor withAlpha(QColor color, qreal alpha) {
-    color.setAlphaF(alpha);
+    color.setAlphaF(float(std::clamp(alpha, qreal(0), qreal(1))));
     return color;
 }
 
@@ -117,6 +121,22 @@ inline QColor withAlpha(QColor color, qreal alpha) {
 inline QColor scaledAlpha(QColor color, qreal factor) {
     color.setAlphaF(float(color.alphaF() * factor));
     return color;
+}
+
+// The colour as a style sheet writes it: "rgba(r, g, b, opacity)".
+inline QString css(const QColor& color) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(QString::number(color.alphaF(), 'f', 3));
+}
+
+// The colour amount of the way from one to the other (0: from, 1: to), opacity included.
+inline QColor mix(const QColor& from, const QColor& to, qreal amount) {
+    const auto along = [amount](float a, float b) { return float(a + (b - a) * amount); };
+    return QColor::fromRgbF(along(from.redF(), to.redF()), along(from.greenF(), to.greenF()),
+                            along(from.blueF(), to.blueF()), along(from.alphaF(), to.alphaF()));
 }
 
 } // namespace OverlayPalette

@@ -166,7 +166,7 @@ void ScreenshotCard::paintThumbnail(QPainter& painter, const QRectF& frameArea) 
         strokeWidth = 1.5;
         if (m_pinned && level < 1.0) {
             // On the way between the yellow and the mint outline.
-            stroke = ScreenshotLook::mix(OverlayPalette::withAlpha(ScreenshotLook::pinYellow(), 0.6),
+            stroke = OverlayPalette::mix(OverlayPalette::withAlpha(ScreenshotLook::pinYellow(), 0.6),
                                          OverlayPalette::withAlpha(OverlayPalette::mint(m_dark), 0.4), level);
             strokeWidth = 2.0 - 0.5 * level;
         }

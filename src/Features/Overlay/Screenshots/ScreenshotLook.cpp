@@ -15,12 +15,4 @@ QFont font(int pixelSize, QFont::Weight weight) {
     return result;
 }
 
-QColor mix(const QColor& from, const QColor& to, double amount) {
-    const auto along = [amount](float a, float b) { return float(a * (1.0 - amount) + b * amount); };
-    QColor result;
-    result.setRgbF(along(from.redF(), to.redF()), along(from.greenF(), to.greenF()),
-                   along(from.blueF(), to.blueF()), along(from.alphaF(), to.alphaF()));
-    return result;
-}
-
 } // namespace ScreenshotLook

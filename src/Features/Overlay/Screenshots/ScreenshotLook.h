@@ -13,9 +13,6 @@ QPixmap symbol(const QString& name, int pixelSize, const QColor& color, qreal de
 
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
-// The colour amount of the way from one colour to the other, alpha included.
-QColor mix(const QColor& from, const QColor& to, double amount);
-
 inline QColor pinYellow() {
     return QColor(255, 204, 0);
 }

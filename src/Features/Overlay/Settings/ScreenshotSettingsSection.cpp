@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,11 +69,7 @@ void ScreenshotSettingsSection::applyLook(bool dark) {
     m_hintSymbol->setPixmap(SettingsLook::symbol(
         warning ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("keyboard"),
         kHintPixelSize, warning ? QColor(255, 149, 0) : text, devicePixelRatioF()));
-    m_hintText->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
-                                  .arg(text.red())
-                                  .arg(text.green())
-                                  .arg(text.blue())
-                                  .arg(text.alphaF()));
+    m_hintText->setStyleSheet(QStringLiteral("color: %1;").arg(OverlayPalette::css(text)));
     m_hint->layout()->setSpacing(warning ? 6 : 4);
 }
 

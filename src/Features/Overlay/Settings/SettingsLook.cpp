@@ -12,13 +12,7 @@
 
 namespace {
 
-QString rgba(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
-}
+using OverlayPalette::css;
 
 QColor white(qreal alpha) {
     return QColor::fromRgbF(1, 1, 1, float(alpha));
@@ -175,11 +169,11 @@ QComboBox QAbstractItemView { color: %7; background: %18; selection-background-c
 QFrame[role="locationBox"] { background: %16; border: 1px solid %17; border-radius: 6px; }
 )");
     return sheet
-        .arg(rgba(label), rgba(headingText(dark)), rgba(primaryText(dark)),
-             rgba(OverlayPalette::scaledAlpha(primaryText(dark), 0.65)), rgba(systemGrey(0.18)),
-             rgba(dark ? white(0.2) : black(0.15)), rgba(button), rgba(systemGrey(0.35)), rgba(hover))
-        .arg(rgba(pressed), rgba(mint), rgba(selected), rgba(systemGrey(0.6)), rgba(field), rgba(black(0.25)),
-             rgba(systemGrey(dark ? 0.15 : 0.08)), rgba(systemGrey(0.2)),
+        .arg(css(label), css(headingText(dark)), css(primaryText(dark)),
+             css(OverlayPalette::scaledAlpha(primaryText(dark), 0.65)), css(systemGrey(0.18)),
+             css(dark ? white(0.2) : black(0.15)), css(button), css(systemGrey(0.35)), css(hover))
+        .arg(css(pressed), css(mint), css(selected), css(systemGrey(0.6)), css(field), css(black(0.25)),
+             css(systemGrey(dark ? 0.15 : 0.08)), css(systemGrey(0.2)),
              dark ? QStringLiteral("#2c2c2e") : QStringLiteral("#f2f2f7"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 #include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ ShortcutRecorderRow::ShortcutRecorderRow(const ShortcutsPageModel::RecorderRow& 
     m_notice = new QLabel(this);
     m_notice->setFont(ShortcutsPageStyle::noticeFont());
     m_notice->setWordWrap(true);
-    m_notice->setStyleSheet(QStringLiteral("color: %1;").arg(ShortcutsPageStyle::css(style.notice)));
+    m_notice->setStyleSheet(QStringLiteral("color: %1;").arg(OverlayPalette::css(style.notice)));
     m_notice->hide();
     texts->addWidget(m_notice);
     layout->addLayout(texts, 1);
@@ -82,6 +83,6 @@ void ShortcutRecorderRow::applyRecorderLook() {
     m_recorder->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; color: %3;"
                        " padding: 0 4px; selection-background-color: transparent; }")
-            .arg(ShortcutsPageStyle::css(m_style.badgeFill), ShortcutsPageStyle::css(border),
-                 ShortcutsPageStyle::css(m_style.badgeText)));
+            .arg(OverlayPalette::css(m_style.badgeFill), OverlayPalette::css(border),
+                 OverlayPalette::css(m_style.badgeText)));
 }

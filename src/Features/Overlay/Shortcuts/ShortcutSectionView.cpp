@@ -1,6 +1,7 @@
 #include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
 
 #include "Features/Overlay/Shortcuts/KeyBadge.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ ShortcutSectionView::ShortcutSectionView(const QString& title, const ShortcutsPa
     layout->setSpacing(kTitleSpacing);
     auto* heading = new QLabel(title, this);
     heading->setFont(ShortcutsPageStyle::sectionTitleFont());
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(ShortcutsPageStyle::css(style.sectionTitle)));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(OverlayPalette::css(style.sectionTitle)));
     heading->setContentsMargins(0, 0, 0, 2);
     layout->addWidget(heading);
     m_rows = new QVBoxLayout;
@@ -50,7 +51,7 @@ QLabel* ShortcutSectionView::makeLabel(const QString& text, const QColor& color,
     auto* label = new QLabel(text, parent);
     label->setFont(ShortcutsPageStyle::labelFont());
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(ShortcutsPageStyle::css(color)));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(OverlayPalette::css(color)));
     // At most two lines, measured as the label measures its wrapped lines.
     label->setMaximumHeight(
         QFontMetrics(label->font())

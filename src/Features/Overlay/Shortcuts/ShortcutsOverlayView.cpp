@@ -9,6 +9,7 @@
 #include "Views/Controls/PageFrame.h"
 #include "Views/Controls/PageHeader.h"
 #include "Views/Style/ColorScheme.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ ShortcutsOverlayView::ShortcutsOverlayView(const Dependencies& dependencies, std
     layout->addWidget(buildHeader());
 
     QWidget* divider = PageFrame::addDivider(layout, this, kSideMargin);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(ShortcutsPageStyle::css(m_style.divider)));
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(OverlayPalette::css(m_style.divider)));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -14,14 +14,6 @@ ShortcutsPageStyle::ShortcutsPageStyle(bool dark)
       label(dark ? withAlpha(Qt::white, 0.95) : QColor(Qt::black)),
       notice(dark ? QColor(255, 200, 90) : QColor(168, 84, 0)), accent(OverlayPalette::mint(dark)) {}
 
-QString ShortcutsPageStyle::css(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
-}
-
 QFont ShortcutsPageStyle::sectionTitleFont() {
     QFont font;
     font.setPixelSize(11);

@@ -19,9 +19,6 @@ struct ShortcutsPageStyle {
     QColor notice; // why a row's keys do not work
     QColor accent; // mint
 
-    // The colour as a style sheet writes it.
-    static QString css(const QColor& color);
-
     static QFont sectionTitleFont();
     static QFont badgeFont();
     static QFont labelFont();

@@ -34,13 +34,8 @@
 
 namespace {
 
-QString rgba(QColor color, double factor = 1.0) {
-    color.setAlphaF(color.alphaF() * factor);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(QString::number(color.alphaF(), 'f', 3));
+QString rgba(const QColor& color, double factor = 1.0) {
+    return OverlayPalette::css(OverlayPalette::scaledAlpha(color, factor));
 }
 
 // A list between the page's side margins.

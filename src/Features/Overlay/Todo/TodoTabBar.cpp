@@ -13,11 +13,6 @@ constexpr int barHeight = 36;
 constexpr qreal barRadius = 8;
 constexpr qreal tabRadius = 6;
 
-QColor mix(const QColor& from, const QColor& to, double t) {
-    const auto blend = [t](float a, float b) { return a + (b - a) * float(t); };
-    return QColor::fromRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()),
-                            blend(from.blueF(), to.blueF()), blend(from.alphaF(), to.alphaF()));
-}
 } // namespace
 
 TodoTabBar::TodoTabBar(QWidget* parent)
@@ -85,7 +80,7 @@ double TodoTabBar::chosen(int index) const {
 }
 
 QColor TodoTabBar::titleColor(int index) const {
-    return mix(OverlayPalette::scaledAlpha(m_text, 0.6), m_accentText, chosen(index));
+    return OverlayPalette::mix(OverlayPalette::scaledAlpha(m_text, 0.6), m_accentText, chosen(index));
 }
 
 void TodoTabBar::applyTitleColors() {

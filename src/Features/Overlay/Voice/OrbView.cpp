@@ -17,11 +17,6 @@ QColor teal(bool dark) {
     return dark ? QColor(64, 200, 224) : QColor(48, 176, 199);
 }
 
-QColor alpha(QColor color, double opacity) {
-    color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
-    return color;
-}
-
 QRectF circleRect(const QPointF& centre, double diameter) {
     return {centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter};
 }
@@ -34,7 +29,7 @@ void paintSoftDisc(QPainter& painter, const QPointF& centre, double diameter, co
     const double solidUntil = std::max(0.0, (diameter / 2 - blur) / radius);
     gradient.setColorAt(0.0, color);
     gradient.setColorAt(solidUntil, color);
-    gradient.setColorAt(1.0, alpha(color, 0.0));
+    gradient.setColorAt(1.0, OverlayPalette::withAlpha(color, 0.0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(centre, radius, radius);
@@ -116,7 +111,7 @@ void OrbView::paintEvent(QPaintEvent*) {
 
     const auto outline = [&](const Circle& circle) {
         painter.setOpacity(std::clamp(circle.opacity, 0.0, 1.0));
-        painter.setPen(QPen(alpha(mint, circle.paintOpacity), lineWidth));
+        painter.setPen(QPen(OverlayPalette::withAlpha(mint, circle.paintOpacity), lineWidth));
         painter.setBrush(Qt::NoBrush);
         const double d = circle.diameter * circle.scale;
         painter.drawEllipse(circleRect(centre, d));
@@ -127,17 +122,18 @@ void OrbView::paintEvent(QPaintEvent*) {
         outline(ripple);
     painter.setOpacity(1.0);
 
-    paintSoftDisc(painter, centre, orb.glow.diameter, alpha(mint, orb.glow.paintOpacity), glowBlur);
+    paintSoftDisc(painter, centre, orb.glow.diameter, OverlayPalette::withAlpha(mint, orb.glow.paintOpacity),
+                  glowBlur);
 
     // The halo: a radial gradient from 8 to 45 from the centre, softened a little.
     {
         const double radius = orb.halo.diameter / 2 + haloBlur;
         QRadialGradient gradient(centre, radius);
         const auto at = [radius](double r) { return std::clamp(r / radius, 0.0, 1.0); };
-        gradient.setColorAt(at(haloInnerRadius), alpha(mint, orb.halo.paintOpacity));
+        gradient.setColorAt(at(haloInnerRadius), OverlayPalette::withAlpha(mint, orb.halo.paintOpacity));
         gradient.setColorAt(at(std::min(haloOuterRadius, orb.halo.diameter / 2 - haloBlur)),
-                            alpha(mint, haloEdgeOpacity));
-        gradient.setColorAt(1.0, alpha(mint, 0.0));
+                            OverlayPalette::withAlpha(mint, haloEdgeOpacity));
+        gradient.setColorAt(1.0, OverlayPalette::withAlpha(mint, 0.0));
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         painter.drawEllipse(centre, radius, radius);
@@ -145,12 +141,13 @@ void OrbView::paintEvent(QPaintEvent*) {
 
     // The core's shadow, then the core, breathing with the pulse.
     const double coreDiameter = orb.core.diameter * orb.core.scale;
-    paintSoftDisc(painter, centre, coreDiameter, alpha(mint, orb.coreShadowOpacity), orb.coreShadowRadius);
+    paintSoftDisc(painter, centre, coreDiameter, OverlayPalette::withAlpha(mint, orb.coreShadowOpacity),
+                  orb.coreShadowRadius);
     {
         QRadialGradient gradient(centre, orb.coreGradientRadius * orb.core.scale);
         gradient.setColorAt(0.0, mint);
-        gradient.setColorAt(0.5, alpha(mint, orb.coreMiddleOpacity));
-        gradient.setColorAt(1.0, alpha(teal(m_dark), 0.5));
+        gradient.setColorAt(0.5, OverlayPalette::withAlpha(mint, orb.coreMiddleOpacity));
+        gradient.setColorAt(1.0, OverlayPalette::withAlpha(teal(m_dark), 0.5));
         painter.setBrush(gradient);
         painter.drawEllipse(circleRect(centre, coreDiameter));
     }
@@ -161,15 +158,16 @@ void OrbView::paintEvent(QPaintEvent*) {
         const QPointF focus(box.left() + highlightCentre.x() * box.width(),
                             box.top() + highlightCentre.y() * box.height());
         QRadialGradient gradient(focus, highlightRadius);
-        gradient.setColorAt(0.0, alpha(Qt::white, orb.highlight.paintOpacity));
-        gradient.setColorAt(1.0, alpha(Qt::white, 0.0));
+        gradient.setColorAt(0.0, OverlayPalette::withAlpha(Qt::white, orb.highlight.paintOpacity));
+        gradient.setColorAt(1.0, OverlayPalette::withAlpha(Qt::white, 0.0));
         painter.setBrush(gradient);
         painter.drawEllipse(box);
     }
 
     // The microphone, white with a faint shadow.
     const qreal ratio = devicePixelRatioF();
-    const QPixmap shadow = Symbols::pixmap(symbolName(), alpha(Qt::black, 0.2), symbolSize, ratio);
+    const QPixmap shadow =
+        Symbols::pixmap(symbolName(), OverlayPalette::withAlpha(Qt::black, 0.2), symbolSize, ratio);
     const QPixmap symbol = Symbols::pixmap(symbolName(), Qt::white, symbolSize, ratio);
     const QPointF topLeft = centre - QPointF(symbolSize / 2.0, symbolSize / 2.0);
     painter.drawPixmap(topLeft + QPointF(0.0, 0.5), shadow);

@@ -3,6 +3,7 @@
 #include "Features/Overlay/Voice/OrbView.h"
 #include "Features/Overlay/Voice/VoicePageModel.h"
 #include "Views/Style/ColorScheme.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QLabel>
 
@@ -21,11 +22,6 @@ QLabel* makeLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWid
     return label;
 }
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 } // namespace
 
 // Nothing on the page closes it, so onClose is not kept.
@@ -36,7 +32,8 @@ VoiceModeView::VoiceModeView(const Dependencies& dependencies, std::function<voi
     setFocusPolicy(Qt::NoFocus);
 
     m_orb = new OrbView(dark, this);
-    m_status = makeLabel(14, QFont::Medium, withOpacity(dark ? Qt::white : Qt::black, 0.7), this);
+    m_status =
+        makeLabel(14, QFont::Medium, OverlayPalette::withAlpha(OverlayPalette::primaryText(dark), 0.7), this);
     // Red at 0.7 over the glass and a busy window behind it is hard to read; a red that keeps its
     // contrast on each scheme is used instead.
     m_error = makeLabel(11, QFont::Normal, dark ? QColor(255, 125, 115) : QColor(200, 16, 32, 235), this);
