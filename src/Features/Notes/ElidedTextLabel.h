@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <utility>
 
 // Plain text over at most a given number of lines, wrapped at word boundaries, with an ellipsis
 // at the end of the last line when the text does not fit. Nothing in the text is read as markup.
@@ -39,8 +40,23 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Where each line starts in `text` and how many characters it takes, for at most the label's
+    // number of lines; `text` is the start of the label's text with its line breaks made spaces.
+    struct Wrapped {
+        QString text;
+        QList<std::pair<qsizetype, qsizetype>> lines;
+        bool complete = false;
+    };
     QStringList linesFor(int width) const;
+    // As many lines as linesFor() gives, without cutting the last one.
+    int lineCountFor(int width) const;
     QStringList layOutLines(int width) const;
+    // Lays out only as much of the text as the lines can hold: a layout asks for the height at
+    // several widths while the panel opens, and the whole of a long note is never seen.
+    // Counting needs less of the text than drawing: only that the last line begins.
+    enum class Purpose { count, draw };
+    Wrapped wrap(int width, Purpose purpose) const;
+    Wrapped wrapPrefix(int width, qsizetype length, Purpose purpose) const;
     int heightForLines(int lines) const;
 
     // The lines at the last few widths asked for: layouts ask for the height at the same widths
@@ -51,6 +67,13 @@ private:
     };
     mutable std::array<Layout, 4> m_layouts;
     mutable std::size_t m_nextLayout = 0;
+    // The number of lines at the last few widths a layout asked about.
+    struct LineCount {
+        int width = -1;
+        int lines = 0;
+    };
+    mutable std::array<LineCount, 4> m_lineCounts;
+    mutable std::size_t m_nextLineCount = 0;
 
     QString m_text;
     QColor m_color;

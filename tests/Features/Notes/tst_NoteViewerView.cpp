@@ -6,6 +6,34 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+// The lines of a label as the whole text laid out at once gives them: all lines but the last as
+// they wrap, the last one the rest of the text, cut with an ellipsis where it does not fit.
+QStringList wholeTextLines(QString text, const QFont& font, int width, int maximumLines) {
+    if (text.isEmpty() || width <= 0)
+        return {};
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maximumLines - 1) {
+            lines.append(QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+} // namespace
 
 class NoteViewerViewTest : public QObject {
     Q_OBJECT
@@ -43,6 +71,44 @@ private Q_SLOTS:
         const QStringList preview = viewer.previewLabel()->visibleLines();
         QCOMPARE(preview.size(), 2);
         QVERIFY(preview.last().endsWith(QChar(0x2026)));
+    }
+
+    // Only as much of a long text is laid out as its lines can hold; what shows is what laying out
+    // all of it would show, at every width a layout may ask about.
+    void linesAreThoseOfTheWholeText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maximumLines");
+        const QString sentence = QStringLiteral("garden budget trip meeting call review plan draft ");
+        const QString address = QStringLiteral("https://example.com/") + QStringLiteral("path").repeated(80);
+        const QString narrow = QStringLiteral("il1 ").repeated(300);
+        const QString wide = QStringLiteral("WWWW MMMM ").repeated(60);
+        const QString arabic = QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0628\u0643\u0645 ").repeated(60);
+        const QString cjk = QStringLiteral("\u65e5\u672c\u8a9e\u306e\u6587\u7ae0").repeated(80);
+        for (const int lines : {1, 2, 3}) {
+            QTest::addRow("short, %d", lines) << QStringLiteral("Milk and eggs") << lines;
+            QTest::addRow("words, %d", lines) << sentence.repeated(12) << lines;
+            QTest::addRow("lines, %d", lines) << QString(sentence + QLatin1Char('\n')).repeated(8) << lines;
+            QTest::addRow("one long address, %d", lines) << QStringLiteral("see ") + address << lines;
+            QTest::addRow("narrow letters, %d", lines) << narrow << lines;
+            QTest::addRow("wide letters, %d", lines) << wide << lines;
+            QTest::addRow("spaces at the end, %d", lines) << sentence + QString(400, QLatin1Char(' ')) << lines;
+            QTest::addRow("Arabic, %d", lines) << arabic << lines;
+            QTest::addRow("Japanese, %d", lines) << cjk << lines;
+        }
+    }
+    void linesAreThoseOfTheWholeText() {
+        QFETCH(QString, text);
+        QFETCH(int, maximumLines);
+        ElidedTextLabel label(maximumLines);
+        label.setText(text);
+        for (const int width : {1, 37, 120, 333, 480, 1100}) {
+            label.resize(width, 200);
+            const QStringList expected = wholeTextLines(text, label.font(), width, maximumLines);
+            QCOMPARE(label.heightForWidth(width), label.heightForWidth(width)); // cached answer
+            QCOMPARE(label.visibleLines(), expected);
+            const int lineHeight = QFontMetrics(label.font()).height();
+            QCOMPARE(label.heightForWidth(width) / lineHeight, int(expected.size()));
+        }
     }
 
     void fullFormLinksWebAddressesOnly() {

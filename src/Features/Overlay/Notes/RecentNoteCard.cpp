@@ -71,7 +71,8 @@ void RecentNoteCard::showDate(const Note& note) {
     if (text == m_date->text())
         return;
     m_date->setText(text);
-    m_date->setFixedSize(std::max(dateWidth, m_date->sizeHint().width()), m_date->sizeHint().height());
+    const QSize hint = m_date->sizeHint();
+    m_date->setFixedSize(std::max(dateWidth, hint.width()), hint.height());
     placeDate();
     reserveDateRoom();
 }
