@@ -1,7 +1,9 @@
 #include "App/AppServices.h"
 
 #include "Features/Overlay/OverlayView.h"
+#include "Platform/Defaults.h"
 #include "Platform/HotkeyBackend.h"
+#include "Platform/SettingsKeys.h"
 #include "Platform/SoundPlayer.h"
 #include "Platform/StorageNotices.h"
 #include "Services/Auth/AuthService.h"
@@ -44,6 +46,14 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
                          if (visible)
                              player.prepare();
                      });
+    // The notes page made ahead for the next showing follows the draft as it changes (and the
+    // panel's frame is not its own); any other setting it read as it was made.
+    QObject::connect(&seams.defaults, &Defaults::changed, &presenter, [this](const QString& key) {
+        static const QStringList followed{SettingsKey::currentDraft, SettingsKey::currentDraftUncommitted,
+                                          SettingsKey::editingNoteId, SettingsKey::overlayFrame};
+        if (!followed.contains(key))
+            presenter.dropPrepared();
+    });
     // The recogniser's first set-up starts with the press, beside the page and the microphone.
     if (voice)
         QObject::connect(&hotkeys, &HotkeyManager::voiceKeyPressed, voice, &VoiceManager::prepare);

@@ -87,7 +87,8 @@ private Q_SLOTS:
         QCOMPARE(m_rig->starts.size(), 1);
         QVERIFY(m_rig->controller->isOverlayVisible());
 
-        presenter.prepareNewNote();
+        m_rig->controller->hide();
+        QTRY_COMPARE(m_rig->starts.size(), 2); // the shortcut's page, made once hidden
         presenter.show({OverlayMode::todo, OverlayMode::notes, false});
         QCOMPARE(m_rig->starts.size(), 3);
         QCOMPARE(m_rig->starts.last().mode, OverlayMode::todo);

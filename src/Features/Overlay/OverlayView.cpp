@@ -69,6 +69,28 @@ WidgetTransition::Look leavingLook(OverlayMode mode) {
 
 } // namespace
 
+namespace {
+QString pageName(OverlayMode mode) {
+    switch (mode) {
+    case OverlayMode::notes:
+        return QStringLiteral("notes");
+    case OverlayMode::settings:
+        return QStringLiteral("settings");
+    case OverlayMode::shortcuts:
+        return QStringLiteral("shortcuts");
+    case OverlayMode::clipboardHistory:
+        return QStringLiteral("clipboardHistory");
+    case OverlayMode::todo:
+        return QStringLiteral("todo");
+    case OverlayMode::voice:
+        return QStringLiteral("voice");
+    case OverlayMode::screenshots:
+        return QStringLiteral("screenshots");
+    }
+    return {};
+}
+} // namespace
+
 Q_LOGGING_CATEGORY(lcOverlayPages, "com.brimwell.app.Overlay")
 
 namespace {
@@ -180,6 +202,8 @@ void OverlayView::showEvent(QShowEvent* event) {
     if (m_appeared)
         return;
     m_appeared = true;
+    // A root view may be made ahead of its showing: its first page counts as shown now.
+    qCDebug(lcOverlayPages).noquote() << "page shown:" << pageName(m_shownMode);
     m_controller->appear();
 }
 
@@ -193,30 +217,9 @@ void OverlayView::resizeEvent(QResizeEvent* event) {
     }
 }
 
-namespace {
-QString pageName(OverlayMode mode) {
-    switch (mode) {
-    case OverlayMode::notes:
-        return QStringLiteral("notes");
-    case OverlayMode::settings:
-        return QStringLiteral("settings");
-    case OverlayMode::shortcuts:
-        return QStringLiteral("shortcuts");
-    case OverlayMode::clipboardHistory:
-        return QStringLiteral("clipboardHistory");
-    case OverlayMode::todo:
-        return QStringLiteral("todo");
-    case OverlayMode::voice:
-        return QStringLiteral("voice");
-    case OverlayMode::screenshots:
-        return QStringLiteral("screenshots");
-    }
-    return {};
-}
-} // namespace
-
 void OverlayView::showPage(OverlayMode mode) {
-    qCDebug(lcOverlayPages).noquote() << "page shown:" << pageName(mode);
+    if (m_appeared)
+        qCDebug(lcOverlayPages).noquote() << "page shown:" << pageName(mode);
     // The page going is painted fading away over the one coming, which is in place at once.
     QWidget* outgoing = m_pages->currentWidget();
     const OverlayMode outgoingMode = m_shownMode;

@@ -3,7 +3,11 @@
 #include "Features/Notes/Note.h"
 #include "Features/Overlay/OverlayMode.h"
 
+#include <QFont>
 #include <QObject>
+#include <QPalette>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +47,12 @@ public:
     // the notes page, which the next showNewNote() then only has to show. The launch does this in
     // the wait before its first overlay. Any other showing drops the page built here.
     void prepareNewNote();
+    // Once the panel is hidden, the notes page of the next plain showing (the shortcut's) is built
+    // on an idle turn, so that the shortcut only has to show it; the page of the last showing goes
+    // then. What a page reads when it is made can change while it waits: the composition root
+    // drops it when a setting it read changes, and another is built; one made for another desktop
+    // palette or font is made again when shown.
+    void dropPrepared();
     // The note's id becomes "editingNoteId" and its text the draft (not stored yet), then a fresh
     // notes page shows it.
     void showNote(const Note& note);
@@ -54,8 +64,18 @@ Q_SIGNALS:
     void shown(const OverlayRequest& request);
 
 private:
+    void schedulePrepare();
+    void prepareIfHidden();
+    // Forgets the page made ahead (it stays in the panel); whether there was one.
+    bool takePrepared();
+
     OverlayWindowController& m_window;
     DraftController& m_draft;
     RootViewFactory m_factory;
-    std::unique_ptr<QWidget> m_preparedNewNote;
+    // The notes page made ahead, waiting in the hidden panel.
+    QPointer<QWidget> m_prepared;
+    QPalette m_preparedPalette;
+    QFont m_preparedFont;
+    QTimer* m_prepareTimer;
+    bool m_building = false;
 };

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
@@ -122,10 +123,27 @@ void OverlayWindowController::preparePanel() {
         createPanel();
 }
 
+void OverlayWindowController::releaseRootView() {
+    if (m_panel && !m_panel->isVisible())
+        m_panel->setRootView(nullptr);
+}
+
+QWidget* OverlayWindowController::stageRootView(std::unique_ptr<QWidget> rootView) {
+    if (!m_panel)
+        createPanel();
+    if (m_panel->isVisible())
+        return nullptr;
+    m_panel->setRootView(std::move(rootView));
+    m_panel->ensurePolished();
+    m_panel->layout()->activate();
+    return m_panel->rootView();
+}
+
 void OverlayWindowController::show(std::unique_ptr<QWidget> rootView) {
     if (!m_panel)
         createPanel();
-    m_panel->setRootView(std::move(rootView));
+    if (rootView)
+        m_panel->setRootView(std::move(rootView));
     ++m_showCount;
     // A move or resize that has not settled yet is the frame the user gave last; the placement
     // below reads the saved one.

@@ -54,6 +54,12 @@ public:
     void show(std::unique_ptr<QWidget> rootView);
     // Creates the panel ahead of its first show, while the process has nothing else to do.
     void preparePanel();
+    // Lets go of the last showing's root view while the panel is hidden, so that no page of a
+    // past showing stays alive beside the one made for the next.
+    void releaseRootView();
+    // Puts the next showing's root view in the hidden panel, styled and laid out at the panel's
+    // size, so that show() has little left to do; show() without a root view shows it.
+    QWidget* stageRootView(std::unique_ptr<QWidget> rootView);
     // Stores the frame and hides the panel. It does not store the draft; callers that need it do so.
     void hide() override;
     void requestFocus() override;

@@ -82,7 +82,8 @@ private Q_SLOTS:
         const QString address = QStringLiteral("https://example.com/") + QStringLiteral("path").repeated(80);
         const QString narrow = QStringLiteral("il1 ").repeated(300);
         const QString wide = QStringLiteral("WWWW MMMM ").repeated(60);
-        const QString arabic = QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0628\u0643\u0645 ").repeated(60);
+        const QString arabic =
+            QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0628\u0643\u0645 ").repeated(60);
         const QString cjk = QStringLiteral("\u65e5\u672c\u8a9e\u306e\u6587\u7ae0").repeated(80);
         for (const int lines : {1, 2, 3}) {
             QTest::addRow("short, %d", lines) << QStringLiteral("Milk and eggs") << lines;
@@ -91,7 +92,8 @@ private Q_SLOTS:
             QTest::addRow("one long address, %d", lines) << QStringLiteral("see ") + address << lines;
             QTest::addRow("narrow letters, %d", lines) << narrow << lines;
             QTest::addRow("wide letters, %d", lines) << wide << lines;
-            QTest::addRow("spaces at the end, %d", lines) << sentence + QString(400, QLatin1Char(' ')) << lines;
+            QTest::addRow("spaces at the end, %d", lines)
+                << sentence + QString(400, QLatin1Char(' ')) << lines;
             QTest::addRow("Arabic, %d", lines) << arabic << lines;
             QTest::addRow("Japanese, %d", lines) << cjk << lines;
         }
