@@ -51,6 +51,7 @@ void StatusBarController::setup() {
     m_trayIcon->setToolTip(QStringLiteral("Brimwell"));
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
+                updateTraySymbol();
                 if (reason == QSystemTrayIcon::Trigger && m_menu)
                     m_menu->popup(QCursor::pos());
             });
@@ -60,13 +61,13 @@ void StatusBarController::setup() {
             << "No system tray is running; Brimwell keeps working through its shortcuts and a "
                "second launch, and its icon appears when a tray starts";
     m_trayIcon->show();
-    // The tray embeds the icon a moment after it is shown; its background is read from then on.
-    if (!m_trayCheck) {
-        m_trayCheck = new QTimer(this);
-        m_trayCheck->setInterval(trayCheckMs);
-        connect(m_trayCheck, &QTimer::timeout, this, &StatusBarController::updateTraySymbol);
-        m_trayCheck->start();
-        QTimer::singleShot(500, this, &StatusBarController::updateTraySymbol);
+    // The tray embeds the icon a moment after it is shown, and may paint behind it a little later:
+    // its background is read a few times then, and afterwards only when the desktop's colours
+    // change or the icon is clicked. Nothing ticks while Brimwell sits idle.
+    if (!m_traySymbolFollowed) {
+        m_traySymbolFollowed = true;
+        for (const int ms : traySymbolChecksMs)
+            QTimer::singleShot(ms, this, &StatusBarController::updateTraySymbol);
     }
 
     if (!m_observing) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "Services/Menu/StatusMenuModel.h"
 #include "Services/Menu/TraySymbol.h"
 
@@ -25,7 +27,8 @@ class StatusBarController : public QObject {
     Q_OBJECT
 public:
     // How often the tray's background is looked at again (a panel's theme can change).
-    static constexpr int trayCheckMs = 3000;
+    // When the tray's background is read after the icon is shown, in ms.
+    static constexpr std::array<int, 2> traySymbolChecksMs{500, 2000};
 
     StatusBarController(NoteStore& store, NotificationCenter& center, OverlayPresenter& presenter,
                         WindowSystem& windowSystem, QObject* parent = nullptr);
@@ -57,7 +60,7 @@ private:
     NotificationCenter& m_center;
     OverlayPresenter& m_presenter;
     WindowSystem& m_windowSystem;
-    QTimer* m_trayCheck = nullptr;
+    bool m_traySymbolFollowed = false;
     QColor m_stroke;
     TraySymbol::Halo m_halo = TraySymbol::Halo::around;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
