@@ -16,7 +16,6 @@ class NotificationCenter;
 class OverlayPresenter;
 class QMenu;
 class QSystemTrayIcon;
-class QTimer;
 class WindowSystem;
 
 // Brimwell's tray icon and its menu. The menu is rebuilt whole whenever the note store announces

@@ -181,19 +181,13 @@ void TodoRow::applyTextStyle() {
     m_label->setFont(font);
 
     // A borderless field in the page's own colours: the desktop style would draw a white box.
-    const auto rgba = [](const QColor& color) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)")
-            .arg(color.red())
-            .arg(color.green())
-            .arg(color.blue())
-            .arg(QString::number(color.alphaF(), 'f', 3));
-    };
     m_editor->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; margin: 0px;"
                        " color: %1; selection-background-color: %2; selection-color: %3; }")
-            .arg(rgba(OverlayPalette::scaledAlpha(m_primaryText, openTextOpacity)),
-                 rgba(OverlayPalette::scaledAlpha(m_accent.isValid() ? m_accent : m_primaryText, 0.35)),
-                 rgba(m_primaryText)));
+            .arg(OverlayPalette::css(OverlayPalette::scaledAlpha(m_primaryText, openTextOpacity)),
+                 OverlayPalette::css(
+                     OverlayPalette::scaledAlpha(m_accent.isValid() ? m_accent : m_primaryText, 0.35)),
+                 OverlayPalette::css(m_primaryText)));
 }
 
 bool TodoRow::isTicked() const {
