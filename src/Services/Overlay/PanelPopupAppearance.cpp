@@ -1,5 +1,6 @@
 #include "Services/Overlay/PanelPopupAppearance.h"
 
+#include "Views/Style/MenuEdgeStyle.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/PanelPalette.h"
 
@@ -9,8 +10,10 @@
 #include <QWindow>
 
 PanelPopupAppearance::PanelPopupAppearance(QWidget& panel, QObject* parent)
-    : QObject(parent), m_panel(&panel), m_palette(PanelPalette::forAppearance(true)) {
+    : QObject(parent), m_panel(&panel), m_palette(PanelPalette::forAppearance(true)),
+      m_menuStyle(new MenuEdgeStyle(this)) {
     m_panel->setPalette(m_palette);
+    m_menuStyle->setEdge(OverlayPalette::popupOutline(m_dark));
     // Popups are made on demand by the widgets they belong to; their Show comes before they are
     // painted, and is the one moment every kind of them passes through.
     if (QCoreApplication::instance())
@@ -27,6 +30,7 @@ void PanelPopupAppearance::setDark(bool dark) {
         return;
     m_dark = dark;
     m_palette = PanelPalette::forAppearance(dark);
+    m_menuStyle->setEdge(OverlayPalette::popupOutline(dark));
     if (m_panel)
         m_panel->setPalette(m_palette);
 }
@@ -47,11 +51,11 @@ bool PanelPopupAppearance::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && opensFrom(widget, m_panel)) {
             widget->setPalette(m_palette);
-            // The desktop style draws a menu's edge a shade off its fill, which is lost on the
-            // dark panel: the panel's menus get a visible outline.
+            // The panel's menus get a visible outline. Not through a style sheet: one on a menu
+            // fills it with the style sheet's default colours instead of the palette's, and the
+            // panel's light text then stands on a light fill.
             if (qobject_cast<QMenu*>(widget))
-                widget->setStyleSheet(QStringLiteral("QMenu { border: 1px solid %1; }")
-                                          .arg(OverlayPalette::popupOutline(m_dark).name(QColor::HexArgb)));
+                widget->setStyle(m_menuStyle);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class MenuEdgeStyle;
+
 // Keeps the overlay panel's own appearance (dark or light, as ColorScheme answers) on what the
 // desktop style draws for it: the panel's plain controls, and the context menus, tooltips and
 // dialogs opened from inside it, which are windows of their own and would otherwise take the
@@ -28,4 +30,5 @@ private:
     QPointer<QWidget> m_panel;
     bool m_dark = true;
     QPalette m_palette;
+    MenuEdgeStyle* m_menuStyle;
 };

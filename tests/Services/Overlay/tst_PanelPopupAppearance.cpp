@@ -14,6 +14,13 @@ bool isDarkColour(const QColor& color) {
     return color.lightness() < 128;
 }
 
+// Rows for the panel's two appearances.
+void appearanceRows() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark panel") << true;
+    QTest::newRow("light panel") << false;
+}
+
 QWidget* shownToolTip() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->windowType() == Qt::ToolTip && widget->isVisible())
@@ -47,9 +54,7 @@ private Q_SLOTS:
     // The panel's context menus, tooltips and dialogs take its appearance, in either direction
     // from the desktop's; a menu opened from elsewhere keeps the desktop's colours.
     void popupsFromThePanelFollowItsAppearance_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("dark panel") << true;
-        QTest::newRow("light panel") << false;
+        appearanceRows();
     }
     void popupsFromThePanelFollowItsAppearance() {
         QFETCH(bool, dark);
@@ -86,9 +91,7 @@ private Q_SLOTS:
 
     // A menu over the panel has an edge that stands out from its fill.
     void menusFromThePanelHaveAVisibleEdge_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("dark panel") << true;
-        QTest::newRow("light panel") << false;
+        appearanceRows();
     }
     void menusFromThePanelHaveAVisibleEdge() {
         QFETCH(bool, dark);
@@ -102,6 +105,42 @@ private Q_SLOTS:
         const QColor fill = image.pixelColor(3, 3);
         QVERIFY2(std::abs(edge.lightness() - fill.lightness()) >= 40,
                  qPrintable(QStringLiteral("edge %1, fill %2").arg(edge.name(), fill.name())));
+    }
+
+    // A menu over the panel is filled in the panel's appearance, and its items, enabled or not,
+    // stand out from that fill.
+    void menusFromThePanelDrawLegibleItems_data() {
+        appearanceRows();
+    }
+    void menusFromThePanelDrawLegibleItems() {
+        QFETCH(bool, dark);
+        m_appearance->setDark(dark);
+        std::unique_ptr<QMenu> menu(new QMenu(m_field));
+        QAction* enabled = menu->addAction(QStringLiteral("Paste"));
+        QAction* disabled = menu->addAction(QStringLiteral("Undo"));
+        disabled->setEnabled(false);
+        menu->popup(m_field->mapToGlobal(QPoint(4, 4)));
+        QVERIFY(menu->isVisible());
+        const QImage image = menu->grab().toImage();
+        const QColor fill = image.pixelColor(3, 3);
+        const QRect enabledRow = menu->actionGeometry(enabled);
+        const QRect disabledRow = menu->actionGeometry(disabled);
+        menu->hide();
+
+        QCOMPARE(isDarkColour(fill), dark);
+        // The strongest difference from the fill over an item's row: its letters.
+        const auto contrast = [&](const QRect& row) {
+            int most = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = row.left(); x <= row.right(); ++x)
+                    most = std::max(most, std::abs(image.pixelColor(x, y).lightness() - fill.lightness()));
+            }
+            return most;
+        };
+        QVERIFY2(contrast(enabledRow) >= 120,
+                 qPrintable(QStringLiteral("enabled item on %1: %2").arg(fill.name()).arg(contrast(enabledRow))));
+        QVERIFY2(contrast(disabledRow) >= 40,
+                 qPrintable(QStringLiteral("disabled item on %1: %2").arg(fill.name()).arg(contrast(disabledRow))));
     }
 
 private:
