@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A 50 MB text pasted from another program neither freezes Brimwell nor makes it deaf to SIGTERM:
 # the paste is refused with a notice (it is far over what a note takes in one paste), the words
-# typed before it are kept, and SIGTERM right after ends the process within a few seconds.
+# typed before it are kept, a second launch meanwhile reaches the running instance, and SIGTERM
+# right after ends the process within a few seconds.
 source "$(dirname "$0")/lib.sh"
 e2e_require_tools xclip xdotool
 
@@ -23,6 +24,9 @@ e2e_wait_until 10 sh -c "timeout 2 xclip -o -selection clipboard -t TARGETS 2>/d
 xdotool type --delay 15 "typed before the paste"
 xdotool key ctrl+v
 xdotool type --delay 15 " and after"
+# Meanwhile the clipboard history may be reading the same 50 MB: the instance still answers a
+# second launch within its 2 s.
+e2e_run_brimwell || e2e_fail "the running instance did not answer a second launch during the paste"
 # The interface answers while the paste is on its way: the words typed after it reach the draft.
 e2e_wait_until 10 grep -qF 'typed before the paste and after' "$(e2e_draft_file)" ||
   e2e_fail "the words typed after the paste did not reach the draft: $(head -c 400 "$(e2e_draft_file)")"

@@ -176,14 +176,13 @@ void OverlayController::displayPinnedToast() {
     m_toasts.show(ToastModel::Toast::pinned, ToastModel::pinnedDurationMs);
 }
 
-OverlayKeyState OverlayController::keyState(std::function<bool()> clipboardHoldsPicture) const {
+OverlayKeyState OverlayController::keyState() const {
     OverlayKeyState state;
     state.mode = m_mode;
     state.explorerShown = m_showExplorer;
     const NoteListKeyTarget* list = activeList();
     state.listHasSelection = list && list->hasSelection();
-    if (m_picturePaste)
-        state.clipboardHoldsPicture = std::move(clipboardHoldsPicture);
+    state.overlayPastes = bool(m_paste);
     return state;
 }
 
@@ -192,10 +191,10 @@ bool OverlayController::perform(OverlayKeyAction action) {
     switch (action) {
     case OverlayKeyAction::none:
         return false;
-    case OverlayKeyAction::picturePaste:
-        if (!m_picturePaste)
+    case OverlayKeyAction::paste:
+        if (!m_paste)
             return false;
-        m_picturePaste();
+        m_paste();
         return true;
     case OverlayKeyAction::save:
         save();

@@ -75,8 +75,9 @@ public:
     void setRecentNotes(NoteListKeyTarget* list) { m_recentNotes = list; }
     void setExplorer(NoteListKeyTarget* list) { m_explorer = list; }
     NoteListKeyTarget* activeList() const;
-    // Who takes a picture pasted with Ctrl+V; without one the paste goes to the editor as usual.
-    void setPicturePasteHandler(std::function<void()> handler) { m_picturePaste = std::move(handler); }
+    // Who takes Ctrl+V on the notes page, a picture or text; without one the key goes to the
+    // widget with the keyboard as usual.
+    void setPasteHandler(std::function<void()> handler) { m_paste = std::move(handler); }
 
     // The content came on screen.
     void appear();
@@ -99,7 +100,7 @@ public:
     void displayPinnedToast();
 
     // What keys and the application's notifications do.
-    OverlayKeyState keyState(std::function<bool()> clipboardHoldsPicture = {}) const;
+    OverlayKeyState keyState() const;
     // Carries out a routed key; false for the actions the caller performs itself (none, undo, redo).
     bool perform(OverlayKeyAction action);
 
@@ -146,7 +147,7 @@ private:
 
     NoteListKeyTarget* m_recentNotes = nullptr;
     NoteListKeyTarget* m_explorer = nullptr;
-    std::function<void()> m_picturePaste;
+    std::function<void()> m_paste;
     VoiceManager* m_voice = nullptr;
     VoiceHandOff* m_voiceHandOff = nullptr;
 };

@@ -1,11 +1,9 @@
 #include "Features/Overlay/OverlayKeyFilter.h"
 
 #include "Features/Overlay/OverlayController.h"
-#include "Features/Overlay/PasteClassifier.h"
 #include "Views/Controls/FocusRegions.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 
@@ -44,13 +42,9 @@ bool OverlayKeyFilter::handleKey(QKeyEvent* event, bool perform) {
     if (qobject_cast<QKeySequenceEdit*>(focus))
         return false;
 
-    OverlayKeyState state = m_controller.keyState([] {
-        return PasteClassifier::holdsPicture(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
-    });
+    // Nothing here asks the clipboard: its owner may take seconds to answer, or never.
+    OverlayKeyState state = m_controller.keyState();
     state.capsLock = capsLockOn(event);
-    // Asking the clipboard can be slow; the claim during the override stage need not know.
-    if (!perform)
-        state.clipboardHoldsPicture = {};
     const OverlayKeyAction action = OverlayKeyRouter::route(state, event->key(), event->modifiers());
     if (action == OverlayKeyAction::none)
         return false;

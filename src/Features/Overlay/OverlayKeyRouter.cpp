@@ -86,8 +86,8 @@ OverlayKeyAction route(const OverlayKeyState& state, int key, Qt::KeyboardModifi
     const bool punctuationChord = (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
 
     if (state.mode == OverlayMode::notes && key == Qt::Key_V && modifiers == Qt::ControlModifier &&
-        !state.capsLock && state.clipboardHoldsPicture && state.clipboardHoldsPicture())
-        return OverlayKeyAction::picturePaste;
+        !state.capsLock && state.overlayPastes)
+        return OverlayKeyAction::paste;
 
     if (const OverlayKeyAction action = routePageKey(state, key, modifiers, punctuationChord);
         action != OverlayKeyAction::none)

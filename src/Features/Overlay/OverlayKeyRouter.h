@@ -4,12 +4,10 @@
 
 #include <Qt>
 
-#include <functional>
-
 // Everything a key of the overlay can do. none: the key goes on to the focused widget.
 enum class OverlayKeyAction {
     none,
-    picturePaste,       // Ctrl+V of a picture: hand the clipboard to text recognition
+    paste,              // Ctrl+V on the notes page: the overlay reads the clipboard and decides
     save,               // Ctrl+Return
     selectNextNote,     // Ctrl+Down, in the recent list or the explorer
     selectPreviousNote, // Ctrl+Up
@@ -37,11 +35,12 @@ struct OverlayKeyState {
     // A note of the list the keys act on (explorer or recent notes) is selected.
     bool listHasSelection = false;
     bool capsLock = false;
-    // Asked only for Ctrl+V on the notes page.
-    std::function<bool()> clipboardHoldsPicture;
+    // Ctrl+V on the notes page is the overlay's own: what the clipboard holds, a picture for text
+    // recognition or text, is known only once it was read off the interface thread.
+    bool overlayPastes = false;
 };
 
-// The overlay's one key table, in the order the keys are offered: the picture paste first, then
+// The overlay's one key table, in the order the keys are offered: the paste first, then
 // the keys of the page shown (the notes page's own keys and each page's close key), then the
 // application's menu commands the overlay performs itself, and last Escape. Every other key (Undo
 // and Redo among them) goes on to the application's commands.

@@ -9,6 +9,7 @@
 #include "Features/Overlay/Notes/NoteBrowsing.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayKeyFilter.h"
+#include "Features/Overlay/PasteClassifier.h"
 #include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
@@ -16,6 +17,7 @@
 #include "Features/Overlay/Voice/VoiceModeView.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
+#include "Platform/Pasteboard.h"
 #include "Platform/SettingsKeys.h"
 #include "Platform/StorageNotices.h"
 #include "Services/Audio/Sound.h"
@@ -23,6 +25,7 @@
 #include "Services/Text/PictureDropTarget.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Controls/DraggableHeader.h"
+#include "Views/Editor/EditorTextView.h"
 #include "Views/Editor/RichTextEditor.h"
 #include "Views/Glass/GlassBackgroundView.h"
 #include "Views/Glass/GlassOpacity.h"
@@ -31,6 +34,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QPropertyAnimation>
@@ -121,9 +125,10 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
     buildNotesSurface(dark);
+    if (m_context.pasteboard)
+        m_controller->setPasteHandler([this] { pasteClipboard(); });
     if (OCRHandler* recognition = m_context.textRecognition) {
         new PictureDropTarget(*m_notesSurface->editorHost(), *recognition);
-        m_controller->setPicturePasteHandler([recognition] { recognition->processPasteboard(); });
         // A picture that gave nothing would otherwise leave the user with nothing at all.
         connect(recognition, &OCRHandler::recognitionFailed, m_controller,
                 [controller = m_controller](const QString& notice) {
@@ -191,6 +196,31 @@ void OverlayView::buildNotesSurface(bool dark) {
         old->hide();
         old->deleteLater();
     }
+}
+
+void OverlayView::pasteClipboard() {
+    // A second Ctrl+V while the first read is on its way pastes nothing more.
+    if (m_pasteInFlight)
+        return;
+    m_pasteInFlight = true;
+    using Content = Pasteboard::Content;
+    OCRHandler* recognition = m_context.textRecognition;
+    const Pasteboard::Contents contents =
+        recognition ? Content::Image | Content::Urls | Content::Text : Pasteboard::Contents(Content::Text);
+    m_context.pasteboard->read(
+        contents, this, [this, recognition, target = QPointer<QWidget>(QApplication::focusWidget())](
+                            const PasteboardSnapshot& snapshot) {
+            m_pasteInFlight = false;
+            if (recognition && PasteClassifier::holdsPicture(snapshot)) {
+                recognition->processPasteboardContents(snapshot);
+                return;
+            }
+            if (auto* editor = qobject_cast<EditorTextView*>(target.data()))
+                editor->pasteFrom(snapshot);
+            else if (auto* field = qobject_cast<QLineEdit*>(target.data());
+                     field && !field->isReadOnly() && snapshot.text)
+                field->insert(*snapshot.text);
+        });
 }
 
 QWidget* OverlayView::currentPage() const {

@@ -48,6 +48,9 @@ private:
     // and the content as its parent.
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
+    // Ctrl+V on the notes page: the clipboard is read off the interface thread, then a picture goes
+    // to text recognition and text to the widget that had the keyboard when the key came.
+    void pasteClipboard();
 
     OverlayContext m_context;
     OverlayController* m_controller = nullptr;
@@ -64,4 +67,5 @@ private:
     StorageNoticeView* m_storageNotice = nullptr;
     QPointer<QPropertyAnimation> m_fade;
     bool m_appeared = false;
+    bool m_pasteInFlight = false;
 };

@@ -1,5 +1,7 @@
 #include "Features/Overlay/PasteClassifier.h"
 
+#include "Platform/Pasteboard.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
@@ -16,29 +18,24 @@ bool isPictureFileName(const QString& fileName) {
     return extensions.contains(QFileInfo(fileName).suffix().toLower());
 }
 
-bool holdsPicture(const QMimeData* mimeData) {
-    if (!mimeData)
+bool holdsPicture(const PasteboardSnapshot& contents) {
+    if (!contents.answered || contents.formats.isEmpty())
         return false;
-    const QStringList formats = mimeData->formats();
-    if (formats.isEmpty())
-        return false;
-
-    if (mimeData->hasImage() && !qvariant_cast<QImage>(mimeData->imageData()).isNull())
+    if (!contents.image.isNull())
         return true;
 
-    for (const QString& format : formats) {
+    for (const QString& format : contents.formats) {
         if (format.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
             return true;
     }
 
-    if (mimeData->hasUrls()) {
-        for (const QUrl& url : mimeData->urls()) {
-            if (isPictureFileName(url.path()))
-                return true;
-        }
+    for (const QUrl& url : contents.urls) {
+        if (isPictureFileName(url.path()))
+            return true;
     }
 
-    if (!mimeData->hasText())
+    // A text too long to be read comes with its size only.
+    if (!contents.text && contents.textSize <= 0)
         return false;
     static const QStringList imageLike = {
         QStringLiteral("image"),
@@ -46,7 +43,7 @@ bool holdsPicture(const QMimeData* mimeData) {
         QStringLiteral("png"),
         QStringLiteral("jpeg"),
     };
-    for (const QString& format : formats) {
+    for (const QString& format : contents.formats) {
         const QString lowered = format.toLower();
         for (const QString& word : imageLike) {
             if (lowered.contains(word))
@@ -54,6 +51,11 @@ bool holdsPicture(const QMimeData* mimeData) {
         }
     }
     return false;
+}
+
+bool holdsPicture(const QMimeData* mimeData) {
+    using Content = Pasteboard::Content;
+    return holdsPicture(Pasteboard::snapshotOf(mimeData, 0, Content::Image | Content::Urls | Content::Text));
 }
 
 } // namespace PasteClassifier

@@ -113,7 +113,10 @@ void EditorTextView::insertFromMimeData(const QMimeData* source) {
             return;
         m_pasteInFlight = true;
         m_pasteboard->read(Pasteboard::Content::Text, this,
-                           [this](const PasteboardSnapshot& snapshot) { pasteFrom(snapshot); });
+                           [this](const PasteboardSnapshot& snapshot) {
+                               m_pasteInFlight = false;
+                               pasteFrom(snapshot);
+                           });
         return;
     }
     if (!canInsertFromMimeData(source))
@@ -122,7 +125,8 @@ void EditorTextView::insertFromMimeData(const QMimeData* source) {
 }
 
 void EditorTextView::pasteFrom(const PasteboardSnapshot& snapshot) {
-    m_pasteInFlight = false;
+    if (isReadOnly())
+        return;
     if (!snapshot.answered) {
         // A text of many megabytes may take longer to come than the owner is given: its size
         // was announced first.

@@ -12,8 +12,9 @@ class QMenu;
 // The text view inside the rich-text editor. Everything that comes in through the clipboard or a
 // drop is taken as plain text (never HTML), pictures and local files dropped on it are left to the
 // view around it, and a copy carries picture links rather than the pictures themselves. A paste
-// that reaches it is a text paste: a picture paste is taken by the overlay before the key gets
-// here, so clipboard contents that offer a picture beside their text paste their text.
+// that reaches it is a text paste: on the notes page the overlay takes Ctrl+V, reads the clipboard
+// once and hands what it read here (pasteFrom) when it holds no picture; contents offering a
+// picture beside their text that reach it otherwise (the context menu's Paste) paste their text.
 //
 // A paste never holds up the interface: another program's clipboard text is fetched on the
 // pasteboard's own thread and inserted when it arrives, and a text longer than largestPaste, which
@@ -31,6 +32,8 @@ public:
     void setPasteboard(Pasteboard* pasteboard) { m_pasteboard = pasteboard; }
     // Whether a paste is waiting for the clipboard's text.
     bool isPasteInFlight() const { return m_pasteInFlight; }
+    // Inserts the text of a clipboard read at the caret, or says why nothing was pasted.
+    void pasteFrom(const PasteboardSnapshot& snapshot);
     // What the context menu's Paste does while the clipboard holds a picture and no text.
     void setPicturePaste(std::function<void()> paste) { m_picturePaste = std::move(paste); }
     // The context menu as it would open at this point of the view (the caller owns it).
@@ -53,7 +56,6 @@ protected:
 
 private:
     bool deleteAcrossSoftBreak(QKeyEvent* event);
-    void pasteFrom(const PasteboardSnapshot& snapshot);
     // Inserts text at the caret as one undo step, or refuses it when it is too large.
     void insertPlainText(const QString& text);
     // Tells the user that a text of this many bytes was not pasted.

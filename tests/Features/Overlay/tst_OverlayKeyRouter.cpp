@@ -13,8 +13,8 @@ private Q_SLOTS:
     void keyTable();
     void escapeOnEveryPage_data();
     void escapeOnEveryPage();
-    void picturePaste_data();
-    void picturePaste();
+    void paste_data();
+    void paste();
 };
 
 namespace {
@@ -127,45 +127,34 @@ void OverlayKeyRouterTest::escapeOnEveryPage() {
     QCOMPARE(OverlayKeyRouter::route(state, Qt::Key_Escape, Qt::NoModifier), expected);
 }
 
-void OverlayKeyRouterTest::picturePaste_data() {
+void OverlayKeyRouterTest::paste_data() {
     QTest::addColumn<OverlayMode>("mode");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("capsLock");
-    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("overlayPastes");
     QTest::addColumn<bool>("expectPaste");
-    QTest::addColumn<bool>("expectAsked");
-    QTest::newRow("Ctrl+V with a picture")
-        << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << false << true << true << true;
-    QTest::newRow("Ctrl+V with text")
-        << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << false << false << false << true;
-    QTest::newRow("Caps Lock on") << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << true << true
-                                  << false << false;
-    QTest::newRow("Ctrl+Shift+V") << OverlayMode::notes << (ctrl | shift) << false << true << false << false;
+    QTest::newRow("Ctrl+V") << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << false << true << true;
+    QTest::newRow("Ctrl+V, no one to paste")
+        << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << false << false << false;
+    QTest::newRow("Caps Lock on") << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << true << true << false;
+    QTest::newRow("Ctrl+Shift+V") << OverlayMode::notes << (ctrl | shift) << false << true << false;
     QTest::newRow("off the notes page")
-        << OverlayMode::todo << Qt::KeyboardModifiers(ctrl) << false << true << false << false;
+        << OverlayMode::todo << Qt::KeyboardModifiers(ctrl) << false << true << false;
 }
 
-void OverlayKeyRouterTest::picturePaste() {
+void OverlayKeyRouterTest::paste() {
     QFETCH(OverlayMode, mode);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, capsLock);
-    QFETCH(bool, picture);
+    QFETCH(bool, overlayPastes);
     QFETCH(bool, expectPaste);
-    QFETCH(bool, expectAsked);
 
-    bool asked = false;
     OverlayKeyState state;
     state.mode = mode;
     state.capsLock = capsLock;
-    state.clipboardHoldsPicture = [&] {
-        asked = true;
-        return picture;
-    };
+    state.overlayPastes = overlayPastes;
     const OverlayKeyAction action = OverlayKeyRouter::route(state, Qt::Key_V, modifiers);
-    QCOMPARE(action == OverlayKeyAction::picturePaste, expectPaste);
-    QCOMPARE(asked, expectAsked);
-    if (!expectPaste)
-        QCOMPARE(action, OverlayKeyAction::none);
+    QCOMPARE(action, expectPaste ? OverlayKeyAction::paste : OverlayKeyAction::none);
 }
 
 QTEST_GUILESS_MAIN(OverlayKeyRouterTest)

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void cleanup();
 
     void typingFillsTheDraftAndCommits();
+    void ctrlVReadsTheClipboardOffTheInterfaceThread_data();
+    void ctrlVReadsTheClipboardOffTheInterfaceThread();
     void placeholderShowsOnceWhileTheDraftIsEmpty();
     void ctrlReturnSavesAndShowsSavedToast();
     void returnIsANewLineWithoutSelection();
@@ -488,6 +490,75 @@ void OverlayViewTest::toastsFadeInAndOutOverTheirTimeOnScreen() {
     QCOMPARE(snapshots().constFirst()->geometry(), deleted->geometry());
     QTRY_VERIFY(!layer->transition()->isRunning());
     QTRY_VERIFY(snapshots().isEmpty());
+}
+
+// Ctrl+V on the notes page answers at once: the clipboard is read on the pasteboard's thread, never
+// through the toolkit on the interface thread (another program may take seconds to hand its copy
+// over, or never answer), and what the read brings back decides: a picture goes to text
+// recognition, text into the note.
+void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread_data() {
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QString>("draft");
+    QTest::addColumn<bool>("recognised");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another program's text") << "text" << "draft text pasted" << false << false;
+    QTest::newRow("another program's picture") << "picture" << "draft text" << true << false;
+    QTest::newRow("an owner that never answers") << "unanswered" << "draft text" << false << true;
+}
+
+void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
+    QFETCH(QString, copied);
+    QFETCH(QString, draft);
+    QFETCH(bool, recognised);
+    QFETCH(bool, refused);
+
+    FakePasteboard pasteboard;
+    FakeFocusedTextField field;
+    FakeNotifier notifier;
+    OCRHandler recognition({*m_store, pasteboard, field, notifier, m_env->clock(), [] { return true; },
+                            [] { return std::make_unique<BlindRecognizer>(); }});
+    OverlayContext withPasteboard = context();
+    withPasteboard.pasteboard = &pasteboard;
+    withPasteboard.textRecognition = &recognition;
+    m_store->setCurrentDraft(QStringLiteral("draft text"));
+    m_view = std::make_unique<OverlayView>(OverlayStart{}, withPasteboard);
+    m_view->resize(520, 640);
+    m_view->show();
+    m_view->activateWindow();
+    QTextEdit* note = editor();
+    note->setFocus();
+    note->moveCursor(QTextCursor::End);
+    QTRY_COMPARE(QApplication::focusWidget(), note);
+    QSignalSpy refusals(note, SIGNAL(pasteRefused(qint64)));
+    QWidget* notice = m_view->toastLayer()->toastWidget(ToastModel::Toast::recognitionNotice);
+
+    if (copied == QLatin1String("picture")) {
+        QImage picture(200, 80, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        pasteboard.copyImage(picture);
+        QTest::ignoreMessage(QtCriticalMsg, "OCR failed with error: No text detected in image.");
+    } else {
+        pasteboard.copyText(QStringLiteral(" pasted"));
+        pasteboard.answering = copied != QLatin1String("unanswered");
+    }
+    pasteboard.holdReads = true;
+    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+    // The key is done with while the owner still has the copy.
+    QCOMPARE(pasteboard.pendingReadCount(), 1);
+    QCOMPARE(m_store->currentDraft(), QStringLiteral("draft text"));
+    // A second Ctrl+V meanwhile asks for nothing more.
+    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(pasteboard.pendingReadCount(), 1);
+
+    QCOMPARE(pasteboard.deliverReads(), 1);
+    QCoreApplication::processEvents();
+    if (recognised)
+        QTRY_VERIFY(notice->isVisible());
+    else
+        QVERIFY(!notice->isVisible());
+    QCOMPARE(m_store->currentDraft(), draft);
+    QCOMPARE(refusals.size(), refused ? 1 : 0);
+    m_view.reset();
 }
 
 QTEST_MAIN(OverlayViewTest)

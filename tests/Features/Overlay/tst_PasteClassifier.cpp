@@ -1,4 +1,5 @@
 #include "Features/Overlay/PasteClassifier.h"
+#include "Platform/Pasteboard.h"
 
 #include <QImage>
 #include <QMimeData>
@@ -7,6 +8,7 @@
 
 using MimeEntries = QList<std::pair<QString, QByteArray>>;
 Q_DECLARE_METATYPE(MimeEntries)
+Q_DECLARE_METATYPE(PasteboardSnapshot)
 
 class PasteClassifierTest : public QObject {
     Q_OBJECT
@@ -16,6 +18,8 @@ private Q_SLOTS:
     void classifies();
     void imageObjectIsAPicture();
     void nothingIsNoPicture();
+    void readsOfAnotherProgram_data();
+    void readsOfAnotherProgram();
 };
 
 void PasteClassifierTest::classifies_data() {
@@ -66,6 +70,46 @@ void PasteClassifierTest::nothingIsNoPicture() {
     QMimeData empty;
     QVERIFY(!PasteClassifier::holdsPicture(&empty));
     QVERIFY(!PasteClassifier::holdsPicture(nullptr));
+}
+
+// What the pasteboard's reader brings back from another program's copy: the formats it offered, and
+// the text, picture and locations it handed over.
+void PasteClassifierTest::readsOfAnotherProgram_data() {
+    QTest::addColumn<PasteboardSnapshot>("contents");
+    QTest::addColumn<bool>("picture");
+
+    const auto read = [](QStringList formats) {
+        PasteboardSnapshot contents;
+        contents.answered = true;
+        contents.formats = std::move(formats);
+        return contents;
+    };
+    PasteboardSnapshot text = read({QStringLiteral("text/plain")});
+    text.text = QStringLiteral("hello");
+    QTest::newRow("text") << text << false;
+    PasteboardSnapshot huge = read({QStringLiteral("text/plain;charset=utf-8")});
+    huge.textSize = 50'000'000; // read to its end, not kept
+    QTest::newRow("a text too large to keep") << huge << false;
+    PasteboardSnapshot hugeBesideTiff = huge;
+    hugeBesideTiff.formats.append(QStringLiteral("application/x-kde-tiffinfo"));
+    QTest::newRow("a text too large to keep, beside an image-like type") << hugeBesideTiff << true;
+    QTest::newRow("PNG offered") << read({QStringLiteral("image/png")}) << true;
+    PasteboardSnapshot decoded = read({QStringLiteral("application/x-picture")});
+    decoded.image = QImage(4, 4, QImage::Format_RGB32);
+    QTest::newRow("a picture handed over") << decoded << true;
+    PasteboardSnapshot file = read({QStringLiteral("text/uri-list")});
+    file.urls = {QUrl(QStringLiteral("file:///home/u/Shot.PNG"))};
+    QTest::newRow("a picture file") << file << true;
+    PasteboardSnapshot unanswered;
+    unanswered.textSize = 50'000'000;
+    QTest::newRow("the owner did not answer") << unanswered << false;
+    QTest::newRow("nothing offered") << read({}) << false;
+}
+
+void PasteClassifierTest::readsOfAnotherProgram() {
+    QFETCH(PasteboardSnapshot, contents);
+    QFETCH(bool, picture);
+    QCOMPARE(PasteClassifier::holdsPicture(contents), picture);
 }
 
 QTEST_MAIN(PasteClassifierTest)
