@@ -32,26 +32,19 @@ WelcomeWindow::WelcomeWindow(Defaults& defaults, std::function<void()> onOkay, Q
     auto* glass = new QFrame(this);
     glass->setObjectName(QStringLiteral("welcomeGlass"));
     glass->setFixedSize(contentSize);
-    // The button takes the accent at the opacities each state asks for.
-    const QColor accent = OverlayPalette::mint(false);
-    const auto accentAt = [&accent](int alpha) {
-        return QStringLiteral("rgba(%1, %2, %3, %4)")
-            .arg(accent.red())
-            .arg(accent.green())
-            .arg(accent.blue())
-            .arg(alpha);
-    };
+    using OverlayPalette::css;
     glass->setStyleSheet(
-        QStringLiteral(
-            "#welcomeGlass { background: rgba(34, 36, 40, 225); border: 1px solid rgba(255, 255, 255, 30);"
-            " border-radius: 18px; }"
-            "QLabel { color: #F2F2F2; background: transparent; }"
-            "QLabel#welcomeText, QCheckBox { color: rgba(235, 235, 245, 160); }"
-            "QPushButton#okayButton { color: #F2F2F2; background: %1; border: none;"
-            " border-radius: 10px; padding: 8px 22px; }"
-            "QPushButton#okayButton:hover { background: %2; }"
-            "QPushButton#okayButton:focus { outline: none; border: 1px solid %3; }")
-            .arg(accentAt(56), accentAt(84), accentAt(140)));
+        QStringLiteral("#welcomeGlass { background: %1; border: 1px solid %2; border-radius: 18px; }"
+                       "QLabel { color: %3; background: transparent; }"
+                       "QLabel#welcomeText, QCheckBox { color: %4; }"
+                       "QPushButton#okayButton { color: %3; background: %5; border: none;"
+                       " border-radius: 10px; padding: 8px 22px; }"
+                       "QPushButton#okayButton:hover { background: %6; }"
+                       "QPushButton#okayButton:focus { outline: none; border: 1px solid %7; }")
+            .arg(css(OverlayPalette::welcomeGlass()), css(OverlayPalette::welcomeGlassRim()),
+                 css(OverlayPalette::welcomeText()), css(OverlayPalette::welcomeSecondaryText()),
+                 css(OverlayPalette::welcomeButton()), css(OverlayPalette::welcomeButtonHover()),
+                 css(OverlayPalette::welcomeButtonFocus())));
     layout()->setAlignment(Qt::AlignCenter);
     layout()->addWidget(glass);
     layout()->setAlignment(glass, Qt::AlignCenter);

@@ -30,6 +30,7 @@
 #include "Views/Glass/GlassBackgroundView.h"
 #include "Views/Glass/GlassOpacity.h"
 #include "Views/Style/ColorScheme.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -164,9 +165,9 @@ void OverlayView::buildNotesSurface(bool dark) {
     // The colour scheme of this showing (again after the settings page changed it).
     m_notesDark = dark;
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
-    palette.setColor(QPalette::Text, dark ? Qt::white : Qt::black);
-    palette.setColor(QPalette::ButtonText, dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::WindowText, OverlayPalette::primaryText(dark));
+    palette.setColor(QPalette::Text, OverlayPalette::primaryText(dark));
+    palette.setColor(QPalette::ButtonText, OverlayPalette::primaryText(dark));
     setPalette(palette);
 
     // The new surface registers its note lists with the controller before the old one goes.

@@ -49,9 +49,7 @@ QColor strokeFor(const std::optional<QColor>& trayBackground, const QPalette& de
 }
 
 QColor haloFor(const QColor& stroke) {
-    QColor halo = stroke.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black);
-    halo.setAlphaF(0.55f);
-    return halo;
+    return OverlayPalette::trayHalo(stroke.lightness() < 128);
 }
 
 QIcon icon(const QColor& stroke, Halo around) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Style/OverlayPalette.h"
+
 #include <QColor>
 #include <QToolButton>
 
@@ -31,5 +33,5 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QColor m_tint = QColor(128, 128, 128);
+    QColor m_tint = OverlayPalette::flatButtonTint();
 };

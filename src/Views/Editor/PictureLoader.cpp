@@ -1,5 +1,7 @@
 #include "Views/Editor/PictureLoader.h"
 
+#include "Views/Style/OverlayPalette.h"
+
 #include <QColor>
 #include <QFileInfo>
 #include <QImageReader>
@@ -108,15 +110,15 @@ PictureLoader::Picture PictureLoader::placeholder() {
         QPainter painter(&drawn);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area(QPointF(0, 0), QSizeF(placeholderSize));
-        painter.fillRect(area, QColor(142, 142, 147, qRound(0.3 * 255)));
+        painter.fillRect(area, OverlayPalette::faintGrey());
         // A small photo glyph, 40 x 40 at the centre, at half opacity.
         painter.setOpacity(0.5);
         const QRectF glyph(area.center() - QPointF(20, 20), QSizeF(40, 40));
         const QRectF frame = glyph.adjusted(2, 6, -2, -6);
-        painter.setPen(QPen(QColor(60, 60, 67), 2.5));
+        painter.setPen(QPen(OverlayPalette::labelGrey(), 2.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(frame, 4, 4);
-        painter.setBrush(QColor(60, 60, 67));
+        painter.setBrush(OverlayPalette::labelGrey());
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QPointF(frame.left() + 9, frame.top() + 8), 3, 3);
         QPainterPath hills;

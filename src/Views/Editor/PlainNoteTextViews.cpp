@@ -83,7 +83,7 @@ NonVibrantTextView::NonVibrantTextView(const ColorScheme& scheme, qreal caretAlp
 NonVibrantTextView::~NonVibrantTextView() = default;
 
 QColor NonVibrantTextView::labelColor() const {
-    return m_dark ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217);
+    return OverlayPalette::softText(m_dark);
 }
 
 void NonVibrantTextView::showText(const QString& text) {

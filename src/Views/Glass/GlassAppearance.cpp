@@ -1,5 +1,7 @@
 #include "Views/Glass/GlassAppearance.h"
 
+#include "Views/Style/OverlayPalette.h"
+
 #include <algorithm>
 
 GlassAppearance GlassAppearance::resolve(bool darkness, double opacity, bool reduceTransparency,
@@ -22,18 +24,18 @@ GlassAppearance GlassAppearance::resolve(bool darkness, double opacity, bool red
 
 QColor GlassAppearance::materialColorFor(bool darkness, Material material, bool blurredBehind) {
     if (material == Material::titlebar)
-        return QColor(236, 236, 236);
-    QColor color = darkness ? QColor(22, 22, 26) : QColor(246, 246, 248);
-    color.setAlphaF(float(blurredBehind ? blurredMaterialOpacity : plainMaterialOpacity));
-    return color;
+        return OverlayPalette::titlebarMaterial();
+    return OverlayPalette::withAlpha(OverlayPalette::glassMaterial(darkness),
+                                     blurredBehind ? blurredMaterialOpacity : plainMaterialOpacity);
 }
 
 QColor GlassAppearance::tintColor(bool darkness, double opacity, bool reduceTransparency) {
+    const QColor tint = OverlayPalette::glassTint(darkness);
     if (darkness)
-        return QColor::fromRgbF(0, 0, 0, float(std::clamp(opacity * 0.95 + 0.05, 0.0, 1.0)));
+        return OverlayPalette::withAlpha(tint, opacity * 0.95 + 0.05);
     if (reduceTransparency && opacity <= 0.85)
-        return QColor::fromRgbF(1, 1, 1, 0.85f);
-    return QColor::fromRgbF(1, 1, 1, float(std::clamp(opacity, 0.0, 1.0)));
+        return OverlayPalette::withAlpha(tint, 0.85);
+    return OverlayPalette::withAlpha(tint, opacity);
 }
 
 double GlassAppearance::overlayLayerOpacity(bool darkness, double opacity) {
@@ -42,5 +44,5 @@ double GlassAppearance::overlayLayerOpacity(bool darkness, double opacity) {
 }
 
 QColor GlassAppearance::overlayLayerColor(bool darkness) {
-    return darkness ? QColor::fromRgbF(1, 1, 1, 0.10f) : QColor::fromRgbF(0, 0, 0, 0.08f);
+    return OverlayPalette::glassOverlayLayer(darkness);
 }

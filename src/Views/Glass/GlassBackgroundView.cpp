@@ -1,6 +1,7 @@
 #include "Views/Glass/GlassBackgroundView.h"
 
 #include "Views/Glass/OverlayAppearance.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -103,7 +104,7 @@ void GlassBackgroundView::paintEvent(QPaintEvent*) {
     painter.fillPath(glass, m_appearance.tint);
 
     // A faint rim so the glass reads as an edge on any background.
-    painter.setPen(QPen(m_appearance.dark ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 22), 1.0));
+    painter.setPen(QPen(OverlayPalette::glassRim(m_appearance.dark), 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(glass);
 }

@@ -1,5 +1,7 @@
 #include "Views/Style/ThinScrollBar.h"
 
+#include "Views/Style/OverlayPalette.h"
+
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
@@ -12,10 +14,11 @@ void ThinScrollBar::apply(QAbstractScrollArea* area) {
 QString ThinScrollBar::styleSheet() {
     return QStringLiteral(
                "QScrollBar:vertical { background: transparent; width: %1px; margin: 2px 2px 2px 0; }"
-               "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 150);"
-               " border-radius: 3px; min-height: 24px; }"
-               "QScrollBar::handle:vertical:hover { background: rgba(128, 128, 128, 210); }"
+               "QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px; }"
+               "QScrollBar::handle:vertical:hover { background: %3; }"
                "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
                "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(width);
+        .arg(width)
+        .arg(OverlayPalette::css(OverlayPalette::scrollHandle(false)),
+             OverlayPalette::css(OverlayPalette::scrollHandle(true)));
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/StorageNotices.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -17,7 +18,7 @@ StorageNoticeView::StorageNoticeView(StorageNotices& notices, Clock& clock, bool
     font.setWeight(QFont::Medium);
     setFont(font);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, darkScheme ? QColor(255, 255, 255, 235) : QColor(0, 0, 0, 220));
+    palette.setColor(QPalette::WindowText, OverlayPalette::noticeText(darkScheme));
     setPalette(palette);
     setAccessibleName(QStringLiteral("Storage notice"));
     hide();
@@ -54,9 +55,8 @@ void StorageNoticeView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    // Amber: something needs the user's eye, nothing is broken in front of them.
-    painter.fillPath(capsule, m_darkScheme ? QColor(120, 80, 10, 220) : QColor(255, 214, 140, 235));
-    painter.setPen(m_darkScheme ? QColor(255, 200, 90, 160) : QColor(190, 120, 20, 160));
+    painter.fillPath(capsule, OverlayPalette::noticeFill(m_darkScheme));
+    painter.setPen(OverlayPalette::noticeOutline(m_darkScheme));
     painter.drawPath(capsule);
     painter.end();
     QLabel::paintEvent(event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Style/OverlayPalette.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QPointer>
@@ -53,7 +55,7 @@ private:
     void animateHover();
 
     Style m_style;
-    QColor m_iconColor = QColor(255, 255, 255, qRound(0.85 * 255));
+    QColor m_iconColor = OverlayPalette::toolbarIcon(true);
     QColor m_accent;
     bool m_dark = true;
     bool m_highlighted = false;

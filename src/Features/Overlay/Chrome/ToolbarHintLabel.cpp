@@ -1,5 +1,7 @@
 #include "Features/Overlay/Chrome/ToolbarHintLabel.h"
 
+#include "Views/Style/OverlayPalette.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,14 +46,14 @@ void ToolbarHintLabel::paintEvent(QPaintEvent*) {
     // A soft shadow, two points down.
     for (int step = 3; step >= 1; --step) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 18));
+        painter.setBrush(OverlayPalette::hintBubbleShadow());
         painter.drawRoundedRect(bubble.translated(0, 2).adjusted(-step, -step, step, step),
                                 cornerRadius + step, cornerRadius + step);
     }
-    painter.setBrush(m_dark ? QColor(0, 0, 0, qRound(0.9 * 255)) : QColor(255, 255, 255, qRound(0.95 * 255)));
-    painter.setPen(QPen(QColor(142, 142, 147, qRound(0.3 * 255)), 1));
+    painter.setBrush(OverlayPalette::hintBubbleFill(m_dark));
+    painter.setPen(QPen(OverlayPalette::faintGrey(), 1));
     painter.drawRoundedRect(bubble.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     painter.setFont(labelFont());
-    painter.setPen(m_dark ? Qt::white : Qt::black);
+    painter.setPen(OverlayPalette::primaryText(m_dark));
     painter.drawText(bubble, Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }

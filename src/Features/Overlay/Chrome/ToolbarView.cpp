@@ -70,7 +70,7 @@ void ToolbarView::setDarkScheme(bool dark) {
 }
 
 void ToolbarView::updateColours() {
-    const QColor icon = m_dark ? QColor(255, 255, 255, qRound(0.85 * 255)) : QColor(Qt::black);
+    const QColor icon = OverlayPalette::toolbarIcon(m_dark);
     for (ToolIconButton* button : {m_openNotes, m_search, m_lock, m_newNote, m_settings}) {
         button->setIconColor(icon);
         button->setAccent(OverlayPalette::mint(m_dark));

@@ -173,12 +173,11 @@ QWidget* ClipboardHistoryOverlayView::buildFooter() {
 }
 
 void ClipboardHistoryOverlayView::restyle() {
-    const QColor primary = ListStyle::primaryColor(m_dark);
+    const QColor primary = OverlayPalette::primaryText(m_dark);
     const qreal ratio = devicePixelRatioF();
-    m_header->setColors(primary, ListStyle::mint(m_dark));
+    m_header->setColors(primary, OverlayPalette::mint(m_dark));
     m_divider->setStyleSheet(
-        QStringLiteral("background: %1;")
-            .arg(OverlayPalette::scaledAlpha(primary, m_dark ? 0.2 : 0.15).name(QColor::HexArgb)));
+        QStringLiteral("background: %1;").arg(OverlayPalette::pageDivider(m_dark).name(QColor::HexArgb)));
     m_emptySymbol->setPixmap(ListStyle::symbolPixmap(QStringLiteral("clipboard"), QSize(48, 48),
                                                      OverlayPalette::scaledAlpha(primary, 0.3), ratio));
     m_emptyTitle->setStyleSheet(colourStyle(OverlayPalette::scaledAlpha(primary, 0.7)));

@@ -187,23 +187,23 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     {
         QPainterPath base;
         base.addRoundedRect(card, cornerRadius, cornerRadius);
-        painter->fillPath(base, dark ? QColor(28, 28, 30, 190) : QColor(248, 248, 250, 200));
+        painter->fillPath(base, OverlayPalette::clipboardCardBase(dark));
     }
     ListStyle::paintCard(painter, card, cornerRadius, lit ? 0.25 : 0.12, dark);
     if (lit) {
         ListStyle::paintCard(painter, card, cornerRadius, 0.08, dark);
         QPainterPath path;
         path.addRoundedRect(card, cornerRadius, cornerRadius);
-        painter->setPen(QPen(OverlayPalette::scaledAlpha(ListStyle::mint(dark), 0.6), 1.2));
+        painter->setPen(QPen(OverlayPalette::scaledAlpha(OverlayPalette::mint(dark), 0.6), 1.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(path);
     }
 
     if (!shape.badge.isNull())
         ListStyle::paintSymbol(painter, shape.badge, QStringLiteral("pin.fill"),
-                               OverlayPalette::scaledAlpha(ListStyle::yellow(dark), 0.8));
+                               OverlayPalette::scaledAlpha(OverlayPalette::yellow(dark), 0.8));
 
-    const QColor primary = ListStyle::primaryColor(dark);
+    const QColor primary = OverlayPalette::primaryText(dark);
     paintText(painter, shape.text, index.data(ClipboardPageModel::TextRole).toString(), expanded,
               OverlayPalette::scaledAlpha(primary, lit ? 1.0 : 0.77));
 
@@ -267,7 +267,7 @@ void ClipboardRowDelegate::paintText(QPainter* painter, const QRectF& rect, cons
 
 void ClipboardRowDelegate::paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const {
     const SwipeLabels::Labels labels{
-        {QStringLiteral("pin.fill"), ListStyle::yellow(dark), QStringLiteral("Pin")},
+        {QStringLiteral("pin.fill"), OverlayPalette::yellow(dark), QStringLiteral("Pin")},
         {QStringLiteral("square.and.arrow.down.fill"), OverlayPalette::blue(dark), QStringLiteral("Save")},
         labelFont(),
         ListStyle::swipeLabelText(dark)};

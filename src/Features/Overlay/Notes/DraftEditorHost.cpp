@@ -29,7 +29,7 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& cen
                                  QWidget* parent)
     : QWidget(parent), m_draft(draft), m_darkScheme(darkScheme) {
     setMinimumHeight(minimumCardHeight);
-    const QColor textColor = darkScheme ? Qt::white : Qt::black;
+    const QColor textColor = OverlayPalette::primaryText(darkScheme);
 
     m_editor = new RichTextEditor(this);
     FocusRegions::mark(m_editor);
@@ -55,8 +55,7 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& cen
     m_copyButton = new FlatIconButton(this);
     m_copyButton->setAccessibleName(QStringLiteral("Copy note"));
     m_copyButton->setToolTip(QStringLiteral("Copy note"));
-    const QColor symbolColor =
-        darkScheme ? QColor(255, 255, 255, qRound(0.7 * 255)) : QColor(60, 60, 67, 153);
+    const QColor symbolColor = OverlayPalette::copySymbol(darkScheme);
     m_copyButton->setIcon(
         QIcon(Symbols::pixmap(QStringLiteral("square.on.square"), symbolColor, 12, devicePixelRatioF())));
     m_copyButton->setIconSize(QSize(12, 12));
@@ -118,9 +117,8 @@ void DraftEditorHost::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
-    painter.fillPath(card, m_darkScheme ? QColor(0, 0, 0, qRound(0.1 * 255))
-                                        : QColor(255, 255, 255, qRound(0.08 * 255)));
-    painter.setPen(QPen(QColor(0, 0, 0, qRound(0.18 * 255)), 1));
+    painter.fillPath(card, OverlayPalette::draftCardFill(m_darkScheme));
+    painter.setPen(QPen(OverlayPalette::draftCardOutline(), 1));
     painter.drawPath(card);
 }
 

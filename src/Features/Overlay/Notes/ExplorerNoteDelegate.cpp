@@ -3,6 +3,7 @@
 #include "Features/Overlay/Notes/ExplorerModel.h"
 #include "Features/Overlay/Notes/NoteListActions.h"
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -169,7 +170,7 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const double highlight = m_lifts ? lift : (active ? 1.0 : 0.0);
     ListStyle::paintCard(painter, card, cornerRadius, 0.14 + (0.25 - 0.14) * highlight, dark);
     if (highlight > 0.0) {
-        QColor border = ListStyle::mint(dark);
+        QColor border = OverlayPalette::mint(dark);
         border.setAlphaF(float(0.6 * highlight));
         QPainterPath path;
         path.addRoundedRect(card, cornerRadius, cornerRadius);
@@ -188,7 +189,7 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(dateFont());
     const QFontMetricsF dateMetrics(dateFont());
     const qreal dateWidth = dateMetrics.horizontalAdvance(date);
-    painter->setPen(ListStyle::secondaryColor(dark));
+    painter->setPen(OverlayPalette::secondaryText(dark));
     painter->drawText(shape.title,
                       (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute | Qt::AlignVCenter,
                       date);
@@ -199,7 +200,7 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QFontMetricsF titleMetrics(titleFont());
     const QString title = titleMetrics.elidedText(titleText, Qt::ElideRight, titleRoom);
     painter->setFont(titleFont());
-    painter->setPen(ListStyle::primaryColor(dark));
+    painter->setPen(OverlayPalette::primaryText(dark));
     const qreal titleLeft = rightToLeft ? shape.title.right() - titleRoom : shape.title.left();
     painter->drawText(QRectF(titleLeft, shape.title.top(), titleRoom, shape.title.height()),
                       textSide | Qt::AlignVCenter, title);
@@ -208,11 +209,11 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const qreal x =
             rightToLeft ? shape.title.right() - titleWidth - 6 - 10 : shape.title.left() + titleWidth + 6;
         ListStyle::paintSymbol(painter, QRectF(x, shape.title.center().y() - 6, 10, 10),
-                               QStringLiteral("pin.fill"), ListStyle::mint(dark));
+                               QStringLiteral("pin.fill"), OverlayPalette::mint(dark));
     }
 
     if (shape.bodyLines > 0) {
-        QColor bodyColour = ListStyle::primaryColor(dark);
+        QColor bodyColour = OverlayPalette::primaryText(dark);
         bodyColour.setAlphaF(0.8f);
         painter->setPen(bodyColour);
         painter->setFont(bodyFont());
@@ -238,5 +239,5 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 void ExplorerNoteDelegate::paintLabels(QPainter* painter, const QRectF& row, double offset, bool dark) const {
     SwipeLabels::paint(painter, row, offset, m_threshold,
-                       NoteListActions::swipeLabels(labelFont(), ListStyle::secondaryColor(dark), dark));
+                       NoteListActions::swipeLabels(labelFont(), OverlayPalette::secondaryText(dark), dark));
 }

@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Views/Style/OverlayPalette.h"
 
 NoteListActions::NoteListActions(NoteStore& store, TagFilter* tagFilter, QObject* parent)
     : QObject(parent), m_store(store), m_tagFilter(tagFilter) {}
@@ -28,8 +29,8 @@ void NoteListActions::clearTagFilter() {
 }
 
 SwipeLabels::Labels NoteListActions::swipeLabels(const QFont& font, const QColor& text, bool dark) {
-    return {{QStringLiteral("pin.fill"), ListStyle::yellow(dark), QStringLiteral("Pin")},
-            {QStringLiteral("trash.fill"), ListStyle::red(dark), QStringLiteral("Delete")},
+    return {{QStringLiteral("pin.fill"), OverlayPalette::yellow(dark), QStringLiteral("Pin")},
+            {QStringLiteral("trash.fill"), OverlayPalette::red(dark), QStringLiteral("Delete")},
             font,
             text};
 }

@@ -88,14 +88,14 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     searchLayout->setSpacing(8);
     auto* magnifier = new QLabel(searchRow);
     magnifier->setPixmap(ListStyle::symbolPixmap(QStringLiteral("magnifyingglass"), QSize(14, 14),
-                                                 ListStyle::secondaryColor(dark), devicePixelRatioF()));
+                                                 OverlayPalette::secondaryText(dark), devicePixelRatioF()));
     searchLayout->addWidget(magnifier);
     m_search->setPlaceholderText(QStringLiteral("Search notes"));
     m_search->setAccessibleName(QStringLiteral("Search notes"));
     FocusRegions::mark(m_search);
     m_search->setFrame(false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; %1 }")
-                                .arg(colourStyle(ListStyle::primaryColor(dark))));
+                                .arg(colourStyle(OverlayPalette::primaryText(dark))));
     searchLayout->addWidget(m_search, 1);
     searchLayout->addSpacing(8);
     m_sort->setAutoRaise(true);
@@ -203,7 +203,7 @@ void NotesExplorerView::refreshEmptyState() {
     }
     const bool dark = m_dark;
     const ExplorerModel::EmptyState state = m_model->emptyState();
-    QColor base = ListStyle::primaryColor(dark);
+    QColor base = OverlayPalette::primaryText(dark);
     base.setAlphaF(0.6f * 0.5f);
     m_emptySymbol->setPixmap(ListStyle::symbolPixmap(state.symbol, QSize(48, 48), base, devicePixelRatioF()));
     m_emptyTitle->setText(state.title);
@@ -240,8 +240,8 @@ void NotesExplorerView::paintSortArrow(double angle) {
     const QSize size(16, 16);
     // A mint disc with the arrow cut out of it, so the arrow shows the panel through it whatever
     // the appearance.
-    const QPixmap disc =
-        ListStyle::symbolPixmap(QStringLiteral("arrow.down.circle.fill"), size, ListStyle::mint(dark), ratio);
+    const QPixmap disc = ListStyle::symbolPixmap(QStringLiteral("arrow.down.circle.fill"), size,
+                                                 OverlayPalette::mint(dark), ratio);
     if (disc.isNull()) {
         m_sort->setText(angle < 90.0 ? QStringLiteral("↓") : QStringLiteral("↑"));
         return;

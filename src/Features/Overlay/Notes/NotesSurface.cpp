@@ -8,6 +8,7 @@
 #include "Features/Overlay/OverlayController.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Editor/RichTextEditor.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -71,7 +72,8 @@ NotesSurface::NotesSurface(OverlayController& controller, const OverlayContext& 
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 51);"));
+    divider->setStyleSheet(
+        QStringLiteral("color: %1;").arg(OverlayPalette::css(OverlayPalette::footerDivider())));
     m_layout->addWidget(divider);
 
     auto* footer = new FooterView(darkScheme, this);

@@ -25,7 +25,7 @@ constexpr int maxVisibleTags = 3;
 
 RecentNoteCard::RecentNoteCard(const Note& note, bool dark, QWidget* parent)
     : QWidget(parent),
-      m_viewer(new NoteViewerView(note.text, baseFontSize, ListStyle::primaryColor(dark), true, this)),
+      m_viewer(new NoteViewerView(note.text, baseFontSize, OverlayPalette::primaryText(dark), true, this)),
       m_date(new QLabel(this)), m_tags(new TagPillsView(maxVisibleTags, dark, this)),
       m_dateFade(new QVariantAnimation(this)), m_dark(dark) {
     auto* column = new QVBoxLayout(this);
@@ -111,7 +111,7 @@ void RecentNoteCard::setLook(bool edited, bool selected, bool hovered) {
 
 void RecentNoteCard::applyColours() {
     const bool dark = m_dark;
-    QColor text = ListStyle::primaryColor(dark);
+    QColor text = OverlayPalette::primaryText(dark);
     text.setAlphaF(m_edited ? 1.0f : 0.77f);
     if (m_viewer->textColor() != text)
         m_viewer->setTextColor(text);
@@ -139,7 +139,7 @@ void RecentNoteCard::paintEvent(QPaintEvent*) {
         ListStyle::paintCard(&painter, card, cornerRadius, 0.08, dark);
     const double borderLevel = m_edited ? 1.0 : highlight;
     if (borderLevel > 0.0) {
-        QColor border = ListStyle::mint(dark);
+        QColor border = OverlayPalette::mint(dark);
         border.setAlphaF(float(0.6 * borderLevel));
         QPainterPath path;
         path.addRoundedRect(card, cornerRadius, cornerRadius);

@@ -66,7 +66,7 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
     }
     m_emptyTitle->setFont(ListStyle::font(13));
     m_emptyHint->setFont(ListStyle::font(11, QFont::Medium));
-    QColor title = ListStyle::primaryColor(dark);
+    QColor title = OverlayPalette::primaryText(dark);
     title.setAlphaF(0.6f);
     m_emptyTitle->setStyleSheet(colourStyle(title));
     m_emptyHint->setStyleSheet(colourStyle(OverlayPalette::dimmedText(dark, 0.6 * 0.7)));

@@ -42,9 +42,9 @@ void TagFilterBar::refresh() {
     if (!active)
         return;
     const bool dark = m_dark;
-    QColor label = ListStyle::secondaryColor(dark);
+    QColor label = OverlayPalette::secondaryText(dark);
     if (m_place == Place::RecentNotes) {
-        label = ListStyle::primaryColor(dark);
+        label = OverlayPalette::primaryText(dark);
         label.setAlphaF(0.7f);
     }
     m_label->setStyleSheet(QStringLiteral("color: %1").arg(label.name(QColor::HexArgb)));

@@ -1,6 +1,7 @@
 #include "Features/Overlay/Notes/TagPillView.h"
 
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -38,12 +39,12 @@ QSize TagPillView::sizeHint() const {
 void TagPillView::paintPill(QPainter* painter, const QRectF& rect, const QString& tag, bool dark) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QColor fill = ListStyle::primaryColor(dark);
+    QColor fill = OverlayPalette::primaryText(dark);
     fill.setAlphaF(dark ? 0.1f : 0.08f);
     QPainterPath path;
     path.addRoundedRect(rect, cornerRadius, cornerRadius);
     painter->fillPath(path, fill);
-    QColor text = ListStyle::primaryColor(dark);
+    QColor text = OverlayPalette::primaryText(dark);
     text.setAlphaF(dark ? 0.7f : 0.8f);
     painter->setPen(text);
     painter->setFont(pillFont());

@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/Notes/TagPillView.h"
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ void TagPillsView::setTags(const QStringList& tags) {
         count->setFont(countFont());
         count->setContentsMargins(int(countInset), 0, 0, 0);
         QPalette palette = count->palette();
-        palette.setColor(QPalette::WindowText, ListStyle::secondaryColor(m_dark));
+        palette.setColor(QPalette::WindowText, OverlayPalette::secondaryText(m_dark));
         count->setPalette(palette);
         m_layout->addWidget(count, 0, Qt::AlignVCenter);
     }
@@ -86,7 +87,7 @@ void TagPillsView::paint(QPainter* painter, const QList<Item>& items, int tagCou
         }
         painter->save();
         painter->setFont(countFont());
-        painter->setPen(ListStyle::secondaryColor(dark));
+        painter->setPen(OverlayPalette::secondaryText(dark));
         painter->drawText(item.rect.adjusted(countInset, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           overflowText(tagCount, maxVisible));
         painter->restore();

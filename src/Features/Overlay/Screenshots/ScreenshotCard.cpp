@@ -89,8 +89,7 @@ void ScreenshotCard::paintEvent(QPaintEvent*) {
 
     painter.save();
     painter.translate(offset, 0.0);
-    // A nearly invisible fill, so that the whole card reads as one surface under the pointer.
-    painter.fillRect(area, m_dark ? QColor(0, 0, 0, 3) : QColor(255, 255, 255, 3));
+    painter.fillRect(area, OverlayPalette::screenshotCardFill(m_dark));
     paintThumbnail(painter, QRectF(0, 0, area.width(), thumbnailHeight));
 
     painter.setPen(OverlayPalette::dimmedText(m_dark, 0.5));
@@ -117,9 +116,9 @@ void ScreenshotCard::paintReveal(QPainter& painter, const QRectF& area) {
         painter.drawPixmap(QPointF(x, part.center().y() - 8), icon);
         painter.restore();
     };
-    paintHalf(QRectF(area.left(), area.top(), half, area.height()), QColor(255, 59, 48),
+    paintHalf(QRectF(area.left(), area.top(), half, area.height()), OverlayPalette::red(false),
               QStringLiteral("trash.fill"), m_model.deleteRevealOpacity(m_id), true);
-    paintHalf(QRectF(area.left() + half, area.top(), half, area.height()), QColor(52, 199, 89),
+    paintHalf(QRectF(area.left() + half, area.top(), half, area.height()), OverlayPalette::green(false),
               m_pinned ? QStringLiteral("pin.slash.fill") : QStringLiteral("pin.fill"),
               m_model.pinRevealOpacity(m_id), false);
 }
@@ -142,15 +141,15 @@ void ScreenshotCard::paintThumbnail(QPainter& painter, const QRectF& frameArea) 
         QPainterPath shadow;
         shadow.addRoundedRect(frame.adjusted(-grow, -grow, grow, grow), cornerRadius + grow,
                               cornerRadius + grow);
-        painter.setBrush(QColor(0, 0, 0, qRound(255 * shadowAlpha / 3.0)));
+        painter.setBrush(
+            OverlayPalette::withAlpha255(OverlayPalette::shadow(), qRound(255 * shadowAlpha / 3.0)));
         painter.drawPath(shadow);
     }
 
     QPainterPath clip;
     clip.addRoundedRect(frame, cornerRadius, cornerRadius);
     painter.setClipPath(clip);
-    // The frame shows faintly where a picture of another shape leaves room.
-    painter.fillRect(frame, m_dark ? QColor(255, 255, 255, 14) : QColor(0, 0, 0, 10));
+    painter.fillRect(frame, OverlayPalette::thumbnailFrame(m_dark));
     if (!m_picture.isNull()) {
         QSizeF fitted = QSizeF(m_picture.size()).scaled(frame.size(), Qt::KeepAspectRatio);
         QRectF target(QPointF(), fitted);
@@ -166,12 +165,12 @@ void ScreenshotCard::paintThumbnail(QPainter& painter, const QRectF& frameArea) 
         strokeWidth = 1.5;
         if (m_pinned && level < 1.0) {
             // On the way between the yellow and the mint outline.
-            stroke = OverlayPalette::mix(OverlayPalette::withAlpha(ScreenshotLook::pinYellow(), 0.6),
+            stroke = OverlayPalette::mix(OverlayPalette::withAlpha(OverlayPalette::yellow(false), 0.6),
                                          OverlayPalette::withAlpha(OverlayPalette::mint(m_dark), 0.4), level);
             strokeWidth = 2.0 - 0.5 * level;
         }
     } else if (m_pinned) {
-        stroke = OverlayPalette::withAlpha(ScreenshotLook::pinYellow(), 0.6);
+        stroke = OverlayPalette::withAlpha(OverlayPalette::yellow(false), 0.6);
         strokeWidth = 2.0;
     }
     if (strokeWidth > 0.0) {
@@ -183,10 +182,10 @@ void ScreenshotCard::paintThumbnail(QPainter& painter, const QRectF& frameArea) 
     if (m_pinned) {
         const QRectF badge(frame.left() + 6, frame.top() + 6, 18, 18);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 128));
+        painter.setBrush(OverlayPalette::pinBadge());
         painter.drawEllipse(badge);
         const QPixmap pin = ScreenshotLook::symbol(QStringLiteral("pin.fill"), 10,
-                                                   ScreenshotLook::pinYellow(), devicePixelRatioF());
+                                                   OverlayPalette::yellow(false), devicePixelRatioF());
         painter.drawPixmap(QPointF(badge.left() + 4, badge.top() + 4), pin);
     }
     painter.restore();

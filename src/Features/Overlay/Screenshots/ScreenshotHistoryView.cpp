@@ -283,12 +283,12 @@ void ScreenshotHistoryView::applyAppearance() {
 
 void ScreenshotHistoryView::restyle() {
     using OverlayPalette::withAlpha;
-    const QColor primary = m_dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor primary = OverlayPalette::primaryText(m_dark);
     m_header->setColors(primary, OverlayPalette::mint(m_dark));
     setTextColor(m_subtitle, OverlayPalette::dimmedText(m_dark, 0.5));
     setTextColor(m_hint, OverlayPalette::dimmedText(m_dark, 0.35));
     QPalette dividerPalette = m_divider->palette();
-    dividerPalette.setColor(QPalette::Window, withAlpha(primary, m_dark ? 0.2 : 0.15));
+    dividerPalette.setColor(QPalette::Window, OverlayPalette::pageDivider(m_dark));
     m_divider->setPalette(dividerPalette);
     const qreal ratio = devicePixelRatioF();
     m_state->setDarkScheme(m_dark);

@@ -6,15 +6,11 @@
 #include <QString>
 
 // What the screenshot page's widgets draw with: its symbols (shipped with the app as
-// ":/symbols/<name>.svg"), the system font at a pixel size, and the yellow of pinned items.
+// ":/symbols/<name>.svg") and the system font at a pixel size.
 namespace ScreenshotLook {
 
 QPixmap symbol(const QString& name, int pixelSize, const QColor& color, qreal devicePixelRatio);
 
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
-
-inline QColor pinYellow() {
-    return QColor(255, 204, 0);
-}
 
 } // namespace ScreenshotLook

@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
+#include "Views/Style/OverlayPalette.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -94,7 +95,7 @@ void ScreenshotPreview::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath page;
     page.addRoundedRect(QRectF(rect()), 16, 16);
-    painter.fillPath(page, QColor(0, 0, 0, qRound(255 * 0.9)));
+    painter.fillPath(page, OverlayPalette::backdrop());
     if (m_id.isNull())
         return;
     const Layout parts = layout();
@@ -105,9 +106,9 @@ void ScreenshotPreview::paintEvent(QPaintEvent*) {
         const double width = 11 + 4 + textWidth;
         const double x = parts.pinned.center().x() - width / 2.0;
         painter.drawPixmap(QPointF(x, parts.pinned.center().y() - 5.5),
-                           ScreenshotLook::symbol(QStringLiteral("pin.fill"), 11, ScreenshotLook::pinYellow(),
-                                                  devicePixelRatioF()));
-        painter.setPen(ScreenshotLook::pinYellow());
+                           ScreenshotLook::symbol(QStringLiteral("pin.fill"), 11,
+                                                  OverlayPalette::yellow(false), devicePixelRatioF()));
+        painter.setPen(OverlayPalette::yellow(false));
         painter.drawText(QRectF(x + 15, parts.pinned.top(), textWidth + 2, parts.pinned.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text);
     }
@@ -120,7 +121,7 @@ void ScreenshotPreview::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     painter.setFont(ScreenshotLook::font(11));
-    painter.setPen(QColor(255, 255, 255, qRound(255 * 0.6)));
+    painter.setPen(OverlayPalette::previewCaption());
     painter.drawText(parts.time, Qt::AlignHCenter | Qt::AlignVCenter, m_time);
 }
 

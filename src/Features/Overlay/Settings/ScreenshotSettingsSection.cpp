@@ -68,7 +68,7 @@ void ScreenshotSettingsSection::applyLook(bool dark) {
     const bool warning = m_model.screenshotPermissionMissing();
     m_hintSymbol->setPixmap(SettingsLook::symbol(
         warning ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("keyboard"),
-        kHintPixelSize, warning ? QColor(255, 149, 0) : text, devicePixelRatioF()));
+        kHintPixelSize, warning ? OverlayPalette::orange(false) : text, devicePixelRatioF()));
     m_hintText->setStyleSheet(QStringLiteral("color: %1;").arg(OverlayPalette::css(text)));
     m_hint->layout()->setSpacing(warning ? 6 : 4);
 }

@@ -10,42 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-using OverlayPalette::css;
-
-QColor white(qreal alpha) {
-    return QColor::fromRgbF(1, 1, 1, float(alpha));
-}
-
-QColor black(qreal alpha) {
-    return QColor::fromRgbF(0, 0, 0, float(alpha));
-}
-
-} // namespace
-
 namespace SettingsLook {
 
-QColor primaryText(bool dark) {
-    return dark ? white(1.0) : black(1.0);
-}
+using namespace OverlayPalette;
 
 QColor headingText(bool dark) {
-    return dark ? white(0.7) : black(0.7);
-}
-
-QColor labelText(bool dark) {
-    return dark ? white(0.95) : black(1.0);
-}
-
-QColor buttonText(bool dark) {
-    return dark ? white(1.0) : black(1.0);
-}
-
-QColor systemGrey(qreal alpha) {
-    QColor grey(142, 142, 147);
-    grey.setAlphaF(float(alpha));
-    return grey;
+    return withAlpha(primaryText(dark), 0.7);
 }
 
 QFont font(int pixelSize, QFont::Weight weight) {
@@ -122,13 +92,11 @@ void fillNumberPicker(QComboBox* picker, const QList<std::pair<QString, int>>& i
 }
 
 QString styleSheet(bool dark) {
-    const QColor label = labelText(dark);
-    const QColor button = buttonText(dark);
-    const QColor hover = dark ? white(0.08) : black(0.05);
-    const QColor pressed = dark ? white(0.16) : black(0.10);
-    const QColor selected = dark ? white(0.20) : black(0.10);
-    const QColor mint = OverlayPalette::mint(dark);
-    const QColor field = dark ? white(0.06) : black(0.04);
+    const QColor primary = primaryText(dark);
+    const QColor hover = withAlpha(primary, dark ? 0.08 : 0.05);
+    const QColor pressed = withAlpha(primary, dark ? 0.16 : 0.10);
+    const QColor selected = withAlpha(primary, dark ? 0.20 : 0.10);
+    const QColor field = withAlpha(primary, dark ? 0.06 : 0.04);
     QString sheet = QStringLiteral(R"(
 QScrollArea, QScrollArea > QWidget, QWidget#settingsContent { background: transparent; border: none; }
 QLabel { color: %1; background: transparent; }
@@ -159,22 +127,21 @@ QSlider { background: transparent; }
 QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %8; }
 QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %11; }
 QSlider::handle:horizontal {
-    width: 14px; height: 14px; margin: -6px 0; border-radius: 7px; background: #ffffff; border: 1px solid %15;
+    width: 14px; height: 14px; margin: -6px 0; border-radius: 7px; background: %19; border: 1px solid %15;
 }
 QSlider::handle:horizontal:focus { border: 2px solid %11; }
 QComboBox { color: %7; background: %14; border: 1px solid %8; border-radius: 6px; padding: 2px 8px; }
 QComboBox:focus { border-color: %11; }
 QComboBox::drop-down { border: none; width: 16px; }
-QComboBox QAbstractItemView { color: %7; background: %18; selection-background-color: %11; selection-color: #000000; }
+QComboBox QAbstractItemView { color: %7; background: %18; selection-background-color: %11; selection-color: %20; }
 QFrame[role="locationBox"] { background: %16; border: 1px solid %17; border-radius: 6px; }
 )");
     return sheet
-        .arg(css(label), css(headingText(dark)), css(primaryText(dark)),
-             css(OverlayPalette::scaledAlpha(primaryText(dark), 0.65)), css(systemGrey(0.18)),
-             css(dark ? white(0.2) : black(0.15)), css(button), css(systemGrey(0.35)), css(hover))
-        .arg(css(pressed), css(mint), css(selected), css(systemGrey(0.6)), css(field), css(black(0.25)),
-             css(systemGrey(dark ? 0.15 : 0.08)), css(systemGrey(0.2)),
-             dark ? QStringLiteral("#2c2c2e") : QStringLiteral("#f2f2f7"));
+        .arg(css(labelText(dark)), css(headingText(dark)), css(primary), css(scaledAlpha(primary, 0.65)),
+             css(systemGrey(0.18)), css(pageDivider(dark)), css(primary), css(systemGrey(0.35)), css(hover))
+        .arg(css(pressed), css(mint(dark)), css(selected), css(systemGrey(0.6)), css(field),
+             css(sliderKnobOutline()), css(systemGrey(dark ? 0.15 : 0.08)), css(systemGrey(0.2)),
+             css(pickerMenu(dark)), css(sliderKnob()), css(pickerSelectionText()));
 }
 
 } // namespace SettingsLook

@@ -14,16 +14,13 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The look shared by every section of the settings page: its colours for a dark or a light page,
-// the section heading, the divider, the outlined button and the one style sheet that paints the
+// The look shared by every section of the settings page: its heading colour for a dark or a light
+// page, the section heading, the divider, the outlined button and the one style sheet that paints the
 // page's controls on the glass. Widgets carry a "role" property that the style sheet picks up.
 namespace SettingsLook {
 
-QColor primaryText(bool dark);
+// Headings and secondary words: primary text at 0.7.
 QColor headingText(bool dark);
-QColor labelText(bool dark);
-QColor buttonText(bool dark);
-QColor systemGrey(qreal alpha);
 
 // The system font at a pixel size and weight.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);

@@ -117,7 +117,7 @@ void SettingsOverlayView::applyLook() {
 
 void SettingsOverlayView::paintCloseButton() {
     // Fully opaque under the pointer, rather than mint.
-    const QColor primary = SettingsLook::primaryText(isDark());
+    const QColor primary = OverlayPalette::primaryText(isDark());
     m_header->setColors(primary, primary);
 }
 

@@ -131,7 +131,7 @@ void StorageSettingsSection::applyLook(bool dark) {
     for (QPushButton* button : {m_open, m_change, m_export}) {
         // The symbol with clear room after it: the button's style would set the label against it.
         const QPixmap symbol = SettingsLook::symbol(button->property("symbol").toString(), symbolSize,
-                                                    SettingsLook::buttonText(dark), ratio);
+                                                    OverlayPalette::primaryText(dark), ratio);
         QPixmap spaced(QSize(symbolSize + symbolGap, symbolSize) * ratio);
         spaced.setDevicePixelRatio(ratio);
         spaced.fill(Qt::transparent);
@@ -143,9 +143,9 @@ void StorageSettingsSection::applyLook(bool dark) {
     m_folderSymbol->setPixmap(
         SettingsLook::symbol(QStringLiteral("folder.fill"), 11,
                              OverlayPalette::scaledAlpha(SettingsLook::headingText(dark), 0.7), ratio));
-    m_location->setColor(SettingsLook::labelText(dark));
+    m_location->setColor(OverlayPalette::labelText(dark));
     m_statusSymbol->setPixmap(SettingsLook::symbol(QStringLiteral("checkmark.circle.fill"), 10,
-                                                   QColor::fromRgbF(0.2f, 0.78f, 0.35f, 0.8f), ratio));
+                                                   OverlayPalette::storageReadyTick(), ratio));
 }
 
 void StorageSettingsSection::refreshStatus() {

@@ -14,28 +14,9 @@
 
 namespace ListStyle {
 
-QColor primaryColor(bool dark) {
-    return OverlayPalette::primaryText(dark);
-}
-
-QColor secondaryColor(bool dark) {
-    return OverlayPalette::secondaryText(dark);
-}
-
-QColor mint(bool dark) {
-    return OverlayPalette::mint(dark);
-}
-
-QColor yellow(bool dark) {
-    return OverlayPalette::yellow(dark);
-}
-
-QColor red(bool dark) {
-    return OverlayPalette::red(dark);
-}
-
 QColor swipeLabelText(bool dark) {
-    return dark ? OverlayPalette::withAlpha(OverlayPalette::primaryText(true), 0.8) : secondaryColor(false);
+    return dark ? OverlayPalette::withAlpha(OverlayPalette::primaryText(true), 0.8)
+                : OverlayPalette::secondaryText(false);
 }
 
 QFont font(qreal pixelSize, QFont::Weight weight, bool monospaced) {
@@ -60,9 +41,9 @@ void paintSymbol(QPainter* painter, const QRectF& rect, const QString& name, con
 }
 
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark) {
-    QColor fill(255, 255, 255);
     // Materials lighten in both schemes; a dark scheme needs a little more to read as glass.
-    fill.setAlphaF(float(fillOpacity * (dark ? 0.5 : 1.0)));
+    const QColor fill =
+        OverlayPalette::withAlpha(OverlayPalette::cardFill(), fillOpacity * (dark ? 0.5 : 1.0));
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     painter->fillPath(path, fill);
@@ -84,8 +65,7 @@ void paintShadow(QPainter* painter, const QRectF& card, qreal radius, qreal blur
     painter->setClipPath(around.subtracted(cardPath), Qt::IntersectClip);
     // Stacked shapes, each a little larger, build the fall-off of a blur without an offscreen image.
     const int layers = std::clamp(int(std::ceil(blur)), 1, 12);
-    QColor colour(0, 0, 0);
-    colour.setAlphaF(float(std::min(1.0, opacity / layers)));
+    const QColor colour = OverlayPalette::withAlpha(OverlayPalette::shadow(), opacity / layers);
     const QRectF shifted = card.translated(offset);
     for (int i = 0; i < layers; ++i) {
         const qreal spread = blur * ((i + 0.5) / layers - 0.5);

@@ -10,16 +10,10 @@
 class QPainter;
 class QWidget;
 
-// Colours, fonts and symbols shared by the two note lists, their rows and the tag pills.
+// Fonts, symbols, cards and the one colour of their own shared by the two note lists, their rows
+// and the tag pills; every other colour they take from OverlayPalette.
 namespace ListStyle {
 
-// Black in light, white in dark: note text and titles.
-QColor primaryColor(bool dark);
-// Black at 0.6 in light, white at 0.7 in dark: dates, hints, the filter label.
-QColor secondaryColor(bool dark);
-QColor mint(bool dark);
-QColor yellow(bool dark);
-QColor red(bool dark);
 // The words of a swipe's label: white at 0.8 in dark, the secondary colour in light.
 QColor swipeLabelText(bool dark);
 

@@ -7,12 +7,12 @@
 using OverlayPalette::withAlpha;
 
 ShortcutsPageStyle::ShortcutsPageStyle(bool dark)
-    : dark(dark), primaryText(dark ? Qt::white : Qt::black), subtitle(withAlpha(primaryText, 0.65)),
-      divider(withAlpha(primaryText, dark ? 0.2 : 0.15)), sectionTitle(withAlpha(primaryText, 0.7)),
+    : dark(dark), primaryText(OverlayPalette::primaryText(dark)), subtitle(withAlpha(primaryText, 0.65)),
+      divider(OverlayPalette::pageDivider(dark)), sectionTitle(withAlpha(primaryText, 0.7)),
       badgeFill(withAlpha(primaryText, dark ? 0.15 : 0.1)),
       badgeOutline(withAlpha(primaryText, dark ? 0.2 : 0.15)), badgeText(primaryText),
-      label(dark ? withAlpha(Qt::white, 0.95) : QColor(Qt::black)),
-      notice(dark ? QColor(255, 200, 90) : QColor(168, 84, 0)), accent(OverlayPalette::mint(dark)) {}
+      label(OverlayPalette::labelText(dark)), notice(OverlayPalette::warningText(dark)),
+      accent(OverlayPalette::mint(dark)) {}
 
 QFont ShortcutsPageStyle::sectionTitleFont() {
     QFont font;

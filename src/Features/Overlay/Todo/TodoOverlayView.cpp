@@ -34,10 +34,6 @@
 
 namespace {
 
-QString rgba(const QColor& color, double factor = 1.0) {
-    return OverlayPalette::css(OverlayPalette::scaledAlpha(color, factor));
-}
-
 // A list between the page's side margins.
 QHBoxLayout* atPageMargin(QWidget* list) {
     auto* row = new QHBoxLayout;
@@ -354,7 +350,7 @@ void TodoOverlayView::applyAppearance() {
     if (dark == m_dark && m_primaryText.isValid())
         return;
     m_dark = dark;
-    m_primaryText = dark ? QColor(Qt::white) : QColor(Qt::black);
+    m_primaryText = OverlayPalette::primaryText(dark);
     m_accent = OverlayPalette::mint(dark);
     m_openList->setColors(m_primaryText, m_accent);
     m_doneList->setColors(m_primaryText, m_accent);
@@ -368,7 +364,8 @@ void TodoOverlayView::restyle() {
 
     m_tabBar->setColors(m_primaryText, secondaryColor, m_accent, OverlayPalette::mintText(m_dark));
 
-    m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(m_primaryText, m_dark ? 0.2 : 0.15)));
+    m_divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(OverlayPalette::css(OverlayPalette::pageDivider(m_dark))));
 
     m_inputBox->setColors(m_primaryText, secondaryColor, m_accent);
     m_openEmpty->setDarkScheme(m_dark);

@@ -13,10 +13,6 @@ constexpr int levelAnimationMs = 80;
 constexpr int frameIntervalMs = 16;
 constexpr int symbolSize = 24;
 
-QColor teal(bool dark) {
-    return dark ? QColor(64, 200, 224) : QColor(48, 176, 199);
-}
-
 QRectF circleRect(const QPointF& centre, double diameter) {
     return {centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter};
 }
@@ -147,7 +143,7 @@ void OrbView::paintEvent(QPaintEvent*) {
         QRadialGradient gradient(centre, orb.coreGradientRadius * orb.core.scale);
         gradient.setColorAt(0.0, mint);
         gradient.setColorAt(0.5, OverlayPalette::withAlpha(mint, orb.coreMiddleOpacity));
-        gradient.setColorAt(1.0, OverlayPalette::withAlpha(teal(m_dark), 0.5));
+        gradient.setColorAt(1.0, OverlayPalette::withAlpha(OverlayPalette::orbTeal(m_dark), 0.5));
         painter.setBrush(gradient);
         painter.drawEllipse(circleRect(centre, coreDiameter));
     }

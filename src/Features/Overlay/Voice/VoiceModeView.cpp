@@ -36,7 +36,7 @@ VoiceModeView::VoiceModeView(const Dependencies& dependencies, std::function<voi
         makeLabel(14, QFont::Medium, OverlayPalette::withAlpha(OverlayPalette::primaryText(dark), 0.7), this);
     // Red at 0.7 over the glass and a busy window behind it is hard to read; a red that keeps its
     // contrast on each scheme is used instead.
-    m_error = makeLabel(11, QFont::Normal, dark ? QColor(255, 125, 115) : QColor(200, 16, 32, 235), this);
+    m_error = makeLabel(11, QFont::Normal, OverlayPalette::voiceError(dark), this);
     m_error->setWordWrap(true);
 
     m_orb->setRecording(m_model->isRecording());
