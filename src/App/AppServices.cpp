@@ -46,6 +46,12 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
                          if (visible)
                              player.prepare();
                      });
+    // The memory the first save freed of the list read at start goes back to the system once the
+    // panel is hidden, not while someone types in it.
+    QObject::connect(&window, &OverlayWindowController::overlayVisibleChanged, &notes, [this](bool visible) {
+        if (!visible)
+            notes.releaseFreedMemory();
+    });
     // The notes page made ahead for the next showing follows the draft as it changes (and the
     // panel's frame is not its own); any other setting it read as it was made.
     QObject::connect(&seams.defaults, &Defaults::changed, &presenter, [this](const QString& key) {

@@ -313,6 +313,10 @@ void NoteStore::waitUntilWritten() {
     d->draftWriter->waitUntilWritten();
 }
 
+void NoteStore::releaseFreedMemory() {
+    d->file.writer()->releaseFreedMemory();
+}
+
 quint64 NoteStore::lastChange() const {
     return d->lastChange;
 }

@@ -107,6 +107,10 @@ public:
     // whose number is at most writtenChange() is on disk; notesWritten() says when that grows.
     quint64 lastChange() const;
     quint64 writtenChange() const;
+    // Hands back to the system the memory a list read or replaced as a whole left free, once the
+    // writes asked for are done, on the writer's thread. For a moment when no one types: it holds
+    // up the interface thread's memory allocations while it runs.
+    void releaseFreedMemory();
 
     // Creates the notes folder when missing and shows it selected in the file manager.
     void openNotesFolderInFinder();

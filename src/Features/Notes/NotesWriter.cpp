@@ -6,8 +6,12 @@
 
 #include <malloc.h>
 
-NotesWriter::NotesWriter(std::chrono::milliseconds retryInterval)
-    : m_retryInterval(retryInterval), m_thread([this] { run(); }) {}
+#include <utility>
+
+NotesWriter::NotesWriter(std::chrono::milliseconds retryInterval, ReleaseMemory releaseMemory)
+    : m_retryInterval(retryInterval),
+      m_releaseMemory(releaseMemory ? std::move(releaseMemory) : ReleaseMemory([] { ::malloc_trim(0); })),
+      m_thread([this] { run(); }) {}
 
 NotesWriter::~NotesWriter() {
     {
@@ -100,7 +104,15 @@ void NotesWriter::apply(Job& job) {
 
 void NotesWriter::waitUntilWritten() {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_writing; });
+    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_writing && !m_releaseAsked; });
+}
+
+void NotesWriter::releaseFreedMemory() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_releaseAsked = true;
+    }
+    m_wake.notify_all();
 }
 
 void NotesWriter::run() {
@@ -108,7 +120,7 @@ void NotesWriter::run() {
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            const auto ready = [this] { return m_stopping || !m_jobs.empty(); };
+            const auto ready = [this] { return m_stopping || !m_jobs.empty() || m_releaseAsked; };
             // A failed write is tried again once the wait is over, unless a change comes first.
             if (m_unwritten && !m_wake.wait_for(lock, m_retryInterval, ready)) {
                 m_writing = true;
@@ -121,6 +133,17 @@ void NotesWriter::run() {
                 continue;
             }
             m_wake.wait(lock, ready);
+            if (m_releaseAsked && m_jobs.empty() && !m_stopping) {
+                m_releaseAsked = false;
+                m_writing = true;
+                lock.unlock();
+                if (std::exchange(m_listReplaced, false))
+                    m_releaseMemory();
+                lock.lock();
+                m_writing = false;
+                m_idle.notify_all();
+                continue;
+            }
             if (m_jobs.empty()) {
                 lock.unlock();
                 // Stopping: what could not be written gets a last try.
@@ -139,10 +162,9 @@ void NotesWriter::run() {
         if (!job.path.isEmpty() || !job.mirrorPath.isEmpty())
             writeAndReport(job.path, job.mirrorPath);
         // A whole list replaces this thread's copy; what the old copy and the list loaded before it
-        // freed stays with the allocator, counted as the application's, until it is trimmed. Only
-        // then: a trim walks the allocator's memory with the interface thread's part locked.
+        // freed stays with the allocator, counted as the application's, until it is handed back.
         if (replacesList)
-            ::malloc_trim(0);
+            m_listReplaced = true;
         {
             std::lock_guard lock(m_mutex);
             m_writing = false;

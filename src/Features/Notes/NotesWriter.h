@@ -39,7 +39,7 @@ struct NoteListChange {
 // Each write encodes the whole list afresh, a piece at a time straight into the files: neither the
 // file's bytes nor each note's are kept (with a hundred thousand notes they would be about as
 // large as the rest of the application together). When a whole list replaces the writer's copy,
-// the memory freed is handed back to the system after the write.
+// the memory freed is handed back to the system when releaseFreedMemory() asks for it.
 //
 // A write that fails (a full disk, a folder that cannot be written) leaves both files as they
 // were; the list stays here and is written again after retryInterval, or with the next change,
@@ -50,7 +50,11 @@ public:
     static constexpr std::chrono::milliseconds defaultRetryInterval{10000};
     using Written = std::function<void(quint64 sequence)>;
 
-    explicit NotesWriter(std::chrono::milliseconds retryInterval = defaultRetryInterval);
+    // Hands memory the allocator keeps free back to the system (malloc_trim by default).
+    using ReleaseMemory = std::function<void()>;
+
+    explicit NotesWriter(std::chrono::milliseconds retryInterval = defaultRetryInterval,
+                         ReleaseMemory releaseMemory = {});
     ~NotesWriter(); // writes whatever is still waiting
 
     NotesWriter(const NotesWriter&) = delete;
@@ -67,7 +71,8 @@ public:
     // Both return the write's number. A write with empty paths is on disk when the next write is.
     quint64 write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
                   const NoteListChange& change, BeforeWrite beforeWrite = {});
-    // Blocks until every write asked for so far is done (or has failed, to be retried). Any thread.
+    // Blocks until every write asked for so far is done (or has failed, to be retried), and memory
+    // asked to be handed back is. Any thread.
     void waitUntilWritten();
     // Called on the writer's thread with the number of the last write whose list is on disk: in the
     // notes file, or in the mirror for writes that go to the mirror alone. Set before the first write.
@@ -75,6 +80,12 @@ public:
     void setWrittenHandler(Written written);
     // The number of the last write whose list is on disk (0: none yet). Any thread.
     quint64 writtenSequence() const { return m_writtenSequence.load(); }
+    // Hands back to the system, on the writer's thread once the writes asked for are done, what a
+    // whole list replacing the writer's copy freed since the last time (nothing when none did).
+    // Not after each such write: the allocator walks its memory with the interface thread's part
+    // locked, and on a busy machine a key typed meanwhile waited tens of milliseconds for it. Any
+    // thread.
+    void releaseFreedMemory();
 
 private:
     struct Job {
@@ -103,6 +114,7 @@ private:
     std::deque<Job> m_jobs;
     bool m_writing = false;
     bool m_stopping = false;
+    bool m_releaseAsked = false;
     quint64 m_lastSequence = 0;
     const std::chrono::milliseconds m_retryInterval;
     Written m_written;
@@ -111,6 +123,8 @@ private:
     // write applied to it, and where a failed write is to be tried again.
     QList<Note> m_notes;
     quint64 m_appliedSequence = 0;
+    bool m_listReplaced = false; // since memory was last handed back
     std::optional<std::pair<QString, QString>> m_unwritten;
+    const ReleaseMemory m_releaseMemory;
     std::thread m_thread;
 };

@@ -517,6 +517,39 @@ private Q_SLOTS:
         QCOMPARE(readFile(mirrorPath()), QByteArray("[]"));
     }
 
+    // What a list replaced as a whole freed goes back to the system only when asked, once per
+    // replacement, after the writes asked before: handing it back after each such write held up the
+    // keys typed meanwhile.
+    void freedMemoryGoesBackOnlyWhenAsked() {
+        int releases = 0;
+        NotesWriter writer(NotesWriter::defaultRetryInterval, [&releases] { ++releases; });
+        QVERIFY(QDir().mkpath(notesFolder()));
+        Note note;
+        note.id = QUuid::createUuid();
+        note.text = QStringLiteral("one");
+        const auto settled = [&writer, &releases] {
+            writer.waitUntilWritten();
+            return releases;
+        };
+
+        writer.write(notesFilePath(), QString(), {note});
+        QCOMPARE(settled(), 0);
+        writer.releaseFreedMemory();
+        QCOMPARE(settled(), 1);
+        writer.releaseFreedMemory();
+        QCOMPARE(settled(), 1);
+
+        note.text = QStringLiteral("one, edited");
+        writer.write(notesFilePath(), QString(), {note}, NoteListChange::at(0));
+        writer.releaseFreedMemory();
+        QCOMPARE(settled(), 1);
+
+        writer.write(notesFilePath(), QString(), {note, note});
+        writer.releaseFreedMemory();
+        QCOMPARE(settled(), 2);
+        QCOMPARE(NotesFormat::decode(readFile(notesFilePath())).notes.size(), 2);
+    }
+
 private:
     static QByteArray generalEncoding(const QList<Note>& notes) {
         QJsonArray array;
