@@ -1,5 +1,6 @@
 #include "Platform/X11/X11WindowSystem.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -219,6 +220,14 @@ void X11WindowSystem::activate(QWidget* window) {
         return;
     window->raise();
     window->activateWindow();
+    // Shown again within moments of being hidden, the window is still Qt's focus window (Qt waits
+    // a little before it believes a focus-out), so the focus-in that follows changes nothing and
+    // its widgets are never made active again: keys reach the focused widget, but the application
+    // has no focus widget (F6, a paste's destination and the text field recognised text goes to
+    // all ask for it). Make them active as the focus-in would have.
+    if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == window->windowHandle() &&
+        !window->isActiveWindow())
+        QApplication::setActiveWindow(window);
     if (!m_connection)
         return;
     sendRootMessage(uint32_t(window->winId()), atom("_NET_ACTIVE_WINDOW"),
