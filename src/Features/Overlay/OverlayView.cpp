@@ -208,9 +208,7 @@ void OverlayView::pasteClipboard() {
     OCRHandler* recognition = m_context.textRecognition;
     const Pasteboard::Contents contents =
         recognition ? Content::Image | Content::Urls | Content::Text : Pasteboard::Contents(Content::Text);
-    // The panel's own focused widget: when the panel is shown again within moments of being hidden,
-    // Qt keeps its window focused without making it the active window again, and the application's
-    // focus widget stays empty though keys reach the note.
+    // The paste goes where the panel's keyboard is: the note, or a search field.
     m_context.pasteboard->read(
         contents, this, [this, recognition, target = QPointer<QWidget>(window()->focusWidget())](
                             const PasteboardSnapshot& snapshot) {
