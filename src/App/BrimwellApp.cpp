@@ -152,9 +152,6 @@ bool BrimwellApp::routeKey(QWidget* receiver, QKeyEvent* event) {
     const std::optional<Command> command = commandForKey(event->keyCombination());
     if (!command)
         return false;
-    // Without a picture on the clipboard the key goes on to the focused widget.
-    if (*command == Command::pastePicture)
-        return services().textRecognition.pastePictureFromKey();
     perform(*command, receiver);
     return true;
 }

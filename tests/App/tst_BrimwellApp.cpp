@@ -201,6 +201,34 @@ private Q_SLOTS:
         QCOMPARE(recorder->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_L));
     }
 
+    // Ctrl+Meta+V asks the clipboard's owner nothing while the key is handled: the key is done
+    // with at once, and a second press while the read is on its way adds nothing.
+    void pastePictureKeyReadsTheClipboardOffTheInterfaceThread() {
+        m_app->installKeyRouter();
+        m_rig->presenter->show();
+        QPlainTextEdit* editor = m_rig->editor();
+        FakePasteboard& pasteboard = m_rig->pasteboard;
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        pasteboard.copyImage(picture);
+        pasteboard.holdReads = true;
+
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier | Qt::MetaModifier);
+        QCOMPARE(pasteboard.pendingReadCount(), 1);
+        QCOMPARE(pasteboard.immediateReadCount(), 0);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier | Qt::MetaModifier);
+        QCOMPARE(pasteboard.pendingReadCount(), 1);
+        QCOMPARE(editor->toPlainText(), QString());
+
+        // An owner that never answered: nothing to recognise, and the next press reads again.
+        pasteboard.answering = false;
+        QCOMPARE(pasteboard.deliverReads(), 1);
+        QCOMPARE(m_rig->services.textRecognition.statusMessage(), QStringLiteral("Idle"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier | Qt::MetaModifier);
+        QCOMPARE(pasteboard.pendingReadCount(), 1);
+        QCOMPARE(pasteboard.immediateReadCount(), 0);
+    }
+
     void quittingCommitsTheDraftBeforeTheLockGoes() {
         QString lockPath;
         bool lockHeldWhileFinishing = false;

@@ -20,7 +20,11 @@ public:
 
     int changeCount() const override { return m_changeCount; }
     void read(Contents contents, QObject* context, ReadCompletion done) override;
-    const QMimeData* mimeData() const override { return m_data.get(); }
+    // An immediate read, which with another program's copy would wait on its owner.
+    const QMimeData* mimeData() const override {
+        ++m_immediateReadCount;
+        return m_data.get();
+    }
     int setMimeData(QMimeData* data) override;
 
     int copyText(const QString& text);
@@ -37,6 +41,7 @@ public:
     int deliverReads();
 
     int readCount() const { return m_readCount; }
+    int immediateReadCount() const { return m_immediateReadCount; }
     int writeCount() const { return m_writeCount; }
     int pendingReadCount() const { return int(m_pending.size()); }
 
@@ -53,6 +58,7 @@ private:
     std::unique_ptr<QMimeData> m_data;
     int m_changeCount = 0;
     int m_readCount = 0;
+    mutable int m_immediateReadCount = 0;
     int m_writeCount = 0;
     QList<PendingRead> m_pending;
 };

@@ -192,9 +192,10 @@ bool OverlayController::perform(OverlayKeyAction action) {
     case OverlayKeyAction::none:
         return false;
     case OverlayKeyAction::paste:
+    case OverlayKeyAction::pasteText:
         if (!m_paste)
             return false;
-        m_paste();
+        m_paste(action == OverlayKeyAction::paste);
         return true;
     case OverlayKeyAction::save:
         save();

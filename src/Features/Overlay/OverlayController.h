@@ -75,9 +75,10 @@ public:
     void setRecentNotes(NoteListKeyTarget* list) { m_recentNotes = list; }
     void setExplorer(NoteListKeyTarget* list) { m_explorer = list; }
     NoteListKeyTarget* activeList() const;
-    // Who takes Ctrl+V on the notes page, a picture or text; without one the key goes to the
-    // widget with the keyboard as usual.
-    void setPasteHandler(std::function<void()> handler) { m_paste = std::move(handler); }
+    // Who takes the paste keys: Ctrl+V on the notes page (pictures true: a picture or text), any
+    // other paste key on any page (text). Without one the key goes to the widget with the keyboard
+    // as usual.
+    void setPasteHandler(std::function<void(bool pictures)> handler) { m_paste = std::move(handler); }
 
     // The content came on screen.
     void appear();
@@ -147,7 +148,7 @@ private:
 
     NoteListKeyTarget* m_recentNotes = nullptr;
     NoteListKeyTarget* m_explorer = nullptr;
-    std::function<void()> m_paste;
+    std::function<void(bool pictures)> m_paste;
     VoiceManager* m_voice = nullptr;
     VoiceHandOff* m_voiceHandOff = nullptr;
 };

@@ -45,6 +45,7 @@ bool OverlayKeyFilter::handleKey(QKeyEvent* event, bool perform) {
     // Nothing here asks the clipboard: its owner may take seconds to answer, or never.
     OverlayKeyState state = m_controller.keyState();
     state.capsLock = capsLockOn(event);
+    state.pasteKey = event->matches(QKeySequence::Paste);
     const OverlayKeyAction action = OverlayKeyRouter::route(state, event->key(), event->modifiers());
     if (action == OverlayKeyAction::none)
         return false;

@@ -88,6 +88,9 @@ OverlayKeyAction route(const OverlayKeyState& state, int key, Qt::KeyboardModifi
     if (state.mode == OverlayMode::notes && key == Qt::Key_V && modifiers == Qt::ControlModifier &&
         !state.capsLock && state.overlayPastes)
         return OverlayKeyAction::paste;
+    // Left to the focused field, the toolkit would ask the clipboard's owner for its text here.
+    if (state.pasteKey && state.overlayPastes)
+        return OverlayKeyAction::pasteText;
 
     if (const OverlayKeyAction action = routePageKey(state, key, modifiers, punctuationChord);
         action != OverlayKeyAction::none)

@@ -8,6 +8,7 @@
 enum class OverlayKeyAction {
     none,
     paste,              // Ctrl+V on the notes page: the overlay reads the clipboard and decides
+    pasteText,          // any other paste key, on any page: the overlay reads the clipboard's text
     save,               // Ctrl+Return
     selectNextNote,     // Ctrl+Down, in the recent list or the explorer
     selectPreviousNote, // Ctrl+Up
@@ -35,9 +36,11 @@ struct OverlayKeyState {
     // A note of the list the keys act on (explorer or recent notes) is selected.
     bool listHasSelection = false;
     bool capsLock = false;
-    // Ctrl+V on the notes page is the overlay's own: what the clipboard holds, a picture for text
+    // The paste keys are the overlay's own: what the clipboard holds, a picture for text
     // recognition or text, is known only once it was read off the interface thread.
     bool overlayPastes = false;
+    // The key is one the desktop's key bindings call Paste (Ctrl+V, Shift+Insert, ...).
+    bool pasteKey = false;
 };
 
 // The overlay's one key table, in the order the keys are offered: the paste first, then

@@ -25,6 +25,7 @@
 #include "Services/Text/PictureDropTarget.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Controls/DraggableHeader.h"
+#include "Views/Controls/TextFieldMenu.h"
 #include "Views/Editor/EditorTextView.h"
 #include "Views/Editor/RichTextEditor.h"
 #include "Views/Glass/GlassBackgroundView.h"
@@ -126,8 +127,14 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
     buildNotesSurface(dark);
-    if (m_context.pasteboard)
-        m_controller->setPasteHandler([this] { pasteClipboard(); });
+    if (m_context.pasteboard) {
+        // The paste goes where the panel's keyboard is: the note, or a field.
+        m_controller->setPasteHandler([this](bool pictures) {
+            pasteClipboard(window()->focusWidget(), pictures ? PictureRule::pictureFirst : PictureRule::textOnly);
+        });
+        // A right click gives a field the keyboard before its menu is asked for.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { offerPasteMenu(now); });
+    }
     if (OCRHandler* recognition = m_context.textRecognition) {
         new PictureDropTarget(*m_notesSurface->editorHost(), *recognition);
         // A picture that gave nothing would otherwise leave the user with nothing at all.
@@ -177,9 +184,11 @@ void OverlayView::buildNotesSurface(bool dark) {
     header->setFixedHeight(18);
     header->setContentsMargins(4, 0, 4, 0);
     m_notesSurface->setHeader(header);
-    if (OCRHandler* recognition = m_context.textRecognition)
-        m_notesSurface->editorHost()->editor()->setPicturePaste(
-            [recognition] { recognition->processPasteboard(); });
+    if (m_context.pasteboard) {
+        QWidget* note = m_notesSurface->editorHost()->editor()->textView();
+        m_notesSurface->editorHost()->editor()->setPaste(
+            [this, note] { pasteClipboard(note, PictureRule::pictureWithoutText); });
+    }
     NoteBrowsing::install(*m_notesSurface, *m_controller,
                           {m_context.notes, m_context.defaults, m_context.clock});
     m_pages->insertWidget(0, m_notesSurface);
@@ -199,21 +208,22 @@ void OverlayView::buildNotesSurface(bool dark) {
     }
 }
 
-void OverlayView::pasteClipboard() {
-    // A second Ctrl+V while the first read is on its way pastes nothing more.
+void OverlayView::pasteClipboard(QWidget* target, PictureRule pictures) {
+    // A second paste while the first read is on its way pastes nothing more.
     if (m_pasteInFlight)
         return;
     m_pasteInFlight = true;
     using Content = Pasteboard::Content;
-    OCRHandler* recognition = m_context.textRecognition;
+    OCRHandler* recognition = pictures == PictureRule::textOnly ? nullptr : m_context.textRecognition;
     const Pasteboard::Contents contents =
         recognition ? Content::Image | Content::Urls | Content::Text : Pasteboard::Contents(Content::Text);
-    // The paste goes where the panel's keyboard is: the note, or a search field.
     m_context.pasteboard->read(
-        contents, this, [this, recognition, target = QPointer<QWidget>(window()->focusWidget())](
-                            const PasteboardSnapshot& snapshot) {
+        contents, this,
+        [this, recognition, pictures, target = QPointer<QWidget>(target)](const PasteboardSnapshot& snapshot) {
             m_pasteInFlight = false;
-            if (recognition && PasteClassifier::holdsPicture(snapshot)) {
+            const bool withoutText = !snapshot.text && snapshot.textSize <= 0;
+            if (recognition && PasteClassifier::holdsPicture(snapshot) &&
+                (pictures == PictureRule::pictureFirst || withoutText)) {
                 recognition->processPasteboardContents(snapshot);
                 return;
             }
@@ -223,6 +233,21 @@ void OverlayView::pasteClipboard() {
                      field && !field->isReadOnly() && snapshot.text)
                 field->insert(*snapshot.text);
         });
+}
+
+void OverlayView::offerPasteMenu(QWidget* focus) {
+    if (!focus || focus->window() != window())
+        return;
+    QList<QLineEdit*> fields = focus->findChildren<QLineEdit*>();
+    fields.removeIf([focus](const QLineEdit* field) { return field->focusProxy() != focus; });
+    if (auto* field = qobject_cast<QLineEdit*>(focus))
+        fields.append(field);
+    for (QLineEdit* field : fields) {
+        TextFieldMenu::install(*field, [this, target = QPointer<QLineEdit>(field)] {
+            if (target)
+                pasteClipboard(target, PictureRule::textOnly);
+        });
+    }
 }
 
 QWidget* OverlayView::currentPage() const {

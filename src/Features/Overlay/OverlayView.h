@@ -48,9 +48,17 @@ private:
     // and the content as its parent.
     QWidget* buildPage(OverlayMode mode);
     void fade(bool in);
-    // Ctrl+V on the notes page: the clipboard is read off the interface thread, then a picture goes
-    // to text recognition and text to the widget that had the keyboard when the key came.
-    void pasteClipboard();
+    // What a paste makes of a picture on the clipboard: nothing, as it pastes text only; text
+    // recognition (Ctrl+V on the notes page); text recognition when no text comes with it (the
+    // note's context menu).
+    enum class PictureRule { textOnly, pictureFirst, pictureWithoutText };
+    // Every paste of the panel, from a key or a context menu: the clipboard is read off the
+    // interface thread, then a picture goes to text recognition as the rule says and text to the
+    // target (the widget that had the keyboard, or whose menu it was).
+    void pasteClipboard(QWidget* target, PictureRule pictures);
+    // The field that took the keyboard (or hands it to the widget that did) opens a menu whose
+    // Paste is pasteClipboard's.
+    void offerPasteMenu(QWidget* focus);
 
     OverlayContext m_context;
     OverlayController* m_controller = nullptr;

@@ -31,11 +31,18 @@ OCRHandler::OCRHandler(const Dependencies& dependencies, QObject* parent)
 
 OCRHandler::~OCRHandler() = default;
 
-bool OCRHandler::pastePictureFromKey() {
-    if (!PicturePaste::hasSupportedPayload(m_pasteboard.mimeData()))
-        return false;
-    processPasteboard();
-    return true;
+void OCRHandler::pastePictureFromKey() {
+    // A second press while the first read is on its way hands nothing more over.
+    if (m_keyPasteInFlight)
+        return;
+    m_keyPasteInFlight = true;
+    using Content = Pasteboard::Content;
+    m_pasteboard.read(Content::Image | Content::Urls | Content::Text, this,
+                      [this](const PasteboardSnapshot& contents) {
+                          m_keyPasteInFlight = false;
+                          if (PicturePaste::hasSupportedPayload(contents))
+                              processPasteboardContents(contents);
+                      });
 }
 
 void OCRHandler::processPasteboard() {

@@ -73,10 +73,11 @@ public:
     // The recognition thread exists (it is made at the first picture).
     bool isRecognitionStarted() const { return m_worker.isStarted(); }
 
-    // Ctrl+Meta+V: when the clipboard holds a picture, a file URL or text naming an existing file,
-    // hands it to recognition and returns true (the key is used up); otherwise false, touching
-    // nothing.
-    bool pastePictureFromKey();
+    // Ctrl+Meta+V: reads the clipboard off the interface thread (its owner may take seconds to
+    // answer, or never) and, when it holds a picture, a file URL or text naming an existing file,
+    // hands that to recognition; otherwise touches nothing. The key is used up either way. A
+    // second press while the read is on its way adds nothing.
+    void pastePictureFromKey();
     // Hands the clipboard's picture, else its file URLs, else the files its text names, to
     // recognition. The clipboard is read without blocking: another program's copy is fetched off
     // the interface thread.
@@ -125,4 +126,5 @@ private:
     quint64 m_nextId = 1;
     QString m_statusMessage = QString::fromUtf16(statusIdle);
     bool m_isProcessing = false;
+    bool m_keyPasteInFlight = false;
 };

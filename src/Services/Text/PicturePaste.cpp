@@ -150,16 +150,20 @@ QStringList textPaths(const QString& text) {
     return paths;
 }
 
-bool hasSupportedPayload(const QMimeData* mimeData) {
-    if (!mimeData)
+bool hasSupportedPayload(const PasteboardSnapshot& contents) {
+    if (!contents.answered)
         return false;
-    if (!pictureFormat(mimeData).isEmpty() || holdsInProcessPicture(mimeData))
+    if (!contents.image.isNull())
         return true;
-    if (!fileUrlPaths(mimeData).isEmpty())
+    for (const QString& format : contents.formats) {
+        if (format.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+            return true;
+    }
+    if (!fileUrlPaths(contents.urls).isEmpty())
         return true;
-    if (!mimeData->hasText())
+    if (!contents.text)
         return false;
-    const QStringList paths = textPaths(mimeData->text());
+    const QStringList paths = textPaths(*contents.text);
     return std::any_of(paths.cbegin(), paths.cend(),
                        [](const QString& path) { return QFileInfo::exists(path); });
 }

@@ -41,8 +41,9 @@ QString pathFromLine(const QString& line, const QString& homeFolder, const QStri
 // The paths named by the lines of a text, whether or not anything exists there.
 QStringList textPaths(const QString& text);
 
-// Ctrl+Meta+V: the clipboard holds picture data, a file URL, or text naming something that exists.
-bool hasSupportedPayload(const QMimeData* mimeData);
+// Ctrl+Meta+V: what the clipboard held when it was read is picture data, a file URL, or text naming
+// something that exists.
+bool hasSupportedPayload(const PasteboardSnapshot& contents);
 
 // What a paste hands to recognition: the picture; else every file URL; else every text line naming
 // something that exists. Empty when there is none of these.

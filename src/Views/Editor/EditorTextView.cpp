@@ -47,8 +47,17 @@ EditorTextView::EditorTextView(QWidget* parent) : QTextEdit(parent) {
     setTabChangesFocus(false);
 }
 
+bool EditorTextView::holdsTheClipboard(const QMimeData* source) const {
+    // Comparing the pointer asks the display server who owns the clipboard, never the owner.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return m_pasteboard && clipboard && source == clipboard->mimeData(QClipboard::Clipboard);
+}
+
 bool EditorTextView::canInsertFromMimeData(const QMimeData* source) const {
-    return source->hasText();
+    // The clipboard's formats would be asked of its owner (the context menu asks before it opens,
+    // to enable Paste): a paste of it is offered without asking, and what it brings is known
+    // once it was read.
+    return holdsTheClipboard(source) || source->hasText();
 }
 
 void EditorTextView::dragEnterEvent(QDragEnterEvent* event) {
@@ -77,19 +86,17 @@ void EditorTextView::dropEvent(QDropEvent* event) {
 
 QMenu* EditorTextView::contextMenuAt(const QPoint& position) {
     QMenu* menu = createStandardContextMenu(position);
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    if (!m_picturePaste || isReadOnly() || !clipboard || !clipboard->hasImage() ||
-        canInsertFromMimeData(clipboard))
+    if (!m_paste)
         return menu;
-    // A picture alone on the clipboard: Paste turns it into text, as Ctrl+V does.
+    // Paste does what the view around it makes of a paste, and starts no read of its own here.
     for (QAction* action : menu->actions()) {
         if (action->objectName() != QLatin1String("edit-paste"))
             continue;
         action->disconnect();
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, [this] {
-            if (m_picturePaste)
-                m_picturePaste();
+            if (m_paste && !isReadOnly())
+                m_paste();
         });
     }
     return menu;
@@ -105,8 +112,7 @@ void EditorTextView::contextMenuEvent(QContextMenuEvent* event) {
 void EditorTextView::insertFromMimeData(const QMimeData* source) {
     if (!source)
         return;
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (m_pasteboard && clipboard && source == clipboard->mimeData(QClipboard::Clipboard)) {
+    if (holdsTheClipboard(source)) {
         // Reading another program's text here would wait for all of it (seconds for tens of
         // megabytes): the pasteboard's thread reads it and the text goes in when it has come.
         if (m_pasteInFlight)

@@ -12,9 +12,9 @@ class QMenu;
 // The text view inside the rich-text editor. Everything that comes in through the clipboard or a
 // drop is taken as plain text (never HTML), pictures and local files dropped on it are left to the
 // view around it, and a copy carries picture links rather than the pictures themselves. A paste
-// that reaches it is a text paste: on the notes page the overlay takes Ctrl+V, reads the clipboard
-// once and hands what it read here (pasteFrom) when it holds no picture; contents offering a
-// picture beside their text that reach it otherwise (the context menu's Paste) paste their text.
+// that reaches it is a text paste: in the overlay the paste keys and the context menu's Paste are
+// the overlay's, which reads the clipboard once and hands what it read here (pasteFrom) unless it
+// goes to text recognition.
 //
 // A paste never holds up the interface: another program's clipboard text is fetched on the
 // pasteboard's own thread and inserted when it arrives, and a text longer than largestPaste, which
@@ -34,8 +34,9 @@ public:
     bool isPasteInFlight() const { return m_pasteInFlight; }
     // Inserts the text of a clipboard read at the caret, or says why nothing was pasted.
     void pasteFrom(const PasteboardSnapshot& snapshot);
-    // What the context menu's Paste does while the clipboard holds a picture and no text.
-    void setPicturePaste(std::function<void()> paste) { m_picturePaste = std::move(paste); }
+    // What the context menu's Paste does instead of reading the clipboard itself (the overlay reads
+    // it once and hands a picture alone to text recognition, text to pasteFrom).
+    void setPaste(std::function<void()> paste) { m_paste = std::move(paste); }
     // The context menu as it would open at this point of the view (the caller owns it).
     QMenu* contextMenuAt(const QPoint& position);
 
@@ -55,6 +56,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The clipboard's own data, which only the pasteboard reads.
+    bool holdsTheClipboard(const QMimeData* source) const;
     bool deleteAcrossSoftBreak(QKeyEvent* event);
     // Inserts text at the caret as one undo step, or refuses it when it is too large.
     void insertPlainText(const QString& text);
@@ -64,5 +67,5 @@ private:
     QPointer<Pasteboard> m_pasteboard;
     bool m_pasteInFlight = false;
 
-    std::function<void()> m_picturePaste;
+    std::function<void()> m_paste;
 };

@@ -81,8 +81,8 @@ void RichTextEditor::setPasteboard(Pasteboard* pasteboard) {
     m_view->setPasteboard(pasteboard);
 }
 
-void RichTextEditor::setPicturePaste(std::function<void()> paste) {
-    m_view->setPicturePaste(std::move(paste));
+void RichTextEditor::setPaste(std::function<void()> paste) {
+    m_view->setPaste(std::move(paste));
 }
 
 QTextEdit* RichTextEditor::textView() const {

@@ -55,9 +55,9 @@ public:
     // The text view, which takes the keyboard focus for the editor.
     QTextEdit* textView() const;
 
-    // What the context menu's Paste does while the clipboard holds a picture and no text (text
-    // recognition, as Ctrl+V there does); without one, Paste stays off for a picture.
-    void setPicturePaste(std::function<void()> paste);
+    // What the context menu's Paste does instead of reading the clipboard itself (see
+    // EditorTextView::setPaste).
+    void setPaste(std::function<void()> paste);
 
     // Puts the caret at the end of the text and scrolls it into view.
     void scrollToEnd();

@@ -129,32 +129,49 @@ void OverlayKeyRouterTest::escapeOnEveryPage() {
 
 void OverlayKeyRouterTest::paste_data() {
     QTest::addColumn<OverlayMode>("mode");
+    QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("capsLock");
+    QTest::addColumn<bool>("pasteKey"); // the desktop's bindings call the key Paste
     QTest::addColumn<bool>("overlayPastes");
-    QTest::addColumn<bool>("expectPaste");
-    QTest::newRow("Ctrl+V") << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << false << true << true;
+    QTest::addColumn<OverlayKeyAction>("expected");
+    const auto paste = OverlayKeyAction::paste;
+    const auto pasteText = OverlayKeyAction::pasteText;
+    const auto nothing = OverlayKeyAction::none;
+    const Qt::KeyboardModifiers control(ctrl);
+    const Qt::KeyboardModifiers shifted(shift);
+    QTest::newRow("Ctrl+V") << OverlayMode::notes << int(Qt::Key_V) << control << false << true << true << paste;
     QTest::newRow("Ctrl+V, no one to paste")
-        << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << false << false << false;
-    QTest::newRow("Caps Lock on") << OverlayMode::notes << Qt::KeyboardModifiers(ctrl) << true << true << false;
-    QTest::newRow("Ctrl+Shift+V") << OverlayMode::notes << (ctrl | shift) << false << true << false;
-    QTest::newRow("off the notes page")
-        << OverlayMode::todo << Qt::KeyboardModifiers(ctrl) << false << true << false;
+        << OverlayMode::notes << int(Qt::Key_V) << control << false << true << false << nothing;
+    QTest::newRow("Caps Lock on: text only")
+        << OverlayMode::notes << int(Qt::Key_V) << control << true << true << true << pasteText;
+    QTest::newRow("Ctrl+Shift+V") << OverlayMode::notes << int(Qt::Key_V) << (ctrl | shift) << false << false
+                                  << true << nothing;
+    QTest::newRow("Shift+Insert: text only")
+        << OverlayMode::notes << int(Qt::Key_Insert) << shifted << false << true << true << pasteText;
+    QTest::newRow("Ctrl+V off the notes page: text only")
+        << OverlayMode::todo << int(Qt::Key_V) << control << false << true << true << pasteText;
+    QTest::newRow("Shift+Insert off the notes page")
+        << OverlayMode::settings << int(Qt::Key_Insert) << shifted << false << true << true << pasteText;
+    QTest::newRow("off the notes page, no one to paste")
+        << OverlayMode::todo << int(Qt::Key_V) << control << false << true << false << nothing;
 }
 
 void OverlayKeyRouterTest::paste() {
     QFETCH(OverlayMode, mode);
+    QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, capsLock);
+    QFETCH(bool, pasteKey);
     QFETCH(bool, overlayPastes);
-    QFETCH(bool, expectPaste);
+    QFETCH(OverlayKeyAction, expected);
 
     OverlayKeyState state;
     state.mode = mode;
     state.capsLock = capsLock;
+    state.pasteKey = pasteKey;
     state.overlayPastes = overlayPastes;
-    const OverlayKeyAction action = OverlayKeyRouter::route(state, Qt::Key_V, modifiers);
-    QCOMPARE(action, expectPaste ? OverlayKeyAction::paste : OverlayKeyAction::none);
+    QCOMPARE(OverlayKeyRouter::route(state, key, modifiers), expected);
 }
 
 QTEST_GUILESS_MAIN(OverlayKeyRouterTest)

@@ -11,6 +11,9 @@
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Features/Overlay/Todo/TodoOverlayView.h"
+#include "Features/Overlay/Todo/TodoRow.h"
+#include "Features/Overlay/Todo/TodoRowList.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Overlay/OverlayWindowController.h"
@@ -21,10 +24,14 @@
 #include "Views/Glass/GlassBackgroundView.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -92,6 +99,8 @@ private:
     // Snapshots of pages and toasts on their way out.
     QList<QLabel*> snapshots() const;
     QString editorText() const { return m_view->notesSurface()->editorHost()->editor()->text(); }
+    // Opens the widget's context menu as a right click would and chooses Paste in it.
+    void choosePaste(QWidget* widget);
 };
 
 void OverlayViewTest::init() {
@@ -497,18 +506,34 @@ void OverlayViewTest::toastsFadeInAndOutOverTheirTimeOnScreen() {
 // over, or never answer), and what the read brings back decides: a picture goes to text
 // recognition, text into the note.
 void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread_data() {
-    QTest::addColumn<QString>("copied");
-    QTest::addColumn<QString>("draft");
+    QTest::addColumn<QString>("path");   // how the paste is asked for, and where
+    QTest::addColumn<QString>("copied"); // what another program holds on the clipboard
+    QTest::addColumn<QString>("pasted"); // the note's or the field's text once the read has come
     QTest::addColumn<bool>("recognised");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("another program's text") << "text" << "draft text pasted" << false << false;
-    QTest::newRow("another program's picture") << "picture" << "draft text" << true << false;
-    QTest::newRow("an owner that never answers") << "unanswered" << "draft text" << false << true;
+    QTest::newRow("Ctrl+V, another program's text") << "Ctrl+V" << "text" << "draft text pasted" << false << false;
+    QTest::newRow("Ctrl+V, another program's picture") << "Ctrl+V" << "picture" << "draft text" << true << false;
+    QTest::newRow("Ctrl+V, an owner that never answers")
+        << "Ctrl+V" << "unanswered" << "draft text" << false << true;
+    QTest::newRow("the note's menu, text") << "note menu" << "text" << "draft text pasted" << false << false;
+    QTest::newRow("the note's menu, a picture alone") << "note menu" << "picture" << "draft text" << true << false;
+    QTest::newRow("the note's menu, a picture and text")
+        << "note menu" << "picture and text" << "draft text pasted" << false << false;
+    QTest::newRow("Ctrl+V in the new task field") << "task field" << "text" << " pasted" << false << false;
+    QTest::newRow("Ctrl+V in the new task field, a picture alone")
+        << "task field" << "picture" << "" << false << false;
+    QTest::newRow("Shift+Insert in a task being edited") << "task row" << "text" << "task pasted" << false << false;
+    QTest::newRow("the new task field's menu") << "task field menu" << "text" << " pasted" << false << false;
 }
 
+// Every paste of the panel, by key or by a context menu, asks the clipboard's owner nothing on the
+// interface thread: the key or the menu is done with at once, and the text lands at the caret of
+// the widget it was asked for once the pasteboard's thread has read it. The toolkit's clipboard
+// holds something else, which a read on the interface thread would paste at once.
 void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
+    QFETCH(QString, path);
     QFETCH(QString, copied);
-    QFETCH(QString, draft);
+    QFETCH(QString, pasted);
     QFETCH(bool, recognised);
     QFETCH(bool, refused);
 
@@ -521,33 +546,72 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
     withPasteboard.pasteboard = &pasteboard;
     withPasteboard.textRecognition = &recognition;
     m_store->setCurrentDraft(QStringLiteral("draft text"));
+    if (path == QLatin1String("task row"))
+        m_todos->add(QStringLiteral("task"));
     m_view = std::make_unique<OverlayView>(OverlayStart{}, withPasteboard);
     m_view->resize(520, 640);
     m_view->show();
     m_view->activateWindow();
     QTextEdit* note = editor();
-    note->setFocus();
-    note->moveCursor(QTextCursor::End);
-    QTRY_COMPARE(QApplication::focusWidget(), note);
+    QWidget* target = note;
+    if (path.startsWith(QLatin1String("task"))) {
+        m_view->controller().switchTo(OverlayMode::todo);
+        auto* page = qobject_cast<TodoOverlayView*>(m_view->currentPage());
+        QVERIFY(page);
+        target = page->inputField();
+        if (path == QLatin1String("task row")) {
+            QTRY_VERIFY(!page->openList()->rows().isEmpty());
+            TodoRow* row = page->openList()->rows().first();
+            row->startEditing();
+            target = row->editor();
+        }
+    } else {
+        note->moveCursor(QTextCursor::End);
+    }
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    const auto text = [&] {
+        auto* line = qobject_cast<QLineEdit*>(target);
+        return line ? line->text() : m_store->currentDraft();
+    };
+    const QString before = text();
     QSignalSpy refusals(note, SIGNAL(pasteRefused(qint64)));
     QWidget* notice = m_view->toastLayer()->toastWidget(ToastModel::Toast::recognitionNotice);
 
-    if (copied == QLatin1String("picture")) {
-        QImage picture(200, 80, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        pasteboard.copyImage(picture);
+    QImage picture(200, 80, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    auto* data = new QMimeData;
+    if (copied.startsWith(QLatin1String("picture")))
+        data->setImageData(picture);
+    if (!copied.startsWith(QLatin1String("picture")) || copied.endsWith(QLatin1String("text")))
+        data->setText(QStringLiteral(" pasted"));
+    pasteboard.copyMimeData(data);
+    pasteboard.answering = copied != QLatin1String("unanswered");
+    if (recognised)
         QTest::ignoreMessage(QtCriticalMsg, "OCR failed with error: No text detected in image.");
-    } else {
-        pasteboard.copyText(QStringLiteral(" pasted"));
-        pasteboard.answering = copied != QLatin1String("unanswered");
-    }
+    // What the toolkit's clipboard holds here is never what the pasteboard reads.
+    if (data->hasText())
+        QGuiApplication::clipboard()->setImage(picture);
+    else
+        QGuiApplication::clipboard()->setText(QStringLiteral(" the toolkit's copy"));
     pasteboard.holdReads = true;
-    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
-    // The key is done with while the owner still has the copy.
+
+    const auto paste = [&] {
+        if (path.endsWith(QLatin1String("menu")))
+            choosePaste(target);
+        else if (path == QLatin1String("task row"))
+            QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+        else
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    };
+    paste();
+    if (QTest::currentTestFailed())
+        return;
+    // The key or the menu is done with while the owner still has the copy.
     QCOMPARE(pasteboard.pendingReadCount(), 1);
-    QCOMPARE(m_store->currentDraft(), QStringLiteral("draft text"));
-    // A second Ctrl+V meanwhile asks for nothing more.
-    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(text(), before);
+    // A second paste meanwhile asks for nothing more.
+    paste();
     QCOMPARE(pasteboard.pendingReadCount(), 1);
 
     QCOMPARE(pasteboard.deliverReads(), 1);
@@ -556,9 +620,31 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
         QTRY_VERIFY(notice->isVisible());
     else
         QVERIFY(!notice->isVisible());
-    QCOMPARE(m_store->currentDraft(), draft);
+    QCOMPARE(text(), pasted);
     QCOMPARE(refusals.size(), refused ? 1 : 0);
+    QCOMPARE(pasteboard.immediateReadCount(), 0);
+    if (auto* page = qobject_cast<TodoOverlayView*>(m_view->currentPage()); page && target == page->inputField())
+        QCOMPARE(page->model().newItemText(), pasted);
     m_view.reset();
+}
+
+void OverlayViewTest::choosePaste(QWidget* widget) {
+    // A right click on a text view reaches its viewport.
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    QWidget* receiver = area ? area->viewport() : widget;
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), receiver->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(receiver, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste") || action->text().startsWith(QLatin1String("&Paste")))
+            paste = action;
+    }
+    QVERIFY(paste);
+    QVERIFY(paste->isEnabled());
+    paste->trigger();
+    menu->close();
 }
 
 QTEST_MAIN(OverlayViewTest)

@@ -86,7 +86,8 @@ private Q_SLOTS:
     void engineSetUpDoesNotCountAgainstThePicture();
     void pictureWithoutTextIsToldOfOnce_data();
     void pictureWithoutTextIsToldOfOnce();
-    void keyIsSwallowedOnlyWhenAPictureIsThere();
+    void keyReadsTheClipboardOffTheInterfaceThread_data();
+    void keyReadsTheClipboardOffTheInterfaceThread();
     void pasteWithoutPictureFails();
     void pastedFifoFailsWithoutHanging();
     void unreadableDroppedPictureFails();
@@ -118,6 +119,8 @@ void OCRHandlerTest::init() {
     m_environment = std::make_unique<TestEnvironment>();
     m_store = std::make_unique<NoteStore>(m_environment->noteStoreSeams());
     m_pasteboard.copyText(QString());
+    m_pasteboard.holdReads = false;
+    m_pasteboard.answering = true;
     m_field = FakeFocusedTextField();
     m_notifier.notices.clear();
     m_engine.created = 0;
@@ -344,23 +347,49 @@ void OCRHandlerTest::pictureWithoutTextIsToldOfOnce() {
     QCOMPARE(notices.count(), 1);
 }
 
-void OCRHandlerTest::keyIsSwallowedOnlyWhenAPictureIsThere() {
-    m_pasteboard.copyText("just words");
-    QVERIFY(!handler().pastePictureFromKey());
+void OCRHandlerTest::keyReadsTheClipboardOffTheInterfaceThread_data() {
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QString>("draft");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("a picture") << "picture" << "from the key" << pasted;
+    QTest::newRow("text naming a picture file") << "path" << "named by a path" << pasted;
+    QTest::newRow("ordinary text") << "text" << "" << "Idle";
+    QTest::newRow("an owner that never answers") << "unanswered" << "" << "Idle";
+}
+
+// Ctrl+Meta+V asks the clipboard's owner nothing while the key is handled: it may take seconds to
+// answer, or never. What the read brings back decides; without a picture nothing is touched.
+void OCRHandlerTest::keyReadsTheClipboardOffTheInterfaceThread() {
+    QFETCH(QString, copied);
+    QFETCH(QString, draft);
+    QFETCH(QString, status);
+    if (copied == QLatin1String("path")) {
+        const QString path = m_environment->path("shot.png");
+        QVERIFY(pictureSaying(draft).save(path));
+        m_pasteboard.copyText(path);
+    } else if (copied == QLatin1String("picture")) {
+        m_pasteboard.copyImage(pictureSaying(draft));
+    } else {
+        m_pasteboard.copyImage(pictureSaying("never read"));
+        if (copied == QLatin1String("text"))
+            m_pasteboard.copyText("just words");
+    }
+    m_pasteboard.answering = copied != QLatin1String("unanswered");
+    m_pasteboard.holdReads = true;
+    const int asked = m_pasteboard.immediateReadCount();
+
+    handler().pastePictureFromKey();
+    QCOMPARE(m_pasteboard.immediateReadCount(), asked);
+    QCOMPARE(m_pasteboard.pendingReadCount(), 1);
     QCOMPARE(handler().statusMessage(), QStringLiteral("Idle"));
-    QCOMPARE(m_pasteboard.readCount(), 0);
+    // A second press while the read is on its way asks for nothing more.
+    handler().pastePictureFromKey();
+    QCOMPARE(m_pasteboard.pendingReadCount(), 1);
 
-    m_pasteboard.copyImage(pictureSaying("from the key"));
-    QVERIFY(handler().pastePictureFromKey());
-    QTRY_COMPARE(m_store->currentDraft(), QStringLiteral("from the key"));
-    QCOMPARE(handler().statusMessage(), pasted);
-
-    // Text naming an existing picture file counts as a picture.
-    const QString path = m_environment->path("shot.png");
-    QVERIFY(pictureSaying("named by a path").save(path));
-    m_pasteboard.copyText(path);
-    QVERIFY(handler().pastePictureFromKey());
-    QTRY_COMPARE(m_store->currentDraft(), QStringLiteral("from the key\nnamed by a path"));
+    QCOMPARE(m_pasteboard.deliverReads(), 1);
+    QTRY_COMPARE(handler().statusMessage(), status);
+    QTRY_COMPARE(m_store->currentDraft(), draft);
+    QCOMPARE(m_pasteboard.immediateReadCount(), asked);
 }
 
 void OCRHandlerTest::pasteWithoutPictureFails() {
@@ -375,7 +404,7 @@ void OCRHandlerTest::pastedFifoFailsWithoutHanging() {
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     m_pasteboard.copyText(fifo);
     QTest::ignoreMessage(QtCriticalMsg, qPrintable(QStringLiteral("Unable to open image at %1.").arg(fifo)));
-    QVERIFY(handler().pastePictureFromKey());
+    handler().pastePictureFromKey();
     QTRY_COMPARE(handler().statusMessage(), failed);
     QCOMPARE(m_store->currentDraft(), QString());
 }

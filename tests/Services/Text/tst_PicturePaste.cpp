@@ -20,6 +20,12 @@ Q_DECLARE_METATYPE(std::optional<PictureSource>)
 
 namespace {
 
+// What a read of the clipboard brings back when it holds data.
+PasteboardSnapshot clipboardRead(const QMimeData* data) {
+    using Content = Pasteboard::Content;
+    return Pasteboard::snapshotOf(data, 1, Content::Image | Content::Urls | Content::Text);
+}
+
 QByteArray encoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -228,7 +234,7 @@ void PicturePasteTest::supportedPayload_data() {
 void PicturePasteTest::supportedPayload() {
     QFETCH(MimeEntries, entries);
     QFETCH(bool, supported);
-    QCOMPARE(PicturePaste::hasSupportedPayload(mimeFrom(entries).get()), supported);
+    QCOMPARE(PicturePaste::hasSupportedPayload(clipboardRead(mimeFrom(entries).get())), supported);
 }
 
 void PicturePasteTest::dropTakesOnePicture_data() {
@@ -289,7 +295,7 @@ void PicturePasteTest::fifoIsRefusedWithoutWaiting() {
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QMimeData data;
     data.setText(fifo);
-    QVERIFY(PicturePaste::hasSupportedPayload(&data));
+    QVERIFY(PicturePaste::hasSupportedPayload(clipboardRead(&data)));
     const QList<PictureSource> pictures =
         PicturePaste::picturesToPaste(Pasteboard::snapshotOf(&data, 1, Pasteboard::Content::Text));
     QCOMPARE(pictures, QList<PictureSource>{PictureSource::fromFile(fifo)});

@@ -56,14 +56,16 @@ private Q_SLOTS:
         m_env.reset();
     }
 
-    // With a picture alone on the clipboard, the context menu's Paste is on and turns it into text
-    // as Ctrl+V does; with text, it pastes the text as always.
-    void contextPasteTakesAPictureToRecognition_data() {
+    // The context menu's Paste asks the clipboard's owner nothing before the menu opens: it may
+    // take seconds to answer, or never. With a pasteboard, Paste is offered whatever the clipboard
+    // holds and reads it there; the view around the editor may take Paste over (the overlay reads
+    // the clipboard once and hands a picture alone to text recognition, text back to the editor).
+    void contextPasteAsksTheClipboardNothing_data() {
         QTest::addColumn<bool>("withText");
         QTest::newRow("picture alone") << false;
         QTest::newRow("picture and text") << true;
     }
-    void contextPasteTakesAPictureToRecognition() {
+    void contextPasteAsksTheClipboardNothing() {
         QFETCH(bool, withText);
         auto* view = qobject_cast<EditorTextView*>(m_editor->textView());
         QVERIFY(view);
@@ -79,19 +81,37 @@ private Q_SLOTS:
             }
             return nullptr;
         };
-        // Without recognition there is nothing Paste could do with a picture.
+        // Without a pasteboard the toolkit's clipboard is all there is to read.
         std::unique_ptr<QMenu> plain(view->contextMenuAt(QPoint(5, 5)));
         QVERIFY(paste(plain.get()));
         QCOMPARE(paste(plain.get())->isEnabled(), withText);
 
-        int recognised = 0;
-        m_editor->setPicturePaste([&recognised] { ++recognised; });
-        std::unique_ptr<QMenu> menu(view->contextMenuAt(QPoint(5, 5)));
-        QAction* action = paste(menu.get());
+        FakePasteboard pasteboard;
+        if (withText)
+            pasteboard.copyText(QStringLiteral("words"));
+        else
+            pasteboard.copyImage(QImage(m_picture));
+        pasteboard.holdReads = true;
+        m_editor->setPasteboard(&pasteboard);
+        std::unique_ptr<QMenu> reading(view->contextMenuAt(QPoint(5, 5)));
+        QAction* action = paste(reading.get());
         QVERIFY(action && action->isEnabled());
         action->trigger();
-        QCOMPARE(recognised, withText ? 0 : 1);
+        QCOMPARE(pasteboard.pendingReadCount(), 1);
+        QCOMPARE(m_editor->text(), QString());
+        QCOMPARE(pasteboard.deliverReads(), 1);
         QCOMPARE(m_editor->text(), withText ? QStringLiteral("words") : QString());
+
+        int pastes = 0;
+        m_editor->setPaste([&pastes] { ++pastes; });
+        std::unique_ptr<QMenu> menu(view->contextMenuAt(QPoint(5, 5)));
+        action = paste(menu.get());
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+        QCOMPARE(pastes, 1);
+        QCOMPARE(pasteboard.pendingReadCount(), 0);
+        QCOMPARE(pasteboard.immediateReadCount(), 0);
+        m_editor->setPasteboard(nullptr);
     }
 
     void typingAndDeletingLeavesTheTextAsItWas_data() {
