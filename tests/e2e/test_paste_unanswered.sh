@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Another program holds the clipboard and never answers (it is stopped): Ctrl+V in the note does
-# not hold up the interface while Brimwell waits for it. A second launch reaches the running
-# instance at once, the words typed after Ctrl+V reach the draft, and once the owner answers again
-# its text pastes as usual.
+# Another program holds the clipboard and never answers (it is stopped): Ctrl+V in the note, and in
+# the to-do page's new task field, does not hold up the interface while Brimwell waits for it. A
+# second launch reaches the running instance at once, the words typed after Ctrl+V go in, and once
+# the owner answers again its text pastes as usual.
 source "$(dirname "$0")/lib.sh"
 e2e_require_tools xclip xdotool
 
@@ -34,4 +34,23 @@ e2e_wait_until 10 owner_answers || e2e_fail "xclip does not answer again"
 xdotool key ctrl+End ctrl+v
 e2e_wait_until 10 grep -qF 'typed while it waits and pasted' "$(e2e_draft_file)" ||
   e2e_fail "the text did not paste once its owner answered: $(cat "$(e2e_draft_file)" 2>&1)"
+
+# The same in a field of another page. The owner goes on only once Brimwell has given up on it.
+todos="$HOME/Documents/Brimwell/todos.json"
+given_up() { grep -cF "paste: the clipboard's owner did not answer" "$E2E_TMP/logs/brimwell.log"; }
+given_up_since() { [ "$(given_up)" -gt "$1" ]; }
+e2e_open_todo_input
+kill -STOP "$owner"
+before=$(given_up)
+xdotool type --delay 15 "buy"
+xdotool key ctrl+v
+xdotool type --delay 15 " milk"
+e2e_run_brimwell || e2e_fail "the running instance did not answer a second launch during the paste in the task field"
+e2e_wait_until 5 given_up_since "$before" ||
+  e2e_fail "the paste in the task field did not give up on the stopped owner"
+kill -CONT "$owner"
+e2e_wait_until 10 owner_answers || e2e_fail "xclip does not answer again"
+xdotool key ctrl+v Return
+e2e_wait_until 10 grep -qF '"text":"buy milk and pasted"' "$todos" ||
+  e2e_fail "the task did not take the words typed and the text pasted: $(cat "$todos" 2>&1)"
 e2e_pass

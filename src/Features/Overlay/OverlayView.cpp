@@ -221,6 +221,8 @@ void OverlayView::pasteClipboard(QWidget* target, PictureRule pictures) {
         contents, this,
         [this, recognition, pictures, target = QPointer<QWidget>(target)](const PasteboardSnapshot& snapshot) {
             m_pasteInFlight = false;
+            if (!snapshot.answered)
+                qCDebug(lcOverlayPages, "paste: the clipboard's owner did not answer");
             const bool withoutText = !snapshot.text && snapshot.textSize <= 0;
             if (recognition && PasteClassifier::holdsPicture(snapshot) &&
                 (pictures == PictureRule::pictureFirst || withoutText)) {

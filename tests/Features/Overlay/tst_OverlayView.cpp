@@ -524,12 +524,13 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread_data() {
         << "task field" << "picture" << "" << false << false;
     QTest::newRow("Shift+Insert in a task being edited") << "task row" << "text" << "task pasted" << false << false;
     QTest::newRow("the new task field's menu") << "task field menu" << "text" << " pasted" << false << false;
+    QTest::newRow("the explorer's search field's menu")
+        << "search field menu" << "text" << " pasted" << false << false;
 }
 
 // Every paste of the panel, by key or by a context menu, asks the clipboard's owner nothing on the
 // interface thread: the key or the menu is done with at once, and the text lands at the caret of
-// the widget it was asked for once the pasteboard's thread has read it. The toolkit's clipboard
-// holds something else, which a read on the interface thread would paste at once.
+// the widget it was asked for once the pasteboard's thread has read it.
 void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
     QFETCH(QString, path);
     QFETCH(QString, copied);
@@ -565,6 +566,11 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
             row->startEditing();
             target = row->editor();
         }
+    } else if (path.startsWith(QLatin1String("search"))) {
+        // The explorer, made anew as it opens, gives its search field the keyboard.
+        m_view->controller().openExplorer();
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        target = QApplication::focusWidget();
     } else {
         note->moveCursor(QTextCursor::End);
     }
@@ -589,8 +595,9 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
     pasteboard.answering = copied != QLatin1String("unanswered");
     if (recognised)
         QTest::ignoreMessage(QtCriticalMsg, "OCR failed with error: No text detected in image.");
-    // What the toolkit's clipboard holds here is never what the pasteboard reads.
-    if (data->hasText())
+    // The toolkit's clipboard holds something else: a field reading it on the interface thread
+    // would paste its text at once, the note's menu would take it for another kind of copy.
+    if (target == note && data->hasText())
         QGuiApplication::clipboard()->setImage(picture);
     else
         QGuiApplication::clipboard()->setText(QStringLiteral(" the toolkit's copy"));
