@@ -2,6 +2,7 @@
 #include "App/LaunchTimeline.h"
 #include "Platform/AppResources.h"
 #include "Platform/EmojiFont.h"
+#include "Platform/SessionBus.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -21,11 +22,15 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     LaunchTimeline::mark("application object made");
+    // Each takes tens of milliseconds, more on a busy machine, and neither is needed before the
+    // launch is under way: they go on beside it. The emoji family is given to the application's
+    // font just before the first window is made.
+    SessionBus::connectAhead();
+    const std::future<QString> emojiFamily = EmojiFont::chooseAhead();
     QApplication::setOrganizationName(QStringLiteral("Brimwell"));
     QApplication::setApplicationName(QStringLiteral("Brimwell"));
     QApplication::setDesktopFileName(QStringLiteral("brimwell"));
     AppResources::load();
-    EmojiFont::applyToApplication();
     QApplication::setWindowIcon(AppResources::applicationIcon());
 
     BrimwellApp brimwell;

@@ -2,6 +2,7 @@
 
 #include "App/DictationServices.h"
 #include "App/SystemPlatform.h"
+#include "Platform/EmojiFont.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Notifier.h"
@@ -102,8 +103,12 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     case AppDelegate::LaunchResult::running:
         break;
     }
-    if (m_system)
+    if (m_system) {
+        // The launch has only queued its first window; fontconfig's part was done on a thread
+        // meanwhile.
+        EmojiFont::applyToApplication();
         m_system->notifier().setFallbackTrayIcon(services().statusBar.trayIcon());
+    }
     installKeyRouter();
     CaretBlink caretBlink;
 

@@ -34,6 +34,10 @@ QString family() {
     return chosen;
 }
 
+std::future<QString> chooseAhead() {
+    return std::async(std::launch::async, &family);
+}
+
 QFont withEmoji(const QFont& font) {
     const QString emoji = family();
     if (emoji.isEmpty() || font.families().contains(emoji))
