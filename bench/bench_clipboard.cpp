@@ -34,7 +34,7 @@ namespace {
 class BenchPasteboard final : public Pasteboard {
 public:
     int changeCount() const override { return m_count; }
-    void read(Contents, QObject*, ReadCompletion done) override {
+    void read(Contents, QObject*, ReadCompletion done, Selection = Selection::clipboard) override {
         PasteboardSnapshot snapshot;
         snapshot.changeCount = m_count;
         snapshot.answered = true;

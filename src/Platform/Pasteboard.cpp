@@ -38,6 +38,11 @@ bool Pasteboard::isMarkedSecret(const QMimeData& data) {
     return data.hasFormat(secretHintFormat()) && data.data(secretHintFormat()).trimmed() == "secret";
 }
 
+Pasteboard::Contents Pasteboard::readable(Selection selection, Contents contents) {
+    // A selection of text in some window: pictures and file lists are the clipboard's.
+    return selection == Selection::primary ? contents & Content::Text : contents;
+}
+
 PasteboardSnapshot Pasteboard::snapshotOf(const QMimeData* data, int changeCount, Contents contents) {
     PasteboardSnapshot snapshot;
     snapshot.changeCount = changeCount;
@@ -122,12 +127,15 @@ int QtPasteboard::setMimeData(QMimeData* data) {
     return m_changeCount;
 }
 
-void QtPasteboard::read(Contents contents, QObject* context, ReadCompletion done) {
+void QtPasteboard::read(Contents contents, QObject* context, ReadCompletion done, Selection selection) {
     const int count = m_changeCount;
     QPointer<QObject> guard(context);
-    if (!m_worker || m_clipboard->ownsClipboard()) {
+    contents = readable(selection, contents);
+    const bool primary = selection == Selection::primary;
+    if (!m_worker || (primary ? m_clipboard->ownsSelection() : m_clipboard->ownsClipboard())) {
         // Our own content (or a platform without a separate reader): no one to wait for.
-        PasteboardSnapshot snapshot = snapshotOf(mimeData(), count, contents);
+        PasteboardSnapshot snapshot = snapshotOf(
+            primary ? m_clipboard->mimeData(QClipboard::Selection) : mimeData(), count, contents);
         QMetaObject::invokeMethod(
             this,
             [guard, done = std::move(done), snapshot = std::move(snapshot)] {
@@ -140,8 +148,8 @@ void QtPasteboard::read(Contents contents, QObject* context, ReadCompletion done
     auto* worker = static_cast<SelectionWorker*>(m_worker);
     // The destructor waits for the worker thread, so this outlives the read; a result that arrives
     // after this is gone is dropped by Qt with the queued call.
-    QMetaObject::invokeMethod(worker, [this, worker, guard, contents, count, done = std::move(done)] {
-        PasteboardSnapshot snapshot = worker->reader.read(contents, count, readTimeoutMs);
+    QMetaObject::invokeMethod(worker, [this, worker, guard, contents, count, selection, done = std::move(done)] {
+        PasteboardSnapshot snapshot = worker->reader.read(contents, count, readTimeoutMs, selection);
         QMetaObject::invokeMethod(
             this,
             [guard, done, snapshot = std::move(snapshot)] {

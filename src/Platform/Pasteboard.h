@@ -29,9 +29,9 @@ struct PasteboardSnapshot {
     bool secret = false;
 };
 
-// The general pasteboard: the CLIPBOARD selection (never PRIMARY). Its change count grows by one
-// for every new content, whoever put it there, so a poll can tell a change by comparing integers
-// without reading anything. Writes return the change count of the write itself, so a caller can
+// The general pasteboard: the CLIPBOARD selection, and PRIMARY (the text last selected anywhere)
+// for a middle-click paste. Its change count grows by one for every new CLIPBOARD content, whoever
+// put it there, so a poll can tell a change by comparing integers without reading anything. Writes return the change count of the write itself, so a caller can
 // recognise its own copy later.
 class Pasteboard : public QObject {
     Q_OBJECT
@@ -42,6 +42,8 @@ public:
         Urls = 0x4,
     };
     Q_DECLARE_FLAGS(Contents, Content)
+    // Which of the X selections a read asks for. PRIMARY gives text only.
+    enum class Selection { clipboard, primary };
 
     using ReadCompletion = std::function<void(const PasteboardSnapshot&)>;
 
@@ -55,7 +57,10 @@ public:
     // Reads the current content without blocking the caller: done runs later on this object's
     // thread, unless context is gone by then. A slow or dead owner is given a bounded time, after
     // which done gets an unanswered snapshot. The formats and the secret mark are always read.
-    virtual void read(Contents contents, QObject* context, ReadCompletion done) = 0;
+    virtual void read(Contents contents, QObject* context, ReadCompletion done,
+                      Selection selection = Selection::clipboard) = 0;
+    // What a read of this selection brings back of the contents asked for.
+    static Contents readable(Selection selection, Contents contents);
 
     // Immediate reads through the toolkit, for actions the user just asked for. With another
     // program owning the clipboard they may wait on it for the toolkit's own time limit; unattended
@@ -97,7 +102,8 @@ public:
     ~QtPasteboard() override;
 
     int changeCount() const override { return m_changeCount; }
-    void read(Contents contents, QObject* context, ReadCompletion done) override;
+    void read(Contents contents, QObject* context, ReadCompletion done,
+              Selection selection = Selection::clipboard) override;
     const QMimeData* mimeData() const override;
     int setMimeData(QMimeData* data) override;
 

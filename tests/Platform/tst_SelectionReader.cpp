@@ -20,11 +20,12 @@ private:
     QProcess m_server;
     QByteArray m_display;
 
-    // Makes xclip own CLIPBOARD with the given text under the given target, in the foreground so
-    // the test can stop it.
-    bool startOwner(QProcess& owner, const QByteArray& text, const QString& target = {}) {
+    // Makes xclip own CLIPBOARD (or another selection) with the given text under the given target,
+    // in the foreground so the test can stop it.
+    bool startOwner(QProcess& owner, const QByteArray& text, const QString& target = {},
+                    const QByteArray& selection = "CLIPBOARD") {
         QStringList arguments{QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                              QStringLiteral("clipboard"), QStringLiteral("-i")};
+                              QString::fromLatin1(selection).toLower(), QStringLiteral("-i")};
         if (!target.isEmpty())
             arguments << QStringLiteral("-t") << target;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -35,15 +36,16 @@ private:
             return false;
         owner.write(text);
         owner.closeWriteChannel();
-        return waitForOwner();
+        return waitForOwner(selection);
     }
 
-    bool waitForOwner() {
+    bool waitForOwner(const QByteArray& selection = "CLIPBOARD") {
         xcb_connection_t* connection = xcb_connect(m_display.constData(), nullptr);
         const bool owned = QTest::qWaitFor(
-            [connection] {
-                auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, 9, "CLIPBOARD"),
-                                                   nullptr);
+            [connection, &selection] {
+                auto* atom = xcb_intern_atom_reply(
+                    connection,
+                    xcb_intern_atom(connection, 0, uint16_t(selection.size()), selection.constData()), nullptr);
                 auto* owner = xcb_get_selection_owner_reply(
                     connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
                 const bool found = owner && owner->owner != XCB_NONE;
@@ -54,6 +56,17 @@ private:
             2000);
         xcb_disconnect(connection);
         return owned;
+    }
+
+    // A 5 x 7 picture as an owner offers it.
+    static QByteArray pictureAsPng() {
+        QImage picture(5, 7, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return png;
     }
 
     static void stop(QProcess& process) {
@@ -93,18 +106,24 @@ private Q_SLOTS:
 
     void readsText_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("plain") << QByteArray("copied words");
-        QTest::newRow("accents and newlines") << QByteArray("caf\xc3\xa9\n  line two  \n");
+        QTest::addColumn<bool>("primary"); // the text is selected rather than copied
+        QTest::newRow("plain") << QByteArray("copied words") << false;
+        QTest::newRow("accents and newlines") << QByteArray("caf\xc3\xa9\n  line two  \n") << false;
         // Far above one request: the owner sends it in INCR chunks.
-        QTest::newRow("large") << QByteArray(3 * 1024 * 1024, 'x');
+        QTest::newRow("large") << QByteArray(3 * 1024 * 1024, 'x') << false;
+        QTest::newRow("selected, for a middle-click") << QByteArray("selected words") << true;
+        QTest::newRow("selected, large") << QByteArray(3 * 1024 * 1024, 'y') << true;
     }
 
     void readsText() {
         QFETCH(QByteArray, text);
+        QFETCH(bool, primary);
         QProcess owner;
-        QVERIFY(startOwner(owner, text));
+        QVERIFY(startOwner(owner, text, {}, primary ? "PRIMARY" : "CLIPBOARD"));
         SelectionReader reader(m_display);
-        const PasteboardSnapshot snapshot = reader.read(Pasteboard::Content::Text, 1, 5000);
+        const PasteboardSnapshot snapshot =
+            reader.read(Pasteboard::Content::Text, 1, 5000,
+                        primary ? Pasteboard::Selection::primary : Pasteboard::Selection::clipboard);
         stop(owner);
         QVERIFY(snapshot.answered);
         QVERIFY(snapshot.text.has_value());
@@ -153,12 +172,7 @@ private Q_SLOTS:
     }
 
     void readsPicture() {
-        QImage picture(5, 7, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QByteArray png = pictureAsPng();
         QProcess owner;
         QVERIFY(startOwner(owner, png, QStringLiteral("image/png")));
         SelectionReader reader(m_display);
@@ -169,6 +183,20 @@ private Q_SLOTS:
         QVERIFY(snapshot.formats.contains(QStringLiteral("image/png")));
         QVERIFY(!snapshot.text.has_value());
         QCOMPARE(snapshot.image.size(), QSize(5, 7));
+    }
+
+    // The primary selection is a selection of text: a picture selected there is not read.
+    void primaryGivesTextOnly() {
+        const QByteArray png = pictureAsPng();
+        QProcess owner;
+        QVERIFY(startOwner(owner, png, QStringLiteral("image/png"), "PRIMARY"));
+        SelectionReader reader(m_display);
+        const PasteboardSnapshot snapshot = reader.read(
+            Pasteboard::Content::Text | Pasteboard::Content::Image, 1, 5000, Pasteboard::Selection::primary);
+        stop(owner);
+        QVERIFY(snapshot.answered);
+        QVERIFY(snapshot.formats.contains(QStringLiteral("image/png")));
+        QVERIFY(snapshot.image.isNull());
     }
 
     void secretMarkIsSeen() {

@@ -3,7 +3,8 @@
 #include <QPointer>
 #include <QTimer>
 
-FakePasteboard::FakePasteboard(QObject* parent) : Pasteboard(parent), m_data(std::make_unique<QMimeData>()) {}
+FakePasteboard::FakePasteboard(QObject* parent)
+    : Pasteboard(parent), m_data(std::make_unique<QMimeData>()), m_selected(std::make_unique<QMimeData>()) {}
 
 FakePasteboard::~FakePasteboard() = default;
 
@@ -46,18 +47,24 @@ int FakePasteboard::copyNothing() {
     return replace(nullptr);
 }
 
+void FakePasteboard::selectText(const QString& text) {
+    m_selected = std::make_unique<QMimeData>();
+    m_selected->setText(text);
+}
+
 PasteboardSnapshot FakePasteboard::snapshotFor(const PendingRead& read) const {
     if (!answering) {
         PasteboardSnapshot unanswered;
         unanswered.changeCount = read.changeCount;
         return unanswered;
     }
-    return snapshotOf(m_data.get(), read.changeCount, read.contents);
+    const QMimeData* data = read.selection == Selection::primary ? m_selected.get() : m_data.get();
+    return snapshotOf(data, read.changeCount, readable(read.selection, read.contents));
 }
 
-void FakePasteboard::read(Contents contents, QObject* context, ReadCompletion done) {
+void FakePasteboard::read(Contents contents, QObject* context, ReadCompletion done, Selection selection) {
     ++m_readCount;
-    m_pending.append(PendingRead{contents, context, std::move(done), m_changeCount});
+    m_pending.append(PendingRead{contents, context, std::move(done), m_changeCount, selection});
     if (!holdReads)
         QTimer::singleShot(0, this, [this] { deliverReads(); });
 }

@@ -19,7 +19,8 @@ public:
     ~FakePasteboard() override;
 
     int changeCount() const override { return m_changeCount; }
-    void read(Contents contents, QObject* context, ReadCompletion done) override;
+    void read(Contents contents, QObject* context, ReadCompletion done,
+              Selection selection = Selection::clipboard) override;
     // An immediate read, which with another program's copy would wait on its owner.
     const QMimeData* mimeData() const override {
         ++m_immediateReadCount;
@@ -34,6 +35,8 @@ public:
     int copySecret(const QString& text);
     // A change that no one can read any more, e.g. the owner quit at once.
     int copyNothing();
+    // Another program's text selected, which PRIMARY reads give; the change count stays.
+    void selectText(const QString& text);
 
     bool answering = true;
     bool holdReads = false;
@@ -51,11 +54,13 @@ private:
         QPointer<QObject> context;
         ReadCompletion done;
         int changeCount;
+        Selection selection;
     };
     int replace(QMimeData* data);
     PasteboardSnapshot snapshotFor(const PendingRead& read) const;
 
     std::unique_ptr<QMimeData> m_data;
+    std::unique_ptr<QMimeData> m_selected;
     int m_changeCount = 0;
     int m_readCount = 0;
     mutable int m_immediateReadCount = 0;

@@ -36,11 +36,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPropertyAnimation>
 #include <QStackedLayout>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -229,12 +232,73 @@ void OverlayView::pasteClipboard(QWidget* target, PictureRule pictures) {
                 recognition->processPasteboardContents(snapshot);
                 return;
             }
-            if (auto* editor = qobject_cast<EditorTextView*>(target.data()))
-                editor->pasteFrom(snapshot);
-            else if (auto* field = qobject_cast<QLineEdit*>(target.data());
-                     field && !field->isReadOnly() && snapshot.text)
-                field->insert(*snapshot.text);
+            insertPasted(target, snapshot);
         });
+}
+
+void OverlayView::insertPasted(QWidget* target, const PasteboardSnapshot& snapshot) {
+    if (auto* editor = qobject_cast<EditorTextView*>(target))
+        editor->pasteFrom(snapshot);
+    else if (auto* view = qobject_cast<QTextEdit*>(target); view && !view->isReadOnly() && snapshot.text)
+        view->insertPlainText(*snapshot.text);
+    else if (auto* field = qobject_cast<QLineEdit*>(target); field && !field->isReadOnly() && snapshot.text)
+        field->insert(*snapshot.text);
+}
+
+void OverlayView::pasteSelection(QWidget* target, const QPoint& at) {
+    auto* view = qobject_cast<QTextEdit*>(target);
+    auto* field = qobject_cast<QLineEdit*>(target);
+    // A read-only widget takes no paste; the shortcut recorder's field is no text to paste into.
+    if ((!view && !field) || (view && view->isReadOnly()) || (field && field->isReadOnly()) ||
+        (field && qobject_cast<QKeySequenceEdit*>(field->parentWidget())))
+        return;
+    // A second middle-click while the first read is on its way pastes nothing more.
+    if (m_pasteInFlight)
+        return;
+    m_pasteInFlight = true;
+    // The caret moves to the click at once, as with the toolkit's own paste. A text view's cursor
+    // follows what is typed meanwhile, so the text still goes in where it was clicked.
+    QTextCursor clicked;
+    int position = 0;
+    if (view) {
+        clicked = view->cursorForPosition(at);
+        view->setTextCursor(clicked);
+    } else {
+        position = field->cursorPositionAt(at);
+        field->deselect();
+        field->setCursorPosition(position);
+    }
+    m_context.pasteboard->read(
+        Pasteboard::Content::Text, this,
+        [this, clicked, position, target = QPointer<QWidget>(target)](const PasteboardSnapshot& snapshot) {
+            m_pasteInFlight = false;
+            if (!snapshot.answered)
+                qCDebug(lcOverlayPages, "paste: the primary selection's owner did not answer");
+            if (auto* view = qobject_cast<QTextEdit*>(target.data());
+                view && !view->isReadOnly() && clicked.document() == view->document())
+                view->setTextCursor(clicked);
+            else if (auto* field = qobject_cast<QLineEdit*>(target.data()); field && !field->isReadOnly())
+                field->setCursorPosition(position);
+            insertPasted(target, snapshot);
+        },
+        Pasteboard::Selection::primary);
+}
+
+bool OverlayView::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+         type != QEvent::MouseButtonRelease) ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    // The toolkit would read the primary selection here and then, on the interface thread: the
+    // middle button is the panel's, which pastes on its release.
+    if (type == QEvent::MouseButtonRelease) {
+        auto* widget = static_cast<QWidget*>(watched);
+        auto* view = qobject_cast<QTextEdit*>(widget->parentWidget());
+        QWidget* target = view && view->viewport() == widget ? view : widget;
+        pasteSelection(target, static_cast<QMouseEvent*>(event)->position().toPoint());
+    }
+    return true;
 }
 
 void OverlayView::offerPasteMenu(QWidget* focus) {
@@ -249,7 +313,11 @@ void OverlayView::offerPasteMenu(QWidget* focus) {
             if (target)
                 pasteClipboard(target, PictureRule::textOnly);
         });
+        field->installEventFilter(this);
     }
+    // A click on a text view lands on its viewport.
+    if (auto* view = qobject_cast<QTextEdit*>(focus))
+        view->viewport()->installEventFilter(this);
 }
 
 QWidget* OverlayView::currentPage() const {

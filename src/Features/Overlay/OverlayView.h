@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class NotesSurface;
+struct PasteboardSnapshot;
 class OverlayKeyFilter;
 class QPropertyAnimation;
 class QStackedLayout;
@@ -38,6 +39,8 @@ public:
     WidgetTransition* pageTransition() const { return m_pageTransition; }
 
 protected:
+    // A middle-click in a text widget of the panel pastes the primary selection (see pasteSelection).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -56,8 +59,15 @@ private:
     // interface thread, then a picture goes to text recognition as the rule says and text to the
     // target (the widget that had the keyboard, or whose menu it was).
     void pasteClipboard(QWidget* target, PictureRule pictures);
+    // A middle-click's paste: the caret goes to the point clicked (in the target's own coordinates,
+    // a text view's viewport's), the primary selection is read off the interface thread, and its
+    // text goes in at that point when it has come.
+    void pasteSelection(QWidget* target, const QPoint& at);
+    // Hands what a read brought to the widget it was for: the note (with its refusal of an
+    // over-long paste) or an editable field.
+    static void insertPasted(QWidget* target, const PasteboardSnapshot& snapshot);
     // The field that took the keyboard (or hands it to the widget that did) opens a menu whose
-    // Paste is pasteClipboard's.
+    // Paste is pasteClipboard's, and its middle-click is watched; so is a text view's.
     void offerPasteMenu(QWidget* focus);
 
     OverlayContext m_context;

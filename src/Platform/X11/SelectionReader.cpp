@@ -181,7 +181,7 @@ std::optional<SelectionReader::Property> SelectionReader::readIncrementally(Dead
 std::optional<SelectionReader::Property> SelectionReader::convert(uint32_t target, Deadline deadline) {
     const uint32_t property = atom("BRIMWELL_SELECTION");
     xcb_delete_property(m_connection, m_window, property);
-    xcb_convert_selection(m_connection, m_window, atom("CLIPBOARD"), target, property, XCB_CURRENT_TIME);
+    xcb_convert_selection(m_connection, m_window, m_selection, target, property, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
     xcb_selection_notify_event_t notify{};
     do {
@@ -202,17 +202,20 @@ std::optional<SelectionReader::Property> SelectionReader::convert(uint32_t targe
     return result;
 }
 
-PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int changeCount, int timeoutMs) {
+PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int changeCount, int timeoutMs,
+                                         Pasteboard::Selection selection) {
     PasteboardSnapshot snapshot;
     snapshot.changeCount = changeCount;
     if (!connect())
         return snapshot;
+    m_selection = atom(selection == Pasteboard::Selection::primary ? "PRIMARY" : "CLIPBOARD");
+    contents = Pasteboard::readable(selection, contents);
     m_timeout = std::chrono::milliseconds(timeoutMs);
     const Deadline deadline = std::chrono::steady_clock::now() + m_timeout;
 
-    // An empty clipboard has no owner: nothing to wait for.
+    // An empty selection has no owner: nothing to wait for.
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, atom("CLIPBOARD")), nullptr);
+        m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr);
     const bool owned = owner && owner->owner != XCB_NONE;
     std::free(owner);
     if (!owned) {
@@ -222,7 +225,7 @@ PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int chan
 
     const std::optional<Property> targets = convert(atom("TARGETS"), deadline);
     if (!targets) {
-        qCInfo(lcSelection) << "The clipboard owner did not answer within" << timeoutMs
+        qCInfo(lcSelection) << "The selection's owner did not answer within" << timeoutMs
                             << "ms; skipping this copy";
         return snapshot;
     }

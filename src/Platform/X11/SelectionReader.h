@@ -11,7 +11,7 @@
 
 struct xcb_connection_t;
 
-// Reads the CLIPBOARD selection of another X client over a connection of its own, waiting at most
+// Reads the CLIPBOARD or PRIMARY selection of another X client over a connection of its own, waiting at most
 // a given time for the owner to answer (ICCCM conversions, INCR transfers included). Meant for a
 // worker thread: every call blocks that thread, never the interface.
 class SelectionReader {
@@ -25,7 +25,8 @@ public:
     // False when the display cannot be reached; read() then answers nothing.
     bool isConnected() const;
 
-    PasteboardSnapshot read(Pasteboard::Contents contents, int changeCount, int timeoutMs);
+    PasteboardSnapshot read(Pasteboard::Contents contents, int changeCount, int timeoutMs,
+                            Pasteboard::Selection selection = Pasteboard::Selection::clipboard);
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -52,4 +53,5 @@ private:
     qint64 m_announcedSize = -1;   // of the last incremental transfer
     qint64 m_incrementalSize = -1; // bytes it brought
     std::chrono::milliseconds m_timeout{0};
+    uint32_t m_selection = 0; // the selection being read
 };

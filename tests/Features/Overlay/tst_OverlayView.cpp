@@ -526,6 +526,16 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread_data() {
     QTest::newRow("the new task field's menu") << "task field menu" << "text" << " pasted" << false << false;
     QTest::newRow("the explorer's search field's menu")
         << "search field menu" << "text" << " pasted" << false << false;
+    // A middle-click pastes the selected text (another program's, not its copy) where it clicked.
+    QTest::newRow("middle-click in the note") << "middle note" << "text" << "draft pasted text" << false << false;
+    QTest::newRow("middle-click in the new task field")
+        << "middle task field" << "text" << " pasted" << false << false;
+    QTest::newRow("middle-click in a task being edited")
+        << "middle task row" << "text" << "ta pastedsk" << false << false;
+    QTest::newRow("middle-click in the explorer's search field")
+        << "middle search field" << "text" << " pasted" << false << false;
+    QTest::newRow("middle-click in a read-only note")
+        << "middle read-only note" << "text" << "draft text" << false << false;
 }
 
 // Every paste of the panel, by key or by a context menu, asks the clipboard's owner nothing on the
@@ -537,6 +547,10 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
     QFETCH(QString, pasted);
     QFETCH(bool, recognised);
     QFETCH(bool, refused);
+    const bool middle = path.startsWith(QLatin1String("middle "));
+    const bool readOnly = path.contains(QLatin1String("read-only"));
+    if (middle)
+        path = path.mid(7);
 
     FakePasteboard pasteboard;
     FakeFocusedTextField field;
@@ -573,6 +587,7 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
         target = QApplication::focusWidget();
     } else {
         note->moveCursor(QTextCursor::End);
+        note->setReadOnly(readOnly);
     }
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
@@ -589,7 +604,9 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
     auto* data = new QMimeData;
     if (copied.startsWith(QLatin1String("picture")))
         data->setImageData(picture);
-    if (!copied.startsWith(QLatin1String("picture")) || copied.endsWith(QLatin1String("text")))
+    if (middle)
+        data->setText(QStringLiteral(" copied"));
+    else if (!copied.startsWith(QLatin1String("picture")) || copied.endsWith(QLatin1String("text")))
         data->setText(QStringLiteral(" pasted"));
     pasteboard.copyMimeData(data);
     pasteboard.answering = copied != QLatin1String("unanswered");
@@ -597,14 +614,37 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
         QTest::ignoreMessage(QtCriticalMsg, "OCR failed with error: No text detected in image.");
     // The toolkit's clipboard holds something else: a field reading it on the interface thread
     // would paste its text at once, the note's menu would take it for another kind of copy.
-    if (target == note && data->hasText())
+    if (middle) {
+        pasteboard.selectText(QStringLiteral(" pasted"));
+        QGuiApplication::clipboard()->setText(QStringLiteral(" the toolkit's selection"), QClipboard::Selection);
+    } else if (target == note && data->hasText()) {
         QGuiApplication::clipboard()->setImage(picture);
-    else
+    } else {
         QGuiApplication::clipboard()->setText(QStringLiteral(" the toolkit's copy"));
+    }
     pasteboard.holdReads = true;
 
+    // A middle-click lands away from the caret: in the note after "draft", in a task being edited
+    // after "ta".
+    auto* line = qobject_cast<QLineEdit*>(target);
+    QWidget* clicked = line ? target : note->viewport();
+    QPoint point(2, clicked->height() / 2);
+    int clickedPosition = 0;
+    if (line) {
+        clickedPosition = std::min<int>(2, int(line->text().size()));
+        while (point.x() < line->width() && line->cursorPositionAt(point) < clickedPosition)
+            point.rx()++;
+    } else {
+        QTextCursor at(note->document());
+        clickedPosition = 5;
+        at.setPosition(clickedPosition);
+        point = note->cursorRect(at).center();
+    }
+
     const auto paste = [&] {
-        if (path.endsWith(QLatin1String("menu")))
+        if (middle)
+            QTest::mouseClick(clicked, Qt::MiddleButton, Qt::NoModifier, point);
+        else if (path.endsWith(QLatin1String("menu")))
             choosePaste(target);
         else if (path == QLatin1String("task row"))
             QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
@@ -614,14 +654,18 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
     paste();
     if (QTest::currentTestFailed())
         return;
-    // The key or the menu is done with while the owner still has the copy.
-    QCOMPARE(pasteboard.pendingReadCount(), 1);
+    // The key or the menu is done with while the owner still has the copy; a read-only widget
+    // asks for nothing.
+    QCOMPARE(pasteboard.pendingReadCount(), readOnly ? 0 : 1);
     QCOMPARE(text(), before);
+    // The caret went to the click, as the toolkit's own middle-click puts it.
+    if (middle && !readOnly)
+        QCOMPARE(line ? line->cursorPosition() : note->textCursor().position(), clickedPosition);
     // A second paste meanwhile asks for nothing more.
     paste();
-    QCOMPARE(pasteboard.pendingReadCount(), 1);
+    QCOMPARE(pasteboard.pendingReadCount(), readOnly ? 0 : 1);
 
-    QCOMPARE(pasteboard.deliverReads(), 1);
+    QCOMPARE(pasteboard.deliverReads(), readOnly ? 0 : 1);
     QCoreApplication::processEvents();
     if (recognised)
         QTRY_VERIFY(notice->isVisible());
