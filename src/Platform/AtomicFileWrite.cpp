@@ -4,6 +4,7 @@
 #include "Platform/PrivateFiles.h"
 #include "Platform/StorageNotices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -40,6 +41,21 @@ int injectedError(AtomicFileWrite::Step step, const QString& path) {
     return fault ? fault(step, path) : 0;
 }
 
+// The value of one symbolic link, as written in it.
+std::optional<QByteArray> readLink(const QByteArray& link) {
+    QByteArray target(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink(link.constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            return std::nullopt;
+        if (length < target.size()) {
+            target.resize(length);
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
 QByteArray temporaryName(const QString& path) {
     const QFileInfo info(path);
     return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
@@ -54,12 +70,47 @@ void AtomicFileWrite::setFault(Fault fault) {
     installedFault() = std::move(fault);
 }
 
+std::optional<QString> AtomicFileWrite::resolveLinks(const QString& path) {
+    // As many links as the system itself follows before it gives up with ELOOP.
+    constexpr int kMostLinks = 40;
+    QString at = QFileInfo(path).absoluteFilePath();
+    for (int followed = 0; followed <= kMostLinks; ++followed) {
+        const QByteArray native = QFile::encodeName(at);
+        struct stat info = {};
+        if (::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return QDir::cleanPath(at);
+        const std::optional<QByteArray> target = readLink(native);
+        if (!target)
+            return QDir::cleanPath(at);
+        const QString next = QFile::decodeName(*target);
+        at = QDir::isAbsolutePath(next) ? next : QFileInfo(at).absoluteDir().filePath(next);
+    }
+    return std::nullopt;
+}
+
 AtomicFileWrite::AtomicFileWrite(const QString& path, bool ownerOnly) : m_path(path) {
-    if (!PrivateFiles::makeFolder(QFileInfo(path).absolutePath())) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!PrivateFiles::makeFolder(folder)) {
         fail(QStringLiteral("its folder cannot be created"));
         return;
     }
-    PrivateFiles::tightenOwnFolder(QFileInfo(path).absolutePath());
+    PrivateFiles::tightenOwnFolder(folder);
+    const std::optional<QString> target = resolveLinks(path);
+    if (!target) {
+        fail(qt_error_string(ELOOP));
+        return;
+    }
+    m_target = *target;
+    if (m_target != QFileInfo(path).absoluteFilePath()) {
+        // A link: its target is replaced where it is. That folder is not made: a link into a drive
+        // that is not mounted must not fill the mount point.
+        const QString targetFolder = QFileInfo(m_target).absolutePath();
+        if (!QFileInfo(targetFolder).isDir()) {
+            fail(QStringLiteral("the folder its link leads to (%1) is missing").arg(targetFolder));
+            return;
+        }
+        PrivateFiles::tightenOwnFolder(targetFolder);
+    }
     open(ownerOnly);
 }
 
@@ -68,13 +119,13 @@ AtomicFileWrite::~AtomicFileWrite() {
 }
 
 bool AtomicFileWrite::open(bool ownerOnly) {
-    const mode_t mode = ownerOnly ? PrivateFiles::fileMode : PrivateFiles::modeForWriting(m_path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const mode_t mode = ownerOnly ? PrivateFiles::fileMode : PrivateFiles::modeForWriting(m_target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
     // An unnamed file, linked into place only once it is whole: a process killed halfway leaves
     // nothing behind. File systems without them get a hidden named one.
     int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, PrivateFiles::fileMode);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        QByteArray name = temporaryName(m_path);
+        QByteArray name = temporaryName(m_target);
         fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, PrivateFiles::fileMode);
         if (fd >= 0)
             m_tempPath = std::move(name);
@@ -143,7 +194,7 @@ bool AtomicFileWrite::commit() {
         // The unnamed file gets a hidden name of its own, then takes the file's place in one rename.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
         for (int attempt = 0; attempt < 8 && m_tempPath.isEmpty() && m_error.isEmpty(); ++attempt) {
-            QByteArray name = temporaryName(m_path);
+            QByteArray name = temporaryName(m_target);
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
                 m_tempPath = std::move(name);
             else if (errno != EEXIST)
@@ -156,7 +207,7 @@ bool AtomicFileWrite::commit() {
         m_error = qt_error_string(errno);
     if (m_error.isEmpty()) {
         int error = injectedError(Step::Replace, m_path);
-        if (!error && ::rename(m_tempPath.constData(), QFile::encodeName(m_path).constData()) != 0)
+        if (!error && ::rename(m_tempPath.constData(), QFile::encodeName(m_target).constData()) != 0)
             error = errno;
         if (error)
             m_error = qt_error_string(error);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // An atomic write whose bytes come in pieces, so that a large file never has to be whole in
 // memory: the bytes go to a temporary file beside the path (0600 unless the file's owner gave it a
@@ -14,6 +15,11 @@
 // Every step is checked: each write(2), the last bytes flushed at commit, the fdatasync and the
 // rename. Whatever fails (a full disk, an I/O error), the temporary file is discarded and the file
 // stays as it was; nothing half written ever takes its place.
+//
+// A path that is a symbolic link (a file kept in a synced folder and linked into place) is written
+// through: the file the link leads to is replaced, atomically, in its own folder, and the link stays
+// a link. A link that leads into a folder that is not there (a drive not mounted) fails the write
+// rather than making that folder.
 class AtomicFileWrite {
 public:
     explicit AtomicFileWrite(const QString& path, bool ownerOnly = false);
@@ -30,6 +36,12 @@ public:
     bool commit();
     // Why the write failed, once it has.
     QString errorString() const { return m_error; }
+    // The file the bytes go to: the path, or the file its links lead to.
+    QString targetPath() const { return m_target; }
+
+    // The file a write to path replaces: path itself, or the end of the chain of symbolic links that
+    // starts there (which need not exist yet). Nothing when the links go round in a loop.
+    static std::optional<QString> resolveLinks(const QString& path);
 
     // The steps at which a write can fail, for tests that make it fail there.
     enum class Step {
@@ -52,6 +64,7 @@ private:
     void discard();
 
     QString m_path;
+    QString m_target;
     int m_fd = -1;
     QByteArray m_tempPath; // a named temporary file, when the file system has no unnamed ones
     QByteArray m_buffer;

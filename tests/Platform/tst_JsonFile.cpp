@@ -85,6 +85,30 @@ private Q_SLOTS:
 
     // Whatever stands in the file's place that is not a regular file within the cap is never
     // opened for reading: it is renamed with the date, reads as no file, and the user is told.
+    // A link whose target's folder is not there (a drive not mounted) is not written, and that
+    // folder is not made; a loop of links is not written either. The link stays as it was.
+    void aLinkThatLeadsNowhereUsableIsNotWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("into a missing folder") << "missing";
+        QTest::newRow("a loop") << "loop";
+    }
+    void aLinkThatLeadsNowhereUsableIsNotWritten() {
+        QFETCH(QString, kind);
+        const QString path = m_env->path(QStringLiteral("data/items.json"));
+        QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("data"))));
+        const QString target = kind == u"missing" ? m_env->path(QStringLiteral("media/stick/items.json"))
+                                                  : m_env->path(QStringLiteral("data/other.json"));
+        QVERIFY(QFile::link(target, path));
+        if (kind == u"loop")
+            QVERIFY(QFile::link(path, target));
+        StorageNotices::shared().takePending();
+        QVERIFY(!JsonFile::writeAtomically(path, "[]"));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(path), target);
+        QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("media"))));
+        QTRY_VERIFY(StorageNotices::shared().pending().join(u'|').contains(path));
+    }
+
     void keepsAsideWhatIsNoRegularFile_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("FIFO") << "fifo";
