@@ -55,6 +55,8 @@ void keepAsideNow(const QString& path, const QString& reason) {
 } // namespace
 
 int JsonFile::openForReading(ReadStatus* status, qsizetype* size) {
+    m_readIdentity.reset();
+    m_foundUnusable = false;
     const PrivateFiles::Kind kind = PrivateFiles::inspect(m_path, m_maximumSize);
     switch (kind) {
     case PrivateFiles::Kind::missing:
@@ -63,6 +65,7 @@ int JsonFile::openForReading(ReadStatus* status, qsizetype* size) {
     case PrivateFiles::Kind::special:
     case PrivateFiles::Kind::tooLarge:
         keepAsideNow(m_path, PrivateFiles::describe(kind, m_maximumSize));
+        m_foundUnusable = true;
         *status = ReadStatus::Missing;
         return -1;
     case PrivateFiles::Kind::regular:
@@ -89,6 +92,7 @@ int JsonFile::openForReading(ReadStatus* status, qsizetype* size) {
     }
     *status = ReadStatus::Read;
     *size = qsizetype(info.st_size);
+    m_readIdentity = FileIdentity::of(info);
     return fd;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
 #include "Platform/Timestamp.h"
 
 #include <QByteArray>
@@ -63,6 +64,11 @@ public:
     // before the next write, and tell the user what was lost.
     void markPartlyRead(const QString& whatWasLost);
     bool hasUndecodableContent() const { return m_keepAsideBeforeWrite; }
+    // The version of the file the last read() opened; nothing when it found no file to read.
+    std::optional<FileIdentity> readIdentity() const { return m_readIdentity; }
+    // Whether the last read() found something in the file's place that is no file of ours (a FIFO,
+    // a folder, a link to a device or to nothing, a file over the cap), set aside when it could be.
+    bool foundUnusable() const { return m_foundUnusable; }
 
     // Writes atomically (temporary file, then rename), creating missing folders. An undecodable
     // original is first renamed to "<name>.unreadable-<yyyyMMdd-HHmmss>"; when that rename fails
@@ -98,6 +104,8 @@ private:
 
     QString m_path;
     qint64 m_maximumSize = defaultMaximumSize;
+    std::optional<FileIdentity> m_readIdentity;
+    bool m_foundUnusable = false;
     bool m_keepAsideBeforeWrite = false;
     bool m_ownerOnly = false;
 };

@@ -1,6 +1,12 @@
 #include "Platform/JsonFileWriter.h"
 
 #include "Platform/Clock.h"
+#include "Platform/StorageNotices.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,7 +63,40 @@ bool JsonFileWriter::isWritten() {
 
 bool JsonFileWriter::writeNow(const QByteArray& bytes, Timestamp now) {
     std::lock_guard fileLock(m_fileMutex);
-    return m_file.write(bytes, FixedClock(now));
+    const bool written = m_file.write(bytes, FixedClock(now));
+    if (!m_fallbackPath.isEmpty()) {
+        if (written)
+            removeFallback();
+        else
+            keepInFallback(bytes);
+    }
+    return written;
+}
+
+void JsonFileWriter::keepInFallback(const QByteArray& bytes) {
+    // What would not be read back is not kept either; the file's own notice says why.
+    if (bytes.size() > m_file.maximumSize() || (bytes == m_inFallback && !m_inFallback.isNull()))
+        return;
+    if (!JsonFile::writeAtomically(m_fallbackPath, bytes))
+        return;
+    m_inFallback = bytes;
+    qCWarning(lcStorage) << "Cannot write" << m_path << "- its contents are kept in" << m_fallbackPath;
+    StorageNotices::report(QStringLiteral("fallback:") + m_path,
+                           QStringLiteral("%1 cannot be saved; what it holds is kept in %2 until it can be, "
+                                          "and comes back at the next start")
+                               .arg(m_path, m_fallbackPath));
+}
+
+void JsonFileWriter::removeFallback() {
+    const QByteArray native = QFile::encodeName(m_fallbackPath);
+    struct stat info = {};
+    if (::lstat(native.constData(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        return;
+    // The file holds all of it now.
+    if (::unlink(native.constData()) == 0) {
+        m_inFallback = QByteArray();
+        qCInfo(lcStorage) << m_path << "is written again; removed its copy" << m_fallbackPath;
+    }
 }
 
 void JsonFileWriter::run() {

@@ -20,7 +20,9 @@
 // an original that could not be read kept aside before the first write.
 //
 // A write that fails (a full disk) leaves the file as it was; the bytes are kept and written again
-// after retryInterval, and a newer write replaces them, until one succeeds.
+// after retryInterval, and a newer write replaces them, until one succeeds. With a fallback path,
+// they are also written there at once, so that they are on disk somewhere even if the process ends
+// before the file can be written; the owner reads that copy back at its next start.
 class JsonFileWriter {
 public:
     using Encoder = std::function<QByteArray()>;
@@ -34,6 +36,10 @@ public:
     JsonFileWriter& operator=(const JsonFileWriter&) = delete;
 
     QString path() const { return m_path; }
+    // Where the bytes go while the file cannot be written (its folder made read-only, a drive
+    // gone): a copy in a folder of the owner's own. The next write of the file that succeeds
+    // removes it. Set before the first write.
+    void setFallbackPath(const QString& path) { m_fallbackPath = path; }
     // The file on disk turned out unreadable after all: keep it aside before writing over it.
     void markUndecodable();
 
@@ -52,6 +58,9 @@ private:
     };
     void run();
     bool writeNow(const QByteArray& bytes, Timestamp now);
+    // With the file's lock held.
+    void keepInFallback(const QByteArray& bytes);
+    void removeFallback();
 
     const QString m_path;
     const std::chrono::milliseconds m_retryInterval;
@@ -67,5 +76,7 @@ private:
     // The file has a lock of its own, so a write waiting on the disk never holds up write().
     std::mutex m_fileMutex;
     JsonFile m_file;
+    QString m_fallbackPath;
+    QByteArray m_inFallback; // what the fallback holds, once written
     std::thread m_thread;
 };

@@ -3,6 +3,7 @@
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
 #include "Platform/PrivateFiles.h"
+#include "Platform/StorageNotices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 
@@ -46,11 +48,16 @@ DecodedTasks decodeTasks(const QJsonArray& array) {
 } // namespace
 
 TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
-    : QObject(parent), m_clock(dependencies.clock), m_deferredSave(m_clock.createTimer()) {
+    : QObject(parent), m_clock(dependencies.clock),
+      m_fallbackPath(dependencies.fallbackPath.isEmpty() ? defaultFallbackPath() : dependencies.fallbackPath),
+      m_deferredSave(m_clock.createTimer()) {
     JsonFile file(dependencies.filePath.isEmpty() ? defaultFilePath() : dependencies.filePath);
+    if (QFileInfo(m_fallbackPath).absoluteFilePath() == QFileInfo(file.path()).absoluteFilePath())
+        m_fallbackPath.clear();
     PrivateFiles::makeFolder(QFileInfo(file.path()).absolutePath());
     load(file);
     m_writer = std::make_unique<JsonFileWriter>(std::move(file));
+    m_writer->setFallbackPath(m_fallbackPath);
     connect(m_deferredSave.get(), &Timer::timeout, this, &TodoStore::writeLater);
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &TodoStore::waitUntilWritten);
@@ -60,6 +67,10 @@ TodoStore::~TodoStore() = default; // the writer finishes what waits
 
 QString TodoStore::defaultFilePath() {
     return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("todos.json"));
+}
+
+QString TodoStore::defaultFallbackPath() {
+    return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("todos.json"));
 }
 
 QList<TodoItem> TodoStore::todos() const {
@@ -222,14 +233,69 @@ void TodoStore::writeLater() {
 
 void TodoStore::load(JsonFile& file) {
     QByteArray bytes;
-    if (file.read(&bytes) != JsonFile::ReadStatus::Read)
+    const bool read = file.read(&bytes) == JsonFile::ReadStatus::Read;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (read && !document.isArray())
+        file.markUndecodable();
+    const bool usable = read && document.isArray();
+    if (usable)
+        loadTasks(file, document.array());
+    takeBackFallback(file, usable);
+}
+
+void TodoStore::takeBackFallback(const JsonFile& file, bool fileUsable) {
+    if (m_fallbackPath.isEmpty())
+        return;
+    JsonFile fallback(m_fallbackPath);
+    QByteArray bytes;
+    if (fallback.read(&bytes) != JsonFile::ReadStatus::Read)
         return;
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isArray()) {
-        file.markUndecodable();
+    if (!document.isArray())
+        return; // nothing to take back; the next write of the file removes it
+    const QList<TodoItem> kept = decodeTasks(document.array()).items;
+    QSet<QUuid> keptIds;
+    for (const TodoItem& item : kept)
+        keptIds.insert(item.id);
+    QSet<QUuid> fileIds;
+    for (const TodoItem& item : std::as_const(m_items))
+        fileIds.insert(item.id);
+    const std::optional<FileIdentity> fileVersion = file.readIdentity();
+    const std::optional<FileIdentity> keptVersion = fallback.readIdentity();
+    if (!fileUsable || !fileVersion || (keptVersion && keptVersion->isNewerThan(*fileVersion))) {
+        // Written after the file last was: it holds the list as it was last, in its order, and the
+        // tasks only the file holds (added there by someone else meanwhile) follow it.
+        QList<TodoItem> merged = kept;
+        for (const TodoItem& item : std::as_const(m_items)) {
+            if (!keptIds.contains(item.id))
+                merged.append(item);
+        }
+        if (merged == m_items)
+            return;
+        m_items = std::move(merged);
+        qCWarning(lcStorage) << "Took back the to-do list kept in" << m_fallbackPath;
+        StorageNotices::report(QStringLiteral("taken back:") + m_fallbackPath,
+                               QStringLiteral("The to-do list kept in %1 while %2 could not be saved is back")
+                                   .arg(m_fallbackPath, file.path()));
         return;
     }
-    DecodedTasks decoded = decodeTasks(document.array());
+    // Older than the file: the file was written after it. A task only it holds is kept in a copy.
+    if (!std::any_of(keptIds.cbegin(), keptIds.cend(),
+                     [&fileIds](const QUuid& id) { return !fileIds.contains(id); }))
+        return;
+    const QString keptAt =
+        JsonFile::setAside(m_fallbackPath, QStringLiteral("kept"), m_clock.now().toLocalDateTime());
+    if (keptAt.isEmpty())
+        return;
+    qCWarning(lcStorage) << "An older copy of the to-do list held other tasks; kept as" << keptAt;
+    StorageNotices::report(
+        QStringLiteral("kept:") + m_fallbackPath,
+        QStringLiteral("An older copy of the to-do list held tasks %1 lacks; it was kept as %2")
+            .arg(file.path(), keptAt));
+}
+
+void TodoStore::loadTasks(JsonFile& file, const QJsonArray& array) {
+    DecodedTasks decoded = decodeTasks(array);
     m_items = std::move(decoded.items);
     if (decoded.unreadable > 0)
         file.markPartlyRead(decoded.unreadable == 1

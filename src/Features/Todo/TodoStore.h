@@ -5,6 +5,7 @@
 #include "Platform/JsonFileWriter.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -30,6 +31,9 @@ public:
     struct Dependencies {
         Clock& clock;
         QString filePath; // empty: "todos.json" in the Brimwell Documents folder
+        // Where the list is kept while the file cannot be written; empty: "todos.json" in
+        // Brimwell's data folder.
+        QString fallbackPath = {};
     };
 
     // One day of the Done list.
@@ -51,6 +55,7 @@ public:
     ~TodoStore() override;
 
     static QString defaultFilePath();
+    static QString defaultFallbackPath();
     QString filePath() const { return m_writer->path(); }
 
     const QList<TodoItem>& items() const { return m_items; }
@@ -89,12 +94,16 @@ Q_SIGNALS:
 
 private:
     void load(JsonFile& file);
+    void loadTasks(JsonFile& file, const QJsonArray& array);
+    // The list kept in the fallback copy while the file could not be written comes back.
+    void takeBackFallback(const JsonFile& file, bool fileUsable);
     int indexOf(const QUuid& id) const;
     void commitChange();
     // Hands the list as it is now to the writer thread.
     void writeLater();
 
     Clock& m_clock;
+    QString m_fallbackPath;
     QList<TodoItem> m_items;
     std::unique_ptr<Timer> m_deferredSave;
     std::unique_ptr<JsonFileWriter> m_writer;
