@@ -174,21 +174,21 @@ struct NoteStore::Private {
     }
 
     void load() {
-        // Decided once: a folder that comes back later in the session still holds notes that this
+        // Decided once: a folder that comes back later in the session may hold notes that this
         // list lacks, and writing it would drop them. The next start reads it again.
         folderAvailable = defaults->stringValue(SettingsKey::notesStoragePath).isEmpty() ||
                           isDamaged(notesDirectoryPath) || isReachable(notesDirectoryPath);
-        file.setFolderAvailable(folderAvailable);
         if (!folderAvailable) {
+            // The mirror holds the notes until the folder is back: it is read and written as the
+            // notes file, and the next start that finds the folder takes back what it gained.
+            file.useMirrorAsFile();
             qCWarning(lcStorage) << "The notes folder" << notesDirectoryPath
-                                 << "is not available; notes are kept in memory and in" << mirrorFilePath();
+                                 << "is not available; the notes are kept in" << mirrorFilePath();
             StorageNotices::report(QStringLiteral("folder:") + notesDirectoryPath,
-                                   QStringLiteral("The notes folder %1 is not available; new notes are "
+                                   QStringLiteral("The notes folder %1 is not available; the notes are "
                                                   "kept in %2")
                                        .arg(notesDirectoryPath, mirrorFilePath()));
-            return;
-        }
-        if (const std::optional<QString> why = whyUnwritable(notesDirectoryPath)) {
+        } else if (const std::optional<QString> why = whyUnwritable(notesDirectoryPath)) {
             // The mirror holds the notes: it is read as the notes file and written alone, so what
             // is typed meanwhile is on disk and shown at the next start too.
             folderAvailable = false;
@@ -259,7 +259,6 @@ struct NoteStore::Private {
         notesDirectoryPath = folder;
         file.setFolder(folder);
         folderAvailable = true;
-        file.setFolderAvailable(true);
         Q_EMIT q->notesDirectoryPathChanged(folder);
     }
 

@@ -7,19 +7,29 @@
 #include "Platform/StorageNotices.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 NotesFile::NotesFile(QString folderPath, QString mirrorPath)
     : m_file(QDir(folderPath).filePath(fileName()), maximumSize), m_documentsCopyPath(mirrorPath),
-      m_mirrorPath(std::move(mirrorPath)), m_writer(std::make_shared<NotesWriter>()) {}
+      m_mirrorPath(mirrorPath), m_otherPath(std::move(mirrorPath)),
+      m_writer(std::make_shared<NotesWriter>()) {}
 
 void NotesFile::setFolder(const QString& folderPath) {
     m_file.setPath(QDir(folderPath).filePath(fileName()));
     m_mirrorPath = m_documentsCopyPath;
+    m_otherPath = m_documentsCopyPath;
 }
 
 namespace {
@@ -37,23 +47,81 @@ std::optional<NotesFile::LoadResult> failedLoad(JsonFile::ReadStatus status) {
     return std::nullopt;
 }
 
+// Decoded as it is read, so that the file, its parse and the notes are never held at once; a file
+// the pieces cannot decide is read whole and gets the parsers' verdict. Nothing when it gave no
+// bytes.
+std::optional<NotesFormat::Decoded> readNotes(JsonFile& file, JsonFile::ReadStatus* status) {
+    NotesFileReader reader;
+    *status = file.read(reader);
+    if (*status != JsonFile::ReadStatus::Read)
+        return std::nullopt;
+    if (std::optional<NotesFormat::Decoded> read = reader.finish())
+        return read;
+    QByteArray bytes;
+    *status = file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING));
+    if (*status != JsonFile::ReadStatus::Read)
+        return std::nullopt;
+    return NotesFormat::decode(std::move(bytes));
+}
+
+// Whether two files hold the same bytes, compared a piece at a time. Only regular files are
+// opened, without waiting: what stands there may have been replaced by a FIFO meanwhile.
+bool sameBytes(const QString& a, const QString& b) {
+    const auto open = [](const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat info = {};
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd);
+            return std::pair<int, qint64>(-1, 0);
+        }
+        return std::pair<int, qint64>(fd, fd >= 0 ? qint64(info.st_size) : 0);
+    };
+    const auto [first, firstSize] = open(a);
+    const auto [second, secondSize] = open(b);
+    bool same = first >= 0 && second >= 0 && firstSize == secondSize;
+    constexpr size_t kPiece = size_t(256) << 10;
+    std::vector<char> left(same ? kPiece : 0);
+    std::vector<char> right(same ? kPiece : 0);
+    const auto fill = [](int fd, char* into, size_t size) {
+        size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, into + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        return got;
+    };
+    while (same) {
+        const size_t gotLeft = fill(first, left.data(), kPiece);
+        const size_t gotRight = fill(second, right.data(), kPiece);
+        same = gotLeft == gotRight && std::memcmp(left.data(), right.data(), gotLeft) == 0;
+        if (gotLeft < kPiece)
+            break;
+    }
+    for (int fd : {first, second}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return same;
+}
+
 } // namespace
 
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
-    m_mirrorChecked = m_mirrorPath.isEmpty();
-    // Decoded as it is read, so that the file, its parse and the notes are never held at once.
-    NotesFileReader reader;
-    if (const std::optional<LoadResult> failed = failedLoad(m_file.read(reader)))
-        return *failed;
-    std::optional<NotesFormat::Decoded> read = reader.finish();
-    if (!read) {
-        // Not a list the pieces could decide: the whole file gets the parsers' verdict.
-        QByteArray bytes;
-        if (const std::optional<LoadResult> failed =
-                failedLoad(m_file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING))))
-            return *failed;
-        read = NotesFormat::decode(std::move(bytes));
-    }
+    m_keepMirrorAside = false;
+    LoadResult result = loadFile(notes);
+    takeBackFromOtherCopy(&result, notes);
+    return result;
+}
+
+NotesFile::LoadResult NotesFile::loadFile(QList<Note>* notes) {
+    JsonFile::ReadStatus status = JsonFile::ReadStatus::Missing;
+    std::optional<NotesFormat::Decoded> read = readNotes(m_file, &status);
+    if (!read)
+        return *failedLoad(status);
     NotesFormat::Decoded decoded = std::move(*read);
     switch (decoded.form) {
     case NotesFormat::Form::Current:
@@ -78,26 +146,92 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     return LoadResult::Unusable;
 }
 
+void NotesFile::takeBackFromOtherCopy(LoadResult* result, QList<Note>* notes) {
+    if (m_otherPath.isEmpty())
+        return;
+    const bool otherIsMirror = m_otherPath == m_mirrorPath;
+    const bool partlyRead = *result == LoadResult::Loaded && m_file.hasUndecodableContent();
+    // The usual case: the mirror holds the file's very bytes.
+    if (*result == LoadResult::Loaded && !partlyRead && sameBytes(m_file.path(), m_otherPath))
+        return;
+    const std::optional<FileIdentity> fileVersion = m_file.readIdentity();
+    JsonFile other(m_otherPath, maximumSize);
+    JsonFile::ReadStatus status = JsonFile::ReadStatus::Missing;
+    const std::optional<NotesFormat::Decoded> read = readNotes(other, &status);
+    if (!read || read->form == NotesFormat::Form::Undecodable) {
+        // A mirror that does not decode holds what it holds: it is kept before it is written over.
+        m_keepMirrorAside = otherIsMirror && read.has_value();
+        return;
+    }
+    const QList<Note>& theirs = read->notes;
+    if (*result != LoadResult::Loaded) {
+        if (theirs.isEmpty())
+            return;
+        *notes = theirs;
+        const bool missing = *result == LoadResult::Missing && !m_file.foundUnusable();
+        *result = LoadResult::Loaded;
+        qCWarning(lcStorage) << m_file.path() << (missing ? "is missing" : "could not be read")
+                             << "- started from the" << theirs.size() << "notes of" << m_otherPath;
+        if (otherIsMirror) {
+            StorageNotices::report(
+                QStringLiteral("taken back:") + m_file.path(),
+                QStringLiteral("%1 %2, so the notes were taken from its copy %3")
+                    .arg(m_file.path(),
+                         missing ? QStringLiteral("was missing") : QStringLiteral("could not be read"),
+                         m_otherPath));
+        }
+        return;
+    }
+    const std::optional<FileIdentity> otherVersion = other.readIdentity();
+    const bool newer = otherVersion && fileVersion && otherVersion->isNewerThan(*fileVersion);
+    QHash<QUuid, qsizetype> index;
+    index.reserve(notes->size());
+    for (qsizetype i = 0; i < notes->size(); ++i)
+        index.insert(notes->at(i).id, i);
+    if (!newer && !partlyRead) {
+        // Left behind by the file's later writes: its own notes are not taken, but kept.
+        m_keepMirrorAside =
+            otherIsMirror && std::any_of(theirs.cbegin(), theirs.cend(),
+                                         [&index](const Note& note) { return !index.contains(note.id); });
+        return;
+    }
+    int added = 0;
+    int updated = 0;
+    for (const Note& note : theirs) {
+        const auto at = index.constFind(note.id);
+        if (at == index.cend()) {
+            index.insert(note.id, notes->size());
+            notes->append(note);
+            ++added;
+        } else if (note.lastEdited() > notes->at(*at).lastEdited()) {
+            (*notes)[*at] = note;
+            ++updated;
+        }
+    }
+    if (added == 0 && updated == 0)
+        return;
+    qCWarning(lcStorage) << "Took back" << added << "notes and" << updated << "newer versions from"
+                         << m_otherPath;
+    StorageNotices::report(
+        QStringLiteral("taken back:") + m_otherPath,
+        QStringLiteral("%1 held notes saved while %2 could not be written; they are back in the list")
+            .arg(m_otherPath, m_file.path()));
+}
+
 quint64 NotesFile::write(const QList<Note>& notes, const Clock& clock, const NoteListChange& requested) {
     // Until the writer holds a list, it is given the whole one.
     const NoteListChange change = m_writerHasList ? requested : NoteListChange::wholeList();
     m_writerHasList = true;
-    // Before the first write after a load, on the writer's thread (reading the mirror takes a while
-    // with a long list), the mirror is compared with the list about to be written: the list as
-    // loaded with the first change, which can only add notes the mirror cannot hold.
+    // Before the first write after a load that found an older mirror holding other notes, on the
+    // writer's thread (reading the mirror takes a while with a long list), the mirror is compared
+    // again with the list about to be written: the list as loaded with the first change, which can
+    // only add notes the mirror cannot hold.
     NotesWriter::BeforeWrite checkMirror;
-    if (!m_mirrorChecked) {
-        m_mirrorChecked = true;
-        const bool nothingLoaded = m_file.hasUndecodableContent();
-        checkMirror = [mirrorPath = m_mirrorPath, now = clock.now().toLocalDateTime(),
-                       nothingLoaded](const QList<Note>& written) {
-            // After a file that did not decode whole, any note in the mirror may be one it lost.
-            keepMirrorAsideIfItHoldsMore(mirrorPath, nothingLoaded ? QList<Note>() : written, now);
+    if (std::exchange(m_keepMirrorAside, false) && !m_mirrorPath.isEmpty()) {
+        checkMirror = [mirrorPath = m_mirrorPath,
+                       now = clock.now().toLocalDateTime()](const QList<Note>& written) {
+            keepMirrorAsideIfItHoldsMore(mirrorPath, written, now);
         };
-    }
-    if (!m_folderAvailable) {
-        // Only the mirror holds the notes until the folder is back.
-        return m_writer->write(QString(), m_mirrorPath, notes, change, std::move(checkMirror));
     }
     if (m_file.hasUndecodableContent()) {
         // The original is kept aside before anything replaces it; when it cannot be, neither file is
@@ -137,14 +271,12 @@ void NotesFile::keepMirrorAsideIfItHoldsMore(const QString& mirrorPath, const QL
                                .arg(keptAt));
 }
 
-void NotesFile::setFolderAvailable(bool available) {
-    m_folderAvailable = available;
-}
-
 void NotesFile::useMirrorAsFile() {
+    if (m_mirrorPath.isEmpty())
+        return;
+    m_otherPath = m_file.path();
     m_file.setPath(m_mirrorPath);
     m_mirrorPath.clear();
-    m_mirrorChecked = true;
 }
 
 void NotesFile::waitUntilWritten() {

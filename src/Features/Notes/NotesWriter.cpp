@@ -194,17 +194,17 @@ void NotesWriter::setWrittenHandler(Written written) {
 }
 
 NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString& mirrorPath) {
-    // Both files take each piece as it is encoded. The mirror is committed only once the notes
-    // file was, and a notes file that cannot be written leaves the mirror as it was.
+    // Both files take each piece as it is encoded. The mirror is committed after the notes file,
+    // and also when that could not be written (a folder made read-only, a full disk there): then
+    // the mirror alone holds the change, and the next start takes it back from there.
     std::optional<AtomicFileWrite> notesFile;
     std::optional<AtomicFileWrite> mirror;
-    if (!path.isEmpty()) {
+    if (!path.isEmpty())
         notesFile.emplace(path);
-        if (!notesFile->isOpen())
-            return {};
-    }
     if (!mirrorPath.isEmpty())
         mirror.emplace(mirrorPath);
+    if ((!notesFile || !notesFile->isOpen()) && (!mirror || !mirror->isOpen()))
+        return {};
     QByteArray piece;
     piece.reserve(kPieceSize + kPieceSize / 4);
     const auto hand = [&] {
@@ -224,8 +224,7 @@ NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString&
     }
     piece.append(']');
     hand();
-    if (notesFile && !notesFile->commit())
-        return {};
+    const bool notesWritten = notesFile && notesFile->commit();
     const bool mirrored = mirror && mirror->commit();
-    return {notesFile || mirrored, !mirror || mirrored};
+    return {notesWritten || mirrored, (!notesFile || notesWritten) && (!mirror || mirrored)};
 }

@@ -187,7 +187,6 @@ private Q_SLOTS:
         wait();
         const QByteArray good = readFile(path);
         QCOMPARE(onDisk(good), QStringList{QStringLiteral("change 1")});
-        const QByteArray goodMirror = readFile(mirrorPath());
 
         {
             FailingStep failing(step, path);
@@ -197,8 +196,10 @@ private Q_SLOTS:
             QCOMPARE(readFile(path), good);
             QCOMPARE(othersBeside(path), QStringList());
             if (file == u"notes") {
-                // The mirror is written only after the notes file.
-                QCOMPARE(readFile(mirrorPath()), goodMirror);
+                // The mirror holds the change the notes file could not take: the next start takes
+                // it back from there.
+                QCOMPARE(textsIn(readFile(mirrorPath())),
+                         (QStringList{QStringLiteral("change 1"), QStringLiteral("change 2")}));
             }
             if (file == u"mirror") {
                 QCOMPARE(textsIn(readFile(notesPath())),

@@ -511,7 +511,10 @@ private Q_SLOTS:
         QCOMPARE(m_env->takePosted(), QStringList{kNotesUpdated});
         m_store->waitUntilWritten();
         QVERIFY(QFileInfo(notesFilePath()).isDir());
-        QVERIFY(!QFile::exists(mirrorPath())); // the mirror follows only a written file
+        // The mirror holds the change the file could not take, for the next start to take back.
+        const QList<Note> mirrored = NotesFormat::decode(readFile(mirrorPath())).notes;
+        QCOMPARE(mirrored.size(), 1);
+        QCOMPARE(mirrored.at(0).text, QStringLiteral("second"));
         QVERIFY(!written.isEmpty());
     }
 

@@ -5,6 +5,7 @@
 #include "Features/Overlay/DraftController.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/AppPaths.h"
+#include "Platform/AtomicFileWrite.h"
 #include "Platform/SettingsKeys.h"
 #include "Platform/StorageNotices.h"
 
@@ -16,6 +17,9 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +45,35 @@ QByteArray notesArray(int count) {
     return bytes + "]";
 }
 
+// A note of the file with an id of its own number, so that two copies of the file can hold it.
+QByteArray numberedNote(int n, const QByteArray& text, double edited = 0, bool binned = false) {
+    QByteArray note = "{\"id\":\"00000000-0000-4000-8000-" + QByteArray::number(n).rightJustified(12, '0') +
+                      "\",\"text\":\"" + text + "\",\"createdAt\":700000000,\"pinned\":false";
+    if (edited > 0)
+        note += ",\"updatedAt\":" + QByteArray::number(edited, 'f', 0);
+    if (binned)
+        note += ",\"deletedAt\":" + QByteArray::number(edited > 0 ? edited : 700000001, 'f', 0);
+    return note + "}";
+}
+
+QByteArray arrayOf(const QList<QByteArray>& notes) {
+    return "[" + notes.join(',') + "]";
+}
+
+QStringList noteTexts(const QList<Note>& notes) {
+    QStringList texts;
+    for (const Note& note : notes)
+        texts.append(note.text);
+    return texts;
+}
+
+// When a file's contents last changed, seconds from now.
+bool setModified(const QString& path, int secondsFromNow) {
+    const timespec now = {std::time(nullptr) + secondsFromNow, 0};
+    const timespec times[2] = {now, now};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 QStringList entriesOf(const QString& folder, const QString& pattern) {
     return QDir(folder).entryList({pattern}, QDir::Files);
 }
@@ -49,6 +82,45 @@ QSet<QString> textsIn(const QByteArray& bytes) {
     QSet<QString> texts;
     for (const QJsonValue& value : QJsonDocument::fromJson(bytes).array())
         texts.insert(value.toObject().value(QStringLiteral("text")).toString());
+    return texts;
+}
+
+// Makes a folder read-only while it lives: a read-only bind mount of it when running as root (whom
+// permissions do not stop), its permissions otherwise. Nothing when neither can be done here.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder) : m_folder(folder) {
+        if (::geteuid() != 0) {
+            m_made = QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            return;
+        }
+        m_made = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder}) == 0;
+        m_mounted = m_made;
+        m_made = m_made &&
+                 QProcess::execute(QStringLiteral("mount"),
+                                   {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), folder}) == 0;
+    }
+    ~ReadOnlyFolder() { release(); }
+    bool isMade() const { return m_made; }
+    void release() {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_folder});
+        else if (m_made)
+            QFile::setPermissions(m_folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_made = m_mounted = false;
+    }
+
+private:
+    QString m_folder;
+    bool m_made = false;
+    bool m_mounted = false;
+};
+
+QStringList taskTexts(const QList<TodoItem>& items) {
+    QStringList texts;
+    for (const TodoItem& item : items)
+        texts.append(item.text);
     return texts;
 }
 
@@ -132,75 +204,213 @@ private Q_SLOTS:
                      qPrintable(notices.join(u'|')));
     }
 
-    // With "notes.json" missing, the first save must not overwrite a mirror that holds notes.
-    void aMirrorHoldingOtherNotesIsKeptBeforeTheFirstWrite() {
+    // With "notes.json" missing, the notes are taken from the mirror, and the first save keeps them.
+    void aMissingFileStartsFromTheMirror() {
         const QByteArray mirror = notesArray(20);
         QVERIFY(writeFile(mirrorPath(), mirror));
         {
             NoteStore store(m_env->noteStoreSeams());
-            QVERIFY(store.notes().isEmpty());
+            QCOMPARE(store.notes().size(), 20);
             store.save(QStringLiteral("one new note"));
             store.save(QStringLiteral("another"));
             store.waitUntilWritten();
         }
-        const QStringList kept =
-            entriesOf(QFileInfo(mirrorPath()).absolutePath(), QStringLiteral("notes.json.kept-*"));
-        QCOMPARE(kept.size(), 1);
-        QCOMPARE(readFile(QDir(QFileInfo(mirrorPath()).absolutePath()).filePath(kept.first())), mirror);
-        QCOMPARE(textsIn(readFile(mirrorPath())), (QSet<QString>{"one new note", "another"}));
-        // The mirror is compared on the writer's thread; the notice reaches the panel's thread next.
-        QTRY_VERIFY(StorageNotices::shared().pending().join(u'|').contains(kept.first()));
+        const QString documents = QFileInfo(mirrorPath()).absolutePath();
+        QCOMPARE(entriesOf(documents, QStringLiteral("notes.json.kept-*")), QStringList());
+        const QSet<QString> written =
+            textsIn(readFile(QDir(notesFolder()).filePath(QStringLiteral("notes.json"))));
+        QCOMPARE(written.size(), 22);
+        QVERIFY(written.contains(QStringLiteral("note 19")) && written.contains(QStringLiteral("another")));
+        QCOMPARE(textsIn(readFile(mirrorPath())), written);
+        QTRY_VERIFY(StorageNotices::shared().pending().join(u'|').contains(mirrorPath()));
         StorageNotices::shared().takePending();
 
-        // A mirror that holds nothing the list lacks is simply refreshed.
         NoteStore again(m_env->noteStoreSeams());
-        again.save(QStringLiteral("third"));
-        again.waitUntilWritten();
-        QCOMPARE(
-            entriesOf(QFileInfo(mirrorPath()).absolutePath(), QStringLiteral("notes.json.kept-*")).size(), 1);
-        QCOMPARE(textsIn(readFile(mirrorPath())).size(), 3);
+        QCOMPARE(again.notes().size(), 22);
     }
 
-    // The mirror is kept aside before the first write whenever it holds a note that the loaded
-    // list lacks, however many of the file's notes it holds besides; one that holds nothing more
-    // is simply refreshed.
-    void theMirrorIsKeptWhenItHoldsANoteTheFileLacks_data() {
-        QTest::addColumn<int>("shared");   // notes of the file the mirror holds too
-        QTest::addColumn<int>("ownNotes"); // notes only the mirror holds
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("the file's notes and one more") << 5 << 1 << true;
-        QTest::newRow("some of the file's notes and one more") << 2 << 1 << true;
-        QTest::newRow("the file's notes, nothing more") << 5 << 0 << false;
-        QTest::newRow("some of the file's notes") << 3 << 0 << false;
+    // What the mirror holds that "notes.json" lacks: a mirror written after the file (the file could
+    // not be written since) gives back the notes only it holds and its later versions; an older one
+    // was left behind by the file's later writes (a note emptied from the recycle bin since), so its
+    // notes are not taken, and it is kept aside before the first write when it holds a note the file
+    // lacks. A file read only in part takes what it lost from either.
+    void theMirrorGivesBackWhatOnlyItHolds_data() {
+        QTest::addColumn<QList<QByteArray>>("fileNotes");
+        QTest::addColumn<QList<QByteArray>>("mirrorNotes");
+        QTest::addColumn<bool>("mirrorNewer");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<bool>("mirrorKept");
+        const QList<QByteArray> file = {numberedNote(1, "one"), numberedNote(2, "two"),
+                                        numberedNote(3, "three")};
+        const QStringList texts = {"one", "two", "three"};
+        QTest::newRow("a note saved while the file could not be written")
+            << file << (file + QList<QByteArray>{numberedNote(4, "four")}) << true
+            << (texts + QStringList{"four"}) << false;
+        QTest::newRow("a note emptied from the recycle bin since")
+            << file << (file + QList<QByteArray>{numberedNote(4, "binned", 0, true)}) << false << texts
+            << true;
+        QTest::newRow("an older mirror's note the file lacks")
+            << file << (file + QList<QByteArray>{numberedNote(4, "four")}) << false << texts << true;
+        QTest::newRow("a later version of a note")
+            << file
+            << QList<QByteArray>{numberedNote(1, "one"), numberedNote(2, "two, edited", 800000000),
+                                 numberedNote(3, "three")}
+            << true << QStringList{"one", "two, edited", "three"} << false;
+        QTest::newRow("an earlier version of a note")
+            << QList<QByteArray>{numberedNote(1, "one"), numberedNote(2, "two, edited", 800000000),
+                                 numberedNote(3, "three")}
+            << file << false << QStringList{"one", "two, edited", "three"} << false;
+        QTest::newRow("a newer mirror without one of the file's notes")
+            << file << file.mid(0, 2) << true << texts << false;
+        QTest::newRow("the same notes") << file << file << true << texts << false;
+        QTest::newRow("a note the file lost to damage")
+            << QList<
+                   QByteArray>{numberedNote(1, "one"),
+                               QByteArray(
+                                   R"({"id":"00000000-0000-4000-8000-000000000002","text":"two","createdAt":"x"})"),
+                               numberedNote(3, "three")}
+            << file << false << QStringList{"one", "three", "two"} << false;
     }
-    void theMirrorIsKeptWhenItHoldsANoteTheFileLacks() {
-        QFETCH(int, shared);
-        QFETCH(int, ownNotes);
-        QFETCH(bool, kept);
-        QList<QByteArray> fileNotes;
-        for (int n = 0; n < 5; ++n)
-            fileNotes.append(noteJson(n));
-        QList<QByteArray> mirrorNotes = fileNotes.mid(0, shared);
-        for (int n = 0; n < ownNotes; ++n)
-            mirrorNotes.append(noteJson(100 + n));
-        const auto array = [](const QList<QByteArray>& notes) -> QByteArray {
-            return "[" + notes.join(',') + "]";
-        };
-        const QByteArray mirror = array(mirrorNotes);
-        QVERIFY(writeFile(QDir(notesFolder()).filePath(QStringLiteral("notes.json")), array(fileNotes)));
-        QVERIFY(writeFile(mirrorPath(), mirror));
+    void theMirrorGivesBackWhatOnlyItHolds() {
+        QFETCH(QList<QByteArray>, fileNotes);
+        QFETCH(QList<QByteArray>, mirrorNotes);
+        QFETCH(bool, mirrorNewer);
+        QFETCH(QStringList, loaded);
+        QFETCH(bool, mirrorKept);
+        const QString filePath = QDir(notesFolder()).filePath(QStringLiteral("notes.json"));
+        QVERIFY(writeFile(filePath, arrayOf(fileNotes)));
+        QVERIFY(writeFile(mirrorPath(), arrayOf(mirrorNotes)));
+        QVERIFY(setModified(filePath, -100));
+        QVERIFY(setModified(mirrorPath(), mirrorNewer ? -50 : -150));
         {
             NoteStore store(m_env->noteStoreSeams());
-            QCOMPARE(store.notes().size(), 5);
+            QCOMPARE(noteTexts(store.notes()), loaded);
             store.save(QStringLiteral("typed after the start"));
             store.waitUntilWritten();
         }
         const QString documents = QFileInfo(mirrorPath()).absolutePath();
-        const QStringList keptFiles = entriesOf(documents, QStringLiteral("notes.json.kept-*"));
-        QCOMPARE(keptFiles.size(), kept ? 1 : 0);
-        if (kept)
-            QCOMPARE(readFile(QDir(documents).filePath(keptFiles.first())), mirror);
-        QCOMPARE(textsIn(readFile(mirrorPath())).size(), 6);
+        const QStringList kept = entriesOf(documents, QStringLiteral("notes.json.kept-*"));
+        QCOMPARE(kept.size(), mirrorKept ? 1 : 0);
+        if (mirrorKept)
+            QCOMPARE(readFile(QDir(documents).filePath(kept.first())), arrayOf(mirrorNotes));
+        QCOMPARE(textsIn(readFile(mirrorPath())).size(), loaded.size() + 1);
+        QCOMPARE(readFile(mirrorPath()), readFile(filePath));
+    }
+
+    // Whatever stands in place of "notes.json" that gives no notes, an intact mirror gives them: the
+    // list starts from it (and says so), the bad file is kept aside, and the mirror is not.
+    void anUnreadableFileStartsFromTheMirror_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"FIFO", "folder", "link to a device", "dangling link", "unreadable file",
+                                 "invalid UTF-8", "half-written JSON", "empty file", "file over the cap"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void anUnreadableFileStartsFromTheMirror() {
+        QFETCH(QString, kind);
+        const QString filePath = QDir(notesFolder()).filePath(QStringLiteral("notes.json"));
+        QVERIFY(QDir().mkpath(notesFolder()));
+        const QByteArray good = notesArray(3);
+        if (kind == u"FIFO") {
+            QCOMPARE(::mkfifo(QFile::encodeName(filePath).constData(), 0600), 0);
+        } else if (kind == u"folder") {
+            QVERIFY(QDir().mkpath(filePath));
+        } else if (kind == u"link to a device") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), filePath));
+        } else if (kind == u"dangling link") {
+            QVERIFY(QFile::link(m_env->path(QStringLiteral("nowhere/notes.json")), filePath));
+        } else if (kind == u"unreadable file") {
+            if (::geteuid() == 0)
+                QSKIP("permissions do not stop root from reading (the end-to-end test covers it)");
+            QVERIFY(writeFile(filePath, good));
+            QVERIFY(QFile::setPermissions(filePath, QFileDevice::Permissions()));
+        } else if (kind == u"invalid UTF-8") {
+            QVERIFY(writeFile(filePath, "[" + noteJson(1).replace("note 1", "note \xff\xfe 1") + "]"));
+        } else if (kind == u"half-written JSON") {
+            QVERIFY(writeFile(filePath, good.left(good.size() * 2 / 3)));
+        } else if (kind == u"empty file") {
+            QVERIFY(writeFile(filePath, QByteArray()));
+        } else {
+            QVERIFY(writeFile(filePath, good));
+            QCOMPARE(::truncate(QFile::encodeName(filePath).constData(), NotesFile::maximumSize + 1), 0);
+        }
+        QVERIFY(writeFile(mirrorPath(), good));
+        const QSet<QString> mirrored = textsIn(good);
+        {
+            NoteStore store(m_env->noteStoreSeams());
+            const QStringList loaded = noteTexts(store.notes());
+            QCOMPARE(QSet<QString>(loaded.cbegin(), loaded.cend()), mirrored);
+            store.save(QStringLiteral("typed after the start"));
+            store.waitUntilWritten();
+            QStringList told;
+            QTRY_VERIFY2((told += StorageNotices::shared().takePending()).join(u'|').contains(mirrorPath()),
+                         qPrintable(told.join(u'|')));
+        }
+        const QSet<QString> expected = mirrored + QSet<QString>{QStringLiteral("typed after the start")};
+        QCOMPARE(textsIn(readFile(filePath)), expected);
+        QCOMPARE(textsIn(readFile(mirrorPath())), expected);
+        QCOMPARE(entriesOf(QFileInfo(mirrorPath()).absolutePath(), QStringLiteral("notes.json.*")),
+                 QStringList());
+        QCOMPARE(QDir(notesFolder())
+                     .entryList({QStringLiteral("notes.json.unreadable-*")}, QDir::AllEntries | QDir::System)
+                     .size(),
+                 1);
+    }
+
+    // Notes saved while the notes folder could not be written (read-only from the start, made
+    // read-only meanwhile, or on a drive that went away) are in the mirror, and the next start that
+    // finds the folder writable shows them and writes them there.
+    void notesSavedWhileTheFolderWasUnwritableComeBack_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("read-only from the start") << "start";
+        QTest::newRow("made read-only while running") << "running";
+        QTest::newRow("on a drive that went away") << "drive";
+    }
+    void notesSavedWhileTheFolderWasUnwritableComeBack() {
+        QFETCH(QString, when);
+        const QString drive = m_env->path(QStringLiteral("media/stick"));
+        const QString folder = drive + QStringLiteral("/BrimwellNotes");
+        QVERIFY(QDir().mkpath(drive));
+        m_env->defaults().setValue(SettingsKey::notesStoragePath, folder);
+        {
+            NoteStore first(m_env->noteStoreSeams());
+            first.save(QStringLiteral("written before"));
+            first.waitUntilWritten();
+        }
+        const QByteArray before = readFile(folder + QStringLiteral("/notes.json"));
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (when == u"start") {
+            readOnly = std::make_unique<ReadOnlyFolder>(folder);
+            if (!readOnly->isMade())
+                QSKIP("this machine cannot make a folder read-only for this test");
+        } else if (when == u"drive") {
+            QVERIFY(QDir(drive).rename(drive, drive + QStringLiteral("-unplugged")));
+        }
+        {
+            NoteStore store(m_env->noteStoreSeams());
+            QCOMPARE(noteTexts(store.notes()), QStringList{QStringLiteral("written before")});
+            if (when == u"running") {
+                readOnly = std::make_unique<ReadOnlyFolder>(folder);
+                if (!readOnly->isMade())
+                    QSKIP("this machine cannot make a folder read-only for this test");
+            }
+            store.save(QStringLiteral("saved while unwritable"));
+            store.waitUntilWritten();
+            QCOMPARE(store.writtenChange(), store.lastChange()); // on disk, in the mirror
+        }
+        if (readOnly)
+            readOnly->release();
+        if (when == u"drive")
+            QVERIFY(QDir(drive).rename(drive + QStringLiteral("-unplugged"), drive));
+        QCOMPARE(readFile(folder + QStringLiteral("/notes.json")), before);
+
+        NoteStore back(m_env->noteStoreSeams());
+        QCOMPARE(noteTexts(back.notes()),
+                 (QStringList{QStringLiteral("written before"), QStringLiteral("saved while unwritable")}));
+        back.save(QStringLiteral("after"));
+        back.waitUntilWritten();
+        QCOMPARE(textsIn(readFile(folder + QStringLiteral("/notes.json"))).size(), 3);
+        QCOMPARE(entriesOf(QFileInfo(mirrorPath()).absolutePath(), QStringLiteral("notes.json.*")),
+                 QStringList());
     }
 
     // A chosen notes folder on a drive that is not mounted is not made in its place: the notes go
@@ -218,8 +428,9 @@ private Q_SLOTS:
         QVERIFY(QDir(drive).rename(drive, drive + QStringLiteral("-unplugged")));
 
         {
+            // The mirror holds the notes meanwhile.
             NoteStore store(m_env->noteStoreSeams());
-            QVERIFY(store.notes().isEmpty());
+            QCOMPARE(store.notes().size(), 4);
             store.save(QStringLiteral("typed while away"));
             store.waitUntilWritten();
             QVERIFY(!QFileInfo::exists(drive)); // the mount point was not filled
@@ -230,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(QDir(drive).rename(drive + QStringLiteral("-unplugged"), drive));
         {
             NoteStore back(m_env->noteStoreSeams());
-            QCOMPARE(back.notes().size(), 4);
+            QCOMPARE(back.notes().size(), 5);
             back.save(QStringLiteral("after it came back"));
             back.waitUntilWritten();
         }
@@ -242,6 +453,138 @@ private Q_SLOTS:
         for (const char* text : {"note 0", "note 1", "note 2", "while the stick is there", "typed while away",
                                  "after it came back"})
             QVERIFY2(onDisk.contains(QString::fromLatin1(text)), text);
+    }
+
+    // A file linked into place from another folder (a synced one) is written through: the link
+    // stays a link, and the file it leads to gets each change, replaced whole in its own folder.
+    void linkedFilesAreWrittenThrough_data() {
+        QTest::addColumn<QString>("file"); // notes, mirror or todos
+        QTest::addColumn<QString>("link"); // absolute, relative or a chain of two
+        for (const char* file : {"notes", "mirror", "todos"}) {
+            for (const char* link : {"absolute", "relative", "chain"})
+                QTest::addRow("%s, %s link", file, link)
+                    << QString::fromLatin1(file) << QString::fromLatin1(link);
+        }
+    }
+    void linkedFilesAreWrittenThrough() {
+        QFETCH(QString, file);
+        QFETCH(QString, link);
+        const QString path = file == u"notes"    ? QDir(notesFolder()).filePath(QStringLiteral("notes.json"))
+                             : file == u"mirror" ? mirrorPath()
+                                                 : TodoStore::defaultFilePath();
+        const QString synced = m_env->path(QStringLiteral("Sync/brimwell/") + QFileInfo(path).fileName());
+        const QByteArray before =
+            file == u"todos"
+                ? QByteArray(
+                      R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","text":"synced task","isDone":false,"isChecked":false,"createdAt":1}])")
+                : notesArray(2);
+        QVERIFY(writeFile(synced, before));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (file == u"mirror")
+            QVERIFY(writeFile(QDir(notesFolder()).filePath(QStringLiteral("notes.json")), before));
+        QString linkedTo = synced;
+        if (link == u"relative") {
+            linkedTo = QFileInfo(path).absoluteDir().relativeFilePath(synced);
+        } else if (link == u"chain") {
+            linkedTo = m_env->path(QStringLiteral("Sync/current.json"));
+            QVERIFY(QFile::link(QStringLiteral("brimwell/") + QFileInfo(path).fileName(), linkedTo));
+        }
+        QVERIFY(QFile::link(linkedTo, path));
+
+        if (file == u"todos") {
+            TodoStore store(TodoStore::Dependencies{m_env->clock(), path});
+            QCOMPARE(store.items().size(), 1);
+            store.add(QStringLiteral("typed here"));
+            store.waitUntilWritten();
+        } else {
+            NoteStore store(m_env->noteStoreSeams());
+            QCOMPARE(store.notes().size(), 2);
+            store.save(QStringLiteral("typed here"));
+            store.waitUntilWritten();
+        }
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(path), link == u"relative" ? synced : linkedTo);
+        const QByteArray after = readFile(synced);
+        QVERIFY2(after.contains("typed here"), after.constData());
+        QVERIFY(after.contains(file == u"todos" ? "synced task" : "note 1"));
+        // Nothing half written was left beside either.
+        for (const QString& folder : {QFileInfo(synced).absolutePath(), QFileInfo(path).absolutePath()}) {
+            QVERIFY2(
+                QDir(folder).entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden).isEmpty(),
+                qPrintable(folder));
+        }
+    }
+
+    // A task added while "todos.json" cannot be written is kept at once in Brimwell's data folder,
+    // so quitting loses nothing, and comes back at the next start; once the file can be written
+    // again it holds every task and that copy goes.
+    void aToDoListThatCannotBeWrittenComesBack_data() {
+        QTest::addColumn<QString>("unwritable"); // the folder made read-only
+        QTest::newRow("the to-do folder is read-only") << "Documents/Brimwell";
+        QTest::newRow("Documents is read-only, no to-do folder yet") << "Documents";
+    }
+    void aToDoListThatCannotBeWrittenComesBack() {
+        QFETCH(QString, unwritable);
+        const QString path = TodoStore::defaultFilePath();
+        const QString fallback = TodoStore::defaultFallbackPath();
+        const bool hadFile = unwritable != u"Documents";
+        QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("Documents"))));
+        if (hadFile) {
+            TodoStore before(TodoStore::Dependencies{m_env->clock(), {}});
+            before.add(QStringLiteral("written before"));
+            before.waitUntilWritten();
+        }
+        const QByteArray good = readFile(path);
+        ReadOnlyFolder readOnly(m_env->path(unwritable));
+        if (!readOnly.isMade())
+            QSKIP("this machine cannot make a folder read-only for this test");
+        {
+            TodoStore store(TodoStore::Dependencies{m_env->clock(), {}});
+            store.add(QStringLiteral("added while read-only"));
+            store.waitUntilWritten();
+            QCOMPARE(readFile(path), good);
+            QStringList told;
+            QTRY_VERIFY2((told += StorageNotices::shared().takePending()).join(u'|').contains(fallback),
+                         qPrintable(told.join(u'|')));
+        } // quits
+        QStringList expected{QStringLiteral("added while read-only")};
+        if (hadFile)
+            expected.prepend(QStringLiteral("written before"));
+        {
+            TodoStore again(TodoStore::Dependencies{m_env->clock(), {}});
+            QCOMPARE(taskTexts(again.items()), expected);
+        }
+        readOnly.release();
+        TodoStore writable(TodoStore::Dependencies{m_env->clock(), {}});
+        QCOMPARE(taskTexts(writable.items()), expected);
+        writable.add(QStringLiteral("once writable"));
+        writable.waitUntilWritten();
+        expected.append(QStringLiteral("once writable"));
+        QStringList onDisk;
+        for (const QJsonValue& value : QJsonDocument::fromJson(readFile(path)).array())
+            onDisk.append(value.toObject().value(QStringLiteral("text")).toString());
+        QCOMPARE(onDisk, expected);
+        QVERIFY(!QFileInfo::exists(fallback));
+    }
+
+    // An older copy in the data folder (the file was written after it) never brings back a task the
+    // file no longer holds: it is kept aside as a record instead.
+    void anOlderCopyOfTheToDoListIsOnlyKept() {
+        const QString path = TodoStore::defaultFilePath();
+        const QString fallback = TodoStore::defaultFallbackPath();
+        QVERIFY(writeFile(
+            fallback,
+            R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","text":"deleted since","isDone":false,"isChecked":false,"createdAt":1}])"));
+        QVERIFY(setModified(fallback, -60));
+        QVERIFY(writeFile(
+            path,
+            R"([{"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","text":"current","isDone":false,"isChecked":false,"createdAt":2}])"));
+        TodoStore store(TodoStore::Dependencies{m_env->clock(), {}});
+        QCOMPARE(taskTexts(store.items()), QStringList{QStringLiteral("current")});
+        QVERIFY(!QFileInfo::exists(fallback));
+        const QStringList kept =
+            entriesOf(QFileInfo(fallback).absolutePath(), QStringLiteral("todos.json.kept-*"));
+        QCOMPARE(kept.size(), 1);
     }
 
     // Saving stores the draft at once: the notes reach the disk on the writer a moment later, and a
