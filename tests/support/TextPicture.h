@@ -18,6 +18,18 @@ struct TextPicture {
     int pixelSize = 28;
     // The picture's size; empty: just large enough for the lines with a margin.
     QSize size;
+    QString family = QStringLiteral("DejaVu Sans");
+    // From one line's baseline to the next; 0: the font's line spacing and half the pixel size.
+    int lineHeight = 0;
+    // Around the lines; 0: the pixel size.
+    int margin = 0;
 
     QImage render() const;
+
+    // A printed page as a scanner gives it: lineCount lines of prose (proseLines) spread from the
+    // top margin of the sheet to its bottom one, black on white.
+    static TextPicture page(int lineCount, int pixelSize, const QString& family,
+                            QSize size = QSize(2400, 3000));
+    // Lines of a story, each one different, as many as asked for (at most 62).
+    static QStringList proseLines(int count);
 };

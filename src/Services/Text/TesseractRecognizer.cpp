@@ -8,9 +8,6 @@
 
 namespace {
 
-// Screens show about this many pixels per inch; the engine's size heuristics need a figure.
-constexpr int screenResolution = 96;
-
 double luminance(QRgb pixel) {
     return (0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel)) / 255.0;
 }
@@ -33,15 +30,26 @@ bool showsLightContent(const QImage& picture) {
     return seeThrough && coverage > 0.0 && weighted / coverage > 0.5;
 }
 
-bool isDark(const QImage& grey) {
+// Whether every pixel of an opaque picture is a grey, and whether it is dark on the whole.
+struct Tones {
+    bool greyOnly = true;
+    bool dark = false;
+};
+
+Tones tonesOf(const QImage& rgb) {
+    Tones tones;
     quint64 sum = 0;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            sum += row[x];
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb pixel = row[x];
+            tones.greyOnly = tones.greyOnly && qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel);
+            sum += uint(qGray(pixel));
+        }
     }
-    const quint64 pixels = quint64(grey.width()) * quint64(grey.height());
-    return pixels > 0 && sum / pixels < 128;
+    const quint64 pixels = quint64(rgb.width()) * quint64(rgb.height());
+    tones.dark = pixels > 0 && sum / pixels < 128;
+    return tones;
 }
 
 bool askStop(void* stopRequested, int /*words*/) {
@@ -71,16 +79,23 @@ TesseractRecognizer::~TesseractRecognizer() {
 }
 
 QImage TesseractRecognizer::prepare(const QImage& picture) {
-    QImage canvas(picture.size(), QImage::Format_RGB32);
-    canvas.fill(picture.hasAlphaChannel() && showsLightContent(picture) ? Qt::black : Qt::white);
-    {
+    QImage canvas;
+    if (picture.hasAlphaChannel()) {
+        canvas = QImage(picture.size(), QImage::Format_RGB32);
+        canvas.fill(showsLightContent(picture) ? Qt::black : Qt::white);
         QPainter painter(&canvas);
         painter.drawImage(0, 0, picture);
+    } else {
+        canvas = picture.convertToFormat(QImage::Format_RGB32);
     }
-    QImage grey = canvas.convertToFormat(QImage::Format_Grayscale8);
-    if (isDark(grey))
-        grey.invertPixels();
-    return grey;
+    const Tones tones = tonesOf(canvas);
+    // Grey loses nothing of a picture that holds only greys, and the engine reads it faster; colour
+    // stays colour, as the engine tells coloured text from its ground better in colour.
+    QImage prepared =
+        canvas.convertToFormat(tones.greyOnly ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (tones.dark)
+        prepared.invertPixels();
+    return prepared;
 }
 
 RecognitionResult TesseractRecognizer::recognize(const QImage& picture, const StopRequested& stopRequested) {
@@ -89,10 +104,15 @@ RecognitionResult TesseractRecognizer::recognize(const QImage& picture, const St
     if (picture.isNull() || picture.width() < 3 || picture.height() < 3)
         return {};
 
-    const QImage grey = prepare(picture);
+    const QImage prepared = prepare(picture);
     // Tesseract reads the rows with the stride it is given; Qt pads rows to 4 bytes.
-    m_api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    m_api->SetSourceResolution(screenResolution);
+    m_api->SetImage(prepared.constBits(), prepared.width(), prepared.height(), prepared.depth() / 8,
+                    int(prepared.bytesPerLine()));
+    // No resolution is given: a picture's own is mostly made up (a screenshot tool's 72 or 96 dpi,
+    // whatever the size of its text), and a wrong one breaks the engine's layout analysis, which
+    // then splits lines or reads lines that are not there. Given none, the engine estimates it
+    // from the height of the text it finds, as the tesseract command does for a picture without
+    // one.
 
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &askStop;

@@ -28,9 +28,9 @@ public:
 
     RecognitionResult recognize(const QImage& picture, const StopRequested& stopRequested) override;
 
-    // The picture as the engine reads it: grey, dark text on a light ground. A transparent picture
-    // is laid on white (on black when what it shows is light, so white text stays readable), and a
-    // dark picture is inverted.
+    // The picture as the engine reads it: grey when it holds only greys, else colour; a dark ground
+    // inverted to a light one. A transparent picture is laid on white (on black when what it shows
+    // is light, so white text stays readable).
     static QImage prepare(const QImage& picture);
 
 private:

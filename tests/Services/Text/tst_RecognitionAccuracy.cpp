@@ -1,5 +1,7 @@
 #include "Services/Text/TesseractRecognizer.h"
 
+#include "TextPicture.h"
+
 #include <QtTest>
 
 #include <QFont>
@@ -11,8 +13,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-// How many words of what a screenshot shows come back, and in what order, measured against the
-// `tesseract` command on the same picture: pictures with columns, a dialog, code and a snippet.
+// How many words of what a picture shows come back, and in what order, measured against the
+// `tesseract` command on the same picture: screenshots with columns, a dialog, code, a snippet and
+// a scanned page. The command reads each picture twice, from a file that records no resolution
+// (it then estimates one, as Brimwell always does) and from a PNG that records the 96 dpi Qt
+// writes; Brimwell must read at least as many words as the better of the two.
 class RecognitionAccuracyTest : public QObject {
     Q_OBJECT
 
@@ -93,6 +98,33 @@ Fixture twoColumns() {
           {QStringLiteral("We wrote these notes by the"), QStringLiteral("stove and slept very well")},
           20},
          fixture.words);
+    return fixture;
+}
+
+// A full-screen page with a sidebar of folders, a title and two columns of prose, as a mail or
+// news reader shows it.
+Fixture sidebarAndColumns() {
+    Fixture fixture{QImage(1920, 1080, QImage::Format_RGB32), {}};
+    fixture.picture.fill(Qt::white);
+    QPainter painter(&fixture.picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(QRect(0, 0, 300, 1080), QColor(0xee, 0xef, 0xf2));
+    draw(painter,
+         {{40, 60}, {QStringLiteral("Inbox"), QStringLiteral("Drafts"), QStringLiteral("Archive")}, 18},
+         fixture.words);
+    draw(painter, {{380, 60}, {QStringLiteral("Letters from the Island")}, 30}, fixture.words);
+    const QStringList story = TextPicture::proseLines(24);
+    draw(painter, {{380, 140}, story.mid(0, 12), 17}, fixture.words);
+    draw(painter, {{1160, 140}, story.mid(12, 12), 17}, fixture.words);
+    return fixture;
+}
+
+// A scanned page of print.
+Fixture page() {
+    const TextPicture page = TextPicture::page(60, 34, QStringLiteral("DejaVu Serif"));
+    Fixture fixture{page.render().convertToFormat(QImage::Format_RGB32), {}};
+    for (const QString& line : page.lines)
+        fixture.words += wordsOf(line);
     return fixture;
 }
 
@@ -185,6 +217,8 @@ void RecognitionAccuracyTest::initTestCase() {
 void RecognitionAccuracyTest::readsAtLeastAsWellAsTheCommand_data() {
     QTest::addColumn<Fixture>("fixture");
     QTest::newRow("two columns") << twoColumns();
+    QTest::newRow("sidebar and two columns") << sidebarAndColumns();
+    QTest::newRow("scanned page") << page();
     QTest::newRow("dialog") << dialog();
     QTest::newRow("code block") << codeBlock();
     QTest::newRow("snippet") << snippet();
@@ -192,29 +226,40 @@ void RecognitionAccuracyTest::readsAtLeastAsWellAsTheCommand_data() {
 
 void RecognitionAccuracyTest::readsAtLeastAsWellAsTheCommand() {
     QFETCH(Fixture, fixture);
-    const QString path =
-        m_folder.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png"));
-    QVERIFY(fixture.picture.save(path));
-
-    QProcess command;
-    // One thread, as Brimwell's engine uses: the same words, and no slower on a busy machine.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    command.setProcessEnvironment(environment);
-    command.start(QStringLiteral("tesseract"),
-                  {path, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
-    QVERIFY(command.waitForFinished(120000));
-    QCOMPARE(command.exitCode(), 0);
-    const QStringList commandWords = wordsOf(QString::fromUtf8(command.readAllStandardOutput()));
+    // A PPM records no resolution; Qt's PNG records 96 dpi.
+    QStringList commandWords;
+    double reference = 0.0;
+    for (const char* format : {"ppm", "png"}) {
+        const QString path = m_folder.filePath(QStringLiteral("%1.%2").arg(
+            QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
+            QLatin1String(format)));
+        QVERIFY(fixture.picture.save(path));
+        QProcess command;
+        // One thread, as Brimwell's engine uses: the same words, and no slower on a busy machine.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        command.setProcessEnvironment(environment);
+        command.start(QStringLiteral("tesseract"),
+                      {path, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("eng")});
+        QVERIFY(command.waitForFinished(300000));
+        QCOMPARE(command.exitCode(), 0);
+        const QStringList words = wordsOf(QString::fromUtf8(command.readAllStandardOutput()));
+        const double accuracy = wordAccuracy(fixture.words, words);
+        qInfo("%s: the tesseract command read %.0f%% of the words in order from the %s",
+              QTest::currentDataTag(), accuracy * 100.0, format);
+        if (accuracy >= reference) {
+            reference = accuracy;
+            commandWords = words;
+        }
+    }
 
     const RecognitionResult result = m_recognizer->recognize(fixture.picture, [] { return false; });
     QVERIFY2(!result.failed(), qPrintable(result.error));
     const QStringList ownWords = wordsOf(result.lines.join(QLatin1Char('\n')));
 
     const double own = wordAccuracy(fixture.words, ownWords);
-    const double reference = wordAccuracy(fixture.words, commandWords);
-    qInfo("%s: %d words; read %.0f%% of them in order, the tesseract command %.0f%%", QTest::currentDataTag(),
-          int(fixture.words.size()), own * 100.0, reference * 100.0);
+    qInfo("%s: %d words; read %.0f%% of them in order", QTest::currentDataTag(), int(fixture.words.size()),
+          own * 100.0);
     QVERIFY2(own >= reference,
              qPrintable(QStringLiteral("read:\n%1\nthe command read:\n%2")
                             .arg(result.lines.join(QLatin1Char('\n')), commandWords.join(QLatin1Char(' ')))));

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void initTestCase();
     void readsLines_data();
     void readsLines();
+    void readsAWholePage_data();
+    void readsAWholePage();
     void blankPictureHasNoText();
     void stopsWhenAsked();
     void readsOnTheThreadThatMadeItOnly();
@@ -50,6 +52,27 @@ void TesseractRecognizerTest::readsLines() {
     const RecognitionResult result = m_recognizer->recognize(picture.render(), [] { return false; });
     QVERIFY2(!result.failed(), qPrintable(result.error));
     QCOMPARE(result.lines, picture.lines);
+}
+
+void TesseractRecognizerTest::readsAWholePage_data() {
+    QTest::addColumn<TextPicture>("page");
+    // A scan at 300 dpi: 60 printed lines, the whole height of the sheet.
+    QTest::newRow("60 lines, serif") << TextPicture::page(60, 34, QStringLiteral("DejaVu Serif"));
+    QTest::newRow("60 lines, sans") << TextPicture::page(60, 34, QStringLiteral("DejaVu Sans"));
+    // Fewer, larger lines: the same page read at another text size.
+    QTest::newRow("44 lines, larger print") << TextPicture::page(44, 44, QStringLiteral("DejaVu Serif"));
+    // A page shown on a screen: small text, more of the sheet left blank.
+    QTest::newRow("40 lines, screen size")
+        << TextPicture::page(40, 18, QStringLiteral("DejaVu Sans"), {1240, 1754});
+}
+
+// Every line of a page-sized picture, in order: its text is several times the size of a screen's,
+// which the engine must measure for itself.
+void TesseractRecognizerTest::readsAWholePage() {
+    QFETCH(TextPicture, page);
+    const RecognitionResult result = m_recognizer->recognize(page.render(), [] { return false; });
+    QVERIFY2(!result.failed(), qPrintable(result.error));
+    QCOMPARE(result.lines, page.lines);
 }
 
 void TesseractRecognizerTest::blankPictureHasNoText() {
@@ -97,6 +120,8 @@ void TesseractRecognizerTest::preparedPictureIsDarkOnLight_data() {
     QTest::newRow("light on dark") << QColor(Qt::white) << QColor(Qt::black);
     QTest::newRow("dark on transparent") << QColor(Qt::black) << QColor(Qt::transparent);
     QTest::newRow("light on transparent") << QColor(Qt::white) << QColor(Qt::transparent);
+    QTest::newRow("coloured on light") << QColor(0x1a, 0x0d, 0xab) << QColor(0xfa, 0xf0, 0xe0);
+    QTest::newRow("coloured on dark") << QColor(0x98, 0xc3, 0x79) << QColor(0x1e, 0x1f, 0x24);
 }
 
 void TesseractRecognizerTest::preparedPictureIsDarkOnLight() {
@@ -104,15 +129,22 @@ void TesseractRecognizerTest::preparedPictureIsDarkOnLight() {
     QFETCH(QColor, background);
     const QImage prepared =
         TesseractRecognizer::prepare(TextPicture{{QStringLiteral("Mm")}, ink, background}.render());
-    QCOMPARE(prepared.format(), QImage::Format_Grayscale8);
-    // The corner is ground, far from the letters.
-    QCOMPARE(qGray(prepared.pixel(0, 0)), 255);
+    // Grey when there are only greys, which loses nothing; colour stays colour.
+    const bool colour = ink.red() != ink.green() || background.red() != background.green();
+    QCOMPARE(prepared.format(), colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    // The corner is ground, far from the letters: light.
+    const int ground = qGray(prepared.pixel(0, 0));
+    QVERIFY(ground > 200);
     int darkest = 255;
     for (int y = 0; y < prepared.height(); ++y) {
         for (int x = 0; x < prepared.width(); ++x)
             darkest = std::min(darkest, qGray(prepared.pixel(x, y)));
     }
-    QCOMPARE(darkest, 0);
+    QVERIFY(ground - darkest > 100);
+    if (!colour) {
+        QCOMPARE(ground, 255);
+        QCOMPARE(darkest, 0);
+    }
 }
 
 QTEST_MAIN(TesseractRecognizerTest)
