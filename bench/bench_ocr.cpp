@@ -7,8 +7,14 @@
 // On a busy machine (a busy loop on every core besides the recognition) the engine reads the
 // screenshot with its parallel loops kept to its own thread (threads:1, what Brimwell does) and
 // with as many threads as it asks for (threads:engine): the gain of the cap is the ratio of the two.
+// A scanned page (2400x3000, 60 printed lines) is read side by side with the `tesseract` command
+// (one thread, as Brimwell's engine), on a quiet machine and with a busy loop on every core:
+// brimwell_s / command_s, and the lines each gave back whole and in order (of 60).
+#include "Services/Text/OCRHandler.h"
 #include "Services/Text/RecognitionWorker.h"
 #include "Services/Text/TesseractRecognizer.h"
+
+#include "TextPicture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,6 +22,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -192,6 +200,122 @@ void BM_ScreenshotOnBusyMachine(benchmark::State& state) {
 BENCHMARK(BM_ScreenshotOnBusyMachine)
     ->Arg(1)
     ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The page, encoded as a scanner's PNG would be, and its lines.
+struct ScannedPage {
+    QByteArray png;
+    QStringList lines;
+    QString path;
+};
+
+const ScannedPage& scannedPage() {
+    static QTemporaryDir folder;
+    static const ScannedPage page = [] {
+        const TextPicture picture = TextPicture::page(60, 34, QStringLiteral("DejaVu Serif"));
+        ScannedPage scanned;
+        scanned.lines = picture.lines;
+        QBuffer buffer(&scanned.png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.render().convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG");
+        // The command reads the same picture, from a file that records no resolution, as a scan
+        // without one gives it (Qt's PNG would record 96 dpi, which the command would believe).
+        scanned.path = folder.filePath(QStringLiteral("page.ppm"));
+        QImage::fromData(scanned.png).save(scanned.path);
+        return scanned;
+    }();
+    return page;
+}
+
+// How many of the expected lines came back whole, in order (the longest common subsequence).
+int linesInOrder(const QStringList& expected, const QStringList& found) {
+    std::vector<int> previous(size_t(found.size()) + 1, 0);
+    std::vector<int> current(previous.size(), 0);
+    for (const QString& line : expected) {
+        for (qsizetype j = 0; j < found.size(); ++j)
+            current[size_t(j) + 1] = line == found.at(j).trimmed()
+                                         ? previous[size_t(j)] + 1
+                                         : std::max(previous[size_t(j) + 1], current[size_t(j)]);
+        std::swap(previous, current);
+    }
+    return previous.back();
+}
+
+// One reading of the page by the command: its whole run, as a user starting it would wait for it.
+double commandSeconds(QStringList& lines) {
+    QProcess command;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    command.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    command.start(QStringLiteral("tesseract"), {scannedPage().path, QStringLiteral("stdout"),
+                                                QStringLiteral("-l"), QStringLiteral("eng")});
+    command.waitForFinished(-1);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    lines = QString::fromUtf8(command.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return seconds;
+}
+
+// One reading of the page by Brimwell's engine, from the PNG's bytes to the text, as on the
+// recognition thread once the engine is up.
+double brimwellSeconds(TesseractRecognizer& recognizer, QStringList& lines) {
+    QElapsedTimer timer;
+    timer.start();
+    const DecodedPicture picture =
+        decodePicture(PictureSource::fromData(scannedPage().png, QStringLiteral("bench")));
+    lines = recognizer.recognize(picture.image, [] { return false; }).lines;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The page read in turn by the command and by Brimwell, each iteration timing Brimwell's reading;
+// on a busy machine with state.range(0) set.
+void BM_PageBesideTheCommand(benchmark::State& state) {
+    const bool busy = state.range(0) != 0;
+    const double loadBefore = loadAverage();
+    std::unique_ptr<BusyMachine> loops;
+    if (busy)
+        loops = std::make_unique<BusyMachine>();
+    double command = 0.0;
+    double brimwell = 0.0;
+    double slowest = 0.0;
+    int commandLines = 60;
+    int brimwellLines = 60;
+    int iterations = 0;
+    for (auto _ : state) {
+        QStringList found;
+        command += commandSeconds(found);
+        commandLines = std::min(commandLines, linesInOrder(scannedPage().lines, found));
+        double seconds = 0.0;
+        // The engine is made on a thread of its own, which its cap on threads holds for, as on the
+        // recognition thread; making it is not timed (Brimwell makes it once).
+        std::thread([&] {
+            TesseractRecognizer recognizer;
+            seconds = brimwellSeconds(recognizer, found);
+        }).join();
+        brimwell += seconds;
+        slowest = std::max(slowest, seconds);
+        brimwellLines = std::min(brimwellLines, linesInOrder(scannedPage().lines, found));
+        ++iterations;
+        state.SetIterationTime(seconds);
+    }
+    loops.reset();
+    state.counters["command_s"] = command / iterations;
+    state.counters["brimwell_s"] = brimwell / iterations;
+    state.counters["ratio"] = brimwell / command;
+    state.counters["slowest_s"] = slowest;
+    state.counters["bound_s"] = OCRHandler::timeoutMsFor(QSize(2400, 3000)) / 1000.0;
+    state.counters["command_lines"] = commandLines;
+    state.counters["brimwell_lines"] = brimwellLines;
+    state.counters["loadavg_before"] = loadBefore;
+    state.counters["loadavg_after"] = loadAverage();
+    state.SetLabel(busy ? "busy loop on every core" : "as the machine is");
+}
+BENCHMARK(BM_PageBesideTheCommand)
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -61,9 +61,14 @@ PasteboardSnapshot Pasteboard::snapshotOf(const QMimeData* data, int changeCount
         for (const char* format : {"image/png", "image/jpeg", "image/tiff", "image/bmp"}) {
             if (!snapshot.image.isNull())
                 break;
-            if (data->hasFormat(QLatin1String(format)))
-                snapshot.image.loadFromData(data->data(QLatin1String(format)));
+            if (!data->hasFormat(QLatin1String(format)))
+                continue;
+            const QByteArray bytes = data->data(QLatin1String(format));
+            if (!snapshot.image.loadFromData(bytes) && snapshot.undecodedImage.isEmpty())
+                snapshot.undecodedImage = bytes;
         }
+        if (!snapshot.image.isNull())
+            snapshot.undecodedImage.clear();
     }
     if (contents.testFlag(Content::Urls) && data->hasUrls())
         snapshot.urls = data->urls();

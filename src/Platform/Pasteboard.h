@@ -24,6 +24,9 @@ struct PasteboardSnapshot {
     // bytes is read to its end but not kept: only its size is told.
     qint64 textSize = -1;
     QImage image;     // a picture (PNG, JPEG, TIFF, BMP), when asked for and offered
+    // The bytes of a picture offered that could not be decoded here (too large, or damaged), so
+    // that its reader can say which.
+    QByteArray undecodedImage;
     QList<QUrl> urls; // "text/uri-list", when asked for and offered
     // A password manager marked the copy as secret ("x-kde-passwordManagerHint" = "secret").
     bool secret = false;

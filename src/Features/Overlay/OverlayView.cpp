@@ -139,7 +139,6 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { offerPasteMenu(now); });
     }
     if (OCRHandler* recognition = m_context.textRecognition) {
-        new PictureDropTarget(*m_notesSurface->editorHost(), *recognition);
         // A picture that gave nothing would otherwise leave the user with nothing at all.
         connect(recognition, &OCRHandler::recognitionFailed, m_controller,
                 [controller = m_controller](const QString& notice) {
@@ -191,6 +190,12 @@ void OverlayView::buildNotesSurface(bool dark) {
         QWidget* note = m_notesSurface->editorHost()->editor()->textView();
         m_notesSurface->editorHost()->editor()->setPaste(
             [this, note] { pasteClipboard(note, PictureRule::pictureWithoutText); });
+    }
+    if (OCRHandler* recognition = m_context.textRecognition) {
+        DraftEditorHost* host = m_notesSurface->editorHost();
+        new PictureDropTarget(*host, *recognition);
+        host->setReading(recognition->isReading());
+        connect(recognition, &OCRHandler::readingChanged, host, &DraftEditorHost::setReading);
     }
     NoteBrowsing::install(*m_notesSurface, *m_controller,
                           {m_context.notes, m_context.defaults, m_context.clock});

@@ -304,8 +304,11 @@ PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int chan
             QImage image;
             if (image.loadFromData(value->bytes)) {
                 snapshot.image = image;
+                snapshot.undecodedImage.clear();
                 break;
             }
+            if (snapshot.undecodedImage.isEmpty())
+                snapshot.undecodedImage = value->bytes;
         }
     }
 

@@ -15,8 +15,6 @@ namespace {
 
 const QString timeoutDescription = QStringLiteral("OCR request timed out.");
 const QString emptyResultDescription = QStringLiteral("No text detected in image.");
-const QString unreadableNotice = QStringLiteral("The picture could not be read");
-const QString timeoutNotice = QStringLiteral("Text recognition took too long");
 
 } // namespace
 
@@ -30,6 +28,11 @@ OCRHandler::OCRHandler(const Dependencies& dependencies, QObject* parent)
 }
 
 OCRHandler::~OCRHandler() = default;
+
+int OCRHandler::timeoutMsFor(QSize size) {
+    const qint64 pixels = qint64(std::max(0, size.width())) * qint64(std::max(0, size.height()));
+    return baseTimeoutMs + int(pixels * timeoutMsPerMegapixel / 1'000'000);
+}
 
 void OCRHandler::pastePictureFromKey() {
     // A second press while the first read is on its way hands nothing more over.
@@ -82,18 +85,23 @@ void OCRHandler::processDrop(const QMimeData* mimeData) {
 void OCRHandler::process(const PictureSource& picture, Completion completion) {
     updateStatus(QString::fromUtf16(statusExtracting));
     const quint64 id = m_nextId++;
-    Pending pending{m_clock.createTimer(), std::make_shared<std::atomic_bool>(false), picture,
+    Pending pending{m_clock.createTimer(), 0, std::make_shared<std::atomic_bool>(false), picture,
                     std::move(completion)};
     connect(pending.timeout.get(), &Timer::timeout, this, [this, id] { timeOut(id); });
     const auto cancelled = pending.cancelled;
+    const bool wasReading = isReading();
     m_pending.emplace(id, std::move(pending));
     m_worker.submit(id, picture, cancelled);
+    if (!wasReading)
+        Q_EMIT readingChanged(true);
 }
 
-void OCRHandler::startClock(quint64 id) {
+void OCRHandler::startClock(quint64 id, QSize size) {
     // Loading the engine and waiting behind other pictures are not this picture's time.
-    if (const auto found = m_pending.find(id); found != m_pending.end())
-        found->second.timeout->start(timeoutMs);
+    if (const auto found = m_pending.find(id); found != m_pending.end()) {
+        found->second.timeoutMs = timeoutMsFor(size);
+        found->second.timeout->start(found->second.timeoutMs);
+    }
 }
 
 std::optional<OCRHandler::Pending> OCRHandler::takePending(quint64 id) {
@@ -103,6 +111,9 @@ std::optional<OCRHandler::Pending> OCRHandler::takePending(quint64 id) {
     Pending pending = std::move(found->second);
     m_pending.erase(found);
     pending.timeout->stop();
+    // Told before the outcome is routed, so the sign of reading is gone when the text arrives.
+    if (!isReading())
+        Q_EMIT readingChanged(false);
     return pending;
 }
 
@@ -112,9 +123,9 @@ void OCRHandler::timeOut(quint64 id) {
         return;
     // Its outcome will be dropped; stop the engine rather than let it hold up the pictures behind.
     pending->cancelled->store(true);
-    qCCritical(lcOcr, "OCR timed out after %fs.", timeoutMs / 1000.0);
+    qCCritical(lcOcr, "OCR timed out after %fs.", pending->timeoutMs / 1000.0);
     handleFailure(timeoutDescription);
-    Q_EMIT recognitionFailed(timeoutNotice);
+    Q_EMIT recognitionFailed(QString::fromUtf16(timeoutNotice));
     if (pending->completion)
         pending->completion();
 }
@@ -129,13 +140,19 @@ void OCRHandler::deliver(quint64 id, const RecognitionWorker::Outcome& outcome) 
     case DecodedPicture::Failure::unreadableFile:
         updateStatus(QString::fromUtf16(statusFailed));
         qCCritical(lcOcr, "Unable to open image at %s.", qUtf8Printable(pending->picture.path));
-        Q_EMIT recognitionFailed(unreadableNotice);
+        Q_EMIT recognitionFailed(QString::fromUtf16(unreadableNotice));
         break;
     case DecodedPicture::Failure::unreadablePicture:
         updateStatus(QString::fromUtf16(statusFailed));
         qCCritical(lcOcr, "Failed to convert NSImage (%s) into CGImage.",
                    qUtf8Printable(pending->picture.reason));
-        Q_EMIT recognitionFailed(unreadableNotice);
+        Q_EMIT recognitionFailed(QString::fromUtf16(unreadableNotice));
+        break;
+    case DecodedPicture::Failure::tooLarge:
+        updateStatus(QString::fromUtf16(statusFailed));
+        qCCritical(lcOcr, "The picture (%s) is too large to read: more than %lld pixels or a side over %d.",
+                   qUtf8Printable(pending->picture.reason), PictureSource::maxPixels, PictureSource::maxSide);
+        Q_EMIT recognitionFailed(QString::fromUtf16(tooLargeNotice));
         break;
     case DecodedPicture::Failure::none:
         if (outcome.result.failed()) {

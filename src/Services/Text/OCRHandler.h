@@ -5,6 +5,7 @@
 
 #include <QLoggingCategory>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -29,23 +30,33 @@ Q_DECLARE_LOGGING_CATEGORY(lcOcr)
 // notes page, Ctrl+Meta+V anywhere in Brimwell) and from drops on the editor.
 //
 // Recognition runs on one thread of its own with one engine, both made at the first picture. Each
-// picture has 5.0 s from the moment the engine begins on it (the engine's set-up at the first
-// picture and the wait behind earlier pictures do not count); whichever comes first, its text or
-// the end of that time, is reported once, on this object's thread, and the other is dropped.
+// picture has a time that grows with its size (timeoutMsFor) from the moment the engine begins on
+// it (the engine's set-up at the first picture and the wait behind earlier pictures do not count);
+// whichever comes first, its text or the end of that time, is reported once, on this object's
+// thread, and the other is dropped.
 class OCRHandler : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY isProcessingChanged)
+    Q_PROPERTY(bool isReading READ isReading NOTIFY readingChanged)
 
 public:
-    static constexpr int timeoutMs = 5000;
+    // The time a picture has: 5 s, and 10 s more for each million pixels, so that a page (2400 by
+    // 3000) has 77 s. The engine's time grows with the picture, and on a busy machine it gets a
+    // share of one core.
+    static constexpr int baseTimeoutMs = 5000;
+    static constexpr int timeoutMsPerMegapixel = 10000;
+    static int timeoutMsFor(QSize size);
 
     static constexpr char16_t statusIdle[] = u"Idle";
     static constexpr char16_t statusExtracting[] = u"Extracting\u2026";
     static constexpr char16_t statusTextPasted[] = u"Text pasted";
     static constexpr char16_t statusFailed[] = u"OCR failed";
-    // What the user is told when a picture gives no text.
+    // What the user is told when a picture gives nothing to insert.
     static constexpr char16_t noTextNotice[] = u"No text found in the picture";
+    static constexpr char16_t unreadableNotice[] = u"The picture could not be read";
+    static constexpr char16_t tooLargeNotice[] = u"The picture is too large to read";
+    static constexpr char16_t timeoutNotice[] = u"Text recognition took too long";
 
     enum class Destination { draft, focusedField, clipboard };
     Q_ENUM(Destination)
@@ -70,6 +81,8 @@ public:
     QString statusMessage() const { return m_statusMessage; }
     // A dropped picture is being read or recognised; further drops are ignored meanwhile.
     bool isProcessing() const { return m_isProcessing; }
+    // A picture is on its way to text: from process() until its text or failure is reported.
+    bool isReading() const { return !m_pending.empty(); }
     // The recognition thread exists (it is made at the first picture).
     bool isRecognitionStarted() const { return m_worker.isStarted(); }
 
@@ -93,20 +106,23 @@ public:
 Q_SIGNALS:
     void statusMessageChanged(const QString& message);
     void isProcessingChanged(bool processing);
+    void readingChanged(bool reading);
     void textRouted(const QString& text, OCRHandler::Destination destination);
     // A picture gave nothing to insert: no text was found in it ("No text found in the picture"),
-    // it could not be read, recognition failed or took too long. The notice says which, briefly.
+    // it could not be read or was too large, recognition failed or took too long. The notice says
+    // which, in one short line.
     void recognitionFailed(const QString& notice);
 
 private:
     struct Pending {
         std::unique_ptr<Timer> timeout;
+        int timeoutMs = 0; // the picture's time, known once the engine begins on it
         std::shared_ptr<std::atomic_bool> cancelled;
         PictureSource picture;
         Completion completion;
     };
 
-    void startClock(quint64 id);
+    void startClock(quint64 id, QSize size);
     void deliver(quint64 id, const RecognitionWorker::Outcome& outcome);
     void timeOut(quint64 id);
     std::optional<Pending> takePending(quint64 id);

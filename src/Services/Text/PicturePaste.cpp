@@ -171,6 +171,9 @@ bool hasSupportedPayload(const PasteboardSnapshot& contents) {
 QList<PictureSource> picturesToPaste(const PasteboardSnapshot& contents) {
     if (!contents.image.isNull())
         return {PictureSource::fromImage(contents.image, QStringLiteral("pasteboard"))};
+    // Decoded again on the recognition thread, which says why it could not be.
+    if (!contents.undecodedImage.isEmpty())
+        return {PictureSource::fromData(contents.undecodedImage, QStringLiteral("pasteboard"))};
     QList<PictureSource> pictures;
     for (const QString& path : fileUrlPaths(contents.urls).mid(0, maxPathLines))
         pictures.append(PictureSource::fromFile(path));

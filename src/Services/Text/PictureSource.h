@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // A picture on its way to text recognition, as it arrived: a picture already in memory, the bytes
@@ -13,6 +14,14 @@ struct PictureSource {
 
     // Larger files are not read: no screenshot or photo comes near it.
     static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+    // The largest picture read: more than an 8K screenshot, an A4 page scanned at 600 dpi or a
+    // 48-megapixel photo; larger ones (a small file that decodes into gigabytes among them) are
+    // refused before they are decoded. No side may be longer than the engine takes.
+    static constexpr qint64 maxPixels = 50'000'000;
+    static constexpr int maxSide = 32767;
+
+    // Whether a picture of this size is read at all.
+    static bool fitsLimits(QSize size);
 
     Kind kind = Kind::image;
     QImage image;
@@ -30,7 +39,7 @@ struct PictureSource {
 
 // Decoding a PictureSource; run it on the recognition thread.
 struct DecodedPicture {
-    enum class Failure { none, unreadablePicture, unreadableFile };
+    enum class Failure { none, unreadablePicture, unreadableFile, tooLarge };
 
     QImage image;
     Failure failure = Failure::none;

@@ -7,9 +7,9 @@ class RecognitionWorker::Engine : public QObject {
 public:
     explicit Engine(RecognizerFactory makeRecognizer) : m_makeRecognizer(std::move(makeRecognizer)) {}
 
-    // starting() is called once the engine is set up, as it begins on the picture.
+    // starting() is called once the engine is set up, as it begins on the picture, with its size.
     Outcome run(const PictureSource& source, const TextRecognizer::StopRequested& stop,
-                const std::function<void()>& starting) {
+                const std::function<void(QSize)>& starting) {
         if (stop())
             return {DecodedPicture::Failure::none, {{}, QStringLiteral("Text recognition was stopped.")}};
         const DecodedPicture picture = decodePicture(source);
@@ -22,7 +22,7 @@ public:
                     {{}, QStringLiteral("Text recognition is not available.")}};
         if (stop())
             return {DecodedPicture::Failure::none, {{}, QStringLiteral("Text recognition was stopped.")}};
-        starting();
+        starting(picture.image.size());
         return {DecodedPicture::Failure::none, m_recognizer->recognize(picture.image, stop)};
     }
 
@@ -61,9 +61,9 @@ void RecognitionWorker::submit(quint64 id, const PictureSource& source,
     QMetaObject::invokeMethod(m_engine, [this, engine = m_engine, id, source, cancelled,
                                          shuttingDown = m_shuttingDown] {
         const TextRecognizer::StopRequested stop = [&] { return shuttingDown->load() || cancelled->load(); };
-        const Outcome outcome = engine->run(source, stop, [this, id] {
+        const Outcome outcome = engine->run(source, stop, [this, id](QSize size) {
             QMetaObject::invokeMethod(
-                this, [this, id] { Q_EMIT started(id); }, Qt::QueuedConnection);
+                this, [this, id, size] { Q_EMIT started(id, size); }, Qt::QueuedConnection);
         });
         if (shuttingDown->load())
             return;

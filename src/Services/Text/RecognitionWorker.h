@@ -30,15 +30,15 @@ public:
     ~RecognitionWorker() override;
 
     // Queues a picture; its outcome arrives through finished() on this object's thread, and before
-    // it started() once the engine is set up and begins on the picture (a picture that fails
-    // before that has no start). Setting *cancelled makes the thread skip or stop it; the outcome
-    // still arrives.
+    // it started() with the picture's size once the engine is set up and begins on the picture (a
+    // picture that fails before that has no start). Setting *cancelled makes the thread skip or stop it; the
+    // outcome still arrives.
     void submit(quint64 id, const PictureSource& source, std::shared_ptr<std::atomic_bool> cancelled);
 
     bool isStarted() const { return m_thread != nullptr; }
 
 Q_SIGNALS:
-    void started(quint64 id);
+    void started(quint64 id, QSize size);
     void finished(quint64 id, const RecognitionWorker::Outcome& outcome);
 
 private:

@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -58,6 +60,19 @@ private:
 class BlindRecognizer final : public TextRecognizer {
 public:
     RecognitionResult recognize(const QImage&, const StopRequested&) override { return {}; }
+};
+
+// An engine that reads the words a test wrote into the picture's text, once the test lets it.
+class GatedRecognizer final : public TextRecognizer {
+public:
+    explicit GatedRecognizer(QSemaphore& gate) : m_gate(gate) {}
+    RecognitionResult recognize(const QImage& picture, const StopRequested&) override {
+        m_gate.acquire();
+        return {picture.text(QStringLiteral("words")).split(QLatin1Char('\n'), Qt::SkipEmptyParts), {}};
+    }
+
+private:
+    QSemaphore& m_gate;
 };
 } // namespace
 
@@ -90,7 +105,9 @@ private Q_SLOTS:
     void toastsFadeInAndOutOverTheirTimeOnScreen();
     void footerHintsStandInFromTheGlassEdge();
     void onlyASettingOfTheGlassRepaintsIt();
-    void aPictureWithoutTextSaysSoForAMoment();
+    void aPictureBeingReadShowsWhereItsTextWillGo_data();
+    void aPictureBeingReadShowsWhereItsTextWillGo();
+    void thePictureNoticeStandsAboveTheAutosaveNotice();
 
 private:
     OverlayView& show(const OverlayStart& start = {});
@@ -699,31 +716,102 @@ void OverlayViewTest::choosePaste(QWidget* widget) {
 }
 
 QTEST_MAIN(OverlayViewTest)
-// A pasted picture in which nothing is read leaves the draft as it was; the panel says why, for a
-// moment, instead of nothing happening at all.
-void OverlayViewTest::aPictureWithoutTextSaysSoForAMoment() {
+void OverlayViewTest::aPictureBeingReadShowsWhereItsTextWillGo_data() {
+    QTest::addColumn<QString>("draft");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("draftAfter");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("text into an empty note") << "" << "Read from the picture"
+                                             << "Read from the picture" << "";
+    QTest::newRow("text after the note's lines") << "First line\nSecond line" << "Read from the picture"
+                                                 << "First line\nSecond line\nRead from the picture" << "";
+    // A pasted picture in which nothing is read leaves the note as it was; the panel says why, for
+    // a moment, instead of nothing happening at all.
+    QTest::newRow("no text") << "Kept" << "" << "Kept" << "No text found in the picture";
+}
+
+// While a picture is read, the note shows so on the line where its text will go (in place of the
+// placeholder of an empty note); the sign goes when the text comes, or the notice says why none did.
+void OverlayViewTest::aPictureBeingReadShowsWhereItsTextWillGo() {
+    QFETCH(QString, draft);
+    QFETCH(QString, words);
+    QFETCH(QString, draftAfter);
+    QFETCH(QString, notice);
     FakePasteboard pasteboard;
     FakeFocusedTextField field;
     FakeNotifier notifier;
+    QSemaphore gate;
     OCRHandler recognition({*m_store, pasteboard, field, notifier, m_env->clock(), [] { return true; },
-                            [] { return std::make_unique<BlindRecognizer>(); }});
+                            [&gate] { return std::make_unique<GatedRecognizer>(gate); }});
+    // A failed check must not leave the recognition thread waiting for ever.
+    const auto letGo = qScopeGuard([&] { gate.release(10); });
     OverlayContext withRecognition = context();
     withRecognition.textRecognition = &recognition;
+    m_store->setCurrentDraft(draft);
     m_view = std::make_unique<OverlayView>(OverlayStart{}, withRecognition);
     m_view->resize(520, 640);
     m_view->show();
-    QWidget* notice = m_view->toastLayer()->toastWidget(ToastModel::Toast::recognitionNotice);
-    QVERIFY(!notice->isVisible());
+    DraftEditorHost* host = m_view->notesSurface()->editorHost();
+    QWidget* toast = m_view->toastLayer()->toastWidget(ToastModel::Toast::recognitionNotice);
+    QVERIFY(!host->readingIndicator());
 
-    QImage blank(200, 80, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    QTest::ignoreMessage(QtCriticalMsg, "OCR failed with error: No text detected in image.");
-    recognition.process(PictureSource::fromImage(blank, QStringLiteral("pasteboard")));
-    QTRY_VERIFY(notice->isVisible());
-    QCOMPARE(qobject_cast<QLabel*>(notice)->text(), QStringLiteral("No text found in the picture"));
-    QCOMPARE(m_store->currentDraft(), QString());
-    m_env->clock().advance(ToastModel::recognitionNoticeDurationMs);
-    QVERIFY(!notice->isVisible());
+    QImage picture(200, 80, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setText(QStringLiteral("words"), words);
+    if (words.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, "OCR failed with error: No text detected in image.");
+    recognition.process(PictureSource::fromImage(picture, QStringLiteral("pasteboard")));
+    QWidget* indicator = host->readingIndicator();
+    QVERIFY(indicator);
+    QVERIFY(indicator->isVisible());
+    QTextEdit* note = editor();
+    QCOMPARE(indicator->parentWidget(), note->viewport());
+    // Below the note's last line, or on the first line of an empty note.
+    QTextCursor end(note->document());
+    end.movePosition(QTextCursor::End);
+    if (draft.isEmpty())
+        QVERIFY(indicator->geometry().intersects(note->cursorRect(end)));
+    else
+        QVERIFY(indicator->y() >= note->cursorRect(end).bottom());
+    QVERIFY(note->viewport()->rect().contains(indicator->geometry()));
+    const QLabel* placeholder = nullptr;
+    for (const QLabel* label : host->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        placeholder = label->text() == QStringLiteral("Type your thought…") ? label : placeholder;
+    QVERIFY(placeholder);
+    QVERIFY(!placeholder->isVisible());
+
+    gate.release();
+    QTRY_VERIFY(!recognition.isReading());
+    QVERIFY(!host->readingIndicator());
+    QVERIFY(!indicator->isVisible());
+    QCOMPARE(m_store->currentDraft(), draftAfter);
+    QCOMPARE(placeholder->isVisible(), draftAfter.isEmpty());
+    QCOMPARE(toast->isVisible(), !notice.isEmpty());
+    if (!notice.isEmpty()) {
+        QCOMPARE(qobject_cast<QLabel*>(toast)->text(), notice);
+        m_env->clock().advance(ToastModel::recognitionNoticeDurationMs);
+        QVERIFY(!toast->isVisible());
+    }
+    m_view.reset();
+}
+
+// The two notices centred above the footer never cover each other.
+void OverlayViewTest::thePictureNoticeStandsAboveTheAutosaveNotice() {
+    m_view = std::make_unique<OverlayView>(OverlayStart{}, context());
+    m_view->resize(520, 640);
+    m_view->show();
+    ToastModel& toasts = m_view->controller().toasts();
+    QWidget* autosave = m_view->toastLayer()->toastWidget(ToastModel::Toast::autosaveNotice);
+    QWidget* picture = m_view->toastLayer()->toastWidget(ToastModel::Toast::recognitionNotice);
+    toasts.showRecognitionNotice(QStringLiteral("The picture is too large to read"));
+    const QRect alone = picture->geometry();
+    toasts.show(ToastModel::Toast::autosaveNotice, ToastModel::autosaveNoticeDurationMs);
+    QVERIFY(autosave->isVisible() && picture->isVisible());
+    QVERIFY(!picture->geometry().intersects(autosave->geometry()));
+    QVERIFY(picture->geometry().bottom() < autosave->geometry().top());
+    m_env->clock().advance(ToastModel::autosaveNoticeDurationMs);
+    QVERIFY(!autosave->isVisible());
+    QCOMPARE(picture->geometry(), alone);
     m_view.reset();
 }
 

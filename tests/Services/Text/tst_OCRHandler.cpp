@@ -10,6 +10,7 @@
 #include "Services/Text/PictureDropTarget.h"
 #include "Services/Text/TesseractRecognizer.h"
 
+#include <QBuffer>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -55,13 +57,33 @@ private:
     EngineLog& m_log;
 };
 
-QImage pictureSaying(const QString& words, bool slow = false) {
-    QImage picture(16, 16, QImage::Format_RGB32);
+QImage pictureSaying(const QString& words, bool slow = false, QSize size = QSize(16, 16)) {
+    QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::white);
     picture.setText(QStringLiteral("words"), words);
     if (slow)
         picture.setText(QStringLiteral("slow"), QStringLiteral("yes"));
     return picture;
+}
+
+// A PNG whose header claims 20000 by 20000 pixels over a few bytes of data, as a decompression
+// bomb does: decoding it would take 1.6 GB.
+QByteArray decompressionBomb() {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(1, 1, QImage::Format_RGB32).save(&buffer, "PNG");
+    // The header chunk follows the 8-byte signature: length, "IHDR", width, height, ..., CRC.
+    qToBigEndian<quint32>(20000, png.data() + 16);
+    qToBigEndian<quint32>(20000, png.data() + 20);
+    quint32 crc = 0xffffffff;
+    for (const char byte : png.mid(12, 17)) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    qToBigEndian<quint32>(~crc, png.data() + 29);
+    return png;
 }
 
 const QString extracting = QString::fromUtf16(OCRHandler::statusExtracting);
@@ -82,10 +104,13 @@ private Q_SLOTS:
     void textGoesToTheFirstDestinationThatTakesIt();
     void onlyEditableFocusedFieldsTakeText();
     void twoPicturesAreRoutedInOrder();
+    void timeGrowsWithThePicture_data();
+    void timeGrowsWithThePicture();
     void timeOutReportsOnceAndDropsTheLateText();
     void engineSetUpDoesNotCountAgainstThePicture();
-    void pictureWithoutTextIsToldOfOnce_data();
-    void pictureWithoutTextIsToldOfOnce();
+    void everyOutcomeEndsTheReadingAndSaysSo_data();
+    void everyOutcomeEndsTheReadingAndSaysSo();
+    void readingLastsUntilTheLastPicture();
     void keyReadsTheClipboardOffTheInterfaceThread_data();
     void keyReadsTheClipboardOffTheInterfaceThread();
     void pasteWithoutPictureFails();
@@ -264,24 +289,45 @@ void OCRHandlerTest::twoPicturesAreRoutedInOrder() {
     QCOMPARE(m_store->currentDraft(), QStringLiteral("alpha\nbeta"));
 }
 
+void OCRHandlerTest::timeGrowsWithThePicture_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("nothing") << QSize(0, 0) << 5000;
+    QTest::newRow("a snippet") << QSize(420, 70) << 5294;
+    QTest::newRow("a screenshot") << QSize(1920, 1080) << 25736;
+    QTest::newRow("a page") << QSize(2400, 3000) << 77000;
+    QTest::newRow("a photo") << QSize(4000, 3000) << 125000;
+    QTest::newRow("the largest picture read") << QSize(7071, 7071) << 504990;
+}
+
+// 5 s, and 10 s more for each million pixels.
+void OCRHandlerTest::timeGrowsWithThePicture() {
+    QFETCH(QSize, size);
+    QFETCH(int, timeoutMs);
+    QCOMPARE(OCRHandler::timeoutMsFor(size), timeoutMs);
+}
+
 void OCRHandlerTest::timeOutReportsOnceAndDropsTheLateText() {
     OCRHandler& ocr = handler();
     QStringList statuses;
     connect(&ocr, &OCRHandler::statusMessageChanged, this,
             [&](const QString& status) { statuses << status; });
     int slowCompletions = 0;
-    ocr.process(PictureSource::fromImage(pictureSaying("too late", true), "pasteboard"),
+    // A page has its own time, longer than a snippet's.
+    ocr.process(PictureSource::fromImage(pictureSaying("too late", true, QSize(2400, 3000)), "pasteboard"),
                 [&] { ++slowCompletions; });
     // The picture's time runs from when the engine begins on it.
     QTRY_COMPARE(m_engine.begun.load(), 1);
     QCoreApplication::processEvents();
 
-    m_environment->clock().advance(OCRHandler::timeoutMs - 1);
+    m_environment->clock().advance(77000 - 1);
     QCOMPARE(slowCompletions, 0);
-    QTest::ignoreMessage(QtCriticalMsg, "OCR timed out after 5.000000s.");
+    QVERIFY(ocr.isReading());
+    QTest::ignoreMessage(QtCriticalMsg, "OCR timed out after 77.000000s.");
     QTest::ignoreMessage(QtCriticalMsg, "OCR failed with error: OCR request timed out.");
     m_environment->clock().advance(1);
     QCOMPARE(slowCompletions, 1);
+    QVERIFY(!ocr.isReading());
     QCOMPARE(statuses, (QStringList{extracting, failed}));
 
     // The engine ends after all; its text goes nowhere. The next picture's outcome comes after it.
@@ -292,7 +338,7 @@ void OCRHandlerTest::timeOutReportsOnceAndDropsTheLateText() {
     QCOMPARE(slowCompletions, 1);
     QCOMPARE(m_store->currentDraft(), QStringLiteral("on time"));
     QCOMPARE(m_pasteboard.text(), QString());
-    m_environment->clock().advance(OCRHandler::timeoutMs);
+    m_environment->clock().advance(OCRHandler::timeoutMsFor(QSize(16, 16)));
     QCOMPARE(nextCompletions, 1);
     QCOMPARE(statuses, (QStringList{extracting, failed, extracting, pasted}));
 }
@@ -305,7 +351,7 @@ void OCRHandlerTest::engineSetUpDoesNotCountAgainstThePicture() {
     handler().process(PictureSource::fromImage(pictureSaying("worth the wait"), "pasteboard"),
                       [&] { ++completions; });
     QTRY_COMPARE(m_engine.created.load(), 1);
-    m_environment->clock().advance(3 * OCRHandler::timeoutMs);
+    m_environment->clock().advance(3 * OCRHandler::timeoutMsFor(QSize(16, 16)));
     QCoreApplication::processEvents();
     QCOMPARE(completions, 0);
     QCOMPARE(handler().statusMessage(), extracting);
@@ -316,35 +362,100 @@ void OCRHandlerTest::engineSetUpDoesNotCountAgainstThePicture() {
     QCOMPARE(handler().statusMessage(), pasted);
 }
 
-void OCRHandlerTest::pictureWithoutTextIsToldOfOnce_data() {
-    QTest::addColumn<QString>("words");
-    QTest::addColumn<QByteArray>("pngData");
+void OCRHandlerTest::everyOutcomeEndsTheReadingAndSaysSo_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("draft");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("no text") << QString() << QByteArray() << QStringLiteral("No text found in the picture");
-    QTest::newRow("unreadable picture")
-        << QString() << QByteArray("not a picture") << QStringLiteral("The picture could not be read");
+    QTest::newRow("text") << "words" << "some words" << "";
+    QTest::newRow("no text") << "blank" << "" << "No text found in the picture";
+    QTest::newRow("not a picture") << "garbage" << "" << "The picture could not be read";
+    QTest::newRow("a file that is no picture") << "text file" << "" << "The picture could not be read";
+    QTest::newRow("too many pixels") << "many pixels" << "" << "The picture is too large to read";
+    QTest::newRow("a side too long") << "long" << "" << "The picture is too large to read";
+    QTest::newRow("a decompression bomb") << "bomb" << "" << "The picture is too large to read";
+    QTest::newRow("a decompression bomb, pasted") << "pasted bomb" << "" << "The picture is too large to read";
+    QTest::newRow("too long to read") << "slow" << "" << "Text recognition took too long";
 }
 
-// A picture that gives nothing to insert says so once; one with text says nothing.
-void OCRHandlerTest::pictureWithoutTextIsToldOfOnce() {
-    QFETCH(QString, words);
-    QFETCH(QByteArray, pngData);
+// From the moment a picture is handed over until its text is in or it is known that none will
+// come, recognition is reading; every way it ends ends the reading, and each one that gives
+// nothing says so once, in one short line.
+void OCRHandlerTest::everyOutcomeEndsTheReadingAndSaysSo() {
+    QFETCH(QString, picture);
+    QFETCH(QString, draft);
     QFETCH(QString, notice);
-    QSignalSpy notices(&handler(), &OCRHandler::recognitionFailed);
-    int completions = 0;
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral(".")));
-    handler().process(pngData.isEmpty() ? PictureSource::fromImage(pictureSaying(words), "pasteboard")
-                                        : PictureSource::fromData(pngData, "pasteboard"),
-                      [&] { ++completions; });
-    QTRY_COMPARE(completions, 1);
-    QCOMPARE(notices.count(), 1);
-    QCOMPARE(notices.at(0).at(0).toString(), notice);
-    QCOMPARE(m_store->currentDraft(), QString());
+    const QString textFile = m_environment->path("notes.png");
+    QVERIFY(writeFile(textFile, "words, not a picture"));
 
-    handler().process(PictureSource::fromImage(pictureSaying("some words"), "pasteboard"),
-                      [&] { ++completions; });
-    QTRY_COMPARE(completions, 2);
-    QCOMPARE(notices.count(), 1);
+    OCRHandler& ocr = handler();
+    QSignalSpy reading(&ocr, &OCRHandler::readingChanged);
+    QSignalSpy notices(&ocr, &OCRHandler::recognitionFailed);
+    int completions = 0;
+    const auto completed = [&] { ++completions; };
+    // A time-out logs itself and the failure; every other failure logs one line.
+    for (int line = 0; line < (notice.isEmpty() ? 0 : picture == u"slow" ? 2 : 1); ++line)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral(".")));
+    if (picture == u"words")
+        ocr.process(PictureSource::fromImage(pictureSaying(draft), "pasteboard"), completed);
+    else if (picture == u"blank")
+        ocr.process(PictureSource::fromImage(pictureSaying({}), "pasteboard"), completed);
+    else if (picture == u"garbage")
+        ocr.process(PictureSource::fromData("not a picture", "pasteboard"), completed);
+    else if (picture == u"text file")
+        ocr.process(PictureSource::fromFile(textFile), completed);
+    else if (picture == u"many pixels")
+        ocr.process(PictureSource::fromImage(QImage(8000, 7000, QImage::Format_Mono), "pasteboard"), completed);
+    else if (picture == u"bomb")
+        ocr.process(PictureSource::fromData(decompressionBomb(), "pasteboard"), completed);
+    else if (picture == u"long")
+        ocr.process(PictureSource::fromImage(QImage(40000, 1, QImage::Format_Mono), "pasteboard"), completed);
+    else if (picture == u"slow")
+        ocr.process(PictureSource::fromImage(pictureSaying("too late", true), "pasteboard"), completed);
+    if (picture == u"pasted bomb") {
+        auto* data = new QMimeData;
+        data->setData("image/png", decompressionBomb());
+        m_pasteboard.copyMimeData(data);
+        handler().processPasteboard();
+        QTRY_COMPARE(reading.count(), 1);
+    } else {
+        QCOMPARE(reading.count(), 1);
+    }
+    QCOMPARE(reading.at(0).at(0).toBool(), true);
+    QVERIFY(ocr.isReading());
+
+    if (picture == u"slow") {
+        QTRY_COMPARE(m_engine.begun.load(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(notices.count(), 0);
+        m_environment->clock().advance(OCRHandler::timeoutMsFor(QSize(16, 16)));
+    }
+    QTRY_VERIFY(!ocr.isReading());
+    QCOMPARE(reading.count(), 2);
+    QCOMPARE(reading.at(1).at(0).toBool(), false);
+    if (picture != u"pasted bomb")
+        QCOMPARE(completions, 1);
+    QCOMPARE(notices.count(), notice.isEmpty() ? 0 : 1);
+    if (!notice.isEmpty())
+        QCOMPARE(notices.at(0).at(0).toString(), notice);
+    QCOMPARE(m_store->currentDraft(), draft);
+}
+
+// Two pictures pasted one after the other: the reading lasts until the second is in.
+void OCRHandlerTest::readingLastsUntilTheLastPicture() {
+    OCRHandler& ocr = handler();
+    QSignalSpy reading(&ocr, &OCRHandler::readingChanged);
+    QList<bool> readingAsTextArrives;
+    connect(&ocr, &OCRHandler::textRouted, this, [&] { readingAsTextArrives << ocr.isReading(); });
+    ocr.process(PictureSource::fromImage(pictureSaying("first", true), "pasteboard"));
+    ocr.process(PictureSource::fromImage(pictureSaying("second"), "pasteboard"));
+    QCOMPARE(reading.count(), 1);
+    m_engine.gate.release();
+    QTRY_COMPARE(m_store->currentDraft(), QStringLiteral("first\nsecond"));
+    // The sign goes as the last text arrives, not before.
+    QCOMPARE(readingAsTextArrives, (QList<bool>{true, false}));
+    QVERIFY(!ocr.isReading());
+    QCOMPARE(reading.count(), 2);
+    QCOMPARE(reading.at(1).at(0).toBool(), false);
 }
 
 void OCRHandlerTest::keyReadsTheClipboardOffTheInterfaceThread_data() {

@@ -80,7 +80,8 @@ private Q_SLOTS:
 
     void decodesEachKindOfSource();
     void fifoIsRefusedWithoutWaiting();
-    void oversizedFileIsRefused();
+    void picturesPastTheLimitsAreRefused_data();
+    void picturesPastTheLimitsAreRefused();
 
 private:
     std::unique_ptr<TestEnvironment> m_environment;
@@ -195,6 +196,10 @@ void PicturePasteTest::pastePrefersThePictureThenFileUrlsThenTextPaths_data() {
                                 PictureSource::fromFile(home + "/a b.png")};
     QTest::newRow("ordinary text") << MimeEntries{text("buy oat milk")} << QList<PictureSource>{};
     QTest::newRow("nothing") << MimeEntries{} << QList<PictureSource>{};
+    // Handed on as it came, so that its reader can say why it could not be read.
+    QTest::newRow("picture that does not decode")
+        << MimeEntries{{"image/png", "\x89PNG damaged"}, text(home + "/shot.png")}
+        << QList<PictureSource>{PictureSource::fromData("\x89PNG damaged", "pasteboard")};
 }
 
 void PicturePasteTest::pastePrefersThePictureThenFileUrlsThenTextPaths() {
@@ -307,15 +312,49 @@ void PicturePasteTest::fifoIsRefusedWithoutWaiting() {
     QVERIFY(elapsed.elapsed() < 1000);
 }
 
-void PicturePasteTest::oversizedFileIsRefused() {
-    const QString huge = m_environment->path("huge.png");
-    QFile file(huge);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(encoded(smallPicture(), "PNG")));
-    // Sparse: the size is past the cap without writing it.
-    QVERIFY(file.resize(PictureSource::maxFileBytes + 1));
-    file.close();
-    QCOMPARE(decodePicture(PictureSource::fromFile(huge)).failure, DecodedPicture::Failure::unreadableFile);
+void PicturePasteTest::picturesPastTheLimitsAreRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("refused");
+    // One bit a pixel: a small file (and a small picture in memory) of many pixels, as a
+    // decompression bomb is.
+    QTest::newRow("encoded, the most pixels") << "encoded" << QSize(7071, 7071) << false;
+    QTest::newRow("encoded, one row more") << "encoded" << QSize(7071, 7072) << true;
+    QTest::newRow("encoded, the longest side") << "encoded" << QSize(32767, 1) << false;
+    QTest::newRow("encoded, a side too long") << "encoded" << QSize(32768, 1) << true;
+    QTest::newRow("in memory, the most pixels") << "image" << QSize(7071, 7071) << false;
+    QTest::newRow("in memory, one row more") << "image" << QSize(7071, 7072) << true;
+    QTest::newRow("file") << "file" << QSize(7071, 7071) << false;
+    QTest::newRow("file, one row more") << "file" << QSize(7071, 7072) << true;
+    QTest::newRow("file past the size of file read") << "sparse file" << QSize(8, 6) << true;
+}
+
+// A picture of more pixels than are read is refused as too large, before it is decoded.
+void PicturePasteTest::picturesPastTheLimitsAreRefused() {
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(bool, refused);
+    QImage picture(size, QImage::Format_Mono);
+    picture.fill(1);
+    PictureSource source;
+    if (kind == u"image") {
+        source = PictureSource::fromImage(picture, "pasteboard");
+    } else if (kind == u"encoded") {
+        source = PictureSource::fromData(encoded(picture, "PNG"), "pasteboard");
+    } else {
+        const QString path = m_environment->path("picture.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(encoded(picture, "PNG")) > 0);
+        // Sparse: the size is past the cap without writing it.
+        if (kind == u"sparse file")
+            QVERIFY(file.resize(PictureSource::maxFileBytes + 1));
+        file.close();
+        source = PictureSource::fromFile(path);
+    }
+    const DecodedPicture decoded = decodePicture(source);
+    QCOMPARE(decoded.failure, refused ? DecodedPicture::Failure::tooLarge : DecodedPicture::Failure::none);
+    QCOMPARE(decoded.image.isNull() ? QSize() : decoded.image.size(), refused ? QSize() : size);
 }
 
 QTEST_MAIN(PicturePasteTest)

@@ -1,5 +1,7 @@
 // Writes a PNG of lines of words, as a screenshot of them would look, for the end-to-end tests.
 // Usage: brimwell-render-words OUTPUT.png LINE [LINE...]   (QT_QPA_PLATFORM=offscreen works)
+//        brimwell-render-words --page OUTPUT.png           a scanned page of 60 printed lines
+//                                                          (2400x3000), its lines on stdout
 #include "TextPicture.h"
 
 #include <QGuiApplication>
@@ -9,8 +11,17 @@
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--page")) {
+        const TextPicture page = TextPicture::page(60, 34, QStringLiteral("DejaVu Serif"));
+        if (!page.render().convertToFormat(QImage::Format_RGB32).save(arguments.at(2), "PNG"))
+            return 1;
+        for (const QString& line : page.lines)
+            std::printf("%s\n", qPrintable(line));
+        return 0;
+    }
     if (arguments.size() < 3) {
-        std::fprintf(stderr, "usage: brimwell-render-words OUTPUT.png LINE [LINE...]\n");
+        std::fprintf(stderr, "usage: brimwell-render-words OUTPUT.png LINE [LINE...]\n"
+                             "       brimwell-render-words --page OUTPUT.png\n");
         return 2;
     }
     const TextPicture picture{arguments.mid(2)};

@@ -160,6 +160,12 @@ void ToastLayer::layoutToasts() {
         }
         widget->setGeometry(QRect(origin, size));
     }
+    // The autosave notice and the picture notice share their place: while both show, the picture's
+    // stands above the other.
+    QWidget* autosave = toastWidget(ToastModel::Toast::autosaveNotice);
+    QWidget* picture = toastWidget(ToastModel::Toast::recognitionNotice);
+    if (autosave->isVisible() && picture->isVisible())
+        picture->move(picture->x(), autosave->y() - picture->height() - 6);
 }
 
 bool ToastLayer::eventFilter(QObject* watched, QEvent* event) {

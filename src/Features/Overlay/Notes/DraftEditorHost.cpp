@@ -2,6 +2,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/Notes/ReadingIndicator.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Controls/FocusRegions.h"
 #include "Views/Editor/NoteTypography.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,9 +83,59 @@ QWidget* DraftEditorHost::editorWidget() const {
 }
 
 bool DraftEditorHost::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_editor->textView()->viewport() && event->type() == QEvent::MouseButtonPress)
-        Q_EMIT clicked();
+    if (watched == m_editor->textView()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            Q_EMIT clicked();
+        else if (event->type() == QEvent::Resize)
+            placeReadingIndicator();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void DraftEditorHost::setReading(bool reading) {
+    if (m_reading == reading)
+        return;
+    m_reading = reading;
+    if (reading && !m_readingIndicator) {
+        QTextEdit* view = m_editor->textView();
+        m_readingIndicator = new ReadingIndicator(m_darkScheme, view->viewport());
+        // It keeps to the end of the text as the text changes, is laid out again or scrolls.
+        connect(view->document(), &QTextDocument::contentsChanged, this,
+                &DraftEditorHost::placeReadingIndicator);
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                &DraftEditorHost::placeReadingIndicator);
+    }
+    updateDraftState(m_draft.draft());
+    if (m_readingIndicator) {
+        placeReadingIndicator();
+        m_readingIndicator->setVisible(reading);
+    }
+}
+
+QWidget* DraftEditorHost::readingIndicator() const {
+    return m_reading ? m_readingIndicator : nullptr;
+}
+
+void DraftEditorHost::placeReadingIndicator() {
+    if (!m_readingIndicator || !m_reading)
+        return;
+    QTextEdit* view = m_editor->textView();
+    QTextDocument* document = view->document();
+    QTextCursor start(document);
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    const QRect first = view->cursorRect(start);
+    const QRect last = view->cursorRect(end);
+    const QSize size = m_readingIndicator->sizeHint();
+    // Recognised text goes after a line break at the end of the note, or is the whole of an empty one.
+    const bool empty = document->isEmpty();
+    const int lineHeight = last.height();
+    const int top = empty ? first.top() + (lineHeight - size.height()) / 2
+                          : last.bottom() + 1 + (lineHeight - size.height()) / 2;
+    const int viewportHeight = view->viewport()->height();
+    m_readingIndicator->setGeometry(
+        first.left(), std::clamp(top, 0, std::max(0, viewportHeight - size.height())),
+        std::min(size.width(), view->viewport()->width() - first.left()), size.height());
 }
 
 void DraftEditorHost::showDraft(const QString& text) {
@@ -98,7 +151,7 @@ void DraftEditorHost::takeEditorText(const QString& text) {
 }
 
 void DraftEditorHost::updateDraftState(const QString& text) {
-    m_placeholder->setVisible(text.isEmpty());
+    m_placeholder->setVisible(text.isEmpty() && !m_reading);
     m_copyButton->setEnabled(!text.isEmpty());
     static_cast<QGraphicsOpacityEffect*>(m_copyButton->graphicsEffect())
         ->setOpacity(text.isEmpty() ? 0.4 : 1.0);
