@@ -3,26 +3,31 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-// Which notes hold a query: each character folded as Qt folds it, and the answers kept between
-// queries and edits always the ones a fresh search gives.
+// Which notes hold a query: fully case-folded as a localised case-insensitive match folds (ß is
+// ss, İ is i), and the answers kept between queries and edits always the ones a fresh search gives.
 class NoteSearchTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void aSearchFoldsEachCharacterAsQtDoes() {
-        // Every character of the basic plane, found in a text by its own folded form and by that
-        // of its upper case, and a different character never taken for it.
+    void aSearchFindsEachCharacterByItsOwnCases() {
+        // Every character of the basic plane, found in a text by itself, by its upper case and by
+        // its lower case, and a different character never taken for it. Not by the upper case:
+        // ı, which Unicode keeps apart from I outside Turkish, and the few whose upper case is
+        // several characters with a combining mark (ΐ), which composition makes another letter.
+        const QString around = QStringLiteral("ab  cd");
         for (char32_t c = 0x20; c <= 0xFFFF; ++c) {
             if (c >= 0xD800 && c <= 0xDFFF)
                 continue;
             const QString one = QString(QChar(char16_t(c)));
             const QString text = QStringLiteral("ab ") + one + QStringLiteral(" cd");
             const QString upper = one.toUpper();
-            const bool found = NoteSearch::textContains(text, one.toCaseFolded()) &&
-                               (upper.size() != 1 || NoteSearch::textContains(text, upper.toCaseFolded()) ==
-                                                         text.toCaseFolded().contains(upper.toCaseFolded()));
-            const bool strayed = NoteSearch::textContains(QStringLiteral("ab  cd"), one.toCaseFolded()) !=
-                                 QStringLiteral("ab  cd").contains(one.toCaseFolded());
+            const bool upperComposes =
+                upper.size() > 1 && std::any_of(upper.cbegin(), upper.cend(), [](QChar u) { return u.isMark(); });
+            const bool found = NoteSearch::textContains(text, one) &&
+                               NoteSearch::textContains(text, one.toLower()) &&
+                               (c == 0x0131 || upperComposes || NoteSearch::textContains(text, upper));
+            const bool strayed =
+                NoteSearch::textContains(around, one) != around.contains(one, Qt::CaseInsensitive);
             if (!found || strayed)
                 QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))));
         }
@@ -31,29 +36,73 @@ private Q_SLOTS:
     void aSearchMatchesTheFoldedTextHoldingTheFoldedQuery_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("query");
-        QTest::newRow("capitals") << QStringLiteral("Weekly MEETING notes") << QStringLiteral("meeting");
-        QTest::newRow("accents in capitals") << QStringLiteral("Trip to Zürich") << QStringLiteral("ZÜRICH");
-        QTest::newRow("sharp s") << QStringLiteral("Straße") << QStringLiteral("STRASSE");
-        QTest::newRow("sharp s itself") << QStringLiteral("STRAßE") << QStringLiteral("straß");
-        QTest::newRow("dotted capital I") << QStringLiteral("İstanbul") << QStringLiteral("i̇stanbul");
-        QTest::newRow("ligature") << QStringLiteral("ﬁne") << QStringLiteral("fine");
-        QTest::newRow("Kelvin sign") << (QStringLiteral("300 ") + QChar(0x212A)) << QStringLiteral("300 k");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("found");
+        const QString english = QStringLiteral("en");
+        const QString turkish = QStringLiteral("tr");
+        QTest::newRow("capitals") << QStringLiteral("Weekly MEETING notes") << QStringLiteral("meeting")
+                                  << english << true;
+        QTest::newRow("accents in capitals") << QStringLiteral("Trip to Zürich") << QStringLiteral("ZÜRICH")
+                                             << english << true;
+        QTest::newRow("an accent is no other letter")
+            << QStringLiteral("Trip to Zürich") << QStringLiteral("zurich") << english << false;
+        QTest::newRow("sharp s found by ss") << QStringLiteral("Straße") << QStringLiteral("strasse") << english
+                                             << true;
+        QTest::newRow("sharp s found by SS") << QStringLiteral("Straße") << QStringLiteral("STRASSE") << english
+                                             << true;
+        QTest::newRow("SS found by sharp s") << QStringLiteral("GROSSE Pläne") << QStringLiteral("große")
+                                             << english << true;
+        QTest::newRow("sharp s itself") << QStringLiteral("STRAßE") << QStringLiteral("straß") << english
+                                        << true;
+        QTest::newRow("capital sharp s") << QStringLiteral("STRAẞE") << QStringLiteral("strasse") << english
+                                         << true;
+        QTest::newRow("half a sharp s") << QStringLiteral("Straße") << QStringLiteral("strase") << english
+                                        << false;
+        QTest::newRow("dotted capital I found by i")
+            << QStringLiteral("İstanbul") << QStringLiteral("istanbul") << english << true;
+        QTest::newRow("dotted capital I found by i with a dot")
+            << QStringLiteral("İstanbul") << QStringLiteral("i̇stanbul") << english << true;
+        QTest::newRow("dotted capital I in Turkish") << QStringLiteral("İstanbul") << QStringLiteral("istanbul")
+                                                     << turkish << true;
+        QTest::newRow("I is dotless in Turkish") << QStringLiteral("IRMAK") << QStringLiteral("ırmak")
+                                                 << turkish << true;
+        QTest::newRow("I is no dotless i elsewhere")
+            << QStringLiteral("IRMAK") << QStringLiteral("ırmak") << english << false;
+        QTest::newRow("I is no i in Turkish") << QStringLiteral("IRMAK") << QStringLiteral("irmak") << turkish
+                                              << false;
+        QTest::newRow("ligature") << QStringLiteral("ﬁne") << QStringLiteral("fine") << english << true;
+        QTest::newRow("ligature in the query") << QStringLiteral("FFI") << QStringLiteral("ﬃ") << english
+                                               << true;
+        QTest::newRow("Greek with iota subscript")
+            << QStringLiteral("ᾼ") << QStringLiteral("αι") << english << true;
+        QTest::newRow("Kelvin sign") << (QStringLiteral("300 ") + QChar(0x212A)) << QStringLiteral("300 k")
+                                     << english << true;
         QTest::newRow("beyond the basic plane")
-            << QStringLiteral("Deseret 𐐀𐐨 word") << QStringLiteral("𐐨𐐨 W");
+            << QStringLiteral("Deseret 𐐀𐐨 word") << QStringLiteral("𐐨𐐨 W") << english << true;
         QTest::newRow("half a pair") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))
-                                     << (QStringLiteral("A") + QChar(0xD800));
-        QTest::newRow("query longer than text") << QStringLiteral("ab") << QStringLiteral("abc");
-        QTest::newRow("at the very end") << QStringLiteral("x plan") << QStringLiteral("PLAN");
-        QTest::newRow("a space") << QStringLiteral("two words") << QStringLiteral(" ");
-        QTest::newRow("no space") << QStringLiteral("one") << QStringLiteral(" ");
+                                     << (QStringLiteral("A") + QChar(0xD800)) << english << true;
+        QTest::newRow("query longer than text") << QStringLiteral("ab") << QStringLiteral("abc") << english
+                                                << false;
+        QTest::newRow("at the very end") << QStringLiteral("x plan") << QStringLiteral("PLAN") << english
+                                         << true;
+        QTest::newRow("a space") << QStringLiteral("two words") << QStringLiteral(" ") << english << true;
+        QTest::newRow("no space") << QStringLiteral("one") << QStringLiteral(" ") << english << false;
         QTest::newRow("a start that fails, then one that holds")
-            << QStringLiteral("mememeet") << QStringLiteral("MEET");
+            << QStringLiteral("mememeet") << QStringLiteral("MEET") << english << true;
     }
     void aSearchMatchesTheFoldedTextHoldingTheFoldedQuery() {
         QFETCH(QString, text);
         QFETCH(QString, query);
-        QCOMPARE(NoteSearch::textContains(text, query.toCaseFolded()),
-                 text.toCaseFolded().contains(query.toCaseFolded()));
+        QFETCH(QString, language);
+        QFETCH(bool, found);
+        const QLocale locale(language);
+        QCOMPARE(NoteSearch::textContains(text, query, locale), found);
+        // And the same as one of many notes, with a query typed on to it.
+        NoteSearch search(locale);
+        search.setNotes({Note{QUuid::createUuid(), QStringLiteral("nothing here")}, Note{QUuid::createUuid(), text}});
+        search.prepare(search.key(query.left(1)), {0, 1});
+        search.prepare(search.key(query), {0, 1});
+        QCOMPARE(search.matches(1), found);
     }
 
     // Queries typed on, taken back and typed again, and texts edited between them, over enough
@@ -63,7 +112,8 @@ private Q_SLOTS:
         const QStringList words = {QStringLiteral("meet"),      QStringLiteral("Meeting"),
                                    QStringLiteral("STRASSE"),   QStringLiteral("straße"),
                                    QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301"),
-                                   QStringLiteral("plan"),      QStringLiteral("me")};
+                                   QStringLiteral("plan"),      QStringLiteral("me"),
+                                   QStringLiteral("İstanbul"),  QStringLiteral("i\u0307stanbul")};
         QRandomGenerator random(11);
         const auto someText = [&] {
             QString text;
@@ -87,7 +137,9 @@ private Q_SLOTS:
             QStringLiteral("s"),       QStringLiteral("ss"),   QStringLiteral("strass"),
             QStringLiteral("stra"),    QStringLiteral("caf"),  QStringLiteral("CAF\u00c9"),
             QStringLiteral("e "),      QStringLiteral("meet"), QStringLiteral("me"),
-            QStringLiteral("plan me"), QStringLiteral("an"),   QStringLiteral("m")};
+            QStringLiteral("plan me"), QStringLiteral("an"),   QStringLiteral("m"),
+            QStringLiteral("bul"),     QStringLiteral("nbul"), QStringLiteral("istanbul"),
+            QStringLiteral("ss"),      QStringLiteral("aße"),  QStringLiteral("e")};
         for (int step = 0; step < queries.size() * 3; ++step) {
             const QString& query = queries[step % queries.size()];
             if (step % 4 == 3) {

@@ -541,8 +541,8 @@ private Q_SLOTS:
     }
 
     // Enough notes that a search over all of them is shared between threads: the rows are the
-    // notes whose case-folded text holds the case-folded query, in the list's order, whether the
-    // query is typed on, taken back or replaced.
+    // notes whose fully case-folded text holds the folded query (ß as ss, İ as i), in the list's
+    // order, whether the query is typed on, taken back or replaced.
     void aSearchOverManyNotesFindsExactlyTheMatchingNotes() {
         const QStringList words = {"Straße", "MEETING", "plan", "Zürich", "İstanbul", "ﬁne", "café", "notes"};
         QList<Note> notes;
@@ -565,14 +565,16 @@ private Q_SLOTS:
                       NotesFormat::encode(notes)));
         m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_model = std::make_unique<ExplorerModel>(m_filter.get(), *m_store);
-        for (const char* query : {"s", "st", "stras", "strass", "stra", "", "MEE", "meet", "zü", "ZÜRICH 1",
-                                  "i̇", "fine", "é", "plan 2999"}) {
+        for (const char* query : {"s", "st", "stras", "strass", "strasse", "stra", "", "MEE", "meet", "zü",
+                                  "ZÜRICH 1", "i̇", "istanbul", "fine", "é", "plan 2999"}) {
             m_model->setQuery(query);
             QList<QUuid> expected;
             for (qsizetype i = notes.size() - 1; i >= 0; --i) { // newest first
-                if (notes[i].isLive() && notes[i].text.toCaseFolded().contains(QString(query).toCaseFolded()))
+                if (notes[i].isLive() && NoteSearch::textContains(notes[i].text, QString::fromUtf8(query)))
                     expected.append(notes[i].id);
             }
+            if (QByteArray(query) == "strasse" || QByteArray(query) == "istanbul")
+                QVERIFY(!expected.isEmpty());
             QList<QUuid> shown;
             for (const Note& note : m_model->filteredNotes())
                 shown.append(note.id);
