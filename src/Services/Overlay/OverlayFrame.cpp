@@ -70,9 +70,11 @@ Placement place(const std::optional<QString>& saved, const QRect& available,
                               available),
                     false};
         }
-        return {defaultFrame(available), true};
+        return {fitInside(defaultFrame(available), available), true};
     }
-    return {defaultFrame(available), false};
+    // Its minimum height can be more than a small or scaled screen has (580 on 540 at twice the
+    // scale on 1920 × 1080): fitted as a saved frame is.
+    return {fitInside(defaultFrame(available), available), false};
 }
 
 } // namespace OverlayFrame

@@ -21,7 +21,7 @@ QString toString(const QRect& frame);
 // unreadable text gives an empty frame.
 QRect fromString(const QString& text);
 
-// The frame on an available area when nothing usable is saved.
+// The frame on an available area when nothing usable is saved, before it is fitted inside it.
 QRect defaultFrame(const QRect& available);
 
 struct Placement {
@@ -35,7 +35,8 @@ QRect fitInside(const QRect& frame, const QRect& area);
 
 // available: the area of the screen the panel opens on; allAvailable: every screen's area. A saved
 // frame that touches a screen's area is fitted inside the area it covers most; one that touches
-// none keeps its size in the corner of available, fitted inside it.
+// none keeps its size in the corner of available, fitted inside it. The default frame is fitted
+// inside available too.
 Placement place(const std::optional<QString>& saved, const QRect& available,
                 const QList<QRect>& allAvailable);
 

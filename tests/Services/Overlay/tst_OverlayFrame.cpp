@@ -22,6 +22,14 @@ private Q_SLOTS:
             << wide << QList<QRect>{wide} << std::optional<QString>() << QRect(876, 20, 540, 770) << false;
         QTest::newRow("default raised to its minimum on a small screen")
             << small << QList<QRect>{small} << std::optional<QString>() << QRect(580, 20, 420, 580) << false;
+        // At twice the scale a 1920 × 1080 screen is 960 × 540: the default's least height, 580,
+        // would run past its bottom.
+        QTest::newRow("default at scale 2 on 1920 x 1080 fits the screen")
+            << QRect(0, 0, 960, 540) << QList<QRect>{QRect(0, 0, 960, 540)} << std::optional<QString>()
+            << QRect(516, 0, 420, 540) << false;
+        QTest::newRow("default at scale 2 below a top panel")
+            << QRect(0, 14, 960, 526) << QList<QRect>{QRect(0, 14, 960, 526)} << std::optional<QString>()
+            << QRect(516, 14, 420, 526) << false;
         QTest::newRow("default below a top panel")
             << QRect(0, 28, 1440, 872) << QList<QRect>{QRect(0, 28, 1440, 872)} << std::optional<QString>()
             << QRect(876, 48, 540, 767) << false;
