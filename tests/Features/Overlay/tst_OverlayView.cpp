@@ -27,6 +27,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -162,6 +163,24 @@ void OverlayViewTest::placeholderShowsOnceWhileTheDraftIsEmpty() {
     QCOMPARE(visibleHints(), 0);
     QTest::keyClick(editor(), Qt::Key_Backspace);
     QCOMPARE(visibleHints(), 1);
+
+    // An input method's composition is drawn where the hint lies: the hint goes while it is
+    // shown, comes back when it is cancelled, and stays away once it is committed.
+    const auto inputMethod = [this](const QString& preedit, const QString& commit) {
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit);
+        QCoreApplication::sendEvent(editor(), &event);
+    };
+    inputMethod(QStringLiteral("ni"), {});
+    QCOMPARE(visibleHints(), 0);
+    inputMethod({}, {});
+    QCOMPARE(visibleHints(), 1);
+    QVERIFY(m_store->currentDraft().isEmpty());
+    inputMethod(QStringLiteral("ni hao"), {});
+    QCOMPARE(visibleHints(), 0);
+    inputMethod({}, QStringLiteral("你好"));
+    QCOMPARE(m_store->currentDraft(), QStringLiteral("你好"));
+    QCOMPARE(visibleHints(), 0);
 }
 
 void OverlayViewTest::ctrlReturnSavesAndShowsSavedToast() {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +74,8 @@ DraftEditorHost::DraftEditorHost(DraftController& draft, NotificationCenter& cen
     layout->addWidget(m_editor);
 
     m_editor->textView()->viewport()->installEventFilter(this);
+    // An input method's composition is drawn where the hint lies.
+    m_editor->textView()->installEventFilter(this);
     connect(m_editor, &RichTextEditor::textEdited, this, &DraftEditorHost::takeEditorText);
     connect(&m_draft.store(), &NoteStore::currentDraftChanged, this, &DraftEditorHost::showDraft);
     showDraft(m_draft.draft());
@@ -88,6 +91,13 @@ bool DraftEditorHost::eventFilter(QObject* watched, QEvent* event) {
             Q_EMIT clicked();
         else if (event->type() == QEvent::Resize)
             placeReadingIndicator();
+    }
+    if (watched == m_editor->textView() && event->type() == QEvent::InputMethod) {
+        const bool composing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+        if (composing != m_composing) {
+            m_composing = composing;
+            updateDraftState(m_editor->text());
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -151,7 +161,7 @@ void DraftEditorHost::takeEditorText(const QString& text) {
 }
 
 void DraftEditorHost::updateDraftState(const QString& text) {
-    m_placeholder->setVisible(text.isEmpty() && !m_reading);
+    m_placeholder->setVisible(text.isEmpty() && !m_reading && !m_composing);
     m_copyButton->setEnabled(!text.isEmpty());
     static_cast<QGraphicsOpacityEffect*>(m_copyButton->graphicsEffect())
         ->setOpacity(text.isEmpty() ? 0.4 : 1.0);

@@ -11,8 +11,9 @@ class RichTextEditor;
 class QToolButton;
 
 // The editor card of the notes page: the editor bound to the note store's draft, the placeholder
-// under it while the draft is empty, the copy button in the top-right corner, and while a picture
-// is read into the note, the sign of it where its text will go.
+// under it while the draft is empty and no input method composes in it, the copy button in the
+// top-right corner, and while a picture is read into the note, the sign of it where its text will
+// go.
 class DraftEditorHost : public QWidget {
     Q_OBJECT
 public:
@@ -60,4 +61,5 @@ private:
     QToolButton* m_copyButton = nullptr;
     ReadingIndicator* m_readingIndicator = nullptr;
     bool m_reading = false;
+    bool m_composing = false; // an input method's composition is shown in the editor
 };
