@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace SwipeLabels {
 
 namespace {
@@ -19,7 +21,10 @@ QRectF labelRect(const QRectF& row, qreal offset, const QString& text, const QFo
     if (offset == 0)
         return {};
     const qreal width = symbolSize + spacing + QFontMetricsF(font).horizontalAdvance(text);
-    const qreal left = offset > 0 ? row.left() + offset - gap - width : row.right() + offset + gap;
+    // Against the card once the strip it uncovers has room for the label, and until then against
+    // the row's outer edge, so the list's edge never cuts the word: the card covers its far end.
+    const qreal left = offset > 0 ? std::max(row.left(), row.left() + offset - gap - width)
+                                  : std::min(row.right() - width, row.right() + offset + gap);
     return {left, row.top(), width, row.height()};
 }
 

@@ -30,7 +30,8 @@ struct Labels {
 
 // Where a label is drawn while the card that rests on row is pushed offset pixels sideways:
 // against the card's edge, text then symbol left of a card pushed right, symbol then text right
-// of a card pushed left. It follows the card.
+// of a card pushed left. It follows the card once the strip the card uncovers has room for it;
+// before, it stands against the row's edge, never beyond it, and the card hides its far end.
 QRectF labelRect(const QRectF& row, qreal offset, const QString& text, const QFont& font);
 
 // Draws one label at an opacity, clipped to the uncovered strip.

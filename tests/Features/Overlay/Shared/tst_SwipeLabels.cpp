@@ -2,6 +2,7 @@
 #include "Features/Overlay/Shared/SwipeLabels.h"
 #include "Platform/AppResources.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -81,8 +82,17 @@ private Q_SLOTS:
             QVERIFY(painted.right() < card.left() && painted.left() >= row.left() - 1);
         else
             QVERIFY(painted.left() > card.right() && painted.right() <= row.right() + 1);
-        // Once the card has gone far enough, the label shows whole.
+        // Never beyond the row's outer edge, which the list's edge would cut ("elete"): once the
+        // strip is as wide as the word, the word shows whole.
         const QRectF whole = SwipeLabels::labelRect(row, offset, text, font);
+        QVERIFY2(whole.left() >= row.left() && whole.right() <= row.right(),
+                 qPrintable(QStringLiteral("label from %1 to %2").arg(whole.left()).arg(whole.right())));
+        const qreal word = QFontMetricsF(font).horizontalAdvance(text);
+        if (offset >= word)
+            QVERIFY(whole.left() + word <= row.left() + offset);
+        else if (-offset >= word)
+            QVERIFY(whole.right() - word >= row.right() + offset);
+        // Once the card has gone far enough, the label shows whole.
         if (std::abs(offset) >= whole.width() + 8)
             QVERIFY2(painted.width() >= whole.width() - 3,
                      qPrintable(QStringLiteral("%1 of %2").arg(painted.width()).arg(whole.width())));
