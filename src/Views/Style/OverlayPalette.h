@@ -348,6 +348,12 @@ inline QColor orbTeal(bool dark) {
     return dark ? QColor(64, 200, 224) : QColor(48, 176, 199);
 }
 
+// The orb while dictation cannot be had: a neutral grey in place of the accent, which would say
+// it is ready.
+inline QColor orbUnavailable(bool dark) {
+    return dark ? QColor(142, 142, 147) : QColor(128, 128, 133);
+}
+
 // A dictation error: a red that keeps its contrast over the glass and a busy window behind it.
 inline QColor voiceError(bool dark) {
     return dark ? QColor(255, 125, 115) : QColor(200, 16, 32, 235);

@@ -99,7 +99,9 @@ void OrbView::hideEvent(QHideEvent* event) {
 void OrbView::paintEvent(QPaintEvent*) {
     using namespace OrbGeometry;
     const Layers orb = layers(m_level, phasesAt(m_resting ? 0 : m_clock.elapsed()));
-    const QColor mint = OverlayPalette::mint(m_dark);
+    // A resting orb is grey and gives off no glow: nothing there is ready to listen.
+    const QColor mint = m_resting ? OverlayPalette::orbUnavailable(m_dark) : OverlayPalette::mint(m_dark);
+    const QColor teal = m_resting ? OverlayPalette::orbUnavailable(m_dark) : OverlayPalette::orbTeal(m_dark);
     const QPointF centre = QRectF(rect()).center();
 
     QPainter painter(this);
@@ -118,11 +120,12 @@ void OrbView::paintEvent(QPaintEvent*) {
         outline(ripple);
     painter.setOpacity(1.0);
 
-    paintSoftDisc(painter, centre, orb.glow.diameter, OverlayPalette::withAlpha(mint, orb.glow.paintOpacity),
-                  glowBlur);
+    if (!m_resting)
+        paintSoftDisc(painter, centre, orb.glow.diameter,
+                      OverlayPalette::withAlpha(mint, orb.glow.paintOpacity), glowBlur);
 
     // The halo: a radial gradient from 8 to 45 from the centre, softened a little.
-    {
+    if (!m_resting) {
         const double radius = orb.halo.diameter / 2 + haloBlur;
         QRadialGradient gradient(centre, radius);
         const auto at = [radius](double r) { return std::clamp(r / radius, 0.0, 1.0); };
@@ -137,13 +140,14 @@ void OrbView::paintEvent(QPaintEvent*) {
 
     // The core's shadow, then the core, breathing with the pulse.
     const double coreDiameter = orb.core.diameter * orb.core.scale;
-    paintSoftDisc(painter, centre, coreDiameter, OverlayPalette::withAlpha(mint, orb.coreShadowOpacity),
-                  orb.coreShadowRadius);
+    if (!m_resting)
+        paintSoftDisc(painter, centre, coreDiameter, OverlayPalette::withAlpha(mint, orb.coreShadowOpacity),
+                      orb.coreShadowRadius);
     {
         QRadialGradient gradient(centre, orb.coreGradientRadius * orb.core.scale);
         gradient.setColorAt(0.0, mint);
         gradient.setColorAt(0.5, OverlayPalette::withAlpha(mint, orb.coreMiddleOpacity));
-        gradient.setColorAt(1.0, OverlayPalette::withAlpha(OverlayPalette::orbTeal(m_dark), 0.5));
+        gradient.setColorAt(1.0, OverlayPalette::withAlpha(teal, 0.5));
         painter.setBrush(gradient);
         painter.drawEllipse(circleRect(centre, coreDiameter));
     }

@@ -20,8 +20,8 @@ public:
     void setLevel(double level);
     double shownLevel() const { return m_level; }
     void setRecording(bool recording);
-    // A resting orb neither breathes nor ripples: dictation cannot be had (the microphone or the
-    // speech engine failed), so nothing invites speaking.
+    // A resting orb neither breathes nor ripples, and is grey without a glow: dictation cannot be
+    // had (the microphone or the speech engine failed), so nothing invites speaking.
     void setResting(bool resting);
     bool isResting() const { return m_resting; }
     // The symbol in the middle: "mic.fill" while recording, else "mic".

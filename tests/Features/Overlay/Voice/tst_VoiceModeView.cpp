@@ -8,6 +8,7 @@
 #include "Platform/SettingsKeys.h"
 #include "Services/Voice/VoiceManager.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QtTest>
 
@@ -151,11 +152,26 @@ void VoiceModeViewTest::aFailedMicrophoneRestsTheOrbAndInvitesNothing() {
     page.resize(560, 420);
     page.show();
     QVERIFY(!page.orb()->isResting());
+    // Pixels in the accent's hue: far more green and blue than red.
+    const auto accentPixels = [&page] {
+        const QImage image = page.orb()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                count += pixel.alpha() > 40 && pixel.green() > pixel.red() + 60 && pixel.blue() > pixel.red() + 60;
+            }
+        }
+        return count;
+    };
+    QVERIFY(accentPixels() > 1000);
     m_voice->startRecording();
     m_input->failStart(QStringLiteral("No microphone was found."));
     QVERIFY(page.errorLabel()->isVisible());
     QVERIFY(page.errorLabel()->text().contains(QStringLiteral("No microphone was found.")));
     QVERIFY(page.orb()->isResting());
+    // Grey and without a glow: nothing looks ready to listen.
+    QCOMPARE(accentPixels(), 0);
     QVERIFY2(page.statusLabel()->text() != VoiceManager::holdToSpeak, qPrintable(page.statusLabel()->text()));
     QCOMPARE(page.statusLabel()->text(), QString::fromUtf16(VoicePageModel::unavailableStatus));
 }
