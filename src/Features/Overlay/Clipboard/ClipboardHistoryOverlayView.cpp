@@ -13,6 +13,7 @@
 #include "Views/Style/ColorScheme.h"
 #include "Views/Style/OverlayPalette.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -50,7 +52,8 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
     m_dark = dependencies.scheme.isDark();
     m_delegate = new ClipboardRowDelegate(
         [this] {
-            return ClipboardRowDelegate::ActiveRow{m_activeId, m_gesture->offset(), m_gesture->isExpanded()};
+            return ClipboardRowDelegate::ActiveRow{m_activeId, m_gesture->offset(), m_gesture->isExpanded(),
+                                                   m_heldScroll};
         },
         m_dark, this);
     buildUi();
@@ -245,9 +248,29 @@ void ClipboardHistoryOverlayView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ClipboardHistoryOverlayView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list->viewport() && handleMouse(event))
-        return true;
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::Resize)
+            m_delegate->setRoom(m_list->viewport()->height());
+        if (handleMouse(event))
+            return true;
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+qreal ClipboardHistoryOverlayView::heldScroll() const {
+    return m_heldScroll;
+}
+
+bool ClipboardHistoryOverlayView::scrollHeldText(QWheelEvent* wheel) {
+    if (!m_gesture->isExpanded() || m_activeId.isNull())
+        return false;
+    // A notch moves three lines, as the list would.
+    const qreal step = wheel->pixelDelta().isNull()
+                           ? wheel->angleDelta().y() / 120.0 * 3 * QFontMetricsF(m_list->font()).height()
+                           : qreal(wheel->pixelDelta().y());
+    m_heldScroll = m_delegate->clampedHeldScroll(m_heldScroll - step);
+    m_list->viewport()->update();
+    return true;
 }
 
 bool ClipboardHistoryOverlayView::handleMouse(QEvent* event) {
@@ -283,6 +306,9 @@ bool ClipboardHistoryOverlayView::handleMouse(QEvent* event) {
     }
     case QEvent::MouseButtonDblClick:
         return true;
+    case QEvent::Wheel:
+        // While a card is held open the wheel scrolls its text, not the list.
+        return scrollHeldText(static_cast<QWheelEvent*>(event));
     case QEvent::Leave:
         m_model->setHovered(-1, false);
         return false;
@@ -312,8 +338,20 @@ void ClipboardHistoryOverlayView::act(SwipeGesture::Outcome outcome) {
 }
 
 void ClipboardHistoryOverlayView::updateActiveRow() {
+    m_heldScroll = 0;
+    if (!m_gesture->isExpanded())
+        m_delegate->forgetHeldText();
     const int row = m_model->rowOf(m_activeId);
-    if (row >= 0)
+    if (row >= 0) {
         m_delegate->rowResized(m_model->index(row));
+        if (m_gesture->isExpanded()) {
+            // The whole card in view once the list has made room for it.
+            QTimer::singleShot(0, this, [this, id = m_activeId] {
+                const int shown = m_model->rowOf(id);
+                if (shown >= 0 && id == m_activeId && m_gesture->isExpanded())
+                    m_list->scrollTo(m_model->index(shown), QAbstractItemView::EnsureVisible);
+            });
+        }
+    }
     m_list->viewport()->update();
 }

@@ -21,12 +21,14 @@ class QLabel;
 class QListView;
 class QStackedWidget;
 class QToolButton;
+class QWheelEvent;
 class RowSwipe;
 class ScrollAnimator;
 
 // The overlay's clipboard history page: "Clipboard History" over the list of copied texts, pinned
 // ones first. A click copies an entry back and closes the overlay, holding the button still opens
-// the whole text until release, a swipe left pins or unpins, a swipe right saves it as a note; Up,
+// the whole text until release (as tall as the list, the wheel scrolling a longer text), a swipe
+// left pins or unpins, a swipe right saves it as a note; Up,
 // Down and Return do the same from the keyboard. Everything it decides lives in
 // ClipboardPageModel and RowSwipe; this widget shows them and forwards input.
 class ClipboardHistoryOverlayView : public QWidget {
@@ -57,6 +59,8 @@ public:
     // The card being pressed and how far it is pushed sideways now.
     QUuid activeId() const { return m_activeId; }
     double activeOffset() const;
+    // How far the text of the card held open is scrolled.
+    qreal heldScroll() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,6 +79,7 @@ private:
     bool handleMouse(QEvent* event);
     void act(SwipeGesture::Outcome outcome);
     void updateActiveRow();
+    bool scrollHeldText(QWheelEvent* wheel);
 
     std::function<void()> m_onClose;
     ClipboardPageModel* m_model = nullptr;
@@ -97,4 +102,5 @@ private:
     ScrollAnimator* m_scroller = nullptr;
 
     QUuid m_activeId;
+    qreal m_heldScroll = 0;
 };

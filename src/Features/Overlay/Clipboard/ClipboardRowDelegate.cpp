@@ -53,56 +53,142 @@ int previewLines(const QString& preview, qreal width) {
     return QFontMetricsF(bodyFont()).horizontalAdvance(preview.left(400)) > width ? 2 : 1;
 }
 
-// Lays text out in rect's width; draws the lines when painter is given. Returns the height used.
-qreal layOut(QPainter* painter, const QString& text, const QFont& font, const QRectF& rect, int maxLines) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    const QFontMetricsF metrics(font);
-    qreal y = 0;
-    int count = 0;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(rect.width());
-        line.setPosition(QPointF(0, y));
-        y += line.height() + lineSpacing;
-        if (++count == maxLines)
-            break;
-    }
-    layout.endLayout();
-    if (painter) {
-        painter->setFont(font);
-        layout.draw(painter, rect.topLeft());
-    }
-    return count ? y - lineSpacing : 0;
-}
-
-// Lays the text out paragraph by paragraph, each line break of the text starting a new line (an
-// empty paragraph keeps its blank line); draws it when painter is given. Returns the height used.
-qreal layOutParagraphs(QPainter* painter, const QString& text, const QFont& font, const QRectF& rect) {
-    const qreal blankLine = QFontMetricsF(font).height();
-    qreal y = 0;
-    bool first = true;
-    for (QString paragraph : text.split(u'\n')) {
-        if (paragraph.endsWith(u'\r'))
-            paragraph.chop(1);
-        if (!first)
-            y += lineSpacing;
-        first = false;
-        const QRectF at(rect.left(), rect.top() + y, rect.width(), 0);
-        y += paragraph.isEmpty() ? blankLine : layOut(painter, paragraph, font, at, -1);
-    }
-    return y;
-}
+// A held text is laid out in pieces: a paragraph, or a part of one this long, cut after a space
+// where one is near.
+constexpr qsizetype heldPieceLength = 2000;
+constexpr qsizetype heldSpaceSearch = 200;
 
 } // namespace
 
+// The whole text of a held card, without its picture links, wrapped at the card's width in the
+// title's font, as the full form of a note is shown: each line break of the text starts a new
+// line (an empty line keeps its blank line). It is laid out only as far down as it was asked for.
+class ClipboardRowDelegate::HeldText {
+public:
+    HeldText(const QUuid& id, const QString& text, qreal width)
+        : m_id(id), m_source(text), m_text(NoteViewerModel::fullText(text)), m_width(width), m_font(titleFont()),
+          m_done(m_text.isEmpty()) {}
+
+    bool isFor(const QUuid& id, const QString& text, qreal width) const {
+        return id == m_id && qFuzzyCompare(width, m_width) && text.size() == m_source.size() &&
+               text.constData() == m_source.constData();
+    }
+    // Whether the whole text is laid out, so height() is its height.
+    bool isComplete() const { return m_done; }
+    qreal height() const { return m_height; }
+
+    void layOutTo(qreal bottom) {
+        while (!m_done && m_height < bottom)
+            layOutNextPiece();
+    }
+
+    // Draws what lies between from and to (from the text's top) with its top at from.
+    void draw(QPainter* painter, const QPointF& topLeft, qreal from, qreal to) const {
+        painter->setFont(m_font);
+        for (const Piece& piece : m_pieces) {
+            if (piece.bottom < from || !piece.layout)
+                continue;
+            if (piece.top > to)
+                break;
+            piece.layout->draw(painter, topLeft + QPointF(0, piece.top - from));
+        }
+    }
+
+private:
+    struct Piece {
+        std::unique_ptr<QTextLayout> layout; // none for an empty line
+        qreal top = 0;
+        qreal bottom = 0;
+    };
+
+    void layOutNextPiece() {
+        const qsizetype size = m_text.size();
+        qsizetype lineEnd = m_text.indexOf(u'\n', m_next);
+        if (lineEnd < 0)
+            lineEnd = size;
+        qsizetype end = lineEnd;
+        const bool paragraphEnds = end - m_next <= heldPieceLength;
+        if (!paragraphEnds) {
+            end = m_next + heldPieceLength;
+            for (qsizetype i = end; i > end - heldSpaceSearch; --i) {
+                if (m_text[i - 1].isSpace()) {
+                    end = i;
+                    break;
+                }
+            }
+            if (m_text[end - 1].isHighSurrogate())
+                --end;
+        }
+        QString text = m_text.mid(m_next, end - m_next);
+        if (paragraphEnds && text.endsWith(u'\r'))
+            text.chop(1);
+        Piece piece;
+        piece.top = m_pieces.empty() ? 0 : m_height + lineSpacing;
+        if (text.isEmpty()) {
+            piece.bottom = piece.top + QFontMetricsF(m_font).height();
+        } else {
+            piece.layout = std::make_unique<QTextLayout>(text, m_font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            piece.layout->setTextOption(option);
+            qreal y = 0;
+            piece.layout->beginLayout();
+            for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
+                line.setLineWidth(m_width);
+                line.setPosition(QPointF(0, y));
+                y += line.height() + lineSpacing;
+            }
+            piece.layout->endLayout();
+            piece.bottom = piece.top + std::max<qreal>(0, y - lineSpacing);
+        }
+        m_height = piece.bottom;
+        m_pieces.push_back(std::move(piece));
+        m_next = paragraphEnds ? lineEnd + 1 : end;
+        m_done = m_next > size;
+    }
+
+    QUuid m_id;
+    QString m_source;
+    QString m_text;
+    qreal m_width;
+    QFont m_font;
+    std::vector<Piece> m_pieces;
+    qsizetype m_next = 0; // where the next piece starts in m_text
+    qreal m_height = 0;
+    bool m_done = false;
+};
+
 ClipboardRowDelegate::ClipboardRowDelegate(ActiveRowSource active, bool dark, QObject* parent)
     : QStyledItemDelegate(parent), m_active(std::move(active)), m_dark(dark) {}
+
+ClipboardRowDelegate::~ClipboardRowDelegate() = default;
+
+ClipboardRowDelegate::HeldText& ClipboardRowDelegate::heldText(const QUuid& id, const QString& text,
+                                                               qreal width) const {
+    if (!m_held || !m_held->isFor(id, text, width))
+        m_held = std::make_unique<HeldText>(id, text, width);
+    return *m_held;
+}
+
+qreal ClipboardRowDelegate::heldTextHeight(HeldText& held) const {
+    // The card's padding and the gap below it come out of the room.
+    const qreal room = m_room > 0 ? m_room - rowGap - 2 * padding : 4000;
+    held.layOutTo(room + 1);
+    return held.isComplete() ? std::min(held.height(), room) : room;
+}
+
+qreal ClipboardRowDelegate::clampedHeldScroll(qreal scroll) const {
+    if (!m_held)
+        return 0;
+    const qreal shown = heldTextHeight(*m_held);
+    m_held->layOutTo(scroll + shown + 1);
+    const qreal furthest = m_held->isComplete() ? m_held->height() - shown : scroll;
+    return std::clamp(scroll, 0.0, std::max<qreal>(0, furthest));
+}
+
+void ClipboardRowDelegate::forgetHeldText() {
+    m_held.reset();
+}
 
 QString ClipboardRowDelegate::timeText(const QDateTime& copiedAt) {
     const QLocale locale;
@@ -110,15 +196,8 @@ QString ClipboardRowDelegate::timeText(const QDateTime& copiedAt) {
            locale.toString(copiedAt.time(), QLocale::ShortFormat);
 }
 
-qreal ClipboardRowDelegate::textHeight(const QString& text, qreal width, bool expanded) const {
+qreal ClipboardRowDelegate::compactTextHeight(const QString& text, qreal width) const {
     const qreal titleLine = QFontMetricsF(titleFont()).height();
-    if (expanded) {
-        const QString rest = NoteViewerModel::fullText(text).section(u'\n', 1);
-        const qreal body = rest.trimmed().isEmpty()
-                               ? 0
-                               : layOutParagraphs(nullptr, rest.trimmed(), bodyFont(), {0, 0, width, 0});
-        return titleLine + (body > 0 ? lineSpacing + body : 0);
-    }
     const int lines = std::min(previewLines(NoteViewerModel::preview(text.left(compactCharacters)), width),
                                compactLines - 1);
     return titleLine + lines * (QFontMetricsF(bodyFont()).height() + lineSpacing);
@@ -135,7 +214,9 @@ ClipboardRowDelegate::Geometry ClipboardRowDelegate::geometry(const QRectF& row,
     }
     const qreal textWidth = std::max<qreal>(20, inner.right() - timeWidth - spacing - left);
     const QString text = index.data(ClipboardPageModel::TextRole).toString();
-    const qreal height = textHeight(text, textWidth, expanded);
+    const qreal height =
+        expanded ? heldTextHeight(heldText(index.data(ClipboardPageModel::IdRole).value<QUuid>(), text, textWidth))
+                 : compactTextHeight(text, textWidth);
     shape.text = QRectF(left, inner.top(), textWidth, height);
     shape.time =
         QRectF(inner.right() - timeWidth, inner.top(), timeWidth, QFontMetricsF(timeFont()).height() * 2);
@@ -204,8 +285,16 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                OverlayPalette::scaledAlpha(OverlayPalette::yellow(dark), 0.8));
 
     const QColor primary = OverlayPalette::primaryText(dark);
-    paintText(painter, shape.text, index.data(ClipboardPageModel::TextRole).toString(), expanded,
-              OverlayPalette::scaledAlpha(primary, lit ? 1.0 : 0.77));
+    const QColor textColour = OverlayPalette::scaledAlpha(primary, lit ? 1.0 : 0.77);
+    if (expanded && m_held) {
+        painter->save();
+        painter->setClipRect(shape.text, Qt::IntersectClip);
+        painter->setPen(textColour);
+        m_held->draw(painter, shape.text.topLeft(), active.scroll, active.scroll + shape.text.height());
+        painter->restore();
+    } else {
+        paintText(painter, shape.text, index.data(ClipboardPageModel::TextRole).toString(), textColour);
+    }
 
     if (lit) {
         const Timestamp copiedAt = index.data(ClipboardPageModel::CopiedAtRole).value<Timestamp>();
@@ -217,23 +306,16 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 }
 
 void ClipboardRowDelegate::paintText(QPainter* painter, const QRectF& rect, const QString& text,
-                                     bool expanded, const QColor& colour) const {
+                                     const QColor& colour) const {
     painter->setPen(colour);
     const QFontMetricsF titleMetrics(titleFont());
-    const QString source = expanded ? text : text.left(compactCharacters);
+    const QString source = text.left(compactCharacters);
     const QString title = oneLine(NoteViewerModel::title(source));
     painter->setFont(titleFont());
     painter->drawText(QRectF(rect.left(), rect.top(), rect.width(), titleMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(title, Qt::ElideRight, rect.width()));
     const qreal top = rect.top() + titleMetrics.height() + lineSpacing;
-    if (expanded) {
-        const QString rest = NoteViewerModel::fullText(text).section(u'\n', 1).trimmed();
-        if (!rest.isEmpty())
-            layOutParagraphs(painter, rest, bodyFont(),
-                             QRectF(rect.left(), top, rect.width(), rect.bottom() - top));
-        return;
-    }
     const QString preview = NoteViewerModel::preview(source);
     const int lines = std::min(previewLines(preview, rect.width()), compactLines - 1);
     if (lines == 0)

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <QToolButton>
 
 #include <memory>
@@ -149,18 +150,54 @@ private Q_SLOTS:
         QTRY_COMPARE(rowHeight(0), compact);
     }
 
-    // Held open, a copied text of four short lines shows each on a line of its own, under the title
-    // line: two more lines than the compact preview, which joins them into one.
-    void heldViewShowsLinesAsLines() {
-        copyAll({QStringLiteral("alpha\nbeta\ngamma\ndelta")});
+    // Held open, the card shows the whole text wrapped at its width (each line of the text on a
+    // line of its own, a long line never cut with "…"), as tall as the text up to the list's
+    // height; a longer text scrolls inside the card with the wheel, to its end and no further.
+    void heldViewShowsTheWholeText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("moreLines"); // at least this many lines more than the compact card
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("four short lines") << QStringLiteral("alpha\nbeta\ngamma\ndelta") << 2 << false;
+        QTest::newRow("one long line") << QStringList(60, QStringLiteral("word")).join(u' ') << 2 << false;
+        QTest::newRow("longer than the list")
+            << QStringList(300, QStringLiteral("a line of text")).join(u'\n') << 10 << true;
+    }
+    void heldViewShowsTheWholeText() {
+        QFETCH(QString, text);
+        QFETCH(int, moreLines);
+        QFETCH(bool, scrolls);
+        copyAll({text});
         showPage();
         const int compact = rowHeight(0);
         const QPoint at = holdFirstRow();
         QVERIFY(m_page->gesture().isExpanded());
-        const int bodyLine = QFontMetrics(m_page->list()->font()).height();
-        QTRY_VERIFY2(rowHeight(0) >= compact + 2 * bodyLine,
+        const int line = QFontMetrics(m_page->list()->font()).height();
+        QTRY_VERIFY2(rowHeight(0) >= compact + moreLines * line,
                      qPrintable(QStringLiteral("held %1, compact %2").arg(rowHeight(0)).arg(compact)));
+        QVERIFY(rowHeight(0) <= viewport()->height());
+        // The whole card in view.
+        QTRY_VERIFY(viewport()->rect().contains(m_page->list()->visualRect(m_page->model().index(0))));
+
+        const auto turnWheel = [this, at](int notches) {
+            QWheelEvent wheel(QPointF(at), viewport()->mapToGlobal(QPointF(at)), QPoint(),
+                              QPoint(0, -120 * notches), Qt::LeftButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(viewport(), &wheel);
+        };
+        turnWheel(1);
+        QCOMPARE(m_page->heldScroll() > 0, scrolls);
+        turnWheel(1000);
+        const qreal end = m_page->heldScroll();
+        turnWheel(5);
+        QCOMPARE(m_page->heldScroll(), end);
+        if (scrolls)
+            QVERIFY(end > 200 * line);
+        turnWheel(-2000);
+        QCOMPARE(m_page->heldScroll(), 0.0);
+
         send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QCOMPARE(m_closed, 0);
+        QCOMPARE(m_pasteboard->writeCount(), 0);
     }
 
     void swipes_data() {
