@@ -220,10 +220,11 @@ const ScannedPage& scannedPage() {
         QBuffer buffer(&scanned.png);
         buffer.open(QIODevice::WriteOnly);
         picture.render().convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG");
-        // The command reads the same picture, from a file that records no resolution, as a scan
-        // without one gives it (Qt's PNG would record 96 dpi, which the command would believe).
-        scanned.path = folder.filePath(QStringLiteral("page.ppm"));
-        QImage::fromData(scanned.png).save(scanned.path);
+        // The command reads the same picture as a grey scan without a recorded resolution, the
+        // file it reads fastest (Qt's PNG would record 96 dpi, which the command would believe,
+        // and in colour it takes longer).
+        scanned.path = folder.filePath(QStringLiteral("page.pgm"));
+        QImage::fromData(scanned.png).convertToFormat(QImage::Format_Grayscale8).save(scanned.path);
         return scanned;
     }();
     return page;
