@@ -171,8 +171,17 @@ private Q_SLOTS:
         QCOMPARE(snapshot.textSize, size);
     }
 
+    void readsPicture_data() {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("a picture") << pictureAsPng() << QSize(5, 7);
+        // Its bytes come back, for its reader to say why it could not be read.
+        QTest::newRow("a damaged picture") << pictureAsPng().left(40) << QSize();
+    }
+
     void readsPicture() {
-        const QByteArray png = pictureAsPng();
+        QFETCH(QByteArray, png);
+        QFETCH(QSize, size);
         QProcess owner;
         QVERIFY(startOwner(owner, png, QStringLiteral("image/png")));
         SelectionReader reader(m_display);
@@ -182,7 +191,8 @@ private Q_SLOTS:
         QVERIFY(snapshot.answered);
         QVERIFY(snapshot.formats.contains(QStringLiteral("image/png")));
         QVERIFY(!snapshot.text.has_value());
-        QCOMPARE(snapshot.image.size(), QSize(5, 7));
+        QCOMPARE(snapshot.image.isNull() ? QSize() : snapshot.image.size(), size);
+        QCOMPARE(snapshot.undecodedImage, size.isValid() ? QByteArray() : png);
     }
 
     // The primary selection is a selection of text: a picture selected there is not read.
