@@ -203,6 +203,9 @@ bool AtomicFileWrite::commit() {
         if (m_tempPath.isEmpty() && m_error.isEmpty())
             m_error = qt_error_string(EEXIST);
     }
+    std::optional<FileIdentity> written;
+    if (struct stat info = {}; m_error.isEmpty() && ::fstat(m_fd, &info) == 0)
+        written = FileIdentity::of(info); // a rename changes none of it
     if (m_error.isEmpty() && ::close(std::exchange(m_fd, -1)) != 0)
         m_error = qt_error_string(errno);
     if (m_error.isEmpty()) {
@@ -217,6 +220,7 @@ bool AtomicFileWrite::commit() {
         return fail(m_error);
     }
     m_tempPath.clear();
+    m_written = written;
     return true;
 }
 

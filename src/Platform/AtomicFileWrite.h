@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -38,6 +40,8 @@ public:
     QString errorString() const { return m_error; }
     // The file the bytes go to: the path, or the file its links lead to.
     QString targetPath() const { return m_target; }
+    // The version of the file that commit() put in place; nothing before it succeeded.
+    std::optional<FileIdentity> writtenIdentity() const { return m_written; }
 
     // The file a write to path replaces: path itself, or the end of the chain of symbolic links that
     // starts there (which need not exist yet). Nothing when the links go round in a loop.
@@ -69,5 +73,6 @@ private:
     QByteArray m_tempPath; // a named temporary file, when the file system has no unnamed ones
     QByteArray m_buffer;
     bool m_wroteAny = false;
+    std::optional<FileIdentity> m_written;
     QString m_error;
 };

@@ -192,7 +192,12 @@ bool JsonFile::keepAsideIfUnreadable(const Clock& clock) {
     if (!m_keepAsideBeforeWrite)
         return true;
     if (QFileInfo::exists(m_path)) {
-        const QString keptAt = setAside(m_path, QStringLiteral("unreadable"), clock.now().toLocalDateTime());
+        // A file linked into place is kept aside where it is, so that the link stays a link.
+        const QString original = QFileInfo(m_path).isSymLink() && QFileInfo(m_path).isFile()
+                                     ? AtomicFileWrite::resolveLinks(m_path).value_or(m_path)
+                                     : m_path;
+        const QString keptAt =
+            setAside(original, QStringLiteral("unreadable"), clock.now().toLocalDateTime());
         if (keptAt.isEmpty()) {
             qCWarning(lcStorage) << "Not writing" << m_path
                                  << "because the unreadable original could not be kept aside";
@@ -222,7 +227,7 @@ bool JsonFile::write(const QByteArray& bytes, const Clock& clock) {
                                    .arg(fileNameOf(m_path), cap));
         return false;
     }
-    return keepAsideIfUnreadable(clock) && writeAtomically(m_path, bytes, m_ownerOnly);
+    return keepAsideIfUnreadable(clock) && writeAtomically(m_path, bytes, m_ownerOnly, &m_writtenIdentity);
 }
 
 QByteArray JsonFile::encodeCompact(const QJsonArray& array) {
@@ -258,10 +263,14 @@ std::optional<Timestamp> JsonFile::parseTimestamp(const QJsonValue& value) {
     return Timestamp(value.toDouble());
 }
 
-bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
+bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly,
+                               std::optional<FileIdentity>* written) {
     AtomicFileWrite file(path, ownerOnly);
     file.write(bytes);
-    return file.commit();
+    const bool committed = file.commit();
+    if (written)
+        *written = file.writtenIdentity();
+    return committed;
 }
 
 QString JsonFile::setAside(const QString& path, const QString& label, const QDateTime& now) {

@@ -66,6 +66,8 @@ public:
     bool hasUndecodableContent() const { return m_keepAsideBeforeWrite; }
     // The version of the file the last read() opened; nothing when it found no file to read.
     std::optional<FileIdentity> readIdentity() const { return m_readIdentity; }
+    // The version the last successful write() put in place.
+    std::optional<FileIdentity> writtenIdentity() const { return m_writtenIdentity; }
     // Whether the last read() found something in the file's place that is no file of ours (a FIFO,
     // a folder, a link to a device or to nothing, a file over the cap), set aside when it could be.
     bool foundUnusable() const { return m_foundUnusable; }
@@ -93,7 +95,8 @@ public:
     // Atomic write of raw bytes, creating missing folders (0700). The file is 0600 unless its
     // owner gave it a mode of their own (ownerOnly: 0600 whatever it was). Logs, tells the user and
     // returns false on failure.
-    static bool writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
+    static bool writeAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly = false,
+                                std::optional<FileIdentity>* written = nullptr);
     // Renames path aside as "<name>.<label>-<yyyyMMdd-HHmmss>[-n]"; returns the new path or an
     // empty string on failure.
     static QString setAside(const QString& path, const QString& label, const QDateTime& now);
@@ -105,6 +108,7 @@ private:
     QString m_path;
     qint64 m_maximumSize = defaultMaximumSize;
     std::optional<FileIdentity> m_readIdentity;
+    std::optional<FileIdentity> m_writtenIdentity;
     bool m_foundUnusable = false;
     bool m_keepAsideBeforeWrite = false;
     bool m_ownerOnly = false;

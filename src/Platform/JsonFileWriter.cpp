@@ -24,7 +24,8 @@ private:
 } // namespace
 
 JsonFileWriter::JsonFileWriter(JsonFile file, std::chrono::milliseconds retryInterval)
-    : m_path(file.path()), m_retryInterval(retryInterval), m_file(std::move(file)) {
+    : m_path(file.path()), m_retryInterval(retryInterval), m_file(std::move(file)),
+      m_known(m_file.readIdentity()) {
     m_thread = std::thread([this] { run(); });
 }
 
@@ -42,12 +43,30 @@ void JsonFileWriter::markUndecodable() {
     m_file.markUndecodable();
 }
 
-void JsonFileWriter::write(Encoder encode, Timestamp now) {
+quint64 JsonFileWriter::write(Encoder encode, Timestamp now, std::optional<FileIdentity> accepting) {
+    quint64 sequence = 0;
     {
         std::lock_guard lock(m_mutex);
-        m_pending = Job{std::move(encode), now};
+        // A write replaced before it ran still passes on the version it was to accept.
+        if (!accepting && m_pending)
+            accepting = m_pending->accepting;
+        sequence = ++m_lastSequence;
+        m_pending = Job{std::move(encode), now, accepting, sequence};
     }
     m_wake.notify_all();
+    return sequence;
+}
+
+quint64 JsonFileWriter::lastSequence() {
+    std::lock_guard lock(m_mutex);
+    return m_lastSequence;
+}
+
+void JsonFileWriter::setOutsideChangeHandler(OutsideChanged handler) {
+    std::lock_guard fileLock(m_fileMutex);
+    std::lock_guard lock(m_mutex);
+    m_checksVersions = m_checksVersions || bool(handler);
+    m_outsideChanged = std::move(handler);
 }
 
 bool JsonFileWriter::waitUntilWritten() {
@@ -61,9 +80,48 @@ bool JsonFileWriter::isWritten() {
     return !m_pending && !m_writing && m_lastWritten;
 }
 
-bool JsonFileWriter::writeNow(const QByteArray& bytes, Timestamp now) {
+bool JsonFileWriter::mayWrite() {
+    if (!m_checksVersions)
+        return true;
+    const std::optional<FileIdentity> current = FileIdentity::of(m_path);
+    if (!current || current == m_known)
+        return true;
+    if (current == m_reported)
+        return false; // its merge is on its way
+    OutsideChanged handler;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stopping)
+            handler = m_outsideChanged;
+    }
+    if (!handler)
+        return false; // no one to merge it: it stays, and the bytes go to the fallback
+    QByteArray theirs;
+    if (m_file.read(&theirs) != JsonFile::ReadStatus::Read)
+        return true; // gone, set aside as no file of ours, or kept aside before the write
+    m_reported = m_file.readIdentity().value_or(*current);
+    qCInfo(lcStorage) << m_path << "was changed by another program; merging";
+    handler(theirs, *m_reported);
+    return false;
+}
+
+bool JsonFileWriter::writeNow(const QByteArray& bytes, Timestamp now,
+                              const std::optional<FileIdentity>& accepting) {
     std::lock_guard fileLock(m_fileMutex);
+    if (accepting) {
+        m_known = accepting;
+        m_reported.reset();
+    }
+    if (!mayWrite()) {
+        if (!m_fallbackPath.isEmpty())
+            keepInFallback(bytes);
+        return false;
+    }
     const bool written = m_file.write(bytes, FixedClock(now));
+    if (written) {
+        m_known = m_file.writtenIdentity();
+        m_reported.reset();
+    }
     if (!m_fallbackPath.isEmpty()) {
         if (written)
             removeFallback();
@@ -106,14 +164,16 @@ void JsonFileWriter::run() {
         if (m_unwritten && !ready()) {
             // A failed write is tried again once the wait is over, unless a newer one replaces it.
             if (!m_wake.wait_for(lock, m_retryInterval, ready)) {
-                auto [bytes, now] = *m_unwritten;
+                const Unwritten unwritten = *m_unwritten;
                 m_writing = true;
                 lock.unlock();
-                const bool written = writeNow(bytes, now);
+                const bool written = writeNow(unwritten.bytes, unwritten.now);
                 lock.lock();
                 m_writing = false;
-                if (written)
+                if (written) {
                     m_unwritten.reset();
+                    m_writtenSequence = unwritten.sequence;
+                }
                 m_lastWritten = written;
                 m_idle.notify_all();
                 continue;
@@ -124,7 +184,7 @@ void JsonFileWriter::run() {
             // Stopping: what could not be written gets a last try.
             if (m_unwritten) {
                 lock.unlock();
-                writeNow(m_unwritten->first, m_unwritten->second);
+                writeNow(m_unwritten->bytes, m_unwritten->now);
             }
             return;
         }
@@ -134,11 +194,13 @@ void JsonFileWriter::run() {
         lock.unlock();
         const QByteArray bytes = job.encode();
         job.encode = nullptr; // the list's last copy goes here, not on the interface thread
-        const bool written = writeNow(bytes, job.now);
-        if (written)
+        const bool written = writeNow(bytes, job.now, job.accepting);
+        if (written) {
             m_unwritten.reset();
-        else
-            m_unwritten.emplace(bytes, job.now);
+            m_writtenSequence = job.sequence;
+        } else {
+            m_unwritten = Unwritten{bytes, job.now, job.sequence};
+        }
         lock.lock();
         m_writing = false;
         m_lastWritten = written;

@@ -4,7 +4,9 @@
 #include "Platform/Timestamp.h"
 
 #include <QByteArray>
+
 #include <QString>
+#include <atomic>
 
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,12 @@
 // after retryInterval, and a newer write replaces them, until one succeeds. With a fallback path,
 // they are also written there at once, so that they are on disk somewhere even if the process ends
 // before the file can be written; the owner reads that copy back at its next start.
+//
+// With an outside-change handler, the file is never written over a version that another program
+// wrote since it was last read or written here (told by its identity: another file, size or
+// modification time). The write waits; the handler gets that version's bytes, on the writer's
+// thread, and the owner merges them and writes again naming the version it merged. Meanwhile, and
+// when the writer stops first, the bytes go to the fallback path.
 class JsonFileWriter {
 public:
     using Encoder = std::function<QByteArray()>;
@@ -43,9 +51,17 @@ public:
     // The file on disk turned out unreadable after all: keep it aside before writing over it.
     void markUndecodable();
 
+    using OutsideChanged = std::function<void(const QByteArray& bytes, const FileIdentity& version)>;
+    // Set before the first write; an empty handler stops the calls (the versions are still checked).
+    void setOutsideChangeHandler(OutsideChanged handler);
+
     // encode runs on the writer's thread; now dates a kept-aside original. A failure is logged by
-    // JsonFile and tried again later.
-    void write(Encoder encode, Timestamp now);
+    // JsonFile and tried again later. accepting: the version of the file the owner merged with,
+    // which this write may replace. Returns the write's number.
+    quint64 write(Encoder encode, Timestamp now, std::optional<FileIdentity> accepting = {});
+    // The number of the last write asked for, and of the last one whose bytes are in the file.
+    quint64 lastSequence();
+    quint64 writtenSequence() const { return m_writtenSequence.load(); }
     // Blocks until every write asked for so far is done; true when the last of them succeeded.
     bool waitUntilWritten();
     // Whether what was last asked for is on disk (false while a failed write waits to be retried).
@@ -55,9 +71,18 @@ private:
     struct Job {
         Encoder encode;
         Timestamp now;
+        std::optional<FileIdentity> accepting;
+        quint64 sequence = 0;
+    };
+    struct Unwritten {
+        QByteArray bytes;
+        Timestamp now;
+        quint64 sequence = 0;
     };
     void run();
-    bool writeNow(const QByteArray& bytes, Timestamp now);
+    bool writeNow(const QByteArray& bytes, Timestamp now, const std::optional<FileIdentity>& accepting = {});
+    // With the file's lock held: whether the file may be written over (see the class).
+    bool mayWrite();
     // With the file's lock held.
     void keepInFallback(const QByteArray& bytes);
     void removeFallback();
@@ -72,11 +97,19 @@ private:
     bool m_stopping = false;
     bool m_lastWritten = true;
     // What the last write failed to put on disk, to be written again. Used on the writer's thread.
-    std::optional<std::pair<QByteArray, Timestamp>> m_unwritten;
+    std::optional<Unwritten> m_unwritten;
+    quint64 m_lastSequence = 0;
+    std::atomic<quint64> m_writtenSequence{0};
+    OutsideChanged m_outsideChanged;
     // The file has a lock of its own, so a write waiting on the disk never holds up write().
     std::mutex m_fileMutex;
     JsonFile m_file;
     QString m_fallbackPath;
     QByteArray m_inFallback; // what the fallback holds, once written
+    // The version of the file last read or written here, and another program's version last handed
+    // to the handler. Checked only once a handler was set.
+    bool m_checksVersions = false;
+    std::optional<FileIdentity> m_known;
+    std::optional<FileIdentity> m_reported;
     std::thread m_thread;
 };

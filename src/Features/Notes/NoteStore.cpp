@@ -3,6 +3,7 @@
 #include "Features/Notes/FolderCopy.h"
 #include "Features/Notes/NotesFile.h"
 #include "Features/Notes/NotesFormat.h"
+#include "Features/Notes/NotesMerge.h"
 #include "Features/Notes/NotesWriter.h"
 #include "Features/Notes/RecentRanking.h"
 #include "Features/Notes/TagExtractor.h"
@@ -127,6 +128,10 @@ struct NoteStore::Private {
             QMetaObject::invokeMethod(
                 q, [this] { Q_EMIT q->notesWritten(); }, Qt::QueuedConnection);
         });
+        file.setOutsideChangeHandler([this](const NotesWriter::OutsideChange& outside) {
+            QMetaObject::invokeMethod(
+                q, [this, outside] { takeOutsideChange(outside); }, Qt::QueuedConnection);
+        });
     }
 
     static QString resolveNotesDirectory(const QString& preferredPath) {
@@ -142,11 +147,56 @@ struct NoteStore::Private {
         return note;
     }
 
-    void setText(qsizetype index, const QString& cleanedText) {
+    // Changes the note's text; the change, with the note as it was.
+    NoteListChange setText(qsizetype index, const QString& cleanedText) {
+        NoteListChange change = NoteListChange::edited(index, notes.at(index));
         Note& note = notes[index];
         note.text = cleanedText;
         note.updatedAt = clock->now();
         note.tags = TagExtractor::extractTags(cleanedText);
+        return change;
+    }
+
+    NoteListChange append(const Note& note) {
+        notes.append(note);
+        return NoteListChange::added(notes.size() - 1, note.id);
+    }
+
+    // Another program wrote the notes file: its merge with the list (worked out on the writer's
+    // thread) joins the list, and the file is written again over the version merged.
+    void takeOutsideChange(const NotesWriter::OutsideChange& outside) {
+        awaitLoad();
+        if (outside.path != file.filePath())
+            return; // the notes moved to another folder since
+        const NotesMerge::Applied applied = NotesMerge::apply(&notes, outside.merged);
+        file.acceptVersion(outside.path, outside.version);
+        NoteListChange change{false, applied.indices, applied.before, applied.created};
+        if (change.indices.empty())
+            persist(change);
+        else
+            commit(change);
+        const int conflicts = outside.merged.conflicts + applied.conflicts;
+        qCWarning(lcStorage) << outside.path << "was changed by another program; merged"
+                             << outside.merged.added << "added," << outside.merged.changed << "changed,"
+                             << conflicts << "changed on both sides";
+        QStringList parts;
+        if (outside.merged.added > 0)
+            parts.append(QStringLiteral("%1 added").arg(outside.merged.added));
+        if (outside.merged.changed > 0)
+            parts.append(QStringLiteral("%1 changed").arg(outside.merged.changed));
+        QString message =
+            QStringLiteral("%1 was changed by another program; its changes were merged").arg(outside.path);
+        if (!parts.isEmpty())
+            message += QStringLiteral(" (%1)").arg(parts.join(QStringLiteral(", ")));
+        if (conflicts > 0)
+            message += QStringLiteral(". %1 changed here too: the other text is kept as a note of its own")
+                           .arg(conflicts == 1 ? QStringLiteral("1 note was")
+                                               : QStringLiteral("%1 notes were").arg(conflicts));
+        if (!outside.keptAside.isEmpty())
+            message += QStringLiteral(". The version it wrote could be read only in part and was kept as %1")
+                           .arg(outside.keptAside);
+        StorageNotices::report(
+            QStringLiteral("merged:%1:%2").arg(outside.path).arg(outside.version.modifiedNs), message);
     }
 
     // Every change of the list goes through here: the file and its mirror are written, and the
@@ -304,6 +354,7 @@ QString NoteStore::storedDraft() const {
 NoteStore::~NoteStore() {
     d->awaitLoad();
     d->file.setWrittenHandler({});
+    d->file.setOutsideChangeHandler({});
 }
 
 void NoteStore::waitUntilWritten() {
@@ -388,8 +439,7 @@ std::optional<QUuid> NoteStore::save(const QString& text) {
     const QString cleaned = cleanedForSave(text);
     if (cleaned.isEmpty())
         return std::nullopt;
-    d->notes.append(d->makeNote(cleaned));
-    d->commit(NoteListChange::at(d->notes.size() - 1));
+    d->commit(d->append(d->makeNote(cleaned)));
     return d->notes.constLast().id;
 }
 
@@ -402,8 +452,7 @@ bool NoteStore::update(const QUuid& id, const QString& text) {
         return false;
     if (d->notes.at(index).text == cleaned)
         return true;
-    d->setText(index, cleaned);
-    d->commit(NoteListChange::at(index));
+    d->commit(d->setText(index, cleaned));
     return true;
 }
 
@@ -414,8 +463,7 @@ std::optional<QUuid> NoteStore::autosaveToNotes(const std::optional<QUuid>& acti
         const int index = cleaned.isEmpty() ? -1 : indexOf(*activeId);
         if (index < 0 || d->notes.at(index).text == cleaned)
             return activeId;
-        d->setText(index, cleaned);
-        d->commit(NoteListChange::at(index));
+        d->commit(d->setText(index, cleaned));
         return activeId;
     }
 
@@ -434,15 +482,14 @@ std::optional<QUuid> NoteStore::autosaveToNotes(const std::optional<QUuid>& acti
                 continue;
             if (candidate.text == cleaned)
                 return candidate.id;
-            d->setText(i, cleaned);
+            const NoteListChange change = d->setText(i, cleaned);
             d->notes[i].deletedAt.reset();
-            d->commit(NoteListChange::at(i));
+            d->commit(change);
             return d->notes.at(i).id;
         }
     }
 
-    d->notes.append(d->makeNote(cleaned));
-    d->commit(NoteListChange::at(d->notes.size() - 1));
+    d->commit(d->append(d->makeNote(cleaned)));
     return d->notes.constLast().id;
 }
 
@@ -450,42 +497,49 @@ void NoteStore::togglePin(const QUuid& id) {
     const int index = indexOf(id);
     if (index < 0)
         return;
+    const NoteListChange change = NoteListChange::edited(index, d->notes.at(index));
     Note& note = d->notes[index];
     note.pinned = !note.pinned;
     note.updatedAt = d->clock->now();
-    d->commit(NoteListChange::at(index));
+    d->commit(change);
 }
 
 void NoteStore::softDelete(const QUuid& id) {
     const int index = indexOf(id);
     if (index < 0)
         return;
+    const NoteListChange change = NoteListChange::edited(index, d->notes.at(index));
     Note& note = d->notes[index];
     note.deletedAt = d->clock->now();
     note.updatedAt = note.deletedAt;
-    d->commit(NoteListChange::at(index));
+    d->commit(change);
 }
 
 void NoteStore::restore(const QUuid& id) {
     const int index = indexOf(id);
     if (index < 0)
         return;
+    const NoteListChange change = NoteListChange::edited(index, d->notes.at(index));
     Note& note = d->notes[index];
     note.deletedAt.reset();
     note.updatedAt = d->clock->now();
-    d->commit(NoteListChange::at(index));
+    d->commit(change);
 }
 
 void NoteStore::emptyRecycleBin() {
     d->awaitLoad();
     QList<QUuid> purged;
-    d->notes.removeIf([&purged](const Note& note) {
+    // The purged notes go with the change, so that another program's copy of them is not taken
+    // back as new.
+    NoteListChange change = NoteListChange::wholeList();
+    d->notes.removeIf([&purged, &change](const Note& note) {
         if (note.isLive())
             return false;
         purged.append(note.id);
+        change.before.append(note);
         return true;
     });
-    d->commit(NoteListChange::wholeList());
+    d->commit(change);
     if (!purged.isEmpty())
         Q_EMIT notesPurged(purged);
 }

@@ -47,23 +47,6 @@ std::optional<NotesFile::LoadResult> failedLoad(JsonFile::ReadStatus status) {
     return std::nullopt;
 }
 
-// Decoded as it is read, so that the file, its parse and the notes are never held at once; a file
-// the pieces cannot decide is read whole and gets the parsers' verdict. Nothing when it gave no
-// bytes.
-std::optional<NotesFormat::Decoded> readNotes(JsonFile& file, JsonFile::ReadStatus* status) {
-    NotesFileReader reader;
-    *status = file.read(reader);
-    if (*status != JsonFile::ReadStatus::Read)
-        return std::nullopt;
-    if (std::optional<NotesFormat::Decoded> read = reader.finish())
-        return read;
-    QByteArray bytes;
-    *status = file.read(&bytes, qsizetype(simdjson::SIMDJSON_PADDING));
-    if (*status != JsonFile::ReadStatus::Read)
-        return std::nullopt;
-    return NotesFormat::decode(std::move(bytes));
-}
-
 // Whether two files hold the same bytes, compared a piece at a time. Only regular files are
 // opened, without waiting: what stands there may have been replaced by a FIFO meanwhile.
 bool sameBytes(const QString& a, const QString& b) {
@@ -113,13 +96,15 @@ bool sameBytes(const QString& a, const QString& b) {
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     m_keepMirrorAside = false;
     LoadResult result = loadFile(notes);
+    // What the first write may replace: this version, or no file.
+    m_known = NotesWriter::KnownVersion{m_file.path(), m_file.readIdentity()};
     takeBackFromOtherCopy(&result, notes);
     return result;
 }
 
 NotesFile::LoadResult NotesFile::loadFile(QList<Note>* notes) {
     JsonFile::ReadStatus status = JsonFile::ReadStatus::Missing;
-    std::optional<NotesFormat::Decoded> read = readNotes(m_file, &status);
+    std::optional<NotesFormat::Decoded> read = NotesFileReader::read(m_file, &status);
     if (!read)
         return *failedLoad(status);
     NotesFormat::Decoded decoded = std::move(*read);
@@ -157,7 +142,7 @@ void NotesFile::takeBackFromOtherCopy(LoadResult* result, QList<Note>* notes) {
     const std::optional<FileIdentity> fileVersion = m_file.readIdentity();
     JsonFile other(m_otherPath, maximumSize);
     JsonFile::ReadStatus status = JsonFile::ReadStatus::Missing;
-    const std::optional<NotesFormat::Decoded> read = readNotes(other, &status);
+    const std::optional<NotesFormat::Decoded> read = NotesFileReader::read(other, &status);
     if (!read || read->form == NotesFormat::Form::Undecodable) {
         // A mirror that does not decode holds what it holds: it is kept before it is written over.
         m_keepMirrorAside = otherIsMirror && read.has_value();
@@ -220,7 +205,11 @@ void NotesFile::takeBackFromOtherCopy(LoadResult* result, QList<Note>* notes) {
 
 quint64 NotesFile::write(const QList<Note>& notes, const Clock& clock, const NoteListChange& requested) {
     // Until the writer holds a list, it is given the whole one.
-    const NoteListChange change = m_writerHasList ? requested : NoteListChange::wholeList();
+    NoteListChange change = requested;
+    if (!m_writerHasList) {
+        change.whole = true;
+        change.indices.clear();
+    }
     m_writerHasList = true;
     // Before the first write after a load that found an older mirror holding other notes, on the
     // writer's thread (reading the mirror takes a while with a long list), the mirror is compared
@@ -233,14 +222,18 @@ quint64 NotesFile::write(const QList<Note>& notes, const Clock& clock, const Not
             keepMirrorAsideIfItHoldsMore(mirrorPath, written, now);
         };
     }
+    std::optional<NotesWriter::KnownVersion> known = std::exchange(m_known, std::nullopt);
     if (m_file.hasUndecodableContent()) {
         // The original is kept aside before anything replaces it; when it cannot be, neither file is
         // written, and the writer's list only follows, for the writes after this one.
         m_writer->waitUntilWritten();
         if (!m_file.keepAsideIfUnreadable(clock))
-            return m_writer->write(QString(), QString(), notes, change, std::move(checkMirror));
+            return m_writer->write(QString(), QString(), notes, change, std::move(checkMirror),
+                                   std::move(known));
+        known = NotesWriter::KnownVersion{m_file.path(), std::nullopt};
     }
-    return m_writer->write(m_file.path(), m_mirrorPath, notes, change, std::move(checkMirror));
+    return m_writer->write(m_file.path(), m_mirrorPath, notes, change, std::move(checkMirror),
+                           std::move(known));
 }
 
 void NotesFile::keepMirrorAsideIfItHoldsMore(const QString& mirrorPath, const QList<Note>& loadedNotes,
@@ -277,6 +270,10 @@ void NotesFile::useMirrorAsFile() {
     m_otherPath = m_file.path();
     m_file.setPath(m_mirrorPath);
     m_mirrorPath.clear();
+}
+
+void NotesFile::acceptVersion(const QString& path, const FileIdentity& version) {
+    m_known = NotesWriter::KnownVersion{path, version};
 }
 
 void NotesFile::waitUntilWritten() {

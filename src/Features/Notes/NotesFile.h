@@ -62,6 +62,13 @@ public:
     quint64 write(const QList<Note>& notes, const Clock& clock,
                   const NoteListChange& requested = NoteListChange::wholeList());
     void setWrittenHandler(NotesWriter::Written written) { m_writer->setWrittenHandler(std::move(written)); }
+    // Another program wrote the notes file: see NotesWriter. Its merge is taken into the list by
+    // the handler, which then names the version it merged with acceptVersion() before the write
+    // that follows.
+    void setOutsideChangeHandler(NotesWriter::OutsideChanged handler) {
+        m_writer->setOutsideChangeHandler(std::move(handler));
+    }
+    void acceptVersion(const QString& path, const FileIdentity& version);
     // A notes folder that cannot be written, or is not there (on a drive that is not mounted): the
     // mirror is read and written as the notes file (and so never kept aside for holding notes that
     // the folder lacks), and the folder's file is only read, as the other copy. Before load().
@@ -83,6 +90,7 @@ private:
     QString m_otherPath;  // the copy a load also reads
 
     std::shared_ptr<NotesWriter> m_writer;
-    bool m_keepMirrorAside = false; // checked again, and kept aside, before the first write
-    bool m_writerHasList = false;   // whether the writer holds the list as last written
+    bool m_keepMirrorAside = false;                   // checked again, and kept aside, before the first write
+    bool m_writerHasList = false;                     // whether the writer holds the list as last written
+    std::optional<NotesWriter::KnownVersion> m_known; // for the next write
 };

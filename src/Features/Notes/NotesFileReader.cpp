@@ -368,6 +368,20 @@ std::optional<NotesFormat::Decoded> NotesFileReader::decode(QByteArrayView bytes
     return reader.finish();
 }
 
+std::optional<NotesFormat::Decoded> NotesFileReader::read(JsonFile& file, JsonFile::ReadStatus* status) {
+    NotesFileReader reader;
+    *status = file.read(reader);
+    if (*status != JsonFile::ReadStatus::Read)
+        return std::nullopt;
+    if (std::optional<NotesFormat::Decoded> read = reader.finish())
+        return read;
+    QByteArray bytes;
+    *status = file.read(&bytes, padding);
+    if (*status != JsonFile::ReadStatus::Read)
+        return std::nullopt;
+    return NotesFormat::decode(std::move(bytes));
+}
+
 std::optional<NotesFormat::Decoded> NotesFileReader::decodeWhole(QByteArray& bytes) {
     // simdjson reads a little past the end; growing the buffer in place spares it a copy of a file
     // that may be tens of megabytes.

@@ -41,6 +41,9 @@ public:
                                                       qsizetype readSize = defaultReadSize);
     // The whole file parsed at once; nothing when the fast parser cannot parse it at all.
     static std::optional<NotesFormat::Decoded> decodeWhole(QByteArray& bytes);
+    // Reads and decodes a notes file a piece at a time; a file the pieces cannot decide is read
+    // whole and gets the parsers' verdict. Nothing when it gave no bytes (status says why).
+    static std::optional<NotesFormat::Decoded> read(JsonFile& file, JsonFile::ReadStatus* status);
 
 private:
     struct Parser;

@@ -1,8 +1,13 @@
 #include "Features/Notes/NotesWriter.h"
 
 #include "Features/Notes/NotesFile.h"
+#include "Features/Notes/NotesFileReader.h"
 #include "Features/Notes/NotesFormat.h"
 #include "Platform/AtomicFileWrite.h"
+#include "Platform/JsonFile.h"
+#include "Platform/StorageNotices.h"
+
+#include <QDateTime>
 
 #include <malloc.h>
 
@@ -35,8 +40,16 @@ quint64 NotesWriter::write(const QString& path, const QString& mirrorPath, const
 }
 
 quint64 NotesWriter::write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
-                           const NoteListChange& change, BeforeWrite beforeWrite) {
-    Job job{path, mirrorPath, std::nullopt, {}, notes.size(), std::move(beforeWrite)};
+                           const NoteListChange& change, BeforeWrite beforeWrite,
+                           std::optional<KnownVersion> known) {
+    Job job;
+    job.path = path;
+    job.mirrorPath = mirrorPath;
+    job.size = notes.size();
+    job.beforeWrite = std::move(beforeWrite);
+    job.before = change.before;
+    job.created = change.created;
+    job.known = std::move(known);
     if (change.whole) {
         job.whole = notes;
     } else {
@@ -52,21 +65,25 @@ quint64 NotesWriter::enqueue(Job job) {
     {
         std::lock_guard lock(m_mutex);
         sequence = job.sequence = ++m_lastSequence;
-        // A write that runs something first waits for the writes before it to be done.
-        if (!m_jobs.empty() && !job.beforeWrite && m_jobs.back().path == job.path &&
+        // A write that runs something first, or names a version of the file, waits for the writes
+        // before it to be done.
+        if (!m_jobs.empty() && !job.beforeWrite && !job.known && m_jobs.back().path == job.path &&
             m_jobs.back().mirrorPath == job.mirrorPath) {
             Job& waiting = m_jobs.back();
+            job.before = waiting.before + job.before;
+            job.created = waiting.created + job.created;
             if (job.whole) {
                 // What the waiting write was to run first still runs first.
-                BeforeWrite first = std::move(waiting.beforeWrite);
+                job.beforeWrite = std::move(waiting.beforeWrite);
+                job.known.swap(waiting.known); // this write names none
                 waiting = std::move(job);
-                if (first)
-                    waiting.beforeWrite = std::move(first);
             } else {
                 for (auto& changed : job.notes)
                     waiting.notes.push_back(std::move(changed));
                 waiting.size = job.size;
                 waiting.sequence = job.sequence;
+                waiting.before = std::move(job.before);
+                waiting.created = std::move(job.created);
             }
         } else {
             m_jobs.push_back(std::move(job));
@@ -77,6 +94,21 @@ quint64 NotesWriter::enqueue(Job job) {
 }
 
 void NotesWriter::apply(Job& job) {
+    // The file's versions of the notes this change touched, unless an earlier change since the
+    // file was written already gave them.
+    for (const Note& note : std::as_const(job.before))
+        m_base.remember(note);
+    for (const QUuid& id : std::as_const(job.created))
+        m_base.rememberNew(id);
+    job.before.clear();
+    job.created.clear();
+    if (job.known) {
+        m_knownPath = job.known->path;
+        m_known = job.known->version;
+        m_reported.reset();
+        m_awaited.reset();
+        job.known.reset();
+    }
     if (job.whole) {
         // A copy of this thread's own, so that the caller's next change does not copy its list.
         m_notes = std::move(*job.whole);
@@ -193,13 +225,122 @@ void NotesWriter::setWrittenHandler(Written written) {
     m_written = std::move(written);
 }
 
+void NotesWriter::setOutsideChangeHandler(OutsideChanged handler) {
+    std::lock_guard lock(m_mutex);
+    m_outsideChanged = std::move(handler);
+}
+
+bool NotesWriter::mayWrite(const QString& path) {
+    if (path != m_knownPath) {
+        // Another place (the notes moved to another folder): what is there, Brimwell put there.
+        m_knownPath = path;
+        m_known = FileIdentity::of(path);
+        m_base.written();
+        m_reported.reset();
+        m_awaited.reset();
+        return true;
+    }
+    OutsideChanged handler;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stopping)
+            handler = m_outsideChanged;
+    }
+    if (!handler && m_awaited) {
+        // Handed out, but no one will take it any more: it is taken here.
+        mergeIntoOwnList(*m_awaited);
+        m_awaited.reset();
+        m_known = m_reported;
+        m_reported.reset();
+    }
+    const std::optional<FileIdentity> now = FileIdentity::of(path);
+    if (!now || now == m_known)
+        return true;
+    if (now == m_reported)
+        return false; // its merge is on its way, or it could be neither read nor kept aside
+
+    JsonFile file(path, NotesFile::maximumSize);
+    JsonFile::ReadStatus status = JsonFile::ReadStatus::Missing;
+    std::optional<NotesFormat::Decoded> read = NotesFileReader::read(file, &status);
+    const QDateTime when = QDateTime::currentDateTime();
+    if (!read && status != JsonFile::ReadStatus::Unreadable)
+        return true; // gone meanwhile, or set aside as no file of ours: nothing to merge
+    const FileIdentity version = file.readIdentity().value_or(*now);
+    QString keptAside;
+    if (!read || read->form != NotesFormat::Form::Current) {
+        // What cannot be read whole is kept as it is before anything is written in its place (where
+        // it is, when the file is linked into place).
+        keptAside = JsonFile::setAside(AtomicFileWrite::resolveLinks(path).value_or(path),
+                                       QStringLiteral("unreadable"), when);
+        if (keptAside.isEmpty()) {
+            qCWarning(lcStorage) << "Not writing" << path
+                                 << "- another program's version could not be read whole, nor kept aside";
+            StorageNotices::report(QStringLiteral("write:") + path,
+                                   QStringLiteral("Not saving %1: another program changed it, and its "
+                                                  "version could not be read or kept aside")
+                                       .arg(path));
+            m_reported = version; // not written over until it changes again
+            m_awaited.reset();
+            return false;
+        }
+        qCWarning(lcStorage) << "Another program's version of" << path << "could not be read whole; kept as"
+                             << keptAside;
+        if (!read) {
+            StorageNotices::report(QStringLiteral("kept:") + keptAside,
+                                   QStringLiteral("Another program's version of %1 could not be read; it "
+                                                  "was kept as %2")
+                                       .arg(path, keptAside));
+            return true;
+        }
+    }
+    NotesMerge::Result merged = NotesMerge::merge(m_notes, m_base, read->notes);
+    qCInfo(lcStorage) << path << "was changed by another program:" << merged.added << "notes added,"
+                      << merged.changed << "changed," << merged.conflicts << "changed on both sides";
+    if (merged.changes.isEmpty() && keptAside.isEmpty()) {
+        // Nothing of it is missing here: the list is written over it, and the notes it lacked (or
+        // held in an older version) are there again.
+        if (merged.keptHere > 0) {
+            StorageNotices::report(
+                QStringLiteral("merged:%1:%2").arg(path).arg(version.modifiedNs),
+                QStringLiteral(
+                    "%1 was written by another program without %2 of the notes here, or with older "
+                    "versions of them; they are kept and written back")
+                    .arg(path)
+                    .arg(merged.keptHere));
+        }
+        return true;
+    }
+    if (!handler) {
+        mergeIntoOwnList(merged);
+        return true;
+    }
+    m_reported = version;
+    m_awaited = merged;
+    handler(OutsideChange{path, version, std::move(merged), keptAside});
+    return false;
+}
+
+bool NotesWriter::stopping() {
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
+void NotesWriter::mergeIntoOwnList(const NotesMerge::Result& merged) {
+    NotesMerge::apply(&m_notes, merged);
+}
+
 NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString& mirrorPath) {
     // Both files take each piece as it is encoded. The mirror is committed after the notes file,
     // and also when that could not be written (a folder made read-only, a full disk there): then
     // the mirror alone holds the change, and the next start takes it back from there.
+    // While another program's version waits for its merge, neither file is written; a writer that
+    // stops meanwhile writes the mirror at least.
+    const bool notesAllowed = path.isEmpty() || mayWrite(path);
+    if (!notesAllowed && !stopping())
+        return {};
     std::optional<AtomicFileWrite> notesFile;
     std::optional<AtomicFileWrite> mirror;
-    if (!path.isEmpty())
+    if (!path.isEmpty() && notesAllowed)
         notesFile.emplace(path);
     if (!mirrorPath.isEmpty())
         mirror.emplace(mirrorPath);
@@ -225,6 +366,11 @@ NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString&
     piece.append(']');
     hand();
     const bool notesWritten = notesFile && notesFile->commit();
+    if (notesWritten) {
+        // The file holds every change now: its version is this one.
+        m_known = notesFile->writtenIdentity();
+        m_base.written();
+    }
     const bool mirrored = mirror && mirror->commit();
-    return {notesWritten || mirrored, (!notesFile || notesWritten) && (!mirror || mirrored)};
+    return {notesWritten || mirrored, (path.isEmpty() || notesWritten) && (!mirror || mirrored)};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Features/Notes/Note.h"
+#include "Features/Notes/NotesMerge.h"
+#include "Platform/FileIdentity.h"
 
 #include <QList>
 #include <QString>
@@ -18,13 +20,32 @@
 #include <vector>
 
 // What a change of the note list touched: notes replaced in place or appended, by their index in the
-// list as it is now, or (whole) anything at all.
+// list as it is now, or (whole) anything at all. With it go the notes it edited or removed as they
+// were before it, and the ids of the notes it made, so that the writer knows the file's versions of
+// the notes changed since it was last written (see NotesMerge).
 struct NoteListChange {
     bool whole = true;
     std::vector<qsizetype> indices;
+    QList<Note> before;
+    QList<QUuid> created;
 
     static NoteListChange wholeList() { return {}; }
-    static NoteListChange at(qsizetype index) { return {false, {index}}; }
+    static NoteListChange at(qsizetype index) {
+        NoteListChange change;
+        change.whole = false;
+        change.indices = {index};
+        return change;
+    }
+    static NoteListChange edited(qsizetype index, const Note& before) {
+        NoteListChange change = at(index);
+        change.before = {before};
+        return change;
+    }
+    static NoteListChange added(qsizetype index, const QUuid& id) {
+        NoteListChange change = at(index);
+        change.created = {id};
+        return change;
+    }
 };
 
 // Encodes and writes "notes.json" and its mirror on a thread of its own, in the order asked, so that
@@ -45,10 +66,30 @@ struct NoteListChange {
 // were; the list stays here and is written again after retryInterval, or with the next change,
 // until a write succeeds. Each write has a number, and the handler given is told, on this thread,
 // the number of the last write once its list is on disk.
+//
+// The notes file is never written over a version that someone else wrote since Brimwell last read
+// or wrote it (told by its identity: another file, size or modification time). That version is
+// read and merged with the writer's list by id (NotesMerge) and handed to the outside-change
+// handler; neither file is written until a write names that version as merged. When no one
+// listens, or the writer stops first, it merges that version into its own list and writes it.
 class NotesWriter {
 public:
     static constexpr std::chrono::milliseconds defaultRetryInterval{10000};
     using Written = std::function<void(quint64 sequence)>;
+
+    // The version of the notes file that Brimwell last read there (nothing: there was no file).
+    struct KnownVersion {
+        QString path;
+        std::optional<FileIdentity> version;
+    };
+    // Another program's version of the notes file, merged with the writer's list.
+    struct OutsideChange {
+        QString path;
+        FileIdentity version;
+        NotesMerge::Result merged;
+        QString keptAside; // where that version was kept, when it could be read only in part
+    };
+    using OutsideChanged = std::function<void(const OutsideChange& change)>;
 
     // Hands memory the allocator keeps free back to the system (malloc_trim by default).
     using ReleaseMemory = std::function<void()>;
@@ -69,8 +110,14 @@ public:
     // list about to be written.
     using BeforeWrite = std::function<void(const QList<Note>& notes)>;
     // Both return the write's number. A write with empty paths is on disk when the next write is.
+    // known, when given, names the version of the notes file the list was read from or merged
+    // with: the file may be written over that version.
     quint64 write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
-                  const NoteListChange& change, BeforeWrite beforeWrite = {});
+                  const NoteListChange& change, BeforeWrite beforeWrite = {},
+                  std::optional<KnownVersion> known = {});
+    // Called on the writer's thread when the notes file holds another program's version. Set
+    // before the first write; an empty handler stops the calls.
+    void setOutsideChangeHandler(OutsideChanged handler);
     // Blocks until every write asked for so far is done (or has failed, to be retried), and memory
     // asked to be handed back is. Any thread.
     void waitUntilWritten();
@@ -96,6 +143,9 @@ private:
         qsizetype size = 0;                            // the list's size after them
         BeforeWrite beforeWrite;
         quint64 sequence = 0;
+        QList<Note> before;   // notes edited or removed, as they were
+        QList<QUuid> created; // notes made
+        std::optional<KnownVersion> known;
     };
 
     quint64 enqueue(Job job);
@@ -107,6 +157,12 @@ private:
     };
     Outcome writeFiles(const QString& path, const QString& mirrorPath);
     void writeAndReport(const QString& path, const QString& mirrorPath);
+    // Whether the notes file at path may be written now: it is the version last read or written
+    // there, or none. Otherwise that version is read and merged (see the class).
+    bool mayWrite(const QString& path);
+    // A merge taken into the writer's own list, when no one else will take it.
+    void mergeIntoOwnList(const NotesMerge::Result& merged);
+    bool stopping();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -118,6 +174,7 @@ private:
     quint64 m_lastSequence = 0;
     const std::chrono::milliseconds m_retryInterval;
     Written m_written;
+    OutsideChanged m_outsideChanged;
     std::atomic<quint64> m_writtenSequence{0};
     // Used on the writer's thread only: the list as of the last write, the number of the last
     // write applied to it, and where a failed write is to be tried again.
@@ -125,6 +182,13 @@ private:
     quint64 m_appliedSequence = 0;
     bool m_listReplaced = false; // since memory was last handed back
     std::optional<std::pair<QString, QString>> m_unwritten;
+    // The notes file as last read or written, the notes changed since as they were there, and the
+    // other program's version last handed out, with its merge, until a write names it.
+    QString m_knownPath;
+    std::optional<FileIdentity> m_known;
+    NotesMerge::Base m_base;
+    std::optional<FileIdentity> m_reported;
+    std::optional<NotesMerge::Result> m_awaited;
     const ReleaseMemory m_releaseMemory;
     std::thread m_thread;
 };

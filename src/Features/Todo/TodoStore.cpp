@@ -58,12 +58,26 @@ TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
     load(file);
     m_writer = std::make_unique<JsonFileWriter>(std::move(file));
     m_writer->setFallbackPath(m_fallbackPath);
-    connect(m_deferredSave.get(), &Timer::timeout, this, &TodoStore::writeLater);
+    // Decoded on the writer's thread, merged on the store's.
+    m_writer->setOutsideChangeHandler([this](const QByteArray& bytes, const FileIdentity& version) {
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        const DecodedTasks decoded = decodeTasks(document.array());
+        const bool damaged = !document.isArray() || decoded.unreadable > 0 || decoded.damaged > 0;
+        QMetaObject::invokeMethod(
+            this,
+            [this, items = decoded.items, damaged, version] { takeOutsideChange(items, damaged, version); },
+            Qt::QueuedConnection);
+    });
+    connect(m_deferredSave.get(), &Timer::timeout, this, [this] { writeLater(); });
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &TodoStore::waitUntilWritten);
 }
 
-TodoStore::~TodoStore() = default; // the writer finishes what waits
+TodoStore::~TodoStore() {
+    // The writer finishes what waits; another program's version found meanwhile goes unmerged,
+    // and the list to the fallback copy, which the next start takes back.
+    m_writer->setOutsideChangeHandler({});
+}
 
 QString TodoStore::defaultFilePath() {
     return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("todos.json"));
@@ -137,6 +151,7 @@ QString TodoStore::keptText(const QString& text) {
 QUuid TodoStore::add(const QString& text) {
     TodoItem item;
     item.id = QUuid::createUuid();
+    remember(item.id);
     item.text = keptText(text);
     item.createdAt = m_clock.now();
     m_items.append(item);
@@ -148,6 +163,7 @@ void TodoStore::update(const QUuid& id, const QString& text) {
     const int index = indexOf(id);
     if (index < 0)
         return;
+    remember(id);
     m_items[index].text = keptText(text);
     commitChange();
 }
@@ -156,6 +172,7 @@ void TodoStore::toggleCheck(const QUuid& id) {
     const int index = indexOf(id);
     if (index < 0)
         return;
+    remember(id);
     m_items[index].isChecked = !m_items[index].isChecked;
     commitChange();
 }
@@ -164,6 +181,7 @@ void TodoStore::moveToDone(const QUuid& id) {
     const int index = indexOf(id);
     if (index < 0)
         return;
+    remember(id);
     m_items[index].isDone = true;
     m_items[index].isChecked = true;
     commitChange();
@@ -173,11 +191,14 @@ void TodoStore::moveBack(const QUuid& id) {
     const int index = indexOf(id);
     if (index < 0)
         return;
+    remember(id);
     m_items[index].isDone = false;
     commitChange();
 }
 
 void TodoStore::remove(const QUuid& id) {
+    if (indexOf(id) >= 0)
+        remember(id);
     m_items.removeIf([&id](const TodoItem& item) { return item.id == id; });
     commitChange();
 }
@@ -226,9 +247,113 @@ QByteArray TodoStore::encode(const QList<TodoItem>& items) {
     return JsonFile::encodeCompact(array);
 }
 
-void TodoStore::writeLater() {
+void TodoStore::writeLater(std::optional<FileIdentity> accepting) {
     // The copy shares the list until the next edit changes it; the writer encodes it on its thread.
-    m_writer->write([items = m_items] { return encode(items); }, m_clock.now());
+    m_writer->write([items = m_items] { return encode(items); }, m_clock.now(), accepting);
+}
+
+void TodoStore::remember(const QUuid& id) {
+    const quint64 written = m_writer->writtenSequence();
+    const auto found = m_base.constFind(id);
+    if (found != m_base.cend() && found->sequence > written) {
+        // Changed already since the file was written: the file's version is kept, and this one
+        // joins the versions seen.
+        if (const int index = indexOf(id); index >= 0 && !m_seen[id].contains(m_items.at(index)))
+            m_seen[id].append(m_items.at(index));
+        return;
+    }
+    if (m_base.size() > 256)
+        m_base.removeIf([written](const auto& entry) { return entry.value().sequence <= written; });
+    const int index = indexOf(id);
+    m_base.insert(id, Remembered{index >= 0 ? std::optional<TodoItem>(m_items.at(index)) : std::nullopt,
+                                 m_writer->lastSequence() + 1});
+    if (index >= 0) {
+        QList<TodoItem>& versions = m_seen[id];
+        if (!versions.contains(m_items.at(index))) {
+            if (versions.size() >= 16)
+                versions.removeFirst();
+            versions.append(m_items.at(index));
+        }
+    }
+}
+
+void TodoStore::takeOutsideChange(const QList<TodoItem>& theirs, bool damaged, const FileIdentity& version) {
+    // What the other program's version cannot give whole is kept aside before the file is written.
+    if (damaged)
+        m_writer->markUndecodable();
+    const quint64 written = m_writer->writtenSequence();
+    QHash<QUuid, int> index;
+    index.reserve(m_items.size());
+    for (int i = int(m_items.size()) - 1; i >= 0; --i)
+        index.insert(m_items.at(i).id, i);
+    int added = 0;
+    int changed = 0;
+    int conflicts = 0;
+    int keptHere = 0;
+    int matched = 0;
+    QSet<QUuid> taken;
+    for (const TodoItem& their : theirs) {
+        if (taken.contains(their.id))
+            continue;
+        taken.insert(their.id);
+        const auto remembered = m_base.constFind(their.id);
+        const bool changedHere = remembered != m_base.cend() && remembered->sequence > written;
+        const auto versions = m_seen.constFind(their.id);
+        const bool hadIt = versions != m_seen.cend();
+        const auto at = index.constFind(their.id);
+        if (at == index.cend()) {
+            // Deleted here in this session: it stays deleted.
+            if (hadIt || (changedHere && remembered->item))
+                continue;
+            m_items.append(their);
+            ++added;
+            continue;
+        }
+        ++matched;
+        TodoItem& our = m_items[*at];
+        if (our == their)
+            continue;
+        if (hadIt && versions->contains(their)) {
+            ++keptHere; // an older copy of it
+            continue;
+        }
+        if (!changedHere) {
+            our = their;
+            ++changed;
+        } else if (remembered->item != their && our.text != their.text) {
+            // Changed on both sides: this change, the later one, stays; the other text is kept too.
+            TodoItem copy = their;
+            copy.id = QUuid::createUuid();
+            m_items.append(copy);
+            ++conflicts;
+        }
+    }
+    qCWarning(lcStorage) << filePath() << "was changed by another program; merged" << added << "added,"
+                         << changed << "changed," << conflicts << "changed on both sides";
+    keptHere += std::max(0, int(index.size()) - matched);
+    if (added + changed + conflicts > 0)
+        Q_EMIT itemsChanged();
+    writeLater(version);
+    QString message =
+        added + changed + conflicts > 0
+            ? QStringLiteral(
+                  "%1 was changed by another program; its changes were merged (%2 added, %3 changed)")
+                  .arg(filePath())
+                  .arg(added)
+                  .arg(changed)
+            : QStringLiteral("%1 was written by another program without %2 of the tasks here, or with older "
+                             "versions of them; they are kept and written back")
+                  .arg(filePath())
+                  .arg(keptHere);
+    if (conflicts > 0)
+        message += QStringLiteral(". %1 changed here too: the other text is kept as a task of its own")
+                       .arg(conflicts == 1 ? QStringLiteral("1 task was")
+                                           : QStringLiteral("%1 tasks were").arg(conflicts));
+    if (damaged)
+        message += QStringLiteral(". The version it wrote could be read only in part and is kept aside");
+    if (added + changed + conflicts + keptHere > 0 || damaged)
+        StorageNotices::report(QStringLiteral("merged:%1:%2").arg(filePath()).arg(version.modifiedNs),
+                               message);
 }
 
 void TodoStore::load(JsonFile& file) {

@@ -5,6 +5,7 @@
 #include "Platform/JsonFileWriter.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
@@ -100,11 +101,24 @@ private:
     int indexOf(const QUuid& id) const;
     void commitChange();
     // Hands the list as it is now to the writer thread.
-    void writeLater();
+    void writeLater(std::optional<FileIdentity> accepting = {});
+    // Keeps the task as the file holds it (nothing: a new task) before it changes, until a write
+    // with the change is on disk: another program's version of the file is merged against it.
+    void remember(const QUuid& id);
+    // Another program wrote the file: its tasks are merged into the list by id.
+    void takeOutsideChange(const QList<TodoItem>& theirs, bool damaged, const FileIdentity& version);
 
     Clock& m_clock;
     QString m_fallbackPath;
     QList<TodoItem> m_items;
     std::unique_ptr<Timer> m_deferredSave;
+    struct Remembered {
+        std::optional<TodoItem> item;
+        quint64 sequence = 0; // the write that carries the change
+    };
+    QHash<QUuid, Remembered> m_base;
+    // Every earlier version of the tasks changed in this session: one of them coming back in
+    // another program's version is an older copy, not a change.
+    QHash<QUuid, QList<TodoItem>> m_seen;
     std::unique_ptr<JsonFileWriter> m_writer;
 };

@@ -254,7 +254,13 @@ private Q_SLOTS:
         const QByteArray written = stored();
         QVERIFY(writeFile(m_file, "overwritten"));
         m_env->clock().advanceSeconds(0.35);
-        QCOMPARE(stored(), written);
+        // The file replaced behind the store's back gets the list back; what replaced it is not
+        // written over blindly but kept aside.
+        QTRY_COMPARE(stored(), written);
+        const QStringList kept =
+            QDir(m_env->path("Documents/Brimwell")).entryList({"todos.json.unreadable-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(m_env->path("Documents/Brimwell/" + kept.first())), QByteArray("overwritten"));
 
         // A burst restarts the delay at each change; one more write follows the last one.
         store->add(QStringLiteral("second"));
@@ -265,7 +271,7 @@ private Q_SLOTS:
         m_env->clock().advanceSeconds(0.25);
         QCOMPARE(stored(), QByteArray("overwritten"));
         m_env->clock().advanceSeconds(0.1);
-        QCOMPARE(stored(), afterBurst);
+        QTRY_COMPARE(stored(), afterBurst);
     }
 
     void theLastListIsOnDiskAtQuitAndWhenTheStoreGoes_data() {

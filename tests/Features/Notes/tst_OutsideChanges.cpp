@@ -1,0 +1,308 @@
+#include "TestEnvironment.h"
+
+#include "Features/Notes/NoteStore.h"
+#include "Features/Notes/NotesFormat.h"
+#include "Features/Todo/TodoStore.h"
+#include "Platform/AppPaths.h"
+#include "Platform/JsonFile.h"
+#include "Platform/StorageNotices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+QString notesPath() {
+    return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes/notes.json"));
+}
+
+QString mirrorPath() {
+    return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(QStringLiteral("notes.json"));
+}
+
+QString idOf(int n) {
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0'));
+}
+
+// One record as another program writes it: a note (updated: its date of last edit, 0 for none), or
+// a task.
+struct Record {
+    int n = 0;
+    QString text;
+    double updated = 0;
+    bool binned = false; // a note in the recycle bin; a task that is done
+};
+
+QByteArray notesBytes(const QList<Record>& records) {
+    QJsonArray array;
+    for (const Record& record : records) {
+        QJsonObject note{{"id", idOf(record.n)},
+                         {"text", record.text},
+                         {"createdAt", 699999000.0 + record.n},
+                         {"pinned", false}};
+        if (record.updated > 0)
+            note.insert("updatedAt", record.updated);
+        if (record.binned)
+            note.insert("deletedAt", record.updated > 0 ? record.updated : 699999500.0);
+        array.append(note);
+    }
+    return JsonFile::encodeCompact(array);
+}
+
+QByteArray tasksBytes(const QList<Record>& records) {
+    QJsonArray array;
+    for (const Record& record : records)
+        array.append(QJsonObject{{"id", idOf(record.n)},
+                                 {"text", record.text},
+                                 {"isDone", record.binned},
+                                 {"isChecked", record.binned},
+                                 {"createdAt", 699999000.0 + record.n}});
+    return JsonFile::encodeCompact(array);
+}
+
+// Writes a file as another program does: a new file renamed into place (a sync tool), or the same
+// file written over in place (a script).
+void writeAsAnotherProgram(const QString& path, const QByteArray& bytes, bool inPlace) {
+    if (inPlace) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+        return;
+    }
+    const QString temporary = path + QStringLiteral(".sync-tmp");
+    QVERIFY(writeFile(temporary, bytes));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(temporary, path));
+}
+
+QStringList sorted(QStringList texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+QStringList textsOf(const QList<Note>& notes) {
+    QStringList texts;
+    for (const Note& note : notes)
+        texts.append(note.text + (note.isLive() ? QString() : QStringLiteral(" (binned)")));
+    return sorted(texts);
+}
+
+QStringList textsOf(const QList<TodoItem>& items) {
+    QStringList texts;
+    for (const TodoItem& item : items)
+        texts.append(item.text + (item.isDone ? QStringLiteral(" (done)") : QString()));
+    return sorted(texts);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Record)
+
+namespace {
+
+const QList<Record> kThree = {{1, "alpha"}, {2, "beta"}, {3, "gamma"}};
+
+} // namespace
+
+class OutsideChangesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        m_env = std::make_unique<TestEnvironment>();
+        StorageNotices::shared().takePending();
+    }
+    void cleanup() { m_env.reset(); }
+
+    // Another program (a sync tool, a script) writes "notes.json" while Brimwell runs; the next save
+    // merges its version by id instead of writing over it. The clock of this test starts at
+    // 700000000; "here" changes are made 50 or 200 seconds later, the other program's at 100.
+    void notesChangedElsewhereAreMerged_data() {
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QList<Record>>("there");
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<QStringList>("expected"); // besides "typed here"
+        QTest::addColumn<bool>("bothChanged");
+
+        QTest::newRow("a note added there") << "" << (kThree + QList<Record>{{4, "delta"}}) << false
+                                            << QStringList{"alpha", "beta", "gamma", "delta"} << false;
+        QTest::newRow("a note added there, written in place")
+            << "" << (kThree + QList<Record>{{4, "delta"}}) << true
+            << QStringList{"alpha", "beta", "gamma", "delta"} << false;
+        QTest::newRow("a note edited there")
+            << "" << QList<Record>{{1, "alpha"}, {2, "beta, edited there", 700000100}, {3, "gamma"}} << false
+            << QStringList{"alpha", "beta, edited there", "gamma"} << false;
+        QTest::newRow("a note edited there, its date left alone")
+            << "" << QList<Record>{{1, "alpha"}, {2, "beta, edited there"}, {3, "gamma"}} << true
+            << QStringList{"alpha", "beta, edited there", "gamma"} << false;
+        QTest::newRow("a note binned there")
+            << "" << QList<Record>{{1, "alpha"}, {2, "beta", 700000100, true}, {3, "gamma"}} << false
+            << QStringList{"alpha", "beta (binned)", "gamma"} << false;
+        QTest::newRow("another note edited here, one added there")
+            << "edit 50" << (kThree + QList<Record>{{4, "delta"}}) << false
+            << QStringList{"alpha", "beta, edited here", "gamma", "delta"} << false;
+        QTest::newRow("edited on both sides, there later")
+            << "edit 50" << QList<Record>{{1, "alpha"}, {2, "beta, edited there", 700000100}, {3, "gamma"}}
+            << false << QStringList{"alpha", "beta, edited there", "beta, edited here", "gamma"} << true;
+        QTest::newRow("edited on both sides, here later")
+            << "edit 200" << QList<Record>{{1, "alpha"}, {2, "beta, edited there", 700000100}, {3, "gamma"}}
+            << false << QStringList{"alpha", "beta, edited here", "beta, edited there", "gamma"} << true;
+        QTest::newRow("an older copy of the file comes back")
+            << "earlier edit" << kThree << false << QStringList{"alpha", "beta, edited here", "gamma"}
+            << false;
+        QTest::newRow("a note edited there before it was edited here")
+            << "earlier edit"
+            << QList<Record>{{1, "alpha"}, {2, "beta, edited there", 699999800}, {3, "gamma"}} << false
+            << QStringList{"alpha", "beta, edited here", "beta, edited there", "gamma"} << true;
+        QTest::newRow("a note deleted there") << "" << QList<Record>{{1, "alpha"}, {3, "gamma"}} << false
+                                              << QStringList{"alpha", "beta", "gamma"} << false;
+        QTest::newRow("a note emptied from the recycle bin here")
+            << "purge" << (kThree + QList<Record>{{4, "delta"}}) << false
+            << QStringList{"alpha", "gamma", "delta"} << false;
+    }
+    void notesChangedElsewhereAreMerged() {
+        QFETCH(QString, here);
+        QFETCH(QList<Record>, there);
+        QFETCH(bool, inPlace);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, bothChanged);
+        QVERIFY(writeFile(notesPath(), notesBytes(kThree)));
+        QVERIFY(writeFile(mirrorPath(), notesBytes(kThree)));
+        NoteStore store(m_env->noteStoreSeams());
+        QCOMPARE(store.notes().size(), 3);
+        if (here == u"earlier edit") {
+            // Edited and written before the other program's version, made from an older copy.
+            m_env->clock().advanceSeconds(50);
+            QVERIFY(store.update(QUuid::fromString(idOf(2)), QStringLiteral("beta, edited here")));
+            store.waitUntilWritten();
+        }
+        // The other program writes first; Brimwell's change (made since it last wrote the file)
+        // and the note typed then meet it at the next write.
+        writeAsAnotherProgram(notesPath(), notesBytes(there), inPlace);
+        const QUuid beta = QUuid::fromString(idOf(2));
+        if (here.startsWith(u"edit")) {
+            m_env->clock().advanceSeconds(here.section(u' ', 1).toDouble());
+            QVERIFY(store.update(beta, QStringLiteral("beta, edited here")));
+        } else if (here == u"purge") {
+            store.softDelete(beta);
+            store.emptyRecycleBin();
+        }
+        QVERIFY(store.save(QStringLiteral("typed here")));
+        // Merged on this thread, then written.
+        QTRY_VERIFY(readFile(notesPath()).contains("typed here"));
+        store.waitUntilWritten();
+        expected.append(QStringLiteral("typed here"));
+        QCOMPARE(textsOf(store.notes()), sorted(expected));
+        QCOMPARE(NotesFormat::decode(readFile(notesPath())).notes, store.notes());
+        QCOMPARE(readFile(mirrorPath()), readFile(notesPath()));
+        QStringList told;
+        QTRY_VERIFY2((told += StorageNotices::shared().takePending()).join(u'|').contains(notesPath()),
+                     qPrintable(told.join(u'|')));
+        QCOMPARE(told.join(u'|').contains(QStringLiteral("kept as a note of its own")), bothChanged);
+
+        // Nothing more to merge: the next save writes as usual.
+        QVERIFY(store.save(QStringLiteral("and more")));
+        store.waitUntilWritten();
+        QCOMPARE(NotesFormat::decode(readFile(notesPath())).notes, store.notes());
+    }
+
+    // The same for "todos.json": tasks have no date of last edit, so a task changed on both sides
+    // keeps Brimwell's change in place, the later one here, and the other text as a task of its own.
+    void tasksChangedElsewhereAreMerged_data() {
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QList<Record>>("there");
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<QStringList>("expected"); // besides "typed here"
+
+        QTest::newRow("a task added there") << "" << (kThree + QList<Record>{{4, "delta"}}) << false
+                                            << QStringList{"alpha", "beta", "gamma", "delta"};
+        QTest::newRow("a task edited there, in place")
+            << "" << QList<Record>{{1, "alpha"}, {2, "beta, edited there"}, {3, "gamma"}} << true
+            << QStringList{"alpha", "beta, edited there", "gamma"};
+        QTest::newRow("a task done there")
+            << "" << QList<Record>{{1, "alpha"}, {2, "beta", 0, true}, {3, "gamma"}} << false
+            << QStringList{"alpha", "beta (done)", "gamma"};
+        QTest::newRow("edited on both sides")
+            << "edit" << QList<Record>{{1, "alpha"}, {2, "beta, edited there"}, {3, "gamma"}} << false
+            << QStringList{"alpha", "beta, edited here", "beta, edited there", "gamma"};
+        QTest::newRow("a task deleted there") << "" << QList<Record>{{1, "alpha"}, {3, "gamma"}} << false
+                                              << QStringList{"alpha", "beta", "gamma"};
+        QTest::newRow("a task deleted here") << "delete" << (kThree + QList<Record>{{4, "delta"}}) << false
+                                             << QStringList{"alpha", "gamma", "delta"};
+    }
+    void tasksChangedElsewhereAreMerged() {
+        QFETCH(QString, here);
+        QFETCH(QList<Record>, there);
+        QFETCH(bool, inPlace);
+        QFETCH(QStringList, expected);
+        const QString path = TodoStore::defaultFilePath();
+        QVERIFY(writeFile(path, tasksBytes(kThree)));
+        TodoStore store(TodoStore::Dependencies{m_env->clock(), {}});
+        QCOMPARE(store.items().size(), 3);
+        writeAsAnotherProgram(path, tasksBytes(there), inPlace);
+        const QUuid beta = QUuid::fromString(idOf(2));
+        if (here == u"edit")
+            store.update(beta, QStringLiteral("beta, edited here"));
+        else if (here == u"delete")
+            store.remove(beta);
+        store.add(QStringLiteral("typed here"));
+        QTRY_VERIFY(readFile(path).contains("typed here"));
+        store.waitUntilWritten();
+        expected.append(QStringLiteral("typed here"));
+        QCOMPARE(textsOf(store.items()), sorted(expected));
+        QCOMPARE(readFile(path), TodoStore::encode(store.items()));
+        QVERIFY(!QFile::exists(TodoStore::defaultFallbackPath()));
+        QTRY_VERIFY(StorageNotices::shared().pending().join(u'|').contains(path));
+    }
+
+    // Brimwell quits before the merge comes back: nothing of either side is lost. The notes' writer
+    // merges the other version itself before its last write; the tasks go to the fallback copy,
+    // which the next start takes back with the tasks the other program added.
+    void quittingBeforeTheMergeLosesNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("notes") << "notes";
+        QTest::newRow("tasks") << "tasks";
+    }
+    void quittingBeforeTheMergeLosesNothing() {
+        QFETCH(QString, kind);
+        const QList<Record> there = kThree + QList<Record>{{4, "delta"}};
+        const QStringList expected = sorted({"alpha", "beta", "gamma", "delta", "typed here"});
+        if (kind == u"notes") {
+            QVERIFY(writeFile(notesPath(), notesBytes(kThree)));
+            {
+                NoteStore store(m_env->noteStoreSeams());
+                QCOMPARE(store.notes().size(), 3);
+                writeAsAnotherProgram(notesPath(), notesBytes(there), false);
+                store.save(QStringLiteral("typed here"));
+                store.waitUntilWritten();
+            } // quits without a turn of the event loop
+            QCOMPARE(textsOf(NotesFormat::decode(readFile(notesPath())).notes), expected);
+            NoteStore again(m_env->noteStoreSeams());
+            QCOMPARE(textsOf(again.notes()), expected);
+        } else {
+            const QString path = TodoStore::defaultFilePath();
+            QVERIFY(writeFile(path, tasksBytes(kThree)));
+            {
+                TodoStore store(TodoStore::Dependencies{m_env->clock(), {}});
+                writeAsAnotherProgram(path, tasksBytes(there), false);
+                store.add(QStringLiteral("typed here"));
+                store.waitUntilWritten();
+            }
+            QCOMPARE(readFile(path), tasksBytes(there)); // never written over
+            TodoStore again(TodoStore::Dependencies{m_env->clock(), {}});
+            QCOMPARE(textsOf(again.items()), expected);
+        }
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+QTEST_GUILESS_MAIN(OutsideChangesTest)
+#include "tst_OutsideChanges.moc"
