@@ -308,6 +308,19 @@ e2e_click_page_heading() {
   xdotool mousemove $((x + w / 2)) $((y + 50)) click 1
 }
 
+# From now on Brimwell runs as file permissions apply to a normal user: run as root, it starts
+# without the capabilities that let root write and read whatever a file's or folder's mode says,
+# so that a chmod stops it as it stops a user. Returns 1 when that cannot be done here.
+e2e_run_brimwell_as_a_user() {
+  [ "$(id -u)" = 0 ] || return 0
+  setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-all -- true 2>/dev/null || return 1
+  local real="$BRIMWELL_BIN"
+  BRIMWELL_BIN="$E2E_TMP/brimwell-as-a-user"
+  printf '#!/bin/sh\nexec setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-all -- "%s" "$@"\n' \
+    "$real" >"$BRIMWELL_BIN"
+  chmod +x "$BRIMWELL_BIN"
+}
+
 # Runs Brimwell in the foreground (a second launch); prints nothing, returns its exit status.
 # Gives up after 20 s. Usage: e2e_run_brimwell [ARGS...]
 e2e_run_brimwell() {

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# "notes.json" and "todos.json" linked into a synced folder stay links: each save replaces the file
+# the link leads to, in that folder, and the link itself is left as it is.
+source "$(dirname "$0")/lib.sh"
+
+notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
+todos_file() { echo "$HOME/Documents/Brimwell/todos.json"; }
+
+e2e_setup
+e2e_set_setting hasSeenWelcome true
+sync="$HOME/Sync/brimwell"
+mkdir -p "$sync" "$(dirname "$(notes_file)")" "$(dirname "$(todos_file)")"
+printf '[{"id":"00000000-0000-4000-8000-000000000001","text":"synced note","createdAt":700000000,"pinned":false}]' >"$sync/notes.json"
+printf '[]' >"$sync/todos.json"
+ln -s "$sync/notes.json" "$(notes_file)"
+ln -s ../../Sync/brimwell/todos.json "$(todos_file)"
+
+e2e_start_on_new_note
+xdotool type --delay 15 "typed over a link"
+xdotool key ctrl+Return
+e2e_wait_until 10 grep -qF '"text":"typed over a link"' "$sync/notes.json" || e2e_fail "the linked notes file was not written"
+e2e_open_todo_input
+xdotool type --delay 20 "task over a link"
+xdotool key Return
+e2e_wait_until 5 grep -qF '"text":"task over a link"' "$sync/todos.json" || e2e_fail "the linked to-do file was not written"
+
+[ -L "$(notes_file)" ] && [ "$(readlink "$(notes_file)")" = "$sync/notes.json" ] || e2e_fail "notes.json is no longer the link"
+[ -L "$(todos_file)" ] && [ "$(readlink "$(todos_file)")" = ../../Sync/brimwell/todos.json ] || e2e_fail "todos.json is no longer the link"
+grep -qF '"text":"synced note"' "$sync/notes.json" || e2e_fail "the synced note was lost"
+[ -z "$(find "$HOME" -name '.*.tmp-*')" ] || e2e_fail "a temporary file was left behind"
+e2e_pass
