@@ -7,9 +7,9 @@
 #include "Platform/SoundPlayer.h"
 #include "Platform/StorageNotices.h"
 #include "Services/Auth/AuthService.h"
+#include "Services/Screenshot/ScreenshotFolders.h"
 #include "Services/Voice/VoiceManager.h"
 
-#include <QStandardPaths>
 
 AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
                          RecognitionWorker::RecognizerFactory makeTextRecognizer)
@@ -30,7 +30,7 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
       statusBar(notes, seams.center, presenter, seams.windowSystem),
       clipboard(seams.pasteboard, seams.defaults, seams.clock, ClipboardManager::defaultFilePath()),
       screenshots({seams.defaults, seams.clock, seams.pasteboard, seams.folderPicker,
-                   QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                   ScreenshotFolders::standardFolders(),
                    [this] { window.removeOutsideClickMonitor(); },
                    [this] { window.installOutsideClickMonitor(); }}),
       textRecognition({notes, seams.pasteboard, seams.focusedField, seams.notifier, seams.clock,

@@ -94,6 +94,8 @@ public:
     // Capture runs from launch for the life of the process; the text on the clipboard when it is
     // built is the baseline that is never captured.
     ClipboardManager clipboard;
+    // Likewise while screenshot history is on: the pasteboard and the folders screenshot tools
+    // save to.
     ScreenshotManager screenshots;
     // The engine itself waits for the first picture.
     OCRHandler textRecognition;

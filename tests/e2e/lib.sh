@@ -321,6 +321,17 @@ e2e_run_brimwell_as_a_user() {
   chmod +x "$BRIMWELL_BIN"
 }
 
+# Clicks the card at position INDEX of the screenshots page's grid (two columns) on the shown panel.
+e2e_click_screenshot_card() {
+  local index="$1" x y w h cardWidth column row
+  read -r x y w h < <(e2e_window_geometry "$E2E_PANEL")
+  cardWidth=$(((w - 48 - 12) / 2))
+  column=$((index % 2))
+  row=$((index / 2))
+  # Drag strip, header and divider, then the grid's top margin; a card is about 150 high.
+  xdotool mousemove $((x + 24 + column * (cardWidth + 12) + cardWidth / 2)) $((y + 140 + row * 162 + 60)) click 1
+}
+
 # Runs Brimwell in the foreground (a second launch); prints nothing, returns its exit status.
 # Gives up after 20 s. Usage: e2e_run_brimwell [ARGS...]
 e2e_run_brimwell() {

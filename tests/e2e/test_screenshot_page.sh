@@ -24,23 +24,12 @@ wait_for_capture() {
   e2e_wait_until 10 grep -q "captured a picture of $1\$" "$log" || e2e_fail "$2 was not captured"
 }
 
-# Clicks the card at position INDEX of the grid (two columns) on the shown panel.
-click_card() {
-  local index="$1" x y w h cardWidth column row
-  read -r x y w h < <(e2e_window_geometry "$E2E_PANEL")
-  cardWidth=$(((w - 48 - 12) / 2))
-  column=$((index % 2))
-  row=$((index / 2))
-  # Drag strip, header and divider, then the grid's top margin; a card is about 150 high.
-  xdotool mousemove $((x + 24 + column * (cardWidth + 12) + cardWidth / 2)) $((y + 140 + row * 162 + 60)) click 1
-}
-
 # Clicks the card at INDEX, which puts its picture back on the clipboard (SIZE, as WxH) and closes
 # the overlay; the history leaves that copy alone. Usage: copy_back INDEX SIZE WHAT
 copy_back() {
   local before
   before=$(copies_back)
-  click_card "$1"
+  e2e_click_screenshot_card "$1"
   e2e_wait_for_no_window '^Brimwell$' 5 || e2e_fail "clicking card $1 did not close the overlay"
   e2e_wait_until 5 sh -c "[ \"\$(timeout 5 xclip -o -selection clipboard -t image/png 2>/dev/null | python3 '$tools/png_size.py')\" = $2 ]" ||
     e2e_fail "$3 did not come back to the clipboard (got '$(clipboard_picture_size)')"
@@ -50,7 +39,7 @@ copy_back() {
 
 export QT_LOGGING_RULES="com.brimwell.app.Screenshots.debug=true"
 e2e_start_on_new_note
-# Showing the page starts capture; what is on the clipboard or Desktop already is left alone.
+# Capture runs from launch; what was on the clipboard or Desktop already is left alone.
 e2e_open_page screenshots ctrl+alt+s
 
 e2e_spawn xclip xclip -quiet -selection clipboard -t image/png -i "$E2E_TMP/copied.png"
@@ -68,7 +57,7 @@ copy_back 0 500x300 "the Desktop screenshot"
 # copies nothing and leaves the overlay on the page, where Escape brings back the notes page.
 [ "$(grep -c 'captured a picture of' "$log")" -eq 2 ] || e2e_fail "a copy back was captured again: $(grep 'captured' "$log")"
 e2e_open_page screenshots ctrl+alt+s
-click_card 2
+e2e_click_screenshot_card 2
 notes=$(e2e_page_count notes)
 xdotool key Escape
 e2e_wait_for_page notes "$notes" || e2e_fail "a click on the third card's place closed the page"

@@ -5,10 +5,10 @@
 #include "Platform/FolderPicker.h"
 #include "Platform/Pasteboard.h"
 #include "Platform/SettingsKeys.h"
-#include "Services/Screenshot/DesktopScreenshots.h"
 #include "Services/Screenshot/ScreenshotHistory.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QPointer>
@@ -21,9 +21,11 @@ Q_LOGGING_CATEGORY(lcScreenshots, "com.brimwell.app.Screenshots")
 
 namespace {
 
-const QString accessMessage =
-    QStringLiteral("Brimwell needs access to your Desktop folder to track screenshots.\n\n"
-                   "Please select your Desktop folder to grant access.");
+// The folder as the dialog names it: "Desktop", "Pictures", "Screenshots".
+QString shownName(const QString& folder) {
+    const QString name = QFileInfo(folder).fileName();
+    return name.isEmpty() ? folder : name;
+}
 
 } // namespace
 
@@ -38,6 +40,9 @@ ScreenshotManager::ScreenshotManager(Dependencies dependencies, QObject* parent)
             Q_EMIT maxCountChanged(maxCount());
         }
     });
+    // Capture runs from launch; a folder that needs the dialog waits for a page to be shown.
+    if (m_enabled)
+        checkAccessAndStart();
 }
 
 ScreenshotManager::~ScreenshotManager() {
@@ -49,8 +54,8 @@ void ScreenshotManager::activate() {
     if (m_activated)
         return;
     m_activated = true;
-    if (m_enabled)
-        checkPermissionAndStart();
+    if (m_enabled && !m_hasPermission)
+        checkAccessAndStart();
 }
 
 std::optional<ScreenshotItem> ScreenshotManager::item(const QUuid& id) const {
@@ -76,7 +81,7 @@ void ScreenshotManager::enable() {
         m_deps.defaults.setValue(QLatin1String(SettingsKey::screenshotMaxCount),
                                  ScreenshotHistory::defaultMaximum);
     Q_EMIT enabledChanged(true);
-    checkPermissionAndStart();
+    checkAccessAndStart();
 }
 
 void ScreenshotManager::disable() {
@@ -102,10 +107,11 @@ void ScreenshotManager::switchOff() {
 void ScreenshotManager::stopPolls() {
     ++m_generation;
     m_pasteboardTimer.reset();
-    m_desktopTimer.reset();
+    m_folderTimer.reset();
     m_lastChangeCount = 0;
     m_knownFiles.clear();
     m_pendingFiles.clear();
+    m_listing = false;
 }
 
 void ScreenshotManager::setPermission(bool hasPermission) {
@@ -125,27 +131,40 @@ void ScreenshotManager::setMaxCount(int count) {
     trimToLimit();
 }
 
-void ScreenshotManager::checkPermissionAndStart() {
-    if (DesktopScreenshots::canList(m_deps.desktopFolder))
+void ScreenshotManager::checkAccessAndStart() {
+    const QString unlistable = firstUnlistableFolder();
+    if (unlistable.isEmpty())
         grantAccess();
-    else
-        requestPermission();
+    else if (m_activated)
+        requestAccess(unlistable);
+    // Otherwise capture waits for the first page that is shown, which asks.
 }
 
-void ScreenshotManager::requestPermission() {
+QString ScreenshotManager::firstUnlistableFolder() const {
+    for (const QString& folder : m_deps.folders) {
+        if (ScreenshotFolders::access(folder) == ScreenshotFolders::Access::unlistable)
+            return folder;
+    }
+    return {};
+}
+
+void ScreenshotManager::requestAccess(const QString& folder) {
     if (m_accessDialogOpen)
         return;
     m_accessDialogOpen = true;
     if (m_deps.accessDialogOpening)
         m_deps.accessDialogOpening();
+    const QString name = shownName(folder);
     FolderPicker::Request request;
-    request.title = QStringLiteral("Grant Desktop Access");
+    request.title = QStringLiteral("Grant %1 Access").arg(name);
     request.prompt = QStringLiteral("Grant Access");
-    request.message = accessMessage;
-    request.startDirectory = m_deps.desktopFolder;
+    request.message = QStringLiteral("Brimwell needs access to your %1 folder to track screenshots.\n\n"
+                                     "Please select your %1 folder to grant access.")
+                          .arg(name);
+    request.startDirectory = folder;
     request.canCreateFolders = false;
     QPointer<ScreenshotManager> self(this);
-    m_deps.folderPicker.pickFolder(request, [self](std::optional<QString> folder) {
+    m_deps.folderPicker.pickFolder(request, [self](std::optional<QString> picked) {
         if (!self)
             return;
         self->m_accessDialogOpen = false;
@@ -154,8 +173,8 @@ void ScreenshotManager::requestPermission() {
         // Switched off while the dialog was up: the answer no longer matters.
         if (!self->m_enabled)
             return;
-        // Whatever folder was picked, the polls watch the Desktop, so that is what must list.
-        if (folder && DesktopScreenshots::canList(self->m_deps.desktopFolder))
+        // Whatever folder was picked, the polls watch their own folders, so those are what must list.
+        if (picked && self->firstUnlistableFolder().isEmpty())
             self->grantAccess();
         else
             self->switchOff();
@@ -165,7 +184,7 @@ void ScreenshotManager::requestPermission() {
 void ScreenshotManager::grantAccess() {
     setPermission(true);
     startObserving();
-    startDesktopMonitoring();
+    startFolderMonitoring();
 }
 
 void ScreenshotManager::startObserving() {
@@ -176,17 +195,15 @@ void ScreenshotManager::startObserving() {
     m_pasteboardTimer->startRepeating(pasteboardPollMs);
 }
 
-void ScreenshotManager::startDesktopMonitoring() {
-    m_desktopTimer = m_deps.clock.createTimer();
+void ScreenshotManager::startFolderMonitoring() {
+    m_folderTimer = m_deps.clock.createTimer();
     m_knownFiles.clear();
     m_pendingFiles.clear();
-    // Screenshot files already on the Desktop are never captured.
-    if (const auto entries = DesktopScreenshots::list(m_deps.desktopFolder)) {
-        for (const DesktopScreenshots::Entry& entry : *entries)
-            m_knownFiles.insert(entry.name);
-    }
-    connect(m_desktopTimer.get(), &Timer::timeout, this, &ScreenshotManager::checkDesktop);
-    m_desktopTimer->startRepeating(desktopPollMs);
+    // Screenshot files already in the folders are never captured: the first listing only notes
+    // them. The worker runs it before any poll's.
+    listFolders(true);
+    connect(m_folderTimer.get(), &Timer::timeout, this, &ScreenshotManager::checkFolders);
+    m_folderTimer->startRepeating(folderPollMs);
 }
 
 void ScreenshotManager::checkPasteboard() {
@@ -213,84 +230,118 @@ void ScreenshotManager::checkPasteboard() {
             ScreenshotPicture::Limits limits = m_deps.limits;
             limits.minimumSideExclusive = minimumPictureSide;
             const QImage image = snapshot.image;
-            decode([image, limits] { return ScreenshotPicture::fromImage(image, limits); },
-                   [this, seenAt](const ScreenshotPicture::Result& result) {
-                       if (result.outcome == ScreenshotPicture::Outcome::Ok)
-                           addScreenshot(result, seenAt);
-                   });
+            onWorker<ScreenshotPicture::Result>(
+                [image, limits] { return ScreenshotPicture::fromImage(image, limits); },
+                [this, seenAt](const ScreenshotPicture::Result& result) {
+                    if (result.outcome == ScreenshotPicture::Outcome::Ok)
+                        addScreenshot(result, seenAt);
+                });
         });
 }
 
-void ScreenshotManager::checkDesktop() {
-    if (!m_enabled)
+void ScreenshotManager::checkFolders() {
+    // A listing that takes longer than a poll (a slow or network home) is not queued up behind.
+    if (!m_enabled || m_listing)
         return;
-    const auto entries = DesktopScreenshots::list(m_deps.desktopFolder);
-    if (!entries)
-        return;
-    const Timestamp now = m_deps.clock.now();
-    QSet<QString> current;
-    for (const DesktopScreenshots::Entry& entry : *entries) {
-        current.insert(entry.name);
-        const bool seenBefore = m_knownFiles.contains(entry.name);
-        const bool pending = m_pendingFiles.contains(entry.name);
-        if (seenBefore && !pending)
-            continue;
-        if (!entry.isRegularFile || !DesktopScreenshots::isNew(entry.created, entry.modified, now)) {
-            // Not a file we read, or too old (its window ended while it was still being written).
-            m_pendingFiles.remove(entry.name);
-            continue;
-        }
-        if (!pending)
-            m_pendingFiles.insert(entry.name, FileAttempt{});
-        tryFile(entry.name, entry.path);
-    }
-    // A file that went away is forgotten; coming back under the same name makes it new again.
-    for (auto it = m_pendingFiles.begin(); it != m_pendingFiles.end();) {
-        if (!current.contains(it.key()))
-            it = m_pendingFiles.erase(it);
-        else
-            ++it;
-    }
-    m_knownFiles = current;
+    listFolders(false);
 }
 
-void ScreenshotManager::tryFile(const QString& name, const QString& path) {
-    auto attempt = m_pendingFiles.find(name);
+void ScreenshotManager::listFolders(bool baseline) {
+    m_listing = true;
+    const QStringList folders = m_deps.folders;
+    onWorker<QList<ScreenshotFolders::Listing>>(
+        [folders] { return ScreenshotFolders::listAll(folders); },
+        [this, baseline](const QList<ScreenshotFolders::Listing>& listings) {
+            m_listing = false;
+            if (baseline)
+                takeBaseline(listings);
+            else
+                takeNewFiles(listings);
+        });
+}
+
+void ScreenshotManager::takeBaseline(const QList<ScreenshotFolders::Listing>& listings) {
+    for (const ScreenshotFolders::Listing& listing : listings) {
+        if (!listing.entries)
+            continue; // not there yet: what appears in it later is judged by its age
+        QSet<QString>& known = m_knownFiles[listing.folder];
+        for (const ScreenshotFolders::Entry& entry : *listing.entries)
+            known.insert(entry.name);
+    }
+}
+
+void ScreenshotManager::takeNewFiles(const QList<ScreenshotFolders::Listing>& listings) {
+    const Timestamp now = m_deps.clock.now();
+    for (const ScreenshotFolders::Listing& listing : listings) {
+        // A folder that cannot be listed this time keeps what was known of it.
+        if (!listing.entries)
+            continue;
+        QSet<QString>& known = m_knownFiles[listing.folder];
+        QSet<QString> current;
+        for (const ScreenshotFolders::Entry& entry : *listing.entries) {
+            current.insert(entry.name);
+            const bool seenBefore = known.contains(entry.name);
+            const bool pending = m_pendingFiles.contains(entry.path);
+            if (seenBefore && !pending)
+                continue;
+            if (!entry.isRegularFile || !ScreenshotFolders::isNew(entry.created, entry.modified, now)) {
+                // Not a file we read, or too old (its window ended while it was still being written).
+                m_pendingFiles.remove(entry.path);
+                continue;
+            }
+            if (!pending)
+                m_pendingFiles.insert(entry.path, FileAttempt{listing.folder, entry.name});
+            tryFile(entry.path);
+        }
+        // A file that went away is forgotten; coming back under the same name makes it new again.
+        for (auto it = m_pendingFiles.begin(); it != m_pendingFiles.end();) {
+            if (it->folder == listing.folder && !current.contains(it->name))
+                it = m_pendingFiles.erase(it);
+            else
+                ++it;
+        }
+        known = current;
+    }
+}
+
+void ScreenshotManager::tryFile(const QString& path) {
+    auto attempt = m_pendingFiles.find(path);
     if (attempt == m_pendingFiles.end() || attempt->inFlight)
         return;
     attempt->inFlight = true;
     const Timestamp seenAt = m_deps.clock.now();
     const ScreenshotPicture::Limits limits = m_deps.limits;
-    decode([path, limits] { return ScreenshotPicture::fromFile(path, limits); },
-           [this, name, seenAt](const ScreenshotPicture::Result& result) {
-               auto attempt = m_pendingFiles.find(name);
-               if (attempt == m_pendingFiles.end())
-                   return;
-               attempt->inFlight = false;
-               switch (result.outcome) {
-               case ScreenshotPicture::Outcome::Ok:
-                   m_pendingFiles.erase(attempt);
-                   addScreenshot(result, seenAt);
-                   break;
-               case ScreenshotPicture::Outcome::Unreadable:
-               case ScreenshotPicture::Outcome::Incomplete:
-               case ScreenshotPicture::Outcome::NotAPicture:
-                   break; // still being written: the next poll tries again while the file is new
-               case ScreenshotPicture::Outcome::NotRegularFile:
-               case ScreenshotPicture::Outcome::TooLarge:
-               case ScreenshotPicture::Outcome::TooSmall:
-                   m_pendingFiles.erase(attempt);
-                   break;
-               }
-           });
+    onWorker<ScreenshotPicture::Result>(
+        [path, limits] { return ScreenshotPicture::fromFile(path, limits); },
+        [this, path, seenAt](const ScreenshotPicture::Result& result) {
+            auto attempt = m_pendingFiles.find(path);
+            if (attempt == m_pendingFiles.end())
+                return;
+            attempt->inFlight = false;
+            switch (result.outcome) {
+            case ScreenshotPicture::Outcome::Ok:
+                m_pendingFiles.erase(attempt);
+                addScreenshot(result, seenAt);
+                break;
+            case ScreenshotPicture::Outcome::Unreadable:
+            case ScreenshotPicture::Outcome::Incomplete:
+            case ScreenshotPicture::Outcome::NotAPicture:
+                break; // still being written: the next poll tries again while the file is new
+            case ScreenshotPicture::Outcome::NotRegularFile:
+            case ScreenshotPicture::Outcome::TooLarge:
+            case ScreenshotPicture::Outcome::TooSmall:
+                m_pendingFiles.erase(attempt);
+                break;
+            }
+        });
 }
 
-void ScreenshotManager::decode(std::function<ScreenshotPicture::Result()> work,
-                               std::function<void(const ScreenshotPicture::Result&)> done) {
+template <typename Result>
+void ScreenshotManager::onWorker(std::function<Result()> work, std::function<void(const Result&)> done) {
     ++m_pendingWork;
     const quint64 generation = m_generation;
     m_workers.start([this, work = std::move(work), done = std::move(done), generation]() mutable {
-        ScreenshotPicture::Result result = work();
+        Result result = work();
         QMetaObject::invokeMethod(
             this,
             [this, done = std::move(done), result = std::move(result), generation] {

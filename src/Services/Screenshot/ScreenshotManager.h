@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Timestamp.h"
+#include "Services/Screenshot/ScreenshotFolders.h"
 #include "Services/Screenshot/ScreenshotItem.h"
 #include "Services/Screenshot/ScreenshotPicture.h"
 
@@ -22,14 +23,18 @@ class Pasteboard;
 class Timer;
 
 // Collects new screenshots while screenshot history is on: pictures larger than 100 x 100 pixels
-// that appear on the pasteboard (polled every 0.5 s) and new screenshot files on the Desktop
-// (polled every 1.0 s). The history lives in memory only, pinned items first, and holds at most
-// "screenshotMaxCount" unpinned items. Reading and decoding run on a worker thread; the lists,
-// settings and timers belong to the interface thread.
+// that appear on the pasteboard (polled every 0.5 s) and new screenshot files in the folders
+// screenshot tools save to (polled every 1.0 s): the Pictures folder's "Screenshots", the Pictures
+// folder and the Desktop. The history lives in memory only, pinned items first, and holds at most
+// "screenshotMaxCount" unpinned items. Listing the folders, reading and decoding run on a worker
+// thread; the lists, settings and timers belong to the interface thread.
 //
-// Capture starts on activate(), which the screenshot and settings pages call the first time they
-// are shown, and runs until disable(). The settings page switches it with enable() / disable()
-// and sets the limit with setMaxCount().
+// Capture runs from the manager's creation at launch whenever the stored setting is on, until
+// disable(). A folder that does not exist is not watched until it appears, and never keeps
+// capture from running; one that exists but cannot be listed holds capture back and, once the
+// screenshot or settings page is first shown (activate()) or the feature is switched on, the user
+// is asked for it with the folder dialog. The settings page switches capture with enable() /
+// disable() and sets the limit with setMaxCount().
 class ScreenshotManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool enabled READ isEnabled NOTIFY enabledChanged)
@@ -38,7 +43,7 @@ class ScreenshotManager : public QObject {
 
 public:
     static constexpr int pasteboardPollMs = 500;
-    static constexpr int desktopPollMs = 1000;
+    static constexpr int folderPollMs = 1000;
     // A pasteboard picture must be larger than this on both sides.
     static constexpr int minimumPictureSide = 100;
 
@@ -47,8 +52,9 @@ public:
         Clock& clock;
         Pasteboard& pasteboard;
         FolderPicker& folderPicker;
-        QString desktopFolder; // QStandardPaths::DesktopLocation in the app
-        // Around the Desktop access dialog: the overlay stops hiding on outside clicks meanwhile.
+        // Where screenshot files are looked for: ScreenshotFolders::standardFolders() in the app.
+        QStringList folders;
+        // Around the folder access dialog: the overlay stops hiding on outside clicks meanwhile.
         std::function<void()> accessDialogOpening = {};
         std::function<void()> accessDialogClosed = {};
         ScreenshotPicture::Limits limits = {};
@@ -57,8 +63,8 @@ public:
     explicit ScreenshotManager(Dependencies dependencies, QObject* parent = nullptr);
     ~ScreenshotManager() override;
 
-    // The first showing of the screenshot or settings page: starts capture when the stored
-    // setting is on. Later calls do nothing.
+    // The first showing of the screenshot or settings page: when a folder that exists cannot be
+    // listed, the user is asked for it now. Later calls do nothing.
     void activate();
     bool isActivated() const { return m_activated; }
 
@@ -66,7 +72,7 @@ public:
     std::optional<ScreenshotItem> item(const QUuid& id) const;
 
     bool isEnabled() const { return m_enabled; }
-    // The Desktop can be listed and both polls run.
+    // Every folder that exists can be listed and both polls run.
     bool hasPermission() const { return m_hasPermission; }
     bool isAccessDialogOpen() const { return m_accessDialogOpen; }
 
@@ -100,21 +106,29 @@ Q_SIGNALS:
 
 private:
     struct FileAttempt {
+        QString folder;
+        QString name;
         bool inFlight = false;
     };
 
-    void checkPermissionAndStart();
-    void requestPermission();
+    void checkAccessAndStart();
+    QString firstUnlistableFolder() const;
+    void requestAccess(const QString& folder);
     void grantAccess();
     void switchOff();
     void startObserving();
-    void startDesktopMonitoring();
+    void startFolderMonitoring();
     void stopPolls();
     void checkPasteboard();
-    void checkDesktop();
-    void tryFile(const QString& name, const QString& path);
-    void decode(std::function<ScreenshotPicture::Result()> work,
-                std::function<void(const ScreenshotPicture::Result&)> done);
+    void checkFolders();
+    void listFolders(bool baseline);
+    void takeBaseline(const QList<ScreenshotFolders::Listing>& listings);
+    void takeNewFiles(const QList<ScreenshotFolders::Listing>& listings);
+    void tryFile(const QString& path);
+    // Runs work on the worker and hands its result to done on this thread, unless capture was
+    // switched off meanwhile.
+    template <typename Result>
+    void onWorker(std::function<Result()> work, std::function<void(const Result&)> done);
     void addScreenshot(const ScreenshotPicture::Result& picture, Timestamp capturedAt);
     void trimToLimit();
     void setPermission(bool hasPermission);
@@ -127,13 +141,15 @@ private:
     bool m_hasPermission = false;
     bool m_accessDialogOpen = false;
     std::unique_ptr<Timer> m_pasteboardTimer;
-    std::unique_ptr<Timer> m_desktopTimer;
+    std::unique_ptr<Timer> m_folderTimer;
     int m_lastChangeCount = 0;
     std::optional<int> m_ownChangeCount;
-    QSet<QString> m_knownFiles;
-    // New screenshot files inside their 5 s window that could not be read yet (still being
-    // written); tried again on every poll until the window ends.
+    // For each folder listed so far, the screenshot-named entries in it at the last look.
+    QHash<QString, QSet<QString>> m_knownFiles;
+    // By path: new screenshot files inside their 5 s window that could not be read yet (still
+    // being written); tried again on every poll until the window ends.
     QHash<QString, FileAttempt> m_pendingFiles;
+    bool m_listing = false; // a listing of the folders is under way
     // Bumped by disable(), so that results of work started before are dropped.
     quint64 m_generation = 0;
     int m_pendingWork = 0;

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +29,14 @@ QColor colourOf(const QByteArray& png) {
     return QImage::fromData(png).pixelColor(0, 0);
 }
 
+// A link to itself: the folder's name is there but nobody can open it (permissions would not stop
+// root).
+bool makeUnlistable(const QString& folder) {
+    QDir(folder).removeRecursively();
+    return ::symlink(QFile::encodeName(QFileInfo(folder).fileName()).constData(),
+                     QFile::encodeName(folder).constData()) == 0;
+}
+
 } // namespace
 
 class tst_ScreenshotManager : public QObject {
@@ -41,24 +50,29 @@ private:
     int closed = 0;
 
     QString desktop() const { return env->path(QStringLiteral("Desktop")); }
+    QString pictures() const { return env->path(QStringLiteral("Pictures")); }
+    QString screenshotsFolder() const { return env->path(QStringLiteral("Pictures/Screenshots")); }
 
+    // Watching the three folders the app watches, in its order; the Desktop exists, the others
+    // only where a test makes them.
     void makeManager() {
-        manager = std::make_unique<ScreenshotManager>(
-            ScreenshotManager::Dependencies{env->defaults(), env->clock(), *board, env->folderPicker(),
-                                            desktop(), [this] { ++opened; }, [this] { ++closed; }});
+        manager = std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
+            env->defaults(), env->clock(), *board, env->folderPicker(),
+            {screenshotsFolder(), pictures(), desktop()}, [this] { ++opened; }, [this] { ++closed; }});
     }
 
+    // Switched on before launch: capture runs from the manager's creation, no page shown.
     void startEnabled() {
         env->defaults().setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), true);
         makeManager();
-        manager->activate();
         QVERIFY(manager->hasPermission());
+        QTRY_COMPARE(manager->pendingWork(), 0); // the first listing, which only notes what is there
     }
 
-    // One poll period of both timers, then every decode that it started.
+    // One poll period of both timers, then every listing and decode that it started.
     void tick(int times = 1) {
         for (int i = 0; i < times; ++i) {
-            env->clock().advance(ScreenshotManager::desktopPollMs);
+            env->clock().advance(ScreenshotManager::folderPollMs);
             QTRY_COMPARE(manager->pendingWork(), 0);
         }
     }
@@ -81,18 +95,21 @@ private Q_SLOTS:
         env.reset();
     }
 
-    void nothingRunsUntilActivated() {
-        env->defaults().setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), true);
-        makeManager();
-        QVERIFY(manager->isEnabled());
-        QVERIFY(!manager->hasPermission());
+    // With the setting on, capture runs from launch: no page needs to be shown first. What was
+    // on the pasteboard at the start is not taken.
+    void captureRunsFromCreation() {
         copyPng(*board, png(300, 200));
+        startEnabled();
+        QVERIFY(manager->isEnabled());
+        QVERIFY(!manager->isActivated());
         tick(2);
-        QCOMPARE(board->readCount(), 0);
-        manager->activate();
-        QVERIFY(manager->hasPermission());
+        QCOMPARE(manager->screenshots().size(), 0);
+        copyPng(*board, png(320, 200));
         tick();
-        QCOMPARE(manager->screenshots().size(), 0); // what was there at the start is not taken
+        QCOMPARE(manager->screenshots().size(), 1);
+        manager->activate(); // the first page shown changes nothing
+        QVERIFY(manager->hasPermission());
+        QCOMPARE(opened, 0);
     }
 
     void offByDefault() {
@@ -184,6 +201,8 @@ private Q_SLOTS:
         QTest::newRow("screenshot.png") << "screenshot.png" << true;
         QTest::newRow("SCREENshot 1.jpeg") << "SCREENshot 1.jpeg" << true;
         QTest::newRow("Screenshot from today.jpg") << "Screenshot from today.jpg" << true;
+        QTest::newRow("GNOME") << "Screenshot from 2024-05-01 12-34-56.png" << true;
+        QTest::newRow("KDE") << "Screenshot_20240501_123456.png" << true;
         QTest::newRow("xScreenshot.png") << "xScreenshot.png" << false;
         QTest::newRow(".screenshot.png") << ".screenshot.png" << false;
         QTest::newRow("screenshot.gif") << "screenshot.gif" << false;
@@ -381,8 +400,85 @@ private Q_SLOTS:
         QVERIFY(manager->temporaryFile(QUuid::createUuid()).isEmpty());
     }
 
-    void desktopAccessRefused() {
+    // Screenshots are looked for where Linux tools save them, in each folder that exists, and in
+    // one that appears later (GNOME makes ~/Pictures/Screenshots with the first screenshot); a
+    // missing folder keeps nothing from running and opens no dialog.
+    void screenshotFolders_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("existsAtStart");
+        QTest::addColumn<bool>("desktopExists");
+        QTest::newRow("Pictures/Screenshots") << "Pictures/Screenshots" << true << true;
+        QTest::newRow("Pictures/Screenshots, made by the first screenshot")
+            << "Pictures/Screenshots" << false << true;
+        QTest::newRow("Pictures/Screenshots, no Desktop") << "Pictures/Screenshots" << true << false;
+        QTest::newRow("Pictures") << "Pictures" << true << true;
+        QTest::newRow("Pictures, made later, no Desktop") << "Pictures" << false << false;
+        QTest::newRow("Desktop") << "Desktop" << true << true;
+        QTest::newRow("Desktop, made later") << "Desktop" << false << true;
+    }
+    void screenshotFolders() {
+        QFETCH(QString, folder);
+        QFETCH(bool, existsAtStart);
+        QFETCH(bool, desktopExists);
+        const QString path = env->path(folder);
+        if (!desktopExists || (folder == u"Desktop" && !existsAtStart))
+            QVERIFY(QDir(desktop()).removeRecursively());
+        if (existsAtStart) {
+            QVERIFY(QDir().mkpath(path));
+            // Taken just before the start: never captured.
+            QVERIFY(writeFile(path + QStringLiteral("/Screenshot before.png"), png(320, 200)));
+        }
+        startEnabled();
+        QCOMPARE(opened, 0);
+        tick(2);
+        QCOMPARE(manager->screenshots().size(), 0);
+        QVERIFY(writeFile(path + QStringLiteral("/Screenshot from 2024-05-01 12-34-56.png"),
+                          png(640, 360)));
+        tick();
+        QCOMPARE(manager->screenshots().size(), 1);
+        QCOMPARE(manager->screenshots().first().pixelSize, QSize(640, 360));
+        tick(2);
+        QCOMPARE(manager->screenshots().size(), 1);
+    }
+
+    // The same folder under two names (the Desktop is the Pictures folder) gives each file once.
+    void aFolderWatchedTwiceGivesEachFileOnce() {
         QVERIFY(QDir(desktop()).removeRecursively());
+        QVERIFY(QDir().mkpath(pictures()));
+        QVERIFY(QFile::link(pictures(), desktop()));
+        startEnabled();
+        QVERIFY(writeFile(pictures() + QStringLiteral("/Screenshot_20240501_123456.png"), png(320, 200)));
+        tick(2);
+        QCOMPARE(manager->screenshots().size(), 1);
+    }
+
+    // With no folder at all, the pasteboard is still captured.
+    void noFolderAtAll() {
+        QVERIFY(QDir(desktop()).removeRecursively());
+        makeManager();
+        manager->enable();
+        QVERIFY(manager->isEnabled());
+        QVERIFY(manager->hasPermission());
+        QCOMPARE(opened, 0);
+        QTRY_COMPARE(manager->pendingWork(), 0);
+        copyPng(*board, png(300, 300));
+        tick();
+        QCOMPARE(manager->screenshots().size(), 1);
+    }
+
+    // A folder that exists but cannot be listed: the dialog asks for it, naming it; refusing
+    // switches the feature off.
+    void unlistableFolderRefused_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Desktop") << "Desktop" << "Desktop";
+        QTest::newRow("Pictures/Screenshots") << "Pictures/Screenshots" << "Screenshots";
+    }
+    void unlistableFolderRefused() {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QVERIFY(QDir().mkpath(pictures()));
+        QVERIFY(makeUnlistable(env->path(folder)));
         makeManager();
         manager->activate();
         manager->enable();
@@ -391,12 +487,13 @@ private Q_SLOTS:
         QCOMPARE(opened, 1);
         QCOMPARE(env->folderPicker().requests.size(), 1);
         const FolderPicker::Request request = env->folderPicker().requests.first();
-        QCOMPARE(request.title, QStringLiteral("Grant Desktop Access"));
+        QCOMPARE(request.title, QStringLiteral("Grant %1 Access").arg(name));
         QCOMPARE(request.prompt, QStringLiteral("Grant Access"));
         QCOMPARE(request.message,
-                 QStringLiteral("Brimwell needs access to your Desktop folder to track screenshots."
-                                "\n\nPlease select your Desktop folder to grant access."));
-        QCOMPARE(request.startDirectory, desktop());
+                 QStringLiteral("Brimwell needs access to your %1 folder to track screenshots."
+                                "\n\nPlease select your %1 folder to grant access.")
+                     .arg(name));
+        QCOMPARE(request.startDirectory, env->path(folder));
         QVERIFY(!request.canCreateFolders);
         env->folderPicker().answers.append(std::nullopt);
         QTRY_COMPARE(closed, 1);
@@ -404,34 +501,56 @@ private Q_SLOTS:
         QVERIFY(!env->defaults().boolValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), true));
     }
 
-    // After the dialog the Desktop itself is listed again; picking some other folder while it
-    // still cannot be listed switches the feature off instead of claiming access.
-    void desktopStillUnlistableAfterDialog_data() {
-        QTest::addColumn<bool>("desktopAppears");
-        QTest::newRow("still missing") << false;
-        QTest::newRow("made meanwhile") << true;
+    // Switched on before launch with a folder that cannot be listed: no dialog out of nowhere at
+    // launch; nothing runs until the first page is shown, which asks.
+    void unlistableFolderAtLaunchWaitsForAPage() {
+        QVERIFY(makeUnlistable(desktop()));
+        env->defaults().setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), true);
+        makeManager();
+        QVERIFY(manager->isEnabled());
+        QVERIFY(!manager->hasPermission());
+        QCOMPARE(opened, 0);
+        QCOMPARE(env->clock().activeTimerCount(), 0);
+        env->folderPicker().answers.append(env->home());
+        manager->activate();
+        QCOMPARE(opened, 1);
+        // Put right while the dialog is up.
+        QVERIFY(QFile::remove(desktop()));
+        QVERIFY(QDir().mkpath(desktop()));
+        QTRY_COMPARE(closed, 1);
+        QVERIFY(manager->hasPermission());
     }
-    void desktopStillUnlistableAfterDialog() {
-        QFETCH(bool, desktopAppears);
-        QVERIFY(QDir(desktop()).removeRecursively());
+
+    // After the dialog the folders themselves are looked at again; picking some other folder while
+    // one still cannot be listed switches the feature off instead of claiming access.
+    void folderStillUnlistableAfterDialog_data() {
+        QTest::addColumn<bool>("mended");
+        QTest::newRow("still unlistable") << false;
+        QTest::newRow("mended meanwhile") << true;
+    }
+    void folderStillUnlistableAfterDialog() {
+        QFETCH(bool, mended);
+        QVERIFY(makeUnlistable(desktop()));
         env->folderPicker().answers.append(env->home());
         makeManager();
         manager->enable();
-        if (desktopAppears)
+        if (mended) {
+            QVERIFY(QFile::remove(desktop()));
             QVERIFY(QDir().mkpath(desktop()));
+        }
         QTRY_COMPARE(closed, 1);
-        QCOMPARE(manager->isEnabled(), desktopAppears);
-        QCOMPARE(manager->hasPermission(), desktopAppears);
-        QCOMPARE(env->defaults().boolValue(QLatin1String(SettingsKey::screenshotHistoryEnabled)),
-                 desktopAppears);
+        QCOMPARE(manager->isEnabled(), mended);
+        QCOMPARE(manager->hasPermission(), mended);
+        QCOMPARE(env->defaults().boolValue(QLatin1String(SettingsKey::screenshotHistoryEnabled)), mended);
     }
 
     void disabledWhileTheDialogIsUp() {
-        QVERIFY(QDir(desktop()).removeRecursively());
+        QVERIFY(makeUnlistable(desktop()));
         env->folderPicker().answers.append(desktop());
         makeManager();
         manager->enable();
         manager->disable();
+        QVERIFY(QFile::remove(desktop()));
         QVERIFY(QDir().mkpath(desktop()));
         QTRY_COMPARE(closed, 1);
         QVERIFY(!manager->isEnabled());

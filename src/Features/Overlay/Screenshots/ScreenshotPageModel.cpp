@@ -16,7 +16,7 @@
 ScreenshotPageModel::ScreenshotPageModel(Dependencies dependencies, std::function<void()> onClose,
                                          QObject* parent)
     : QObject(parent), m_deps(dependencies), m_onClose(std::move(onClose)) {
-    // Showing the page is what starts capture, the first time.
+    // The first page shown asks for a folder that capture cannot list yet.
     m_deps.manager.activate();
     m_body = body();
     const auto refreshBody = [this] {

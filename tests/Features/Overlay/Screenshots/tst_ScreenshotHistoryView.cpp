@@ -48,7 +48,7 @@ private Q_SLOTS:
         board = std::make_unique<FakePasteboard>();
         manager = std::make_unique<ScreenshotManager>(
             ScreenshotManager::Dependencies{env->defaults(), env->clock(), *board, env->folderPicker(),
-                                            env->path(QStringLiteral("Desktop"))});
+                                            {env->path(QStringLiteral("Desktop"))}});
         closes = 0;
     }
     void cleanup() {

@@ -46,7 +46,7 @@ private Q_SLOTS:
         env->defaults().setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), true);
         manager = std::make_unique<ScreenshotManager>(
             ScreenshotManager::Dependencies{env->defaults(), env->clock(), *board, env->folderPicker(),
-                                            env->path(QStringLiteral("Desktop"))});
+                                            {env->path(QStringLiteral("Desktop"))}});
         closes = 0;
     }
     void cleanup() {
@@ -56,10 +56,14 @@ private Q_SLOTS:
         env.reset();
     }
 
-    void showingThePageStartsCapture() {
-        QVERIFY(!manager->hasPermission());
-        makeModel();
+    // Capture runs before the page is first shown; showing it asks for nothing.
+    void captureRunsBeforeThePageIsShown() {
         QVERIFY(manager->hasPermission());
+        QVERIFY(!manager->isActivated());
+        makeModel();
+        QVERIFY(manager->isActivated());
+        QVERIFY(manager->hasPermission());
+        QCOMPARE(env->folderPicker().requests.size(), 0);
     }
 
     void body_data() {

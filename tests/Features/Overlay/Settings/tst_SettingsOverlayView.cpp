@@ -268,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(!panel().screenshotSection());
         FakePasteboard pasteboard;
         ScreenshotManager screenshots({m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(),
-                                       m_env->path(QStringLiteral("Desktop"))});
+                                       {m_env->path(QStringLiteral("Desktop"))}});
         SettingsOverlayView page({{m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(),
                                    m_env->home(), nullptr, &screenshots},
                                   m_panel,

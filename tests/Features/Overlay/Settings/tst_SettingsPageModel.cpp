@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 const QString kNotesUpdated = QStringLiteral("notesUpdated");
 }
@@ -34,7 +36,7 @@ private:
 
     std::unique_ptr<ScreenshotManager> makeScreenshots(FakePasteboard& pasteboard, const QString& desktop) {
         return std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
-            m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(), desktop});
+            m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(), {desktop}});
     }
 
     QList<Note> notesOnDisk() {
@@ -478,15 +480,32 @@ private Q_SLOTS:
         QCOMPARE(m_env->clock().activeTimerCount(), 0);
     }
 
-    // The Desktop cannot be listed: the hint says so while the access dialog is up; refusing it
-    // switches capture off, and the page shows that at once.
-    void screenshotsWithoutDesktopAccess() {
+    // A folder screenshots are looked for in that does not exist is no obstacle: capture starts
+    // and the hint names the key. One that exists but cannot be listed: the hint says so while the
+    // access dialog is up; refusing it switches capture off, and the page shows that at once.
+    void screenshotsWithAFolderMissingOrUnlistable_data() {
+        QTest::addColumn<bool>("unlistable");
+        QTest::newRow("missing") << false;
+        QTest::newRow("there but unlistable") << true;
+    }
+    void screenshotsWithAFolderMissingOrUnlistable() {
+        QFETCH(bool, unlistable);
+        const QString desktop = m_env->path(QStringLiteral("No Desktop"));
+        // A link to itself: there, but nobody can open it (permissions would not stop root).
+        if (unlistable)
+            QCOMPARE(::symlink("No Desktop", QFile::encodeName(desktop).constData()), 0);
         FakePasteboard pasteboard;
-        const auto screenshots = makeScreenshots(pasteboard, m_env->path(QStringLiteral("No Desktop")));
+        const auto screenshots = makeScreenshots(pasteboard, desktop);
         SettingsPageModel page(
             {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, nullptr, screenshots.get()});
         QSignalSpy changed(&page, &SettingsPageModel::screenshotsChanged);
         page.setScreenshotHistoryEnabled(true);
+        if (!unlistable) {
+            QCOMPARE(m_env->folderPicker().requests.size(), 0);
+            QVERIFY(!page.screenshotPermissionMissing());
+            QCOMPARE(page.screenshotHint(), QStringLiteral("Print Screen to capture and copy"));
+            return;
+        }
         QCOMPARE(m_env->folderPicker().requests.size(), 1);
         QVERIFY(page.screenshotPermissionMissing());
         QCOMPARE(page.screenshotHint(), QStringLiteral("Permission required"));

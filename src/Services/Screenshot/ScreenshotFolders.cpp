@@ -1,12 +1,31 @@
-#include "Services/Screenshot/DesktopScreenshots.h"
+#include "Services/Screenshot/ScreenshotFolders.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
 
 #include <dirent.h>
 
+#include <cerrno>
 #include <memory>
 
-namespace DesktopScreenshots {
+namespace ScreenshotFolders {
+
+QStringList standardFolders() {
+    const auto location = [](QStandardPaths::StandardLocation which, const QString& inHome) {
+        const QString path = QStandardPaths::writableLocation(which);
+        return QDir::cleanPath(path.isEmpty() ? QDir::home().filePath(inHome) : path);
+    };
+    const QString pictures = location(QStandardPaths::PicturesLocation, QStringLiteral("Pictures"));
+    QStringList folders;
+    for (const QString& folder : {QDir(pictures).filePath(QStringLiteral("Screenshots")), pictures,
+                                  location(QStandardPaths::DesktopLocation, QStringLiteral("Desktop"))}) {
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
 
 bool isScreenshotName(const QString& fileName) {
     const QString lower = fileName.toLower();
@@ -75,8 +94,27 @@ std::optional<QList<Entry>> list(const QString& folder) {
     return entries;
 }
 
-bool canList(const QString& folder) {
-    return readNames(folder).has_value();
+QList<Listing> listAll(const QStringList& folders) {
+    QList<Listing> listings;
+    QSet<QString> seen;
+    for (const QString& folder : folders) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            if (seen.contains(canonical))
+                continue;
+            seen.insert(canonical);
+        }
+        listings.append({folder, list(folder)});
+    }
+    return listings;
 }
 
-} // namespace DesktopScreenshots
+Access access(const QString& folder) {
+    const QByteArray encoded = QFile::encodeName(folder);
+    std::unique_ptr<DIR, DirCloser> dir(opendir(encoded.constData()));
+    if (dir)
+        return Access::listable;
+    return errno == ENOENT || errno == ENOTDIR ? Access::missing : Access::unlistable;
+}
+
+} // namespace ScreenshotFolders
