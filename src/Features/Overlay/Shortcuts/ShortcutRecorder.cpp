@@ -1,5 +1,6 @@
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 
+#include "Features/Overlay/Shortcuts/ShortcutsPageModel.h"
 #include "Services/Hotkey/HotkeyPause.h"
 #include "Services/Hotkey/ShortcutFormatter.h"
 #include "Services/Hotkey/ShortcutStore.h"
@@ -93,9 +94,11 @@ QString ShortcutRecorder::shownText() const {
 }
 
 void ShortcutRecorder::showPrompt() {
-    // An empty sequence shows the edit's own "Press shortcut" prompt.
+    // The field says it waits for keys, rather than showing an empty box.
     m_updating = true;
     setKeySequence(QKeySequence());
+    if (auto* field = findChild<QLineEdit*>())
+        field->setText(prompt);
     m_updating = false;
 }
 
@@ -121,7 +124,7 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Backtab)
         key = Qt::Key_Tab; // Qt's name for Shift+Tab; the key itself is Tab
     const QKeyCombination chord(modifiers, Qt::Key(key));
-    if (!(modifiers & kRequiredModifiers)) {
+    if (!(modifiers & kRequiredModifiers) || ShortcutsPageModel::actionUsing(m_store, chord, m_name)) {
         Q_EMIT chordRefused(chord);
         return;
     }

@@ -10,15 +10,18 @@ class QToolButton;
 class ShortcutStore;
 
 // Records one global shortcut for one shortcut name. It shows the name's stored shortcut; a click
-// starts recording ("Press shortcut"), and the next chord is stored at once and ends it. A chord
-// needs Ctrl, Alt or Meta (a bare key or Shift+key would take that key from every program) and is
-// refused otherwise; Escape cancels, Backspace or Delete (or the clear button) removes the name's
-// shortcut. While it records, every other taker of shortcut keys is paused, so the keys of an
+// starts recording ("Type shortcut…"), and the next chord is stored at once and ends it. A chord
+// needs Ctrl, Alt or Meta (a bare key or Shift+key would take that key from every program), and
+// one that another action already uses (another global shortcut, one of Brimwell's commands) is
+// refused, since both would fire on it; Escape cancels, Backspace or Delete (or the clear button)
+// removes the name's shortcut. While it records, every other taker of shortcut keys is paused, so the keys of an
 // existing shortcut reach it, and it holds the keyboard, so that keys another program has taken
 // for itself reach it too.
 class ShortcutRecorder : public QKeySequenceEdit {
     Q_OBJECT
 public:
+    static inline const QString prompt = QStringLiteral("Type shortcut\u2026");
+
     ShortcutRecorder(const QString& name, ShortcutStore& store, HotkeyPause& pause,
                      QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
@@ -35,7 +38,8 @@ public:
 Q_SIGNALS:
     // After the store has the new shortcut, or none when the user cleared it.
     void shortcutChanged(const std::optional<QKeyCombination>& shortcut);
-    // A chord without Ctrl, Alt or Meta was pressed and not taken; recording goes on.
+    // A chord without Ctrl, Alt or Meta, or one another action uses, was pressed and not taken;
+    // recording goes on.
     void chordRefused(QKeyCombination chord);
     void recordingChanged(bool recording);
 

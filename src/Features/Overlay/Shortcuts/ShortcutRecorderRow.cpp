@@ -73,16 +73,19 @@ void ShortcutRecorderRow::refreshNotice() {
 }
 
 void ShortcutRecorderRow::applyRecorderLook() {
-    // A soft field on the glass rather than the desktop's boxed line edit; mint while it records,
-    // the notice colour while its keys are held elsewhere.
+    // A soft field on the glass rather than the desktop's boxed line edit; mint while it records
+    // (its prompt dimmer than keys), the notice colour while its keys are held elsewhere.
     QColor border = m_style.badgeOutline;
-    if (m_recorder->isRecording())
+    QColor text = m_style.badgeText;
+    if (m_recorder->isRecording()) {
         border = m_style.accent;
-    else if (m_recorder->isHeldElsewhere())
+        text = m_style.subtitle;
+    } else if (m_recorder->isHeldElsewhere()) {
         border = m_style.notice;
+    }
     m_recorder->setStyleSheet(
         QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; color: %3;"
                        " padding: 0 4px; selection-background-color: transparent; }")
             .arg(OverlayPalette::css(m_style.badgeFill), OverlayPalette::css(border),
-                 OverlayPalette::css(m_style.badgeText)));
+                 OverlayPalette::css(text)));
 }

@@ -1,5 +1,6 @@
 #include "Features/Overlay/Shortcuts/ShortcutsPageModel.h"
 
+#include "Platform/AppCommands.h"
 #include "Services/Hotkey/HotkeyManager.h"
 #include "Services/Hotkey/ShortcutFormatter.h"
 #include "Services/Hotkey/ShortcutName.h"
@@ -84,8 +85,27 @@ void ShortcutsPageModel::setupVoiceHotkey() {
     m_hotkeys.setupVoiceHotkey();
 }
 
+std::optional<QString> ShortcutsPageModel::actionUsing(const ShortcutStore& store, QKeyCombination chord,
+                                                       const QString& exceptName) {
+    for (const RecorderRow& row : recorderRows()) {
+        if (row.name != exceptName && store.shortcut(row.name) == chord)
+            return row.description;
+    }
+    if (const auto command = AppCommands::forKey(chord)) {
+        for (const AppCommands::Entry& entry : AppCommands::all()) {
+            if (entry.command == *command)
+                return entry.title;
+        }
+    }
+    return std::nullopt;
+}
+
 void ShortcutsPageModel::refuseChord(const QString& name, QKeyCombination chord) {
-    m_refused.insert(name, chord);
+    const QString keys = ShortcutFormatter::text(chord);
+    const auto action = actionUsing(m_store, chord, name);
+    m_refused.insert(name, action ? QStringLiteral("%1 is already used by \u201C%2\u201D. Press other keys.")
+                                        .arg(keys, *action)
+                                  : QStringLiteral("%1 needs Ctrl, Alt or Meta with it.").arg(keys));
     Q_EMIT noticeChanged(name);
 }
 
@@ -100,10 +120,13 @@ bool ShortcutsPageModel::isHeldElsewhere(const QString& name) const {
 
 QString ShortcutsPageModel::notice(const QString& name) const {
     if (m_refused.contains(name))
-        return QStringLiteral("%1 needs Ctrl, Alt or Meta with it.")
-            .arg(ShortcutFormatter::text(m_refused.value(name)));
+        return m_refused.value(name);
     const auto shortcut = m_store.shortcut(name);
     const QString keys = shortcut ? ShortcutFormatter::text(*shortcut) : QStringLiteral("This shortcut");
+    // Two names on one chord (stored by hand, or by an older version): both fire, so say so.
+    if (const auto action = shortcut ? actionUsing(m_store, *shortcut, name) : std::nullopt)
+        return QStringLiteral("%1 is also used by \u201C%2\u201D. Click it and press other keys.")
+            .arg(keys, *action);
     if (isHeldElsewhere(name))
         return QStringLiteral("%1 is held by another program. Click it and press other keys.").arg(keys);
     if (m_hotkeys.hasNoKey(name))

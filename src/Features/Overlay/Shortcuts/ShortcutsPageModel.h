@@ -47,8 +47,14 @@ public:
     // What a clear of the row would put back now.
     std::optional<QKeyCombination> lastNonEmptyShortcut(const QString& name) const;
 
-    // A chord without Ctrl, Alt or Meta was pressed in the row's recorder; the row says why it was
-    // not taken until the recorder stops recording.
+    // What already answers a chord, other than the row's own name: another row's global shortcut
+    // (its description) or one of Brimwell's own commands (its title). A chord is never given two
+    // actions, which would both fire on it.
+    static std::optional<QString> actionUsing(const ShortcutStore& store, QKeyCombination chord,
+                                              const QString& exceptName);
+
+    // A chord the row's recorder did not take (without Ctrl, Alt or Meta, or used by another
+    // action); the row says why until the recorder stops recording.
     void refuseChord(const QString& name, QKeyCombination chord);
     void recordingEnded(const QString& name);
 
@@ -77,6 +83,6 @@ private:
     HotkeyManager& m_hotkeys;
     QUuid m_refreshId = QUuid::createUuid();
     QHash<QString, std::optional<QKeyCombination>> m_lastNonEmpty;
-    QHash<QString, QKeyCombination> m_refused;
+    QHash<QString, QString> m_refused; // the line that says why, by name
     bool m_rebuildScheduled = false;
 };

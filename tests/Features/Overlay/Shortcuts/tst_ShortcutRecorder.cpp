@@ -27,6 +27,7 @@ private Q_SLOTS:
         m_env = std::make_unique<TestEnvironment>();
         m_store = std::make_unique<ShortcutStore>(m_env->defaults());
         m_store->setShortcut(ShortcutName::todo, QKeyCombination(kCtrlAlt, Qt::Key_T));
+        m_store->setShortcut(ShortcutName::clipboardHistory, QKeyCombination(kCtrlAlt, Qt::Key_C));
         m_recorder = std::make_unique<ShortcutRecorder>(QStringLiteral("todo"), *m_store, m_pause);
         m_changed = std::make_unique<QSignalSpy>(m_recorder.get(), &ShortcutRecorder::shortcutChanged);
     }
@@ -49,8 +50,9 @@ private Q_SLOTS:
         sendFocus(m_recorder.get(), QEvent::FocusIn);
         QVERIFY(m_recorder->isRecording());
         QVERIFY(m_pause.isPaused());
-        // Recording shows the edit's prompt instead of the keys it may replace.
+        // Recording shows a prompt instead of the keys it may replace.
         QVERIFY(m_recorder->keySequence().isEmpty());
+        QCOMPARE(m_recorder->shownText(), QStringLiteral("Type shortcut\u2026"));
         QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_T));
         sendFocus(m_recorder.get(), QEvent::FocusOut);
         QVERIFY(!m_pause.isPaused());
@@ -101,11 +103,19 @@ private Q_SLOTS:
         QTest::newRow("Alt+Shift and a letter") << int(Qt::Key_X) << (alt | shift) << true;
         QTest::newRow("Meta+Shift and a letter") << int(Qt::Key_X) << (meta | shift) << true;
         QTest::newRow("Ctrl+Alt and a letter") << int(Qt::Key_X) << (ctrl | alt) << true;
-        QTest::newRow("Ctrl+Meta and a letter") << int(Qt::Key_V) << (ctrl | meta) << true;
+        QTest::newRow("Ctrl+Meta and a letter") << int(Qt::Key_B) << (ctrl | meta) << true;
         QTest::newRow("Alt+Meta and a letter") << int(Qt::Key_X) << (alt | meta) << true;
         QTest::newRow("Ctrl+Alt+Shift and a letter") << int(Qt::Key_X) << (ctrl | alt | shift) << true;
         QTest::newRow("Ctrl+Alt+Shift+Meta and a letter")
             << int(Qt::Key_X) << (ctrl | alt | shift | meta) << true;
+        // Chords another action answers: both would fire.
+        QTest::newRow("another shortcut's chord") << int(Qt::Key_C) << (ctrl | alt) << false;
+        QTest::newRow("another shortcut's letter with Shift")
+            << int(Qt::Key_C) << (ctrl | alt | shift) << true;
+        QTest::newRow("its own chord again") << int(Qt::Key_T) << (ctrl | alt) << true;
+        QTest::newRow("a command's chord (Quit)") << int(Qt::Key_Q) << ctrl << false;
+        QTest::newRow("a command's chord (picture paste)") << int(Qt::Key_V) << (ctrl | meta) << false;
+        QTest::newRow("a command's key with Shift (Ctrl+?)") << int(Qt::Key_Slash) << (ctrl | shift) << false;
     }
     void takesOnlyChordsWithCtrlAltOrMeta() {
         QFETCH(int, key);

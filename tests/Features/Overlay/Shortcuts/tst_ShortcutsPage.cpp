@@ -119,23 +119,65 @@ private Q_SLOTS:
         QCOMPARE(m_backend->grabbed.value(voiceNote), QKeyCombination(kCtrlAlt, Qt::Key_K));
     }
 
-    void aChordWithoutCtrlAltOrMetaIsRefusedAndTheRowSaysWhy() {
+    // Not taken, and the row says why until recording stops: a chord without Ctrl, Alt or Meta,
+    // and one that another action already answers (both would fire on it).
+    void aChordThatCannotBeTakenIsRefusedAndTheRowSaysWhy_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("no Ctrl, Alt or Meta")
+            << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+            << QStringLiteral("Shift+X needs Ctrl, Alt or Meta with it.");
+        QTest::newRow("the to-do list's shortcut")
+            << int(Qt::Key_T) << kCtrlAlt
+            << QStringLiteral("Ctrl+Alt+T is already used by \u201COpen to-do list\u201D. Press other keys.");
+        QTest::newRow("the voice key") << int(Qt::Key_V) << kCtrlAlt
+                                       << QStringLiteral("Ctrl+Alt+V is already used by \u201CHold to record "
+                                                         "voice-to-text\u201D. Press other keys.");
+        QTest::newRow("one of Brimwell's commands")
+            << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::ControlModifier)
+            << QStringLiteral("Ctrl+Q is already used by \u201CQuit Brimwell\u201D. Press other keys.");
+    }
+    void aChordThatCannotBeTakenIsRefusedAndTheRowSaysWhy() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, notice);
         m_hotkeys->configure();
         openPage();
         const QUuid before = m_page->model().refreshId();
-        const QString name = QLatin1String(ShortcutName::newNote);
+        const QString name = QLatin1String(ShortcutName::clipboardHistory);
         ShortcutRecorderRow* row = m_page->recorderRow(name);
         sendFocus(row->recorder(), QEvent::FocusIn);
-        QTest::keyClick(row->recorder(), Qt::Key_X, Qt::ShiftModifier);
-        QCOMPARE(m_store->shortcut(name), QKeyCombination(kCtrlAlt, Qt::Key_N));
+        QTest::keyClick(row->recorder(), Qt::Key(key), modifiers);
+        QCOMPARE(m_store->shortcut(name), QKeyCombination(kCtrlAlt, Qt::Key_C));
+        QCOMPARE(m_store->shortcut(QLatin1String(ShortcutName::todo)), QKeyCombination(kCtrlAlt, Qt::Key_T));
         QCOMPARE(m_page->model().refreshId(), before);
         QVERIFY(row->recorder()->isRecording());
         QVERIFY(!row->noticeLabel()->isHidden());
-        QCOMPARE(row->noticeLabel()->text(), QStringLiteral("Shift+X needs Ctrl, Alt or Meta with it."));
+        QCOMPARE(row->noticeLabel()->text(), notice);
 
-        QTest::keyClick(row->recorder(), Qt::Key_Escape);
+        // Other keys are taken at once, and the line goes.
+        QTest::keyClick(row->recorder(), Qt::Key_K, kCtrlAlt);
+        QCOMPARE(m_store->shortcut(name), QKeyCombination(kCtrlAlt, Qt::Key_K));
         QVERIFY(row->noticeLabel()->isHidden());
-        QCOMPARE(m_store->shortcut(name), QKeyCombination(kCtrlAlt, Qt::Key_N));
+    }
+
+    // Two names stored on one chord (by hand, or by an older version) both fire: each row says so.
+    void twoNamesOnOneChordAreShownOnTheirRows() {
+        m_store->setShortcut(QLatin1String(ShortcutName::clipboardHistory), QKeyCombination(kCtrlAlt, Qt::Key_T));
+        m_hotkeys->configure();
+        openPage();
+        const QString todo = QLatin1String(ShortcutName::todo);
+        const QString clipboard = QLatin1String(ShortcutName::clipboardHistory);
+        QCOMPARE(m_page->recorderRow(clipboard)->noticeLabel()->text(),
+                 QStringLiteral("Ctrl+Alt+T is also used by \u201COpen to-do list\u201D. Click it and press "
+                                "other keys."));
+        QCOMPARE(m_page->recorderRow(todo)->noticeLabel()->text(),
+                 QStringLiteral("Ctrl+Alt+T is also used by \u201COpen clipboard history\u201D. Click it and "
+                                "press other keys."));
+        press(clipboard, Qt::Key_C, kCtrlAlt);
+        QTRY_VERIFY(m_page->recorderRow(todo) && m_page->recorderRow(todo)->noticeLabel()->isHidden());
+        QVERIFY(m_page->recorderRow(clipboard)->noticeLabel()->isHidden());
     }
 
     void recordingTheKeysAlreadySetCountsAsAChange() {
