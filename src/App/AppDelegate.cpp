@@ -252,7 +252,7 @@ void AppDelegate::showWelcome() {
     if (m_welcomeWindow)
         return;
     QPointer<AppDelegate> self(this);
-    auto* window = new WelcomeWindow(m_defaults, [self] {
+    auto* window = new WelcomeWindow(m_defaults, &m_services().shortcuts, [self] {
         if (self)
             self->dismissWelcomeIfNeeded();
     });

@@ -2,6 +2,9 @@
 
 #include "Platform/Defaults.h"
 #include "Platform/SettingsKeys.h"
+#include "Services/Hotkey/ShortcutFormatter.h"
+#include "Services/Hotkey/ShortcutName.h"
+#include "Services/Hotkey/ShortcutStore.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QCheckBox>
@@ -22,8 +25,9 @@ QFont pixelFont(int pixelSize, QFont::Weight weight) {
 
 } // namespace
 
-WelcomeWindow::WelcomeWindow(Defaults& defaults, std::function<void()> onOkay, QWidget* parent)
-    : KeyPanel(parent), m_onOkay(std::move(onOkay)) {
+WelcomeWindow::WelcomeWindow(Defaults& defaults, const ShortcutStore* shortcuts, std::function<void()> onOkay,
+                             QWidget* parent)
+    : KeyPanel(parent), m_shortcuts(shortcuts), m_onOkay(std::move(onOkay)) {
     setObjectName(QStringLiteral("welcomeModal"));
     setAccessibleName(QStringLiteral("welcomeModal"));
     setWindowTitle(QStringLiteral("Welcome to Brimwell"));
@@ -60,15 +64,19 @@ WelcomeWindow::WelcomeWindow(Defaults& defaults, std::function<void()> onOkay, Q
     title->setContentsMargins(0, 22, 0, 0);
     column->addWidget(title);
 
-    auto* text = new QLabel(QStringLiteral("Press Ctrl+Alt+N anytime to capture a thought. Your overlay "
-                                           "appears instantly wherever you are."),
-                            glass);
-    text->setObjectName(QStringLiteral("welcomeText"));
-    text->setFont(pixelFont(14, QFont::Normal));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setContentsMargins(28, 0, 28, 0);
-    column->addWidget(text);
+    m_text = new QLabel(glass);
+    m_text->setObjectName(QStringLiteral("welcomeText"));
+    m_text->setFont(pixelFont(14, QFont::Normal));
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    m_text->setContentsMargins(28, 0, 28, 0);
+    column->addWidget(m_text);
+    updateText();
+    if (m_shortcuts)
+        connect(m_shortcuts, &ShortcutStore::shortcutChanged, this, [this](const QString& name) {
+            if (name == QLatin1String(ShortcutName::newNote))
+                updateText();
+        });
 
     m_okay = new QPushButton(QStringLiteral("Okay"), glass);
     m_okay->setObjectName(QStringLiteral("okayButton"));
@@ -96,6 +104,14 @@ WelcomeWindow::WelcomeWindow(Defaults& defaults, std::function<void()> onOkay, Q
     column->addStretch(1);
 
     m_okay->setFocus();
+}
+
+void WelcomeWindow::updateText() {
+    const QString name = QLatin1String(ShortcutName::newNote);
+    const QKeyCombination keys = m_shortcuts ? m_shortcuts->keysInUse(name) : ShortcutStore::fallback(name);
+    m_text->setText(QStringLiteral("Press %1 anytime to capture a thought. Your overlay appears instantly "
+                                   "wherever you are.")
+                        .arg(ShortcutFormatter::text(keys)));
 }
 
 void WelcomeWindow::closeEvent(QCloseEvent* event) {

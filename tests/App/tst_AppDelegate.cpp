@@ -233,7 +233,18 @@ private Q_SLOTS:
                  QPoint(area.x() + (area.width() - 480) / 2, area.y() + (area.height() - 400) / 2));
     }
 
+    // It names the capture shortcut in use: the fallback, or the keys recorded instead.
+    void theWelcomeWindowNamesTheCaptureShortcut_data() {
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("fallback") << QString() << QStringLiteral("Ctrl+Alt+N");
+        QTest::newRow("recorded") << QStringLiteral("Ctrl+Alt+J") << QStringLiteral("Ctrl+Alt+J");
+    }
     void theWelcomeWindowNamesTheCaptureShortcut() {
+        QFETCH(QString, recorded);
+        QFETCH(QString, keys);
+        if (!recorded.isEmpty())
+            m_rig->services.shortcuts.setShortcut(QStringLiteral("newNote"), *ShortcutStore::fromText(recorded));
         launch();
         m_env->clock().advance(AppDelegate::welcomeDelayMs);
         WelcomeWindow* welcome = m_delegate->welcomeWindow();
@@ -241,8 +252,9 @@ private Q_SLOTS:
         for (const QLabel* label : welcome->findChildren<QLabel*>())
             texts.append(label->text());
         QCOMPARE(texts, (QStringList{QStringLiteral("Welcome to Brimwell"),
-                                     QStringLiteral("Press Ctrl+Alt+N anytime to capture a thought. Your "
-                                                    "overlay appears instantly wherever you are.")}));
+                                     QStringLiteral("Press %1 anytime to capture a thought. Your "
+                                                    "overlay appears instantly wherever you are.")
+                                         .arg(keys)}));
         QCOMPARE(welcome->okayButton()->text(), QStringLiteral("Okay"));
         QCOMPARE(welcome->showAtLaunchBox()->text(), QStringLiteral("Show this window at launch"));
 

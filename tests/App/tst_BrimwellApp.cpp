@@ -34,7 +34,7 @@ private Q_SLOTS:
     // welcome window turns a close into its Okay): no window can veto it.
     void quitCannotBeVetoedByAWindow() {
         int okays = 0;
-        WelcomeWindow welcome(m_env->defaults(), [&okays] { ++okays; });
+        WelcomeWindow welcome(m_env->defaults(), nullptr, [&okays] { ++okays; });
         welcome.show();
         QVERIFY(QTest::qWaitForWindowExposed(&welcome));
         QTimer::singleShot(0, this, [this] { m_app->perform(Command::quit); });

@@ -70,6 +70,10 @@ std::optional<QKeyCombination> ShortcutStore::shortcut(const QString& name) cons
     return shortcut;
 }
 
+QKeyCombination ShortcutStore::keysInUse(const QString& name) const {
+    return shortcut(name).value_or(fallback(name));
+}
+
 void ShortcutStore::setShortcut(const QString& name, QKeyCombination shortcut) {
     const Slot* slot = slotForName(name);
     if (!slot) {

@@ -21,6 +21,8 @@ public:
 
     // A name's shortcut, or none when nothing usable is stored (an unreadable value is logged).
     std::optional<QKeyCombination> shortcut(const QString& name) const;
+    // What texts name as the name's keys: its shortcut, or the fallback it is given at launch.
+    QKeyCombination keysInUse(const QString& name) const;
     void setShortcut(const QString& name, QKeyCombination shortcut);
     void removeShortcut(const QString& name);
 

@@ -1,11 +1,13 @@
 #include "Features/Overlay/Chrome/FooterView.h"
 
+#include "Services/Hotkey/ShortcutFormatter.h"
+#include "Services/Hotkey/ShortcutName.h"
+#include "Services/Hotkey/ShortcutStore.h"
 #include "Views/Controls/HintRow.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 
@@ -14,8 +16,10 @@ namespace {
 constexpr int underlineHeight = 2;
 
 QString hint(QKeyCombination keys, const QString& action) {
-    return QKeySequence(keys).toString(QKeySequence::NativeText) + QLatin1Char(' ') + action;
+    return ShortcutFormatter::text(keys) + QLatin1Char(' ') + action;
 }
+
+const QString toggleName = QLatin1String(ShortcutName::newNote);
 
 QFont footerFont(int pixelSize) {
     QFont font = QApplication::font();
@@ -34,7 +38,7 @@ FooterView::FooterView(bool darkScheme, QWidget* parent) : QWidget(parent), m_da
     m_row->setSpacing(14);
     layout->addWidget(m_row);
     const QStringList hints = {
-        hint(Qt::CTRL | Qt::ALT | Qt::Key_N, QStringLiteral("toggle")),
+        hint(ShortcutStore::fallback(toggleName), QStringLiteral("toggle")),
         hint(Qt::CTRL | Qt::Key_Return, QStringLiteral("save")),
         hint(Qt::CTRL | Qt::Key_Slash, QStringLiteral("shortcuts")),
         QStringLiteral("Esc close"),
@@ -58,6 +62,24 @@ QStringList FooterView::texts() const {
     for (const QLabel* label : m_labels)
         result.append(label->text());
     return result;
+}
+
+void FooterView::setShortcuts(const ShortcutStore* shortcuts) {
+    if (m_shortcuts)
+        disconnect(m_shortcuts, nullptr, this, nullptr);
+    m_shortcuts = shortcuts;
+    if (m_shortcuts)
+        connect(m_shortcuts, &ShortcutStore::shortcutChanged, this, [this](const QString& name) {
+            if (name == toggleName)
+                updateToggleHint();
+        });
+    updateToggleHint();
+}
+
+void FooterView::updateToggleHint() {
+    const QKeyCombination keys = m_shortcuts ? m_shortcuts->keysInUse(toggleName) : ShortcutStore::fallback(toggleName);
+    // The row sees the new text and decides again which hints fit.
+    m_labels.first()->setText(hint(keys, QStringLiteral("toggle")));
 }
 
 void FooterView::setDarkScheme(bool dark) {

@@ -4,10 +4,12 @@
 
 class HintRow;
 class QLabel;
+class ShortcutStore;
 
-// The bottom row of the notes page: a fixed line of keyboard hints with a short mint underline.
-// The hints are fixed texts; they do not follow a re-recorded global shortcut. On a narrow panel
-// the hints that do not fit are left out whole, from the last one back; none is ever cut.
+// The bottom row of the notes page: a line of keyboard hints with a short mint underline. The
+// first names the overlay's global shortcut as it is recorded now, and follows it when it changes.
+// On a narrow panel the hints that do not fit are left out whole, from the last one back; none is
+// ever cut.
 class FooterView : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,8 @@ public:
     explicit FooterView(bool darkScheme = true, QWidget* parent = nullptr);
 
     void setDarkScheme(bool dark);
+    // Where the toggle's keys are kept; without it, the hint names Ctrl+Alt+N.
+    void setShortcuts(const ShortcutStore* shortcuts);
     // Room before the first hint, kept at every width; the underline starts under the first hint.
     void setInset(int inset);
     // The hint texts in order, bullets included.
@@ -28,8 +32,10 @@ protected:
 
 private:
     void updateColours();
+    void updateToggleHint();
 
     bool m_dark = true;
     HintRow* m_row = nullptr;
     QList<QLabel*> m_labels;
+    const ShortcutStore* m_shortcuts = nullptr;
 };

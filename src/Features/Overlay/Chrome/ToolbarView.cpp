@@ -2,17 +2,17 @@
 
 #include "Features/Overlay/Chrome/ToolIconButton.h"
 #include "Features/Overlay/Chrome/ToolbarModel.h"
+#include "Services/Hotkey/ShortcutFormatter.h"
 #include "Views/Controls/FocusRegions.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QMouseEvent>
 
 namespace {
 
 QString hint(const QString& label, QKeyCombination keys) {
-    return label + QStringLiteral(" • ") + QKeySequence(keys).toString(QKeySequence::NativeText);
+    return label + QStringLiteral(" • ") + ShortcutFormatter::text(keys);
 }
 
 } // namespace

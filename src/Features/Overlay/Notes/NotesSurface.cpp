@@ -6,6 +6,7 @@
 #include "Features/Overlay/Notes/NoteListKeyTarget.h"
 #include "Features/Overlay/OverlayContext.h"
 #include "Features/Overlay/OverlayController.h"
+#include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Editor/RichTextEditor.h"
 #include "Views/Style/OverlayPalette.h"
@@ -79,6 +80,7 @@ NotesSurface::NotesSurface(OverlayController& controller, const OverlayContext& 
     auto* footer = new FooterView(darkScheme, this);
     // The hints start where the toolbar's buttons do, not at the glass's edge.
     footer->setInset(footerInset);
+    footer->setShortcuts(context.shortcuts ? &context.shortcuts->store : nullptr);
     m_footer = footer;
     m_layout->addWidget(m_footer);
 

@@ -7,6 +7,8 @@
 #include "Features/Overlay/Chrome/ToolbarModel.h"
 #include "Features/Overlay/Chrome/ToolbarView.h"
 #include "Platform/SettingsKeys.h"
+#include "Services/Hotkey/ShortcutName.h"
+#include "Services/Hotkey/ShortcutStore.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QEnterEvent>
@@ -148,6 +150,41 @@ private Q_SLOTS:
         QCOMPARE(label->palette().color(QPalette::WindowText), OverlayPalette::secondaryText(false));
         footer.setDarkScheme(true);
         QCOMPARE(label->palette().color(QPalette::WindowText), OverlayPalette::secondaryText(true));
+    }
+
+    // The first hint names the toggle's keys as recorded now, and follows a change at once; a
+    // change of another shortcut leaves it alone.
+    void footerNamesTheToggleInUse_data() {
+        QTest::addColumn<QString>("stored");   // before the footer is made; empty: nothing
+        QTest::addColumn<QString>("recorded"); // while it shows; empty: nothing
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("nothing stored") << QString() << QString() << QStringLiteral("Ctrl+Alt+N toggle");
+        QTest::newRow("the fallback") << QStringLiteral("Ctrl+Alt+N") << QString()
+                                      << QStringLiteral("Ctrl+Alt+N toggle");
+        QTest::newRow("stored before") << QStringLiteral("Ctrl+Alt+J") << QString()
+                                       << QStringLiteral("Ctrl+Alt+J toggle");
+        QTest::newRow("recorded while shown")
+            << QStringLiteral("Ctrl+Alt+N") << QStringLiteral("Ctrl+Alt+J") << QStringLiteral("Ctrl+Alt+J toggle");
+        QTest::newRow("recorded with Meta and Shift")
+            << QString() << QStringLiteral("Meta+Shift+F2") << QStringLiteral("Meta+Shift+F2 toggle");
+    }
+    void footerNamesTheToggleInUse() {
+        QFETCH(QString, stored);
+        QFETCH(QString, recorded);
+        QFETCH(QString, hint);
+        ShortcutStore shortcuts(m_env->defaults());
+        const QString toggle = QLatin1String(ShortcutName::newNote);
+        if (!stored.isEmpty())
+            shortcuts.setShortcut(toggle, *ShortcutStore::fromText(stored));
+        FooterView footer(true);
+        footer.setShortcuts(&shortcuts);
+        if (!recorded.isEmpty())
+            shortcuts.setShortcut(toggle, *ShortcutStore::fromText(recorded));
+        shortcuts.setShortcut(QLatin1String(ShortcutName::todo), QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K));
+        QCOMPARE(footer.texts().first(), hint);
+        QCOMPARE(footer.texts().mid(1), (QStringList{QStringLiteral("•"), QStringLiteral("Ctrl+Return save"),
+                                                     QStringLiteral("•"), QStringLiteral("Ctrl+/ shortcuts"),
+                                                     QStringLiteral("•"), QStringLiteral("Esc close")}));
     }
 
     void autosaveNoticeLetsClicksThrough() {
