@@ -56,8 +56,12 @@ ShortcutRecorder::~ShortcutRecorder() {
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_clearButton && event->type() == QEvent::MouseButtonPress)
+    if (watched == m_clearButton && event->type() == QEvent::MouseButtonPress) {
         m_startPending = false;
+        // Beside the prompt, the button ends the recording and removes the shortcut, as at rest.
+        if (m_recording)
+            finishRecording();
+    }
     return QKeySequenceEdit::eventFilter(watched, event);
 }
 

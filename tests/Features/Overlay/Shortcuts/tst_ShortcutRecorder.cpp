@@ -176,8 +176,14 @@ private Q_SLOTS:
     }
 
     // A click on the clear button focuses the recorder before the button sees it: it clears the
-    // shortcut and starts no recording.
+    // shortcut and starts no recording. Beside the prompt of a recording it clears too.
+    void clickingTheClearButtonClears_data() {
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("at rest") << false;
+        QTest::newRow("while recording") << true;
+    }
     void clickingTheClearButtonClears() {
+        QFETCH(bool, recording);
         QWidget page;
         m_recorder->setParent(&page);
         m_recorder->setGeometry(10, 10, 140, 22);
@@ -186,14 +192,20 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCoreApplication::processEvents();
         QVERIFY(!m_recorder->isRecording());
+        if (recording) {
+            sendFocus(m_recorder.get(), QEvent::FocusIn);
+            QVERIFY(m_recorder->isRecording());
+        }
         QToolButton* clear = nullptr;
         for (auto* button : m_recorder->findChildren<QToolButton*>()) {
             if (button->isVisible())
                 clear = button;
         }
         QVERIFY2(clear, "the recorder shows no clear button");
-        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
-        QApplication::sendEvent(m_recorder.get(), &focus);
+        if (!recording) {
+            QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+            QApplication::sendEvent(m_recorder.get(), &focus);
+        }
         QTest::mouseClick(clear, Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(!m_recorder->isRecording());
