@@ -67,8 +67,11 @@ QSize HintRow::minimumSizeHint() const {
 }
 
 bool HintRow::event(QEvent* event) {
-    // A hint's text or font changed, or the margins did: what fits may have.
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ContentsRectChange) {
+    // A hint's text or font changed, or the margins did: what fits may have. A hint changed while
+    // the row was hidden asked for nothing (Qt posts no layout request to a hidden parent), so
+    // showing the row looks again too.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ContentsRectChange ||
+        event->type() == QEvent::Show) {
         updateGeometry();
         arrange();
     }

@@ -187,6 +187,27 @@ private Q_SLOTS:
                                                      QStringLiteral("•"), QStringLiteral("Esc close")}));
     }
 
+    // A toggle recorded while the notes page is hidden (on the shortcuts page) is laid out whole
+    // when the page shows again: a longer hint is never cut, nor drawn under the next one.
+    void aLongerToggleRecordedWhileHiddenIsNotCut() {
+        ShortcutStore shortcuts(m_env->defaults());
+        QWidget page;
+        page.resize(520, 40);
+        auto* footer = new FooterView(true, &page);
+        footer->setGeometry(0, 0, 520, 40);
+        footer->setShortcuts(&shortcuts);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.hide();
+        shortcuts.setShortcut(QLatin1String(ShortcutName::newNote),
+                              *ShortcutStore::fromText(QStringLiteral("Ctrl+Alt+Shift+J")));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QList<QLabel*> labels = footer->labels();
+        QTRY_COMPARE(labels.first()->width(), labels.first()->sizeHint().width());
+        QVERIFY(labels.at(1)->isHidden() || labels.at(1)->x() >= labels.first()->geometry().right());
+    }
+
     void autosaveNoticeLetsClicksThrough() {
         QWidget host;
         host.resize(400, 200);
