@@ -139,7 +139,8 @@ void SettingsPanel::addAppearance() {
     m_opacity->setRange(0, 100);
     m_opacity->setSingleStep(1);
     m_opacity->setPageStep(10);
-    m_opacity->setFocusPolicy(Qt::TabFocus);
+    // A click gives it the keyboard too, so the arrow keys go on from where the click put it.
+    m_opacity->setFocusPolicy(Qt::StrongFocus);
     m_opacity->setCursor(Qt::PointingHandCursor);
     m_opacity->setAccessibleName(QStringLiteral("Glass Opacity"));
     m_opacity->setToolTip(QStringLiteral("Drag to adjust overlay tint strength (affects readability). Lower "

@@ -170,6 +170,23 @@ private Q_SLOTS:
         QCOMPARE(panel().opacityLabel()->text(), QStringLiteral("0%"));
     }
 
+    // A click on the slider gives it the keyboard: the arrows go on from where the click put it.
+    void theSliderAnswersTheArrowsAfterAClick() {
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QApplication::setActiveWindow(m_page.get());
+        QSlider* slider = panel().opacitySlider();
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), slider);
+        const int clicked = slider->value();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(slider->value(), clicked + 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(slider->value(), clicked - 1);
+        QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity), (clicked - 1) / 100.0);
+    }
+
     void binButtons() {
         const QUuid id = *m_store->save(QStringLiteral("binned"));
         m_store->softDelete(id);
