@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,6 +75,20 @@ SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::
     contentLayout->addStretch(0);
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
+
+    // The status line comes and goes under the Storage section's buttons, the last of the column:
+    // when the section is in view, the column's end is kept in view, so the line and the version
+    // line under it are seen rather than pushed out below.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(m_model, &SettingsPageModel::statusMessageChanged, this, [this] {
+        const int storageTop = m_panel->storageSection()->mapTo(m_scroll->viewport(), QPoint()).y();
+        m_keepEndInView = storageTop < m_scroll->viewport()->height();
+    });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_keepEndInView)
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keepEndInView = false; });
 
     // A control reached with Tab scrolls into view.
     for (QWidget* child : m_panel->findChildren<QWidget*>()) {

@@ -63,4 +63,6 @@ private:
     PageHeader* m_header = nullptr;
     PageCloseButton* m_closeButton = nullptr;
     std::optional<bool> m_dark;
+    // The Storage section was in view when the status line came or went: the end stays in view.
+    bool m_keepEndInView = false;
 };

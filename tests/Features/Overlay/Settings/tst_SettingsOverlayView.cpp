@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -185,6 +186,54 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
         QCOMPARE(slider->value(), clicked - 1);
         QCOMPARE(m_env->defaults().doubleValue(SettingsKey::glassOpacity), (clicked - 1) / 100.0);
+    }
+
+    // The status line comes under the Storage section's buttons, the last of the column: with the
+    // buttons in view (scrolled to the end, or to just show them), the line and the version line
+    // under it are in view once it shows; scrolled far above, the view stays where it is.
+    void theStatusLineAndTheVersionComeIntoView_data() {
+        QTest::addColumn<QString>("scrolled");
+        QTest::newRow("to the end") << QStringLiteral("end");
+        QTest::newRow("to the buttons") << QStringLiteral("buttons");
+        QTest::newRow("to the top") << QStringLiteral("top");
+    }
+    void theStatusLineAndTheVersionComeIntoView() {
+        QFETCH(QString, scrolled);
+        m_page->resize(640, 420);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QScrollArea* scroll = m_page->scrollArea();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        StorageSettingsSection* storage = panel().storageSection();
+        if (scrolled == u"end")
+            bar->setValue(bar->maximum());
+        else if (scrolled == u"buttons")
+            scroll->ensureWidgetVisible(storage->exportButton(), 8, 24);
+        QLabel* version = nullptr;
+        for (QLabel* label : panel().findChildren<QLabel*>()) {
+            if (label->text() == u"V1.5")
+                version = label;
+        }
+        QVERIFY(version);
+        const auto inView = [scroll](const QWidget* widget) {
+            const QRect shown(widget->mapTo(scroll->viewport(), QPoint()), widget->size());
+            return scroll->viewport()->rect().contains(shown);
+        };
+        const int before = bar->value();
+        m_env->folderPicker().answers.append(std::nullopt);
+        storage->exportButton()->click();
+        QTRY_VERIFY(storage->statusRow()->isVisible());
+        if (scrolled == u"top") {
+            QTest::qWait(50);
+            QCOMPARE(bar->value(), before);
+            return;
+        }
+        QTRY_VERIFY(inView(storage->statusRow()) && inView(version));
+        QVERIFY(inView(storage->exportButton()));
+        m_env->clock().advanceSeconds(3.0);
+        QVERIFY(!storage->statusRow()->isVisible());
+        QTRY_VERIFY(inView(version));
     }
 
     void binButtons() {
