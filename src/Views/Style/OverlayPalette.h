@@ -361,9 +361,10 @@ inline QColor voiceError(bool dark) {
 
 // ---- The welcome window (always dark) ----
 
-// Its glass, and the glass's rim.
+// Its glass, and the glass's rim. Nearly opaque: its small texts are read over whatever window
+// lies behind, and no blur softens it on most desktops.
 inline QColor welcomeGlass() {
-    return QColor(34, 36, 40, 225);
+    return QColor(34, 36, 40, 250);
 }
 inline QColor welcomeGlassRim() {
     return QColor(255, 255, 255, 30);
