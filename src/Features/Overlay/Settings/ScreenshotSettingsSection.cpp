@@ -38,10 +38,11 @@ ScreenshotSettingsSection::ScreenshotSettingsSection(SettingsPageModel& model, Q
     m_hintSymbol->setFixedSize(kHintPixelSize, kHintPixelSize);
     m_hintText = new QLabel(m_hint);
     m_hintText->setFont(SettingsLook::font(kHintPixelSize));
+    // Beside the switch on a narrow panel, the hint goes on two lines rather than past the edge.
+    m_hintText->setWordWrap(true);
     hintRow->addWidget(m_hintSymbol);
-    hintRow->addWidget(m_hintText);
-    switchRow->addWidget(m_hint);
-    switchRow->addStretch(1);
+    hintRow->addWidget(m_hintText, 1);
+    switchRow->addWidget(m_hint, 1);
     column->addLayout(switchRow);
 
     m_limitRow = new QWidget(this);

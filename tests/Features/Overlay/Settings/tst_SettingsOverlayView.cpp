@@ -14,6 +14,7 @@
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Controls/PageCloseButton.h"
+#include "Views/Controls/PageHeader.h"
 #include "Views/Glass/OverlayAppearance.h"
 
 #include <QApplication>
@@ -372,6 +373,39 @@ private Q_SLOTS:
         QVERIFY(!section->enabledSwitch()->isChecked());
         QVERIFY(!section->hint()->isVisible());
         QVERIFY(!section->limitRow()->isVisible());
+    }
+
+    // At the panel's smallest width every section, with all its rows shown, fits across: nothing
+    // runs past the right edge, and Tab to a control never slides the column sideways.
+    void everythingFitsTheNarrowestPanel() {
+        FakePasteboard pasteboard;
+        ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
+        ScreenshotManager screenshots({m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(),
+                                       {m_env->path(QStringLiteral("Desktop"))}});
+        screenshots.enable();
+        SettingsOverlayView page({{m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(),
+                                   m_env->home(), &clipboard, &screenshots},
+                                  m_panel,
+                                  *m_appearance},
+                                 [] {});
+        page.resize(OverlayWindowController::minimumPanelSize);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ScreenshotSettingsSection* section = page.panel()->screenshotSection();
+        QVERIFY(section->hint()->isVisible());
+        QScrollArea* scroll = page.scrollArea();
+        QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        for (QWidget* widget : page.panel()->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(&page))
+                continue;
+            const QRect shown(widget->mapTo(scroll->widget(), QPoint()), widget->size());
+            QVERIFY2(shown.right() < scroll->viewport()->width() - PageHeader::sideMargin / 2,
+                     qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()));
+        }
+        // The hint is read whole, on two lines if need be.
+        QLabel* hint = section->hintText();
+        QVERIFY(hint->height() >= hint->heightForWidth(hint->width()));
     }
 
     void theColumnIsAtMost540Wide() {
