@@ -3,6 +3,21 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
+
+void TextBlock::draw(QPainter& painter, QStringList& words) const {
+    QFont font(monospace ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(ink);
+    const QFontMetrics metrics(font);
+    int y = origin.y() + metrics.ascent();
+    for (const QString& line : lines) {
+        painter.drawText(origin.x(), y, line);
+        words += line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        y += metrics.lineSpacing() + pixelSize / 2;
+    }
+}
 
 QImage TextPicture::render() const {
     QFont font(family);
@@ -105,4 +120,19 @@ QStringList TextPicture::proseLines(int count) {
         QStringLiteral("for many years, until the paper yellowed and the line had faded."),
     };
     return story.mid(0, count);
+}
+
+QImage TextPicture::readerScreenshot(QStringList& words) {
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(QRect(0, 0, 300, 1080), QColor(0xee, 0xef, 0xf2));
+    TextBlock{{40, 60}, {QStringLiteral("Inbox"), QStringLiteral("Drafts"), QStringLiteral("Archive")}, 18}
+        .draw(painter, words);
+    TextBlock{{380, 60}, {QStringLiteral("Letters from the Island")}, 30}.draw(painter, words);
+    const QStringList story = proseLines(24);
+    TextBlock{{380, 140}, story.mid(0, 12), 17}.draw(painter, words);
+    TextBlock{{1160, 140}, story.mid(12, 12), 17}.draw(painter, words);
+    return picture;
 }

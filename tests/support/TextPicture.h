@@ -2,7 +2,22 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QStringList>
+
+class QPainter;
+
+// Lines drawn at one place in one font, as a window shows them.
+struct TextBlock {
+    QPoint origin;
+    QStringList lines;
+    int pixelSize = 20;
+    QColor ink = Qt::black;
+    bool monospace = false;
+
+    // Draws the lines and adds their words, in reading order, to words.
+    void draw(QPainter& painter, QStringList& words) const;
+};
 
 // Renders lines of text into a picture, as a screenshot of them would look, for recognition tests
 // and benchmarks. A transparent background gives a picture with an alpha channel.
@@ -32,4 +47,7 @@ struct TextPicture {
                             QSize size = QSize(2400, 3000));
     // Lines of a story, each one different, as many as asked for (at most 62).
     static QStringList proseLines(int count);
+    // A full-screen screenshot (1920x1080) of a mail or news reader: a sidebar of folders, a title
+    // and two columns of prose. Its words, in reading order (each column to its end), go to words.
+    static QImage readerScreenshot(QStringList& words);
 };

@@ -33,15 +33,6 @@ private:
 
 namespace {
 
-// A block of lines drawn at one place in one font.
-struct Block {
-    QPoint origin;
-    QStringList lines;
-    int pixelSize = 20;
-    QColor ink = Qt::black;
-    bool monospace = false;
-};
-
 // A picture and the words it shows, in reading order.
 struct Fixture {
     QImage picture;
@@ -52,20 +43,6 @@ QStringList wordsOf(const QString& text) {
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
-void draw(QPainter& painter, const Block& block, QStringList& words) {
-    QFont font(block.monospace ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(block.pixelSize);
-    painter.setFont(font);
-    painter.setPen(block.ink);
-    const QFontMetrics metrics(font);
-    int y = block.origin.y() + metrics.ascent();
-    for (const QString& line : block.lines) {
-        painter.drawText(block.origin.x(), y, line);
-        words += wordsOf(line);
-        y += metrics.lineSpacing() + block.pixelSize / 2;
-    }
-}
-
 // A full-screen page of two columns of prose under a heading, as a browser or a reader shows it;
 // each column is read to its end before the next.
 Fixture twoColumns() {
@@ -73,49 +50,35 @@ Fixture twoColumns() {
     fixture.picture.fill(QColor(0xfb, 0xfb, 0xf8));
     QPainter painter(&fixture.picture);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    draw(painter, {{120, 90}, {QStringLiteral("Field Notes from the Coast")}, 28}, fixture.words);
-    draw(painter,
-         {{120, 190},
-          {QStringLiteral("The morning tide left the harbour"),
-           QStringLiteral("quiet and the boats rested on"), QStringLiteral("the sand while gulls walked"),
-           QStringLiteral("between the ropes looking for"), QStringLiteral("scraps the fishermen dropped")},
-          24},
-         fixture.words);
-    draw(painter,
-         {{120, 560},
-          {QStringLiteral("Evening brought lanterns to"), QStringLiteral("every window of the village")},
-          20},
-         fixture.words);
-    draw(painter,
-         {{1000, 190},
-          {QStringLiteral("By noon the wind turned north"), QStringLiteral("and the market closed early"),
-           QStringLiteral("so we carried the baskets home"), QStringLiteral("along the cliff path before"),
-           QStringLiteral("the first heavy rain arrived")},
-          24},
-         fixture.words);
-    draw(painter,
-         {{1000, 560},
-          {QStringLiteral("We wrote these notes by the"), QStringLiteral("stove and slept very well")},
-          20},
-         fixture.words);
+    TextBlock{{120, 90}, {QStringLiteral("Field Notes from the Coast")}, 28}.draw(painter, fixture.words);
+    TextBlock{{120, 190},
+              {QStringLiteral("The morning tide left the harbour"),
+               QStringLiteral("quiet and the boats rested on"), QStringLiteral("the sand while gulls walked"),
+               QStringLiteral("between the ropes looking for"),
+               QStringLiteral("scraps the fishermen dropped")},
+              24}
+        .draw(painter, fixture.words);
+    TextBlock{{120, 560},
+              {QStringLiteral("Evening brought lanterns to"), QStringLiteral("every window of the village")},
+              20}
+        .draw(painter, fixture.words);
+    TextBlock{{1000, 190},
+              {QStringLiteral("By noon the wind turned north"), QStringLiteral("and the market closed early"),
+               QStringLiteral("so we carried the baskets home"),
+               QStringLiteral("along the cliff path before"), QStringLiteral("the first heavy rain arrived")},
+              24}
+        .draw(painter, fixture.words);
+    TextBlock{{1000, 560},
+              {QStringLiteral("We wrote these notes by the"), QStringLiteral("stove and slept very well")},
+              20}
+        .draw(painter, fixture.words);
     return fixture;
 }
 
-// A full-screen page with a sidebar of folders, a title and two columns of prose, as a mail or
-// news reader shows it.
+// A mail or news reader on the whole screen.
 Fixture sidebarAndColumns() {
-    Fixture fixture{QImage(1920, 1080, QImage::Format_RGB32), {}};
-    fixture.picture.fill(Qt::white);
-    QPainter painter(&fixture.picture);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(QRect(0, 0, 300, 1080), QColor(0xee, 0xef, 0xf2));
-    draw(painter,
-         {{40, 60}, {QStringLiteral("Inbox"), QStringLiteral("Drafts"), QStringLiteral("Archive")}, 18},
-         fixture.words);
-    draw(painter, {{380, 60}, {QStringLiteral("Letters from the Island")}, 30}, fixture.words);
-    const QStringList story = TextPicture::proseLines(24);
-    draw(painter, {{380, 140}, story.mid(0, 12), 17}, fixture.words);
-    draw(painter, {{1160, 140}, story.mid(12, 12), 17}, fixture.words);
+    Fixture fixture;
+    fixture.picture = TextPicture::readerScreenshot(fixture.words);
     return fixture;
 }
 
@@ -136,19 +99,19 @@ Fixture dialog() {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(QRect(60, 40, 780, 340), QColor(0xf4, 0xf4, 0xf6));
     painter.fillRect(QRect(60, 40, 780, 44), QColor(0xd8, 0xd8, 0xde));
-    draw(painter, {{84, 52}, {QStringLiteral("Unsaved Changes")}, 18}, fixture.words);
-    draw(painter, {{96, 116}, {QStringLiteral("Save changes to the quarterly report?")}, 22}, fixture.words);
-    draw(painter,
-         {{96, 170},
-          {QStringLiteral("Your edits will be lost if you close"),
-           QStringLiteral("the document without saving them.")},
-          18},
-         fixture.words);
+    TextBlock{{84, 52}, {QStringLiteral("Unsaved Changes")}, 18}.draw(painter, fixture.words);
+    TextBlock{{96, 116}, {QStringLiteral("Save changes to the quarterly report?")}, 22}.draw(painter,
+                                                                                             fixture.words);
+    TextBlock{{96, 170},
+              {QStringLiteral("Your edits will be lost if you close"),
+               QStringLiteral("the document without saving them.")},
+              18}
+        .draw(painter, fixture.words);
     painter.setPen(QColor(0x90, 0x90, 0x98));
     painter.drawRoundedRect(QRect(470, 300, 150, 44), 6, 6);
     painter.drawRoundedRect(QRect(650, 300, 150, 44), 6, 6);
-    draw(painter, {{505, 311}, {QStringLiteral("Cancel")}, 18}, fixture.words);
-    draw(painter, {{698, 311}, {QStringLiteral("Save")}, 18}, fixture.words);
+    TextBlock{{505, 311}, {QStringLiteral("Cancel")}, 18}.draw(painter, fixture.words);
+    TextBlock{{698, 311}, {QStringLiteral("Save")}, 18}.draw(painter, fixture.words);
     return fixture;
 }
 
@@ -158,16 +121,15 @@ Fixture codeBlock() {
     fixture.picture.fill(QColor(0x1e, 0x1f, 0x24));
     QPainter painter(&fixture.picture);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    draw(painter,
-         {{40, 40},
-          {QStringLiteral("def total_price(items, tax_rate):"),
-           QStringLiteral("    subtotal = sum(item.price for item in items)"),
-           QStringLiteral("    return subtotal * (1 + tax_rate)"), QString(),
-           QStringLiteral("print(total_price(cart, 0.2))")},
-          20,
-          QColor(0xe6, 0xe6, 0xe6),
-          true},
-         fixture.words);
+    TextBlock{{40, 40},
+              {QStringLiteral("def total_price(items, tax_rate):"),
+               QStringLiteral("    subtotal = sum(item.price for item in items)"),
+               QStringLiteral("    return subtotal * (1 + tax_rate)"), QString(),
+               QStringLiteral("print(total_price(cart, 0.2))")},
+              20,
+              QColor(0xe6, 0xe6, 0xe6),
+              true}
+        .draw(painter, fixture.words);
     return fixture;
 }
 
@@ -177,11 +139,11 @@ Fixture snippet() {
     fixture.picture.fill(Qt::white);
     QPainter painter(&fixture.picture);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    draw(painter,
-         {{14, 10},
-          {QStringLiteral("Order number 4471 ships on Tuesday"), QStringLiteral("Tracking code BX-20931")},
-          16},
-         fixture.words);
+    TextBlock{
+        {14, 10},
+        {QStringLiteral("Order number 4471 ships on Tuesday"), QStringLiteral("Tracking code BX-20931")},
+        16}
+        .draw(painter, fixture.words);
     return fixture;
 }
 

@@ -2,6 +2,8 @@
 // Usage: brimwell-render-words OUTPUT.png LINE [LINE...]   (QT_QPA_PLATFORM=offscreen works)
 //        brimwell-render-words --page OUTPUT.png           a scanned page of 60 printed lines
 //                                                          (2400x3000), its lines on stdout
+//        brimwell-render-words --screenshot OUTPUT.png     a mail reader on a 1920x1080 screen,
+//                                                          its words on stdout, one a line
 #include "TextPicture.h"
 
 #include <QGuiApplication>
@@ -19,9 +21,18 @@ int main(int argc, char** argv) {
             std::printf("%s\n", qPrintable(line));
         return 0;
     }
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--screenshot")) {
+        QStringList words;
+        if (!TextPicture::readerScreenshot(words).save(arguments.at(2), "PNG"))
+            return 1;
+        for (const QString& word : words)
+            std::printf("%s\n", qPrintable(word));
+        return 0;
+    }
     if (arguments.size() < 3) {
         std::fprintf(stderr, "usage: brimwell-render-words OUTPUT.png LINE [LINE...]\n"
-                             "       brimwell-render-words --page OUTPUT.png\n");
+                             "       brimwell-render-words --page OUTPUT.png\n"
+                             "       brimwell-render-words --screenshot OUTPUT.png\n");
         return 2;
     }
     const TextPicture picture{arguments.mid(2)};
