@@ -221,6 +221,7 @@ bool AtomicFileWrite::commit() {
     }
     m_tempPath.clear();
     m_written = written;
+    StorageNotices::written(m_path);
     return true;
 }
 

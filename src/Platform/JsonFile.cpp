@@ -28,6 +28,7 @@ void JsonFile::setPath(const QString& path) {
         return;
     m_path = path;
     m_keepAsideBeforeWrite = false;
+    m_markedAt = QDateTime();
 }
 
 namespace {
@@ -81,12 +82,12 @@ int JsonFile::openForReading(ReadStatus* status, qsizetype* size) {
         const QString error = fd < 0 ? qt_error_string(errno) : QStringLiteral("it changed while opened");
         if (fd >= 0)
             ::close(fd);
+        const QString keptAs = keepAsideLater();
         qCWarning(lcStorage) << "Cannot read" << m_path << ":" << error;
         StorageNotices::report(QStringLiteral("read:") + m_path,
-                               QStringLiteral("Cannot read %1 (%2); it will be kept aside before it is "
+                               QStringLiteral("Cannot read %1 (%2); it will be kept as %3 before it is "
                                               "written again")
-                                   .arg(m_path, error));
-        m_keepAsideBeforeWrite = true;
+                                   .arg(m_path, error, keptAs));
         *status = ReadStatus::Unreadable;
         return -1;
     }
@@ -172,32 +173,54 @@ JsonFile::ReadStatus JsonFile::read(ByteSink& sink) {
     return ReadStatus::Read;
 }
 
-void JsonFile::markUndecodable() {
-    qCWarning(lcStorage) << "Cannot decode" << m_path << "- it will be kept aside before the next write";
-    StorageNotices::report(QStringLiteral("undecodable:") + m_path,
-                           QStringLiteral("%1 could not be read; the original is kept aside").arg(m_path));
+namespace {
+
+// Where an unreadable file is kept aside: a file linked into place is kept aside where it is, so
+// that the link stays a link.
+QString linkedOriginal(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymLink() && info.isFile() ? AtomicFileWrite::resolveLinks(path).value_or(path) : path;
+}
+
+} // namespace
+
+QString JsonFile::keepAsideLater() {
+    // Dated now, so the name told to the user is the name the file gets.
+    if (!m_keepAsideBeforeWrite || !m_markedAt.isValid())
+        m_markedAt = QDateTime::currentDateTime();
     m_keepAsideBeforeWrite = true;
+    return freeNameBeside(linkedOriginal(m_path), QStringLiteral("unreadable"), m_markedAt);
+}
+
+void JsonFile::markUndecodable() {
+    const QString keptAs = keepAsideLater();
+    qCWarning(lcStorage) << "Cannot decode" << m_path << "- it will be kept as" << keptAs
+                         << "before the next write";
+    StorageNotices::report(QStringLiteral("undecodable:") + m_path,
+                           QStringLiteral("%1 could not be read; it will be kept as %2 before anything is "
+                                          "saved in its place")
+                               .arg(m_path, keptAs));
 }
 
 void JsonFile::markPartlyRead(const QString& whatWasLost) {
-    qCWarning(lcStorage) << m_path << ":" << whatWasLost
-                         << "- the original will be kept aside before the next write";
+    const QString keptAs = keepAsideLater();
+    qCWarning(lcStorage) << m_path << ":" << whatWasLost << "- the original will be kept as" << keptAs
+                         << "before the next write";
     StorageNotices::report(
         QStringLiteral("partly:") + m_path,
-        QStringLiteral("%1 in %2; the original file is kept aside").arg(whatWasLost, m_path));
-    m_keepAsideBeforeWrite = true;
+        QStringLiteral("%1 in %2; the original will be kept as %3").arg(whatWasLost, m_path, keptAs));
 }
 
 bool JsonFile::keepAsideIfUnreadable(const Clock& clock) {
     if (!m_keepAsideBeforeWrite)
         return true;
     if (QFileInfo::exists(m_path)) {
-        // A file linked into place is kept aside where it is, so that the link stays a link.
-        const QString original = QFileInfo(m_path).isSymLink() && QFileInfo(m_path).isFile()
-                                     ? AtomicFileWrite::resolveLinks(m_path).value_or(m_path)
-                                     : m_path;
-        const QString keptAt =
-            setAside(original, QStringLiteral("unreadable"), clock.now().toLocalDateTime());
+        const QString original = linkedOriginal(m_path);
+        const QString toldAs = m_markedAt.isValid()
+                                   ? freeNameBeside(original, QStringLiteral("unreadable"), m_markedAt)
+                                   : QString();
+        const QString keptAt = setAside(original, QStringLiteral("unreadable"),
+                                        m_markedAt.isValid() ? m_markedAt : clock.now().toLocalDateTime());
         if (keptAt.isEmpty()) {
             qCWarning(lcStorage) << "Not writing" << m_path
                                  << "because the unreadable original could not be kept aside";
@@ -208,11 +231,14 @@ bool JsonFile::keepAsideIfUnreadable(const Clock& clock) {
             return false;
         }
         qCWarning(lcStorage) << "Kept the unreadable" << m_path << "as" << keptAt;
-        StorageNotices::report(
-            QStringLiteral("kept:") + m_path,
-            QStringLiteral("The unreadable %1 was kept as %2").arg(fileNameOf(m_path), keptAt));
+        // The user was told the name at the read; another one is news.
+        if (keptAt != toldAs)
+            StorageNotices::report(
+                QStringLiteral("kept:") + m_path,
+                QStringLiteral("The unreadable %1 was kept as %2").arg(fileNameOf(m_path), keptAt));
     }
     m_keepAsideBeforeWrite = false;
+    m_markedAt = QDateTime();
     return true;
 }
 
@@ -273,11 +299,16 @@ bool JsonFile::writeAtomically(const QString& path, const QByteArray& bytes, boo
     return committed;
 }
 
-QString JsonFile::setAside(const QString& path, const QString& label, const QDateTime& now) {
+QString JsonFile::freeNameBeside(const QString& path, const QString& label, const QDateTime& now) {
     const QString base = path + u'.' + label + u'-' + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = base + u'-' + QString::number(n);
+    return target;
+}
+
+QString JsonFile::setAside(const QString& path, const QString& label, const QDateTime& now) {
+    const QString target = freeNameBeside(path, label, now);
     // rename(2) itself: QFile::rename() falls back to copying, which would open a FIFO and block.
     if (QFileInfo::exists(target) ||
         ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {

@@ -4,6 +4,7 @@
 #include "Platform/Timestamp.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLoggingCategory>
@@ -58,10 +59,11 @@ public:
     // taken, or the sink stopped the reading.
     ReadStatus read(ByteSink& sink);
 
-    // The caller could not decode what read() returned; keep it aside before the next write.
+    // The caller could not decode what read() returned; keep it aside before the next write. The
+    // user is told now under which name it will be kept.
     void markUndecodable();
     // The caller read only part of it (some records did not decode); keep the original aside
-    // before the next write, and tell the user what was lost.
+    // before the next write, and tell the user what was lost and the name it will be kept as.
     void markPartlyRead(const QString& whatWasLost);
     bool hasUndecodableContent() const { return m_keepAsideBeforeWrite; }
     // The version of the file the last read() opened; nothing when it found no file to read.
@@ -100,8 +102,13 @@ public:
     // Renames path aside as "<name>.<label>-<yyyyMMdd-HHmmss>[-n]"; returns the new path or an
     // empty string on failure.
     static QString setAside(const QString& path, const QString& label, const QDateTime& now);
+    // The name setAside() would give path now.
+    static QString freeNameBeside(const QString& path, const QString& label, const QDateTime& now);
 
 private:
+    // Marks the file to be kept aside before the next write; the name it will be kept as.
+    QString keepAsideLater();
+
     // The checks before a read: the open file and its size, or -1 with what read() answers.
     int openForReading(ReadStatus* status, qsizetype* size);
 
@@ -111,5 +118,6 @@ private:
     std::optional<FileIdentity> m_writtenIdentity;
     bool m_foundUnusable = false;
     bool m_keepAsideBeforeWrite = false;
+    QDateTime m_markedAt; // when the file was found unreadable: the date in its kept name
     bool m_ownerOnly = false;
 };

@@ -1,8 +1,29 @@
 #include "Platform/StorageNotices.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QThread>
+
+#include <atomic>
+
+namespace {
+
+// Whether any cause was ever reported: until then a write has nothing to clear, and the many
+// writes of a healthy disk post nothing to the main thread.
+std::atomic_bool g_anyReported{false};
+
+// Runs on the main thread: now when called there, else queued in the order of the calls.
+template <typename Action> void onMainThread(Action action) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    if (QThread::currentThread() == application->thread()) {
+        action();
+        return;
+    }
+    QMetaObject::invokeMethod(application, std::move(action), Qt::QueuedConnection);
+}
+
+} // namespace
 
 StorageNotices::StorageNotices(QObject* parent) : QObject(parent) {}
 
@@ -15,15 +36,14 @@ StorageNotices& StorageNotices::shared() {
 }
 
 void StorageNotices::report(const QString& cause, const QString& message) {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
+    g_anyReported = true;
+    onMainThread([cause, message] { shared().add(cause, message); });
+}
+
+void StorageNotices::written(const QString& path) {
+    if (!g_anyReported)
         return;
-    if (QThread::currentThread() == application->thread()) {
-        shared().add(cause, message);
-        return;
-    }
-    QMetaObject::invokeMethod(
-        application, [cause, message] { shared().add(cause, message); }, Qt::QueuedConnection);
+    onMainThread([path] { shared().clear(path); });
 }
 
 QStringList StorageNotices::takePending() {
@@ -34,6 +54,14 @@ void StorageNotices::add(const QString& cause, const QString& message) {
     if (m_causes.contains(cause))
         return;
     m_causes.append(cause);
+    // The same sentence still waiting to be seen says nothing more.
+    if (m_pending.contains(message))
+        return;
     m_pending.append(message);
     Q_EMIT reported(message);
+}
+
+void StorageNotices::clear(const QString& path) {
+    const QString suffix = u':' + path;
+    m_causes.removeIf([&suffix](const QString& cause) { return cause.endsWith(suffix); });
 }

@@ -5,8 +5,12 @@
 #include <QStringList>
 
 // What went wrong with Brimwell's files (a file kept aside, a write that failed, notes that could
-// not be read), told to the user on the panel, once per cause for the life of the process. Any
-// thread may report; the notices arrive on the main thread.
+// not be read), told to the user on the panel. Any thread may report; the notices arrive on the
+// main thread.
+//
+// A cause is told once while it lasts: a write that keeps failing is not told again at each of its
+// retries. Once its file has been written again the cause is over, and the next failure is told
+// anew (a disk that fills, frees and fills again is told twice).
 class StorageNotices : public QObject {
     Q_OBJECT
 public:
@@ -16,12 +20,15 @@ public:
     // The notices of this process; made on first use, on the main thread.
     static StorageNotices& shared();
 
-    // cause: what failed and where ("write:/home/…/notes.json"); a cause already reported is
-    // not reported again. message: the short sentence shown.
+    // cause: what failed and where, as "<kind>:<path>" ("write:/home/…/notes.json"); a cause told
+    // already is not told again until its path has been written. message: the sentence shown.
     static void report(const QString& cause, const QString& message);
+    // The file at path has been written whole: what went wrong with it before is over.
+    static void written(const QString& path);
 
-    // report() on this instance, on its thread.
+    // report() and written() on this instance, on its thread.
     void add(const QString& cause, const QString& message);
+    void clear(const QString& path);
 
     // Notices reported and not yet taken by the panel, oldest first.
     QStringList pending() const { return m_pending; }

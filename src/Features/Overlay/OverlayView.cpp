@@ -150,8 +150,7 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
     if (m_context.storageNotices)
-        m_storageNotice =
-            new StorageNoticeView(*m_context.storageNotices, m_context.clock, m_notesDark, this);
+        m_storageNotice = new StorageNoticeView(*m_context.storageNotices, m_notesDark, this);
 
     connect(&m_controller->draft(), &DraftController::saved, this,
             [&sound = context.sound] { sound.playSuccess(); });

@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -202,7 +203,9 @@ void ClipboardManager::capture(const QString& text, qint64 knownBytes) {
 void ClipboardManager::refuse(qint64 bytes) {
     const QString size = QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeSIFormat);
     qCInfo(lcClipboard).noquote() << "Not keeping a copied text of" << size;
-    StorageNotices::report(QStringLiteral("clipboard-too-large:%1").arg(++m_refusedCount),
+    // Each refusal is news of its own.
+    static std::atomic_int refused{0};
+    StorageNotices::report(QStringLiteral("clipboard-too-large:%1").arg(++refused),
                            QStringLiteral("Too large to keep: %1").arg(size));
 }
 

@@ -108,7 +108,6 @@ private:
     QHash<QString, int> m_keys;
     int m_retentionDays = defaultRetentionDays;
     int m_lastChangeCount = 0;
-    int m_refusedCount = 0; // texts too large to keep, each told once
     bool m_reading = false;
     std::unique_ptr<Timer> m_poll;
     Timestamp m_pollEpoch; // the beat of the poll counts from here

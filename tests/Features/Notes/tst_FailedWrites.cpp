@@ -9,6 +9,7 @@
 #include "Platform/StorageNotices.h"
 #include "Services/Clipboard/ClipboardWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -217,6 +218,19 @@ private Q_SLOTS:
         QCOMPARE(onDisk(readFile(path)), (QStringList{QStringLiteral("change 1"), QStringLiteral("change 2"),
                                                       QStringLiteral("change 3")}));
         QCOMPARE(othersBeside(path), QStringList());
+
+        // The disk fills again: that is news, and the user is told again.
+        QCoreApplication::processEvents();
+        StorageNotices::shared().takePending();
+        {
+            FailingStep failing(step, path);
+            change(4);
+            wait();
+            QVERIFY(failing.failures() > 0);
+            QStringList told;
+            QTRY_VERIFY2((told += StorageNotices::shared().takePending()).join(u'|').contains(path),
+                         qPrintable(told.join(u'|')));
+        }
     }
 
     // Without another change, a failed write is tried again after a while, until it succeeds.
@@ -253,8 +267,11 @@ private Q_SLOTS:
                 QVERIFY(!jsonWriter->isWritten());
             }
             QVERIFY(!QFileInfo::exists(path));
-            // It keeps trying while the disk stays full.
+            // It keeps trying while the disk stays full, and says so once.
             QTRY_VERIFY(failing.failures() >= 3);
+            QCoreApplication::processEvents();
+            const QStringList told = StorageNotices::shared().takePending().filter(path);
+            QCOMPARE(told.size(), 1);
         }
         QTRY_VERIFY(readFile(path).contains("kept while the disk was full"));
         if (notesWriter) {

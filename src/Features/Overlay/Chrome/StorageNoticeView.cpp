@@ -1,14 +1,14 @@
 #include "Features/Overlay/Chrome/StorageNoticeView.h"
 
-#include "Platform/Clock.h"
 #include "Platform/StorageNotices.h"
 #include "Views/Style/OverlayPalette.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-StorageNoticeView::StorageNoticeView(StorageNotices& notices, Clock& clock, bool darkScheme, QWidget* parent)
-    : QLabel(parent), m_notices(notices), m_darkScheme(darkScheme), m_hideTimer(clock.createTimer()) {
+StorageNoticeView::StorageNoticeView(StorageNotices& notices, bool darkScheme, QWidget* parent)
+    : QLabel(parent), m_notices(notices), m_darkScheme(darkScheme) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -22,14 +22,31 @@ StorageNoticeView::StorageNoticeView(StorageNotices& notices, Clock& clock, bool
     setPalette(palette);
     setAccessibleName(QStringLiteral("Storage notice"));
     hide();
-    connect(m_hideTimer.get(), &Timer::timeout, this, &QWidget::hide);
+    if (parent)
+        parent->installEventFilter(this);
     connect(&m_notices, &StorageNotices::reported, this, &StorageNoticeView::showPending);
     showPending();
 }
 
 StorageNoticeView::~StorageNoticeView() = default;
 
+bool StorageNoticeView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Show) {
+            showPending();
+        } else if (event->type() == QEvent::Hide) {
+            // What was on screen has been seen.
+            hide();
+            clear();
+        }
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
 void StorageNoticeView::showPending() {
+    // Only a panel on screen takes them: the user has to be able to read them.
+    if (!parentWidget() || !parentWidget()->isVisible())
+        return;
     const QStringList pending = m_notices.takePending();
     if (pending.isEmpty())
         return;
@@ -39,7 +56,6 @@ void StorageNoticeView::showPending() {
     place();
     show();
     raise();
-    m_hideTimer->start(shownMs);
 }
 
 void StorageNoticeView::place() {
@@ -65,4 +81,5 @@ void StorageNoticeView::paintEvent(QPaintEvent* event) {
 void StorageNoticeView::mousePressEvent(QMouseEvent* event) {
     QLabel::mousePressEvent(event);
     hide();
+    clear();
 }

@@ -2,29 +2,26 @@
 
 #include <QLabel>
 
-#include <memory>
-
-class Clock;
 class StorageNotices;
-class Timer;
 
 // A short line across the bottom of the panel telling what went wrong with Brimwell's files (a
-// save that failed, a file kept aside and where) when the panel shows: each notice once, for a few
-// seconds, then it fades. A click hides it at once.
+// save that failed, a file kept aside and where). Notices are taken only while the panel is on
+// screen, so a root view made ahead in the hidden panel, or dropped unseen, loses none; each stays
+// until the panel is next hidden, or until it is clicked.
 class StorageNoticeView : public QLabel {
     Q_OBJECT
 public:
-    static constexpr int shownMs = 8000;
     static constexpr int sideInset = 12;
     static constexpr int bottomInset = 36;
 
-    StorageNoticeView(StorageNotices& notices, Clock& clock, bool darkScheme, QWidget* parent);
+    StorageNoticeView(StorageNotices& notices, bool darkScheme, QWidget* parent);
     ~StorageNoticeView() override;
 
     // Lays the line out along the bottom of its parent.
     void place();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -33,5 +30,4 @@ private:
 
     StorageNotices& m_notices;
     bool m_darkScheme;
-    std::unique_ptr<Timer> m_hideTimer;
 };

@@ -6,7 +6,8 @@
 #include <QTest>
 #include <QWidget>
 
-// What failed with the files reaches the panel: each cause once, for a few seconds.
+// What failed with the files reaches the panel: each cause while it lasts, told again once it has
+// been over; a notice stays until the panel is hidden, and none is lost to a panel never shown.
 class StorageNoticeViewTest : public QObject {
     Q_OBJECT
 
@@ -20,14 +21,67 @@ private Q_SLOTS:
         m_env.reset();
     }
 
-    void showsWhatWasReportedBeforeThePanelOpened() {
+    void aCauseIsToldOnceWhileItLasts_data() {
+        QTest::addColumn<QStringList>("steps"); // "cause|message", or "written:<path>"
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("the same failed write retried")
+            << QStringList{"write:/a|Cannot save /a: disk full", "write:/a|Cannot save /a: disk full"}
+            << QStringList{"Cannot save /a: disk full"};
+        QTest::newRow("failed, written again, failed again")
+            << QStringList{"write:/a|Cannot save /a: disk full", "written:/a",
+                           "write:/a|Cannot save /a: disk full"}
+            << QStringList{"Cannot save /a: disk full", "Cannot save /a: disk full"};
+        QTest::newRow("another file written in between")
+            << QStringList{"write:/a|Cannot save /a: disk full", "written:/b",
+                           "write:/a|Cannot save /a: disk full"}
+            << QStringList{"Cannot save /a: disk full"};
+        QTest::newRow("a file whose name ends like another's")
+            << QStringList{"write:/x/a|Cannot save /x/a", "written:/a", "write:/x/a|Cannot save /x/a"}
+            << QStringList{"Cannot save /x/a"};
+        QTest::newRow("two causes on one file")
+            << QStringList{"too-large:/a|Not saving a: too large", "write:/a|Cannot save /a: disk full"}
+            << QStringList{"Not saving a: too large", "Cannot save /a: disk full"};
+        QTest::newRow("a file kept aside, written, kept aside again")
+            << QStringList{"kept:/a|a was kept as /a.unreadable-1", "written:/a",
+                           "kept:/a|a was kept as /a.unreadable-2"}
+            << QStringList{"a was kept as /a.unreadable-1", "a was kept as /a.unreadable-2"};
+    }
+    void aCauseIsToldOnceWhileItLasts() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, told);
+        // The panel is up and takes each notice as it comes.
+        QStringList taken;
+        for (const QString& step : steps) {
+            if (step.startsWith(QLatin1String("written:")))
+                m_notices->clear(step.mid(8));
+            else
+                m_notices->add(step.section(u'|', 0, 0), step.section(u'|', 1));
+            taken += m_notices->takePending();
+        }
+        QCOMPARE(taken, told);
+    }
+
+    // Nobody looked yet: the same sentence waiting twice says nothing more.
+    void aSentenceWaitsOnce() {
         m_notices->add(QStringLiteral("write:/a"), QStringLiteral("Cannot save /a: disk full"));
+        m_notices->clear(QStringLiteral("/a"));
+        m_notices->add(QStringLiteral("write:/a"), QStringLiteral("Cannot save /a: disk full"));
+        QCOMPARE(m_notices->takePending(), QStringList{QStringLiteral("Cannot save /a: disk full")});
+    }
+
+    void aNoticeWaitsForThePanelAndStaysUntilItIsHidden() {
         m_notices->add(QStringLiteral("write:/a"), QStringLiteral("Cannot save /a: disk full"));
         m_notices->add(QStringLiteral("kept:/b"), QStringLiteral("b was kept as /b.unreadable-1"));
 
         QWidget panel;
         panel.resize(500, 400);
-        StorageNoticeView view(*m_notices, m_env->clock(), true, &panel);
+        {
+            // A root view made ahead in the hidden panel and dropped unseen takes nothing.
+            StorageNoticeView ahead(*m_notices, true, &panel);
+            QCOMPARE(m_notices->pending().size(), 2);
+        }
+        StorageNoticeView view(*m_notices, true, &panel);
+        QCOMPARE(m_notices->pending().size(), 2);
         panel.show();
         QVERIFY(view.isVisible());
         QCOMPARE(view.text(), QStringLiteral("Cannot save /a: disk full\nb was kept as /b.unreadable-1"));
@@ -35,15 +89,27 @@ private Q_SLOTS:
         QVERIFY(view.width() < panel.width());
         QVERIFY(m_notices->pending().isEmpty());
 
-        m_env->clock().advance(StorageNoticeView::shownMs);
-        QVERIFY(!view.isVisible());
-
-        // A new cause shows while the panel is open; an old one never comes back.
-        m_notices->add(QStringLiteral("write:/a"), QStringLiteral("Cannot save /a: disk full"));
-        QVERIFY(!view.isVisible());
-        m_notices->add(QStringLiteral("write:/settings"), QStringLiteral("Cannot save the settings"));
+        // However long the panel stays up.
+        m_env->clock().advance(60'000);
+        QTest::qWait(50);
         QVERIFY(view.isVisible());
-        QCOMPARE(view.text(), QStringLiteral("Cannot save the settings"));
+
+        // A new cause shows while the panel is open, after what is there.
+        m_notices->add(QStringLiteral("write:/settings"), QStringLiteral("Cannot save the settings"));
+        QCOMPARE(view.text(), QStringLiteral("Cannot save /a: disk full\nb was kept as /b.unreadable-1\n"
+                                             "Cannot save the settings"));
+
+        // Hidden: seen. The next showing starts clean, and shows what came meanwhile.
+        panel.hide();
+        QVERIFY(!view.isVisible());
+        m_notices->add(QStringLiteral("write:/c"), QStringLiteral("Cannot save /c"));
+        QCOMPARE(m_notices->pending().size(), 1);
+        panel.show();
+        QVERIFY(view.isVisible());
+        QCOMPARE(view.text(), QStringLiteral("Cannot save /c"));
+        panel.hide();
+        panel.show();
+        QVERIFY(!view.isVisible());
     }
 
 private:
