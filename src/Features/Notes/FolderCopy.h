@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 // The file work of the notes-folder change and the backup export. Plain functions over paths, safe
@@ -16,11 +17,21 @@ bool isSameFolder(const QString& a, const QString& b);
 // Whether path is folder itself or lies somewhere inside it.
 bool isSameOrInside(const QString& path, const QString& folder);
 
+// What a copy did.
+struct Outcome {
+    bool copied = false; // every file and folder to copy is at the destination
+    QStringList skipped; // what was left out, as paths inside the source, in the order met
+};
+
 // Copies the entries directly inside source into destination (created when missing), skipping
 // hidden entries and the names in skipNames. An entry that exists at the destination is replaced.
-// Folders are copied with everything inside them, hidden files included, never descending into the
-// destination itself. Stops at the first failure (entries already copied stay) and returns false.
-bool copyContents(const QString& source, const QString& destination, const QStringList& skipNames = {});
+// Only regular files and folders are copied, a link as what it links to; anything else (a FIFO, a
+// socket, a device, a dangling link, a link back into a folder being copied) is never opened, and
+// is left out and named in skipped. Folders are copied with everything inside them, hidden files
+// included, never descending into the destination itself. Stops at the first failure (entries
+// already copied stay), and as soon as *stop is set.
+Outcome copyContents(const QString& source, const QString& destination, const QStringList& skipNames = {},
+                     const std::atomic_bool* stop = nullptr);
 
 // Renames the item at path to "<name>.<label>-<yyyyMMdd-HHmmss>" (with "-2", "-3"... when taken).
 // Returns false when the item exists and could not be renamed.

@@ -331,6 +331,8 @@ struct NoteStore::Private {
     QString storedDraft;
     std::unique_ptr<JsonFileWriter> draftWriter;
     QFuture<void> pendingLoad;
+    // Set when the store goes: the folder copies on workers stop, and report false.
+    std::shared_ptr<std::atomic_bool> stopCopies = std::make_shared<std::atomic_bool>(false);
     // Whether a view was told the list is not read yet, and so waits for notesChanged.
     bool shownBeforeLoad = false;
 };
@@ -352,6 +354,8 @@ QString NoteStore::storedDraft() const {
 }
 
 NoteStore::~NoteStore() {
+    // A copy still under way stops at its next piece: nothing waits for a whole folder to be copied.
+    d->stopCopies->store(true);
     d->awaitLoad();
     d->file.setWrittenHandler({});
     d->file.setOutsideChangeHandler({});
@@ -553,13 +557,12 @@ void NoteStore::clearDraft() {
     d->storeDraft();
 }
 
-void NoteStore::askForFolder(const QString& prompt, const QString& message,
-                             std::function<void(bool)> completion,
+void NoteStore::askForFolder(const QString& prompt, const QString& message, FolderCompletion completion,
                              std::function<void(const QString& folder)> picked) {
     QPointer<NoteStore> self(this);
     onMainThread([self, prompt, message, completion, picked] {
         if (!self) {
-            completion(false);
+            completion(false, {});
             return;
         }
         FolderPicker::Request request;
@@ -568,7 +571,7 @@ void NoteStore::askForFolder(const QString& prompt, const QString& message,
         request.startDirectory = QDir::homePath();
         self->d->folderPicker->pickFolder(request, [self, completion, picked](std::optional<QString> folder) {
             if (!self || !folder || folder->isEmpty()) {
-                completion(false);
+                completion(false, {});
                 return;
             }
             picked(*folder);
@@ -576,13 +579,13 @@ void NoteStore::askForFolder(const QString& prompt, const QString& message,
     });
 }
 
-void NoteStore::changeNotesFolder(std::function<void(bool)> completion) {
+void NoteStore::changeNotesFolder(FolderCompletion completion) {
     askForFolder(QStringLiteral("Choose Folder"),
                  QStringLiteral("Select a folder where Brimwell should store its notes."), completion,
                  [this, completion](const QString& folder) { moveNotesInto(folder, completion); });
 }
 
-void NoteStore::moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion) {
+void NoteStore::moveNotesInto(const QString& pickedFolder, FolderCompletion completion) {
     d->awaitLoad();
     const QString current = d->notesDirectoryPath;
     // An unavailable folder (its drive not mounted) is neither made nor copied: the list in
@@ -596,39 +599,42 @@ void NoteStore::moveNotesInto(const QString& pickedFolder, std::function<void(bo
     if (FolderCopy::isSameOrInside(target, current)) {
         qCWarning(lcStorage) << "Not moving the notes into" << target
                              << "- it is the notes folder or inside it";
-        completion(false);
+        completion(false, {});
         return;
     }
 
     QPointer<NoteStore> self(this);
     const QList<Note> notesCopy = d->notes;
     const QDateTime now = d->clock->now().toLocalDateTime();
-    (void)QtConcurrent::run([self, completion, notesCopy, current, target, now, copyCurrent] {
-        // An existing "notes.json" or "Attachments" in the target is renamed, never replaced.
-        const bool moved =
-            PrivateFiles::makeFolder(target) &&
-            FolderCopy::setAsideIfPresent(QDir(target).filePath(NotesFile::fileName()),
-                                          QStringLiteral("previous"), now) &&
-            FolderCopy::setAsideIfPresent(QDir(target).filePath(kAttachmentsFolder),
-                                          QStringLiteral("previous"), now) &&
-            (!copyCurrent || FolderCopy::copyContents(current, target, {NotesFile::fileName()})) &&
-            JsonFile::writeAtomically(QDir(target).filePath(NotesFile::fileName()),
-                                      NotesFormat::encode(notesCopy));
-        onMainThread([self, completion, moved, target] {
-            if (!self || !moved) {
-                completion(false);
-                return;
-            }
-            self->d->switchToFolder(target);
-            prepareStorage(target);
-            // The list in memory, with any change made while the files were copied, and the mirror.
-            self->d->persist();
-            completion(true);
+    (void)QtConcurrent::run(
+        [self, completion, notesCopy, current, target, now, copyCurrent, stop = d->stopCopies] {
+            // An existing "notes.json" or "Attachments" in the target is renamed, never replaced.
+            FolderCopy::Outcome copy{true, {}};
+            const bool prepared = PrivateFiles::makeFolder(target) &&
+                                  FolderCopy::setAsideIfPresent(QDir(target).filePath(NotesFile::fileName()),
+                                                                QStringLiteral("previous"), now) &&
+                                  FolderCopy::setAsideIfPresent(QDir(target).filePath(kAttachmentsFolder),
+                                                                QStringLiteral("previous"), now);
+            if (prepared && copyCurrent)
+                copy = FolderCopy::copyContents(current, target, {NotesFile::fileName()}, stop.get());
+            const bool moved = prepared && copy.copied && !stop->load() &&
+                               JsonFile::writeAtomically(QDir(target).filePath(NotesFile::fileName()),
+                                                         NotesFormat::encode(notesCopy));
+            onMainThread([self, completion, moved, target, skipped = copy.skipped] {
+                if (!self || !moved) {
+                    completion(false, skipped);
+                    return;
+                }
+                self->d->switchToFolder(target);
+                prepareStorage(target);
+                // The list in memory, with any change made while the files were copied, and the mirror.
+                self->d->persist();
+                completion(true, skipped);
+            });
         });
-    });
 }
 
-void NoteStore::exportNotes(std::function<void(bool)> completion) {
+void NoteStore::exportNotes(FolderCompletion completion) {
     askForFolder(QStringLiteral("Choose Location"),
                  QStringLiteral("Pick a folder to store the notes backup."), completion,
                  [this, completion](const QString& folder) {
@@ -639,15 +645,18 @@ void NoteStore::exportNotes(std::function<void(bool)> completion) {
                      const QString backup =
                          QDir(folder).filePath(kBackupPrefix + d->clock->now().toLocalDateTime().toString(
                                                                    QStringLiteral("yyyy-MM-dd-HHmmss")));
-                     (void)QtConcurrent::run([completion, notesFolder, backup, writer, available] {
-                         // The backup copies "notes.json" from disk, so it waits for the changes made so far.
-                         writer->waitUntilWritten();
-                         QDir().mkpath(backup);
-                         if (available)
-                             prepareStorage(notesFolder);
-                         const bool copied = FolderCopy::copyContents(notesFolder, backup);
-                         onMainThread([completion, copied] { completion(copied); });
-                     });
+                     (void)QtConcurrent::run(
+                         [completion, notesFolder, backup, writer, available, stop = d->stopCopies] {
+                             // The backup copies "notes.json" from disk, so it waits for the changes made so
+                             // far.
+                             writer->waitUntilWritten();
+                             QDir().mkpath(backup);
+                             if (available)
+                                 prepareStorage(notesFolder);
+                             const FolderCopy::Outcome copy =
+                                 FolderCopy::copyContents(notesFolder, backup, {}, stop.get());
+                             onMainThread([completion, copy] { completion(copy.copied, copy.skipped); });
+                         });
                  });
 }
 

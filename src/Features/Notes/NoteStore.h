@@ -92,12 +92,16 @@ public:
     QString storedDraft() const;
     static QString draftFilePath();
 
+    // How a folder change or an export ended: done, and what was left out as neither a file nor a
+    // folder (a FIFO, a socket, a device, a dangling link), as paths inside the notes folder. Runs
+    // exactly once, on the main thread.
+    using FolderCompletion = std::function<void(bool done, const QStringList& skipped)>;
     // Asks for a folder and moves the notes into its "BrimwellNotes" sub-folder (the old folder keeps
-    // its files). The completion runs exactly once, on the main thread: true when the store now works
-    // on the new folder.
-    void changeNotesFolder(std::function<void(bool)> completion);
+    // its files). Done: the store now works on the new folder.
+    void changeNotesFolder(FolderCompletion completion);
     // Asks for a folder and copies the notes folder into a "Brimwell-Backup-<date>" folder there.
-    void exportNotes(std::function<void(bool)> completion);
+    // The copy runs on a worker and stops when the store goes.
+    void exportNotes(FolderCompletion completion);
     // Every change is written to disk on a thread of the store's own, in order, moments after the
     // operation returns. This blocks until all of them are on disk; it runs before the application
     // quits.
@@ -134,9 +138,9 @@ Q_SIGNALS:
 private:
     // Asks for a folder on the main thread. picked runs with the folder chosen, while the store
     // still exists; otherwise (cancelled, or the store gone) completion(false) runs.
-    void askForFolder(const QString& prompt, const QString& message, std::function<void(bool)> completion,
+    void askForFolder(const QString& prompt, const QString& message, FolderCompletion completion,
                       std::function<void(const QString& folder)> picked);
-    void moveNotesInto(const QString& pickedFolder, std::function<void(bool)> completion);
+    void moveNotesInto(const QString& pickedFolder, FolderCompletion completion);
 
     struct Private;
     std::unique_ptr<Private> d;

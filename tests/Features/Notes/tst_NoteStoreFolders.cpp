@@ -14,6 +14,12 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 QString mirrorPath() {
@@ -36,16 +42,36 @@ QStringList entriesOf(const QString& folder, const QString& pattern) {
 // Records every call of a completion and the thread it ran on.
 struct CompletionProbe {
     QList<bool> results;
+    QList<QStringList> leftOut;
     bool allOnMainThread = true;
 
-    std::function<void(bool)> callback() {
-        return [this](bool ok) {
+    NoteStore::FolderCompletion callback() {
+        return [this](bool ok, const QStringList& skipped) {
             allOnMainThread =
                 allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
             results.append(ok);
+            leftOut.append(skipped);
         };
     }
 };
+
+// A socket bound at path (a relative name from inside its folder: a home's path may be longer
+// than a socket address holds).
+bool makeSocket(const QString& path) {
+    const QString previous = QDir::currentPath();
+    if (!QDir::setCurrent(QFileInfo(path).absolutePath()))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    QDir::setCurrent(previous);
+    return bound;
+}
 
 // Answers like the fake picker, then runs some work on the main thread right after the store has
 // handed the file work to its worker thread.
@@ -314,6 +340,88 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(backup + QStringLiteral("/Attachments")).isDir());
         QVERIFY(entriesOf(backup + QStringLiteral("/Attachments"), QStringLiteral("Brimwell-Backup-*"))
                     .isEmpty());
+    }
+
+    // What is neither a regular file nor a folder is never opened (a FIFO would hold the copy for
+    // good): it is left out and named; a link counts as what it leads to.
+    void onlyFilesAndFoldersAreCopied_data() {
+        QTest::addColumn<bool>("change"); // else export
+        QTest::newRow("export") << false;
+        QTest::newRow("folder change") << true;
+    }
+    void onlyFilesAndFoldersAreCopied() {
+        QFETCH(bool, change);
+        const QString notesFolder = m_store->notesDirectoryPath();
+        m_store->save(QStringLiteral("a note"));
+        m_store->waitUntilWritten();
+        const QString outside = m_env->path(QStringLiteral("outside"));
+        QVERIFY(writeFile(outside + QStringLiteral("/file.txt"), "linked"));
+        QVERIFY(writeFile(outside + QStringLiteral("/folder/inside.txt"), "inside"));
+        QVERIFY(writeFile(notesFolder + QStringLiteral("/Attachments/picture.png"), "png"));
+        const auto at = [&](const char* name) {
+            return QFile::encodeName(notesFolder + u'/' + QLatin1String(name));
+        };
+        QCOMPARE(::mkfifo(at("pipe").constData(), 0600), 0);
+        QCOMPARE(::mkfifo(at("Attachments/inner-pipe").constData(), 0600), 0);
+        QVERIFY(makeSocket(notesFolder + QStringLiteral("/socket")));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), notesFolder + QStringLiteral("/device")));
+        QVERIFY(
+            QFile::link(m_env->path(QStringLiteral("nowhere")), notesFolder + QStringLiteral("/dangling")));
+        QVERIFY(QFile::link(notesFolder, notesFolder + QStringLiteral("/Attachments/loop")));
+        QVERIFY(
+            QFile::link(outside + QStringLiteral("/file.txt"), notesFolder + QStringLiteral("/linked.txt")));
+        QVERIFY(
+            QFile::link(outside + QStringLiteral("/folder"), notesFolder + QStringLiteral("/linked-folder")));
+
+        const QString picked = m_env->path(QStringLiteral("picked"));
+        QVERIFY(QDir().mkpath(picked));
+        m_env->folderPicker().answers = {picked};
+        CompletionProbe probe;
+        if (change)
+            m_store->changeNotesFolder(probe.callback());
+        else
+            m_store->exportNotes(probe.callback());
+        QTRY_COMPARE(probe.results, QList<bool>{true});
+        QCOMPARE(probe.leftOut.first(), (QStringList{"Attachments/inner-pipe", "Attachments/loop", "dangling",
+                                                     "device", "pipe", "socket"}));
+
+        const QString copy =
+            change ? QString(picked + QStringLiteral("/BrimwellNotes"))
+                   : QString(picked + u'/' + entriesOf(picked, QStringLiteral("Brimwell-Backup-*")).value(0));
+        QCOMPARE(readFile(copy + QStringLiteral("/Attachments/picture.png")), QByteArray("png"));
+        QCOMPARE(readFile(copy + QStringLiteral("/linked.txt")), QByteArray("linked"));
+        QVERIFY(!QFileInfo(copy + QStringLiteral("/linked.txt")).isSymLink());
+        QCOMPARE(readFile(copy + QStringLiteral("/linked-folder/inside.txt")), QByteArray("inside"));
+        QVERIFY(NotesFormat::decode(readFile(copy + QStringLiteral("/notes.json"))).notes.size() == 1);
+        for (const char* left :
+             {"pipe", "Attachments/inner-pipe", "socket", "device", "dangling", "Attachments/loop"})
+            QVERIFY2(!QFileInfo(copy + u'/' + QLatin1String(left)).exists() &&
+                         !QFileInfo(copy + u'/' + QLatin1String(left)).isSymLink(),
+                     left);
+    }
+
+    // An export still copying when the store goes (the application quits) stops at its next piece,
+    // and leaves no half-copied file behind.
+    void anExportStopsWhenTheStoreGoes() {
+        const QString big = m_store->notesDirectoryPath() + QStringLiteral("/big.bin");
+        QFile file(big);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(2) << 30)); // sparse: no room taken here
+        file.close();
+        const QString picked = m_env->path(QStringLiteral("backups"));
+        QVERIFY(QDir().mkpath(picked));
+        m_env->folderPicker().answers = {picked};
+        CompletionProbe probe;
+        m_store->exportNotes(probe.callback());
+        QString copied;
+        QTRY_VERIFY((copied = picked + u'/' +
+                              entriesOf(picked, QStringLiteral("Brimwell-Backup-*")).value(0) +
+                              QStringLiteral("/big.bin"),
+                     QFileInfo::exists(copied)));
+        m_store.reset();
+        finishStoreWork();
+        QCOMPARE(probe.results, QList<bool>{false});
+        QVERIFY(!QFileInfo::exists(copied));
     }
 
     void revealCreatesTheFolderAndShowsIt() {

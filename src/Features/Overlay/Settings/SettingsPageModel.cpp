@@ -144,19 +144,36 @@ void SettingsPageModel::openFolder() {
 
 void SettingsPageModel::changeFolder() {
     // The answer may come after the page has closed; then it has nobody to tell.
-    m_notes.changeNotesFolder([self = QPointer<SettingsPageModel>(this)](bool moved) {
-        if (self)
-            self->showStatus(moved ? QStringLiteral("Storage location updated")
-                                   : QStringLiteral("Storage location unchanged"));
-    });
+    m_notes.changeNotesFolder(
+        [self = QPointer<SettingsPageModel>(this)](bool moved, const QStringList& leftOut) {
+            if (self)
+                self->showCopyStatus(moved ? QStringLiteral("Storage location updated")
+                                           : QStringLiteral("Storage location unchanged"),
+                                     leftOut);
+        });
 }
 
 void SettingsPageModel::exportBackup() {
-    m_notes.exportNotes([self = QPointer<SettingsPageModel>(this)](bool exported) {
-        if (self)
-            self->showStatus(exported ? QStringLiteral("Backup exported")
-                                      : QStringLiteral("Backup cancelled or failed"));
-    });
+    m_notes.exportNotes(
+        [self = QPointer<SettingsPageModel>(this)](bool exported, const QStringList& leftOut) {
+            if (self)
+                self->showCopyStatus(exported ? QStringLiteral("Backup exported")
+                                              : QStringLiteral("Backup cancelled or failed"),
+                                     leftOut);
+        });
+}
+
+void SettingsPageModel::showCopyStatus(const QString& message, const QStringList& leftOut) {
+    if (leftOut.isEmpty()) {
+        showStatus(message);
+        return;
+    }
+    constexpr qsizetype named = 3;
+    QString names = leftOut.first(std::min(named, leftOut.size())).join(QStringLiteral(", "));
+    if (leftOut.size() > named)
+        names += QStringLiteral(" and %1 more").arg(leftOut.size() - named);
+    showStatus(QStringLiteral("%1; not copied, as not a file or folder: %2").arg(message, names),
+               leftOutMessageMs);
 }
 
 QList<SettingsPageModel::RetentionChoice> SettingsPageModel::retentionChoices() {
@@ -251,13 +268,16 @@ void SettingsPageModel::setMaxScreenshots(int count) {
         m_screenshots->setMaxCount(count);
 }
 
-void SettingsPageModel::showStatus(const QString& message) {
+void SettingsPageModel::showStatus(const QString& message, int shownMs) {
     m_statusMessage = message;
     Q_EMIT statusMessageChanged();
-    // Every message gets its own check 3 s on; nothing cancels an earlier one.
-    m_pendingClears.append({m_clock.now().addSeconds(statusMessageMs / 1000.0), message});
-    if (!m_clearTimer->isActive())
-        scheduleNextClear();
+    // Every message gets its own check 3 s on (a longer one later); nothing cancels an earlier one.
+    const Timestamp due = m_clock.now().addSeconds(shownMs / 1000.0);
+    const auto at =
+        std::upper_bound(m_pendingClears.cbegin(), m_pendingClears.cend(), due,
+                         [](const Timestamp& time, const PendingClear& clear) { return time < clear.due; });
+    m_pendingClears.insert(at - m_pendingClears.cbegin(), {due, message});
+    scheduleNextClear();
 }
 
 void SettingsPageModel::clearDueStatus() {

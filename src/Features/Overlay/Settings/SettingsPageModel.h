@@ -56,6 +56,8 @@ public:
     };
 
     static constexpr int statusMessageMs = 3000;
+    // A message that names what a copy left out stays long enough to be read.
+    static constexpr int leftOutMessageMs = 8000;
     static constexpr int resetAnimationMs = 150;
 
     explicit SettingsPageModel(const Dependencies& dependencies, QObject* parent = nullptr);
@@ -123,7 +125,9 @@ public:
     // The status row: shown at once, gone 3 s later unless another message replaced it.
     std::optional<QString> statusMessage() const { return m_statusMessage; }
     QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
-    void showStatus(const QString& message);
+    void showStatus(const QString& message, int shownMs = statusMessageMs);
+    // The outcome of a folder change or an export, with what it left out named after it.
+    void showCopyStatus(const QString& message, const QStringList& leftOut);
 
 Q_SIGNALS:
     void settingsChanged();

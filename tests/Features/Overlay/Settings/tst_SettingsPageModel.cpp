@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -269,15 +270,24 @@ private Q_SLOTS:
 
     void changeFolderReportsItsOutcome_data() {
         QTest::addColumn<bool>("pick");
+        QTest::addColumn<QStringList>("pipes"); // FIFOs in the notes folder
         QTest::addColumn<QString>("message");
-        QTest::newRow("moved") << true << QStringLiteral("Storage location updated");
-        QTest::newRow("cancelled") << false << QStringLiteral("Storage location unchanged");
+        QTest::newRow("moved") << true << QStringList() << QStringLiteral("Storage location updated");
+        QTest::newRow("cancelled") << false << QStringList() << QStringLiteral("Storage location unchanged");
+        QTest::newRow("moved, a FIFO left out")
+            << true << QStringList{QStringLiteral("pipe")}
+            << QStringLiteral("Storage location updated; not copied, as not a file or folder: pipe");
     }
 
     void changeFolderReportsItsOutcome() {
         QFETCH(bool, pick);
+        QFETCH(QStringList, pipes);
         QFETCH(QString, message);
         m_store->save(QStringLiteral("moving along"));
+        for (const QString& pipe : pipes)
+            QCOMPARE(
+                ::mkfifo(QFile::encodeName(m_store->notesDirectoryPath() + u'/' + pipe).constData(), 0600),
+                0);
         const QString picked = m_env->path(QStringLiteral("Elsewhere"));
         QDir().mkpath(picked);
         m_env->folderPicker().answers.append(pick ? std::optional<QString>(picked) : std::nullopt);
@@ -296,15 +306,27 @@ private Q_SLOTS:
 
     void exportReportsItsOutcome_data() {
         QTest::addColumn<bool>("pick");
+        QTest::addColumn<QStringList>("pipes"); // FIFOs in the notes folder
         QTest::addColumn<QString>("message");
-        QTest::newRow("exported") << true << QStringLiteral("Backup exported");
-        QTest::newRow("cancelled") << false << QStringLiteral("Backup cancelled or failed");
+        QTest::newRow("exported") << true << QStringList() << QStringLiteral("Backup exported");
+        QTest::newRow("cancelled") << false << QStringList() << QStringLiteral("Backup cancelled or failed");
+        QTest::newRow("exported, three FIFOs left out")
+            << true << QStringList{"c", "a", "b"}
+            << QStringLiteral("Backup exported; not copied, as not a file or folder: a, b, c");
+        QTest::newRow("exported, five FIFOs left out")
+            << true << QStringList{"a", "b", "c", "d", "e"}
+            << QStringLiteral("Backup exported; not copied, as not a file or folder: a, b, c and 2 more");
     }
 
     void exportReportsItsOutcome() {
         QFETCH(bool, pick);
+        QFETCH(QStringList, pipes);
         QFETCH(QString, message);
         m_store->save(QStringLiteral("backed up"));
+        for (const QString& pipe : pipes)
+            QCOMPARE(
+                ::mkfifo(QFile::encodeName(m_store->notesDirectoryPath() + u'/' + pipe).constData(), 0600),
+                0);
         const QString picked = m_env->path(QStringLiteral("Backups"));
         QDir().mkpath(picked);
         m_env->folderPicker().answers.append(pick ? std::optional<QString>(picked) : std::nullopt);
@@ -312,6 +334,11 @@ private Q_SLOTS:
         QTRY_COMPARE(m_page->statusMessageText(), message);
         QCOMPARE(QDir(picked).entryList({QStringLiteral("Brimwell-Backup-*")}, QDir::Dirs).size(),
                  pick ? 1 : 0);
+        // A message that names what was left out stays long enough to be read.
+        m_env->clock().advance(SettingsPageModel::statusMessageMs);
+        QCOMPARE(m_page->statusMessageText().isEmpty(), pipes.isEmpty());
+        m_env->clock().advance(SettingsPageModel::leftOutMessageMs);
+        QVERIFY(m_page->statusMessageText().isEmpty());
     }
 
     // The page closes while the folder dialog is open: the move still happens, and its answer
