@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,40 +79,70 @@ constexpr int kRetryDelayMs = 10000;
 
 } // namespace
 
-// Holds what the file should hold and writes it whole, on the settings' writer thread.
+// Holds what the file should hold and writes it whole, on the settings' writer thread, or under
+// its lock from any thread for the last resort (storeFromAnyThread): one writer, so no write can
+// undo another's change.
 class Defaults::Writer : public QObject {
 public:
     Writer(QString path, QVariantMap values) : m_path(std::move(path)), m_values(std::move(values)) {
         m_retry.setSingleShot(true);
         m_retry.setInterval(kRetryDelayMs);
-        connect(&m_retry, &QTimer::timeout, this, [this] { save(); });
+        connect(&m_retry, &QTimer::timeout, this, [this] { retry(); });
     }
 
-    // True when the file holds every change so far.
+    // On the writer thread. True when the file holds every change so far.
     bool write(const std::vector<Change>& changes) {
+        bool saved = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (changes.empty() && !m_unsaved)
+                return true;
+            saved = applyAndSave(changes);
+        }
+        followUp(saved);
+        return saved;
+    }
+
+    // Any thread; the retry, if one is due, stays the writer thread's.
+    bool writeFromAnyThread(const std::vector<Change>& changes) {
+        std::lock_guard lock(m_mutex);
+        return applyAndSave(changes);
+    }
+
+private:
+    void retry() {
+        bool saved = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_unsaved)
+                return;
+            saved = applyAndSave({});
+        }
+        followUp(saved);
+    }
+
+    bool applyAndSave(const std::vector<Change>& changes) {
         for (const auto& [key, value] : changes) {
             if (value)
                 m_values.insert(key, *value);
             else
                 m_values.remove(key);
         }
-        if (changes.empty() && !m_unsaved)
-            return true;
-        return save();
-    }
-
-private:
-    bool save() {
-        m_retry.stop();
         AtomicFileWrite file(m_path);
         file.write(SettingsFile::encode(m_values));
         m_unsaved = !file.commit();
-        if (m_unsaved)
-            m_retry.start();
         return !m_unsaved;
     }
 
+    void followUp(bool saved) {
+        if (saved)
+            m_retry.stop();
+        else
+            m_retry.start();
+    }
+
     const QString m_path;
+    std::mutex m_mutex; // over m_values, m_unsaved and the file
     QVariantMap m_values;
     bool m_unsaved = false;
     QTimer m_retry{this};
@@ -229,6 +260,10 @@ bool Defaults::sync() {
         return true;
     reportFailure();
     return false;
+}
+
+bool Defaults::storeFromAnyThread(const std::vector<Change>& changes) {
+    return m_file->writeFromAnyThread(changes);
 }
 
 void Defaults::reportFailure() {

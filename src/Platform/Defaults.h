@@ -48,6 +48,13 @@ public:
     // the panel) when they could not be.
     bool sync();
 
+    // A value, or nothing for a removal.
+    using Change = std::pair<QString, std::optional<QVariant>>;
+    // The last resort when the process must end while the main thread is held up: writes these
+    // changes into the file with everything handed to the writer before, under the writer's lock,
+    // and waits for the disk. Any thread. What value() answers does not change.
+    bool storeFromAnyThread(const std::vector<Change>& changes);
+
     // A settings file larger than this is no settings file of Brimwell's: it is kept aside.
     static constexpr qint64 maximumFileSize = qint64(4) << 20;
 
@@ -57,9 +64,6 @@ Q_SIGNALS:
     void changed(const QString& key);
 
 private:
-    // A value, or nothing for a removal.
-    using Change = std::pair<QString, std::optional<QVariant>>;
-
     void record(const QString& key, std::optional<QVariant> value);
     void reportFailure();
 

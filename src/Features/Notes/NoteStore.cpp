@@ -353,6 +353,10 @@ QString NoteStore::storedDraft() const {
     return d->storedDraft;
 }
 
+bool NoteStore::isStoredDraftWritten() const {
+    return d->draftWriter->isWritten();
+}
+
 NoteStore::~NoteStore() {
     // A copy still under way stops at its next piece: nothing waits for a whole folder to be copied.
     d->stopCopies->store(true);

@@ -90,6 +90,8 @@ public:
     void clearDraft();
     // The draft last stored (on its way to the disk or there), empty when none is.
     QString storedDraft() const;
+    // Whether that draft is on disk. Any thread.
+    bool isStoredDraftWritten() const;
     static QString draftFilePath();
 
     // How a folder change or an export ended: done, and what was left out as neither a file nor a

@@ -8,12 +8,7 @@
 #include "Platform/SettingsKeys.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLoggingCategory>
-#include <QSettings>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcDraft, "brimwell.draft")
 
@@ -68,15 +63,25 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
         m_pendingCommit = PendingCommit{parseNoteId(idText), idText, restored, !m_uncommittedStored, true};
         m_commitTimer->start(commitDelayMs);
     }
-    m_rescue.settingsPath = m_defaults.filePath();
     m_rescue.draftPath = NoteStore::draftFilePath();
     updateRescueCopy();
+    // The draft read at start is the one on disk (the same string, never compared byte by byte).
+    const QString stored = m_store.storedDraft();
+    m_rescue.storedIsCurrent =
+        stored.size() == m_rescue.draft.size() && stored.constData() == m_rescue.draft.constData();
+    connect(&m_store, &NoteStore::draftStored, this, [this] {
+        updateRescueCopy();
+        std::lock_guard lock(m_rescueMutex);
+        m_rescue.storedIsCurrent = true;
+    });
 }
 
 void DraftController::updateRescueCopy() {
     const QString draft = m_store.currentDraft();
     const QString idText = editingNoteIdText();
     std::lock_guard lock(m_rescueMutex);
+    if (m_rescue.draft.size() != draft.size() || m_rescue.draft.constData() != draft.constData())
+        m_rescue.storedIsCurrent = false;
     m_rescue.draft = draft;
     m_rescue.editingNoteId = idText;
     // Typed words whose commit may not have reached the disk yet are committed again by the next
@@ -90,27 +95,22 @@ bool DraftController::storeDraftFromAnyThread() {
         std::lock_guard lock(m_rescueMutex);
         copy = m_rescue;
     }
-    if (copy.settingsPath.isEmpty() || copy.draftPath.isEmpty())
+    if (copy.draftPath.isEmpty())
         return false;
     // The draft goes to its own file first: the flags written next must never speak of a draft
-    // that is not on disk.
-    AtomicFileWrite draftFile(copy.draftPath, true);
-    draftFile.write(copy.draft.toUtf8());
-    if (!draftFile.commit())
-        return false;
-    // A settings object of this thread's own: the main thread's may be in the middle of anything.
-    // QSettings locks the file against the settings writer and writes it whole.
-    QSettings file(copy.settingsPath, QSettings::IniFormat);
-    file.remove(QLatin1String(SettingsKey::currentDraft)); // an older version's copy, now stale
-    file.setValue(QLatin1String(SettingsKey::currentDraftUncommitted), copy.uncommitted);
-    file.setValue(QLatin1String(SettingsKey::editingNoteId), copy.editingNoteId);
-    file.sync();
-    if (const int fd = ::open(QFile::encodeName(copy.settingsPath).constData(), O_RDONLY | O_CLOEXEC);
-        fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    // that is not on disk. A draft already there is not written again; it may be very long.
+    if (!copy.storedIsCurrent || !m_store.isStoredDraftWritten()) {
+        AtomicFileWrite draftFile(copy.draftPath, true);
+        draftFile.write(copy.draft.toUtf8());
+        if (!draftFile.commit())
+            return false;
     }
-    return file.status() == QSettings::NoError;
+    // Through the settings' one writer, which keeps every change handed to it before.
+    return m_defaults.storeFromAnyThread({
+        {QString::fromLatin1(SettingsKey::currentDraft), std::nullopt}, // an older version's copy, now stale
+        {QString::fromLatin1(SettingsKey::currentDraftUncommitted), copy.uncommitted},
+        {QString::fromLatin1(SettingsKey::editingNoteId), copy.editingNoteId},
+    });
 }
 
 DraftController::~DraftController() = default;

@@ -78,8 +78,9 @@ public:
     // Stores the draft now, as the overlay does before it hides.
     void storeDraftNow();
     // The last resort when the process must end while the main thread is held up: stores the
-    // draft as it last was into its file, then its note and its uncommitted mark straight into the
-    // settings file, waiting for the disk each time. Any thread; the process is expected to end right after.
+    // draft as it last was into its file (unless the store has it on disk already), then its note
+    // and its uncommitted mark through the settings' writer, waiting for the disk each time. Any
+    // thread; the process is expected to end right after.
     bool storeDraftFromAnyThread();
 
 Q_SIGNALS:
@@ -124,9 +125,9 @@ private:
 
     // The draft as a thread other than the main one may store it.
     struct RescueCopy {
-        QString settingsPath;
         QString draftPath;
         QString draft;
+        bool storedIsCurrent = false; // the store last stored this very draft
         QString editingNoteId;
         bool uncommitted = false;
     };

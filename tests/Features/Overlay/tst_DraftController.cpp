@@ -45,6 +45,7 @@ private Q_SLOTS:
     void autosaveNoticeComesOnceAfterTrackingStarted();
     void finishPendingWorkCommitsAndStores();
     void draftIsStoredFromAnotherThread();
+    void storingFromAnotherThreadKeepsTheSettingsWritersChange();
     void uncommittedMarkStaysUntilTheNoteIsOnDisk_data();
     void uncommittedMarkStaysUntilTheNoteIsOnDisk();
     void aStoredDraftWhoseNoteIsNotInTheFileComesBack_data();
@@ -570,4 +571,47 @@ void DraftControllerTest::draftIsStoredFromAnotherThread() {
     QCOMPARE(reread->boolValue(SettingsKey::currentDraftUncommitted, false), true);
     NoteStore relaunched(m_env->noteStoreSeams());
     QCOMPARE(relaunched.currentDraft(), QStringLiteral("typed a moment ago"));
+}
+
+// The settings file has one writer: the store from another thread, while the settings' writer is
+// in the middle of writing a change of the main thread's, undoes neither.
+void DraftControllerTest::storingFromAnotherThreadKeepsTheSettingsWritersChange() {
+    type(QStringLiteral("typed a moment ago"));
+    QVERIFY(m_env->defaults().sync());
+    const QString settings = m_env->defaults().filePath();
+    std::atomic_bool holding{false};
+    std::atomic_bool released{false};
+    AtomicFileWrite::setFault([&](AtomicFileWrite::Step step, const QString& path) {
+        if (step == AtomicFileWrite::Step::Replace && path == settings && !released) {
+            holding = true;
+            while (!released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    });
+    // The settings' writer holds a change of the main thread's, its file written and not yet in
+    // place.
+    m_env->defaults().setValue(QStringLiteral("glassOpacity"), 0.5);
+    m_env->defaults().flush();
+    QTRY_VERIFY(holding);
+    // Changed since, and not handed to the writer (the main thread is held up from here on).
+    m_env->defaults().setValue(QString::fromLatin1(SettingsKey::editingNoteId), QStringLiteral("NOTE-ID"));
+
+    bool stored = false;
+    std::thread other([&] { stored = m_draft->storeDraftFromAnyThread(); });
+    // Time for it to write, had it a way around the writer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    released = true;
+    other.join();
+    AtomicFileWrite::setFault({});
+    QVERIFY(stored);
+    // Whatever lands last, without the main thread handing over anything more.
+    QByteArray bytes;
+    for (int i = 0; i < 500 && !bytes.contains("glassOpacity"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        bytes = readFile(settings);
+    }
+    QVERIFY2(bytes.contains("glassOpacity=0.5"), bytes.constData());
+    QVERIFY2(bytes.contains("editingNoteId=NOTE-ID"), bytes.constData());
+    QVERIFY2(bytes.contains("currentDraftUncommitted=true"), bytes.constData());
 }
