@@ -95,6 +95,10 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     if (m_system && !m_dictation)
         m_dictation =
             std::make_unique<DictationServices>(m_system->engines(), environment, m_platform->clock);
+    // From the start: a signal during the launch (a large draft being read) ends it within the
+    // same bound, and once it is running, in order.
+    TerminationSignals signals;
+    connect(&signals, &TerminationSignals::received, qApp, &BrimwellApp::quit);
     switch (m_delegate->applicationDidFinishLaunching(arguments, environment)) {
     case AppDelegate::LaunchResult::handedOver:
         return 0;
@@ -112,20 +116,28 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     installKeyRouter();
     CaretBlink caretBlink;
 
-    TerminationSignals signals;
-    connect(&signals, &TerminationSignals::received, qApp, &BrimwellApp::quit);
-    // Should the interface thread be held up when the signal comes, the draft is stored from the
-    // watcher's thread and the process ends within a second all the same.
+    // Should the quit be held up (the interface thread busy when the signal comes, a notes file
+    // still being read, a worker that the exit waits for), the draft is stored from the watcher's
+    // thread and the process ends within a second all the same.
     signals.setLastResort([&draft = services().draft] { draft.storeDraftFromAnyThread(); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { services().notes.autosaveDraft(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        AppServices& app = services();
+        app.notes.autosaveDraft();
+        // Written now, not by its writer's destructor: the rest of the exit may be cut short.
+        app.clipboard.waitUntilSaved();
+    });
     const int exitCode = QApplication::exec();
     // Only now, with the last commit on disk: a launch that took the lock earlier would read a
     // notes file missing it, and its next write would drop that note.
     m_delegate->applicationWillTerminate();
+    // Everything is on disk: what remains of the exit (a picture being read, a copy, a file being
+    // read) is never waited for beyond the bound.
+    signals.disarmLastResort();
     return exitCode;
 }
 
 void BrimwellApp::quit() {
+    TerminationSignals::quitting();
     // exit(), not quit(): quit() first asks every window to close, and a window may refuse (the
     // welcome window turns a close into its Okay). Nothing may keep Brimwell from quitting; the
     // pending commit is flushed on aboutToQuit all the same.

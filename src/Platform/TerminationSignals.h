@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -11,20 +10,32 @@ class QSocketNotifier;
 // Turns SIGTERM, SIGHUP and SIGINT into a Qt signal on the main thread (through a self-pipe), so
 // the application quits the same orderly way as from its Quit menu item.
 //
-// A signal is honoured within a second whatever the main thread is doing: a watcher thread of its
-// own sees it too, and when the main thread has not taken it up within graceMs, it runs the last
-// resort (which stores what must not be lost, from any thread) and ends the process.
+// Quitting ends the process within a second, whatever holds it up. From a signal, or from
+// quitting() (the Quit item), a watcher thread of its own counts graceMs; should the process
+// still be there then (its main thread held up before or during the orderly quit, or waiting at
+// exit for a worker: a picture being read, a copy, a large file), the watcher runs the last resort
+// (which stores what must not be lost, from any thread) unless what it stores is on disk already
+// (disarmLastResort()), and ends the process.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    static constexpr int defaultGraceMs = 800;
+    static constexpr int defaultGraceMs = 700;
 
-    explicit TerminationSignals(QObject* parent = nullptr);
+    explicit TerminationSignals(int graceMs = defaultGraceMs, QObject* parent = nullptr);
+    // Once quitting has begun, the watcher outlives this object and keeps its bound over the rest
+    // of the exit (touching nothing of this object).
     ~TerminationSignals() override;
 
-    // Runs on the watcher thread, only when the main thread did not take the signal up in time;
-    // the process then ends with status 0 after it.
-    void setLastResort(std::function<void()> lastResort, int graceMs = defaultGraceMs);
+    // Runs on the watcher thread, only when the process has not ended within graceMs of a signal
+    // or of quitting(); the process then ends with status 0 after it. None: the process just ends.
+    void setLastResort(std::function<void()> lastResort);
+    // What the last resort stores is on disk: from now on the watcher only ends the process. Waits
+    // for a last resort already running.
+    void disarmLastResort();
+
+    // Quitting has begun without a signal (the Quit item, Ctrl+Q): the same bound from now. Does
+    // nothing while no watcher runs.
+    static void quitting();
 
 Q_SIGNALS:
     void received(int signalNumber);
@@ -34,5 +45,5 @@ private:
 
     void drain();
     QSocketNotifier* m_notifier = nullptr;
-    std::unique_ptr<Watcher> m_watcher;
+    std::shared_ptr<Watcher> m_watcher;
 };

@@ -8,9 +8,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <thread>
 
-// The process under test is this program started again: it takes SIGTERM either with its main
-// thread free or held up for good, and leaves in a file what ran.
+// The process under test is this program started again: it quits, from SIGTERM or from its Quit
+// item, and is held up at one point or another of it, and leaves in a file what ran.
 namespace {
 
 const char* const childVariable = "BRIMWELL_TERMINATION_CHILD";
@@ -21,25 +22,50 @@ void note(const QString& path, const QByteArray& what) {
         file.write(what + '\n');
 }
 
-int runChild(int argc, char** argv, const QString& path, bool busy) {
+// The thread never comes back.
+[[noreturn]] void holdUp(const QString& path) {
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    note(path, "still running");
+    std::_Exit(3);
+}
+
+// trigger: "signal" or "quit item"; held: "no", "before quitting" (the main thread never reaches
+// its event loop), "while quitting" (in the orderly quit, before what it stores is on disk),
+// "at exit" (after it, as a worker that the exit waits for would).
+int runChild(int argc, char** argv, const QString& path, const QByteArray& trigger, const QByteArray& held) {
     QCoreApplication app(argc, argv);
-    TerminationSignals signals;
-    QObject::connect(&signals, &TerminationSignals::received, &app, [&path] {
-        note(path, "quit in order");
-        QCoreApplication::exit(0);
-    });
-    signals.setLastResort([&path] { note(path, "last resort"); });
-    ::raise(SIGTERM);
-    if (busy) {
-        // The main thread never comes back to its event loop.
-        QElapsedTimer held;
-        held.start();
-        while (held.elapsed() < 20000) {
+    int code = 0;
+    {
+        TerminationSignals signals;
+        QObject::connect(&signals, &TerminationSignals::received, &app, [&path, &held] {
+            note(path, "quit in order");
+            if (held == "while quitting")
+                holdUp(path);
+            QCoreApplication::exit(0);
+        });
+        signals.setLastResort([&path] { note(path, "last resort"); });
+        if (trigger == "signal") {
+            ::raise(SIGTERM);
+        } else {
+            QMetaObject::invokeMethod(
+                &app,
+                [&path, &held] {
+                    note(path, "quit in order");
+                    TerminationSignals::quitting();
+                    if (held == "while quitting")
+                        holdUp(path);
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
         }
-        note(path, "still running");
-        return 3;
+        if (held == "before quitting")
+            holdUp(path);
+        code = app.exec();
+        signals.disarmLastResort();
     }
-    return app.exec();
+    if (held == "at exit")
+        holdUp(path);
+    return code;
 }
 
 } // namespace
@@ -48,27 +74,39 @@ class tst_TerminationSignals : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void aSignalIsHonouredWithinASecond_data() {
-        QTest::addColumn<bool>("busy");
+    void quittingEndsTheProcessWithinASecond_data() {
+        QTest::addColumn<QByteArray>("trigger");
+        QTest::addColumn<QByteArray>("held");
         QTest::addColumn<QByteArray>("ran");
-        QTest::newRow("main thread free") << false << QByteArray("quit in order\n");
-        QTest::newRow("main thread held up") << true << QByteArray("last resort\n");
+        for (const char* trigger : {"signal", "quit item"}) {
+            QTest::addRow("%s, nothing held up", trigger)
+                << QByteArray(trigger) << QByteArray("no") << QByteArray("quit in order\n");
+            QTest::addRow("%s, held up while quitting", trigger)
+                << QByteArray(trigger) << QByteArray("while quitting")
+                << QByteArray("quit in order\nlast resort\n");
+            QTest::addRow("%s, held up at exit, with everything stored", trigger)
+                << QByteArray(trigger) << QByteArray("at exit") << QByteArray("quit in order\n");
+        }
+        QTest::newRow("signal, main thread held up before it")
+            << QByteArray("signal") << QByteArray("before quitting") << QByteArray("last resort\n");
     }
-    void aSignalIsHonouredWithinASecond() {
-        QFETCH(bool, busy);
+    void quittingEndsTheProcessWithinASecond() {
+        QFETCH(QByteArray, trigger);
+        QFETCH(QByteArray, held);
         QFETCH(QByteArray, ran);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("ran"));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(childVariable), path + (busy ? "|busy" : "|free"));
+        environment.insert(QString::fromLatin1(childVariable), path + '|' + trigger + '|' + held);
         child.setProcessEnvironment(environment);
         QElapsedTimer elapsed;
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForStarted());
         elapsed.start();
-        QVERIFY2(child.waitForFinished(5000), "the process did not end");
-        QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY2(child.waitForFinished(10000), "the process did not end");
+        // Well within the 20 s that a held-up thread waits; the second itself is the benchmark's.
+        QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QFile file(path);
@@ -81,7 +119,7 @@ int main(int argc, char** argv) {
     const QByteArray child = qgetenv(childVariable);
     if (!child.isEmpty()) {
         const QList<QByteArray> parts = child.split('|');
-        return runChild(argc, argv, QString::fromLocal8Bit(parts.value(0)), parts.value(1) == "busy");
+        return runChild(argc, argv, QString::fromLocal8Bit(parts.value(0)), parts.value(1), parts.value(2));
     }
     QCoreApplication app(argc, argv);
     tst_TerminationSignals test;

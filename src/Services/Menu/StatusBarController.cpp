@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Platform/AppResources.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/TerminationSignals.h"
 #include "Platform/WindowSystem.h"
 #include "Services/Menu/TraySymbol.h"
 #include "Services/Overlay/OverlayPresenter.h"
@@ -184,6 +185,8 @@ void StatusBarController::openNote(const StatusMenuEntry& entry) {
 }
 
 void StatusBarController::quit() {
+    // Bounded like every quit, whatever is still running.
+    TerminationSignals::quitting();
     // exit(), not quit(): no window's close handling may cancel a Quit.
     QCoreApplication::exit(0);
 }
