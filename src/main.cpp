@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char* argv[]) {
     LaunchTimeline::start();
     // Global shortcuts and window states are X11 facilities: under Wayland, run on XWayland.
@@ -34,5 +37,14 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(AppResources::applicationIcon());
 
     BrimwellApp brimwell;
-    return brimwell.run(QApplication::arguments().mid(1), QProcessEnvironment::systemEnvironment());
+    const int exitCode =
+        brimwell.run(QApplication::arguments().mid(1), QProcessEnvironment::systemEnvironment());
+    if (!brimwell.becameTheInstance()) {
+        // A launch that handed over to the running instance, or could not start, has nothing to
+        // finish: it leaves now, without waiting for fontconfig or the session bus, which may still
+        // be at work on their threads (seconds on a fresh home).
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

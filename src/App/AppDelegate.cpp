@@ -88,11 +88,22 @@ AppDelegate::LaunchResult AppDelegate::applicationDidFinishLaunching(const QStri
                        .arg(m_instanceGuard.lockPath(), m_instanceGuard.errorString());
         return LaunchResult::failed;
     }
-    // The lock is ours: now the services are built, the notes read among them.
-    m_services();
+    // The lock is ours. A second launch is answered from now on, on the relay's own thread, so it
+    // leaves at once; what it asks for waits until the services are built (the notes read among
+    // them).
     m_relay = std::make_unique<InstanceRelay>(serverName);
-    connect(m_relay.get(), &InstanceRelay::argumentsReceived, this, &AppDelegate::handleArguments);
+    connect(m_relay.get(), &InstanceRelay::argumentsReceived, this, [this](const QStringList& arguments) {
+        if (m_servicesReady)
+            handleArguments(arguments);
+        else
+            m_earlyArguments.append(arguments);
+    });
     m_relay->listen();
+    m_services();
+    m_servicesReady = true;
+    for (const QStringList& early : std::exchange(m_earlyArguments, {}))
+        QMetaObject::invokeMethod(
+            this, [this, early] { handleArguments(early); }, Qt::QueuedConnection);
 
     // The first window is due a fixed time after this point: start that wait now and do the rest
     // of the start-up inside it. The wait is idle time otherwise.

@@ -104,6 +104,8 @@ private:
     std::unique_ptr<Timer> m_welcomeTimer;
     std::unique_ptr<Timer> m_overlayTimer;
     bool m_didAutoPresentOverlay = false;
+    bool m_servicesReady = false;
+    QList<QStringList> m_earlyArguments; // from second launches answered before the services were built
     bool m_terminated = false;
     bool m_trayIconSetUp = false;
 };

@@ -107,6 +107,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     case AppDelegate::LaunchResult::running:
         break;
     }
+    m_becameTheInstance = true;
     if (m_system) {
         // The launch has only queued its first window; fontconfig's part was done on a thread
         // meanwhile.

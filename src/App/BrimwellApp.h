@@ -50,6 +50,8 @@ public:
 
     // Starts up and runs the event loop; the exit code of the process.
     int run(const QStringList& arguments, const QProcessEnvironment& environment);
+    // Whether run() took the instance lock and ran; false when it handed over or failed.
+    bool becameTheInstance() const { return m_becameTheInstance; }
 
     // From now on the command keys of every window are routed here, after the keys of the window
     // or page they are typed in.
@@ -71,4 +73,5 @@ private:
     std::unique_ptr<DictationServices> m_dictation;
     std::unique_ptr<AppDelegate> m_delegate;
     LocalKeyMonitor::Registration m_keyRouter;
+    bool m_becameTheInstance = false;
 };

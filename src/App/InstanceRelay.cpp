@@ -46,12 +46,73 @@ std::optional<QStringList> decode(const QByteArray& line) {
 
 } // namespace
 
+// The server side, on the relay's thread: everything it touches is touched there only.
+class InstanceRelay::Listener : public QObject {
+    Q_OBJECT
+public:
+    bool listen(const QString& serverName) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &Listener::handleConnection);
+        QLocalServer::removeServer(serverName);
+        if (!m_server->listen(serverName)) {
+            qCWarning(lcInstance) << "Cannot listen for second launches:" << m_server->errorString();
+            return false;
+        }
+        return true;
+    }
+
+Q_SIGNALS:
+    void argumentsReceived(const QStringList& arguments);
+
+private:
+    void handleConnection() {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            // A peer that never finishes its message is dropped.
+            QTimer::singleShot(peerTimeoutMs, socket, [socket] { socket->abort(); });
+            if (socket->bytesAvailable() > 0)
+                readFrom(socket);
+        }
+    }
+
+    void readFrom(QLocalSocket* socket) {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > maximumMessageSize) {
+                qCWarning(lcInstance) << "Dropping an oversized message from a second launch";
+                socket->abort();
+            }
+            return;
+        }
+        const QByteArray line = socket->readLine(maximumMessageSize + 1);
+        const std::optional<QStringList> arguments = decode(line.trimmed());
+        if (!arguments) {
+            qCWarning(lcInstance) << "Ignoring an unreadable message from a second launch";
+            socket->abort();
+            return;
+        }
+        socket->write(acknowledgement);
+        socket->flush();
+        socket->disconnectFromServer();
+        Q_EMIT argumentsReceived(*arguments);
+    }
+
+    QLocalServer* m_server = nullptr;
+};
+
 InstanceRelay::InstanceRelay(QString serverName, QObject* parent)
     : QObject(parent), m_serverName(std::move(serverName)) {}
 
 InstanceRelay::~InstanceRelay() {
-    if (m_server)
-        m_server->close();
+    if (!m_thread)
+        return;
+    // Closed and deleted on its own thread, which then ends.
+    QMetaObject::invokeMethod(m_listener, [listener = m_listener] {
+        delete listener;
+        QThread::currentThread()->quit();
+    });
+    m_thread->wait();
 }
 
 QString InstanceRelay::serverNameFor(const QString& lockPath) {
@@ -66,49 +127,20 @@ QString InstanceRelay::serverNameFor(const QString& lockPath) {
 }
 
 bool InstanceRelay::listen() {
-    if (!m_server) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server, &QLocalServer::newConnection, this, &InstanceRelay::handleConnection);
-    }
-    QLocalServer::removeServer(m_serverName);
-    if (!m_server->listen(m_serverName)) {
-        qCWarning(lcInstance) << "Cannot listen for second launches:" << m_server->errorString();
+    if (m_thread)
         return false;
-    }
-    return true;
-}
-
-void InstanceRelay::handleConnection() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        // A peer that never finishes its message is dropped.
-        QTimer::singleShot(peerTimeoutMs, socket, [socket] { socket->abort(); });
-        if (socket->bytesAvailable() > 0)
-            readFrom(socket);
-    }
-}
-
-void InstanceRelay::readFrom(QLocalSocket* socket) {
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > maximumMessageSize) {
-            qCWarning(lcInstance) << "Dropping an oversized message from a second launch";
-            socket->abort();
-        }
-        return;
-    }
-    const QByteArray line = socket->readLine(maximumMessageSize + 1);
-    const std::optional<QStringList> arguments = decode(line.trimmed());
-    if (!arguments) {
-        qCWarning(lcInstance) << "Ignoring an unreadable message from a second launch";
-        socket->abort();
-        return;
-    }
-    socket->write(acknowledgement);
-    socket->flush();
-    socket->disconnectFromServer();
-    Q_EMIT argumentsReceived(*arguments);
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("Instance relay"));
+    m_listener = new Listener;
+    m_listener->moveToThread(m_thread.get());
+    // Emitted there, delivered here.
+    connect(m_listener, &Listener::argumentsReceived, this, &InstanceRelay::argumentsReceived);
+    m_thread->start();
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        m_listener, [this, &listening] { listening = m_listener->listen(m_serverName); },
+        Qt::BlockingQueuedConnection);
+    return listening;
 }
 
 bool InstanceRelay::send(const QString& serverName, const QStringList& arguments, int timeoutMs) {
@@ -132,3 +164,5 @@ bool InstanceRelay::send(const QString& serverName, const QStringList& arguments
     }
     return false;
 }
+
+#include "InstanceRelay.moc"

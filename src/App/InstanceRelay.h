@@ -3,12 +3,17 @@
 #include <QObject>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
+#include <memory>
+
+class QThread;
 
 // Carries a second launch's arguments (nothing, meaning reopen, or a "brimwell:" URL) to the
 // running instance over a local socket that only this user can reach. One JSON line goes each way:
 // the arguments, then an acknowledgement.
+//
+// The running instance listens on a thread of its own and acknowledges as soon as the line is in,
+// whatever its interface thread is doing (still starting, reading a large file): the second launch
+// leaves at once, and the arguments reach the interface thread when it comes to them.
 class InstanceRelay : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +24,7 @@ public:
     static QString serverNameFor(const QString& lockPath);
 
     // The running instance's side. Only the lock holder may call it: a socket left by a crash is
-    // removed first.
+    // removed first. argumentsReceived() is emitted on this object's thread.
     bool listen();
     QString serverName() const { return m_serverName; }
 
@@ -32,9 +37,9 @@ Q_SIGNALS:
     void argumentsReceived(const QStringList& arguments);
 
 private:
-    void handleConnection();
-    void readFrom(QLocalSocket* socket);
+    class Listener;
 
     QString m_serverName;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<QThread> m_thread;
+    Listener* m_listener = nullptr; // lives on m_thread
 };

@@ -213,15 +213,32 @@ private Q_SLOTS:
             dependencies.configureGlobalShortcuts = [this] { ++m_shortcutsConfigured; };
             dependencies.handOverTimeoutMs = 200;
             AppDelegate second(dependencies);
-            // The running instance is this very thread, so it cannot answer within the wait: the
-            // second launch gives up with an error instead of running beside it.
-            QCOMPARE(second.applicationDidFinishLaunching({}, {}), AppDelegate::LaunchResult::failed);
+            // The running instance answers on its relay's thread, though its own (this one) is
+            // busy with the second launch: the launch hands over and leaves.
+            QCOMPARE(second.applicationDidFinishLaunching({}, {}), AppDelegate::LaunchResult::handedOver);
             QCOMPARE(m_shortcutsConfigured, 1); // the second launch stops before anything else
             second.applicationWillTerminate();
         }
         QCOMPARE(readFile(m_delegate->instanceGuard().lockPath()), lock);
+        // The reopen reaches the running instance once its thread comes to it.
+        QTRY_COMPARE(m_rig->starts.size(), 1);
         m_delegate->applicationWillTerminate();
         QVERIFY(!QFile::exists(m_delegate->instanceGuard().lockPath()));
+    }
+
+    // The lock is held by a process that does not answer: the launch gives up with an error
+    // instead of running beside it.
+    void aLaunchThatNobodyAnswersFails() {
+        InstanceGuard holder(InstanceGuard::defaultLockPath());
+        QCOMPARE(holder.acquire(), InstanceGuard::Outcome::acquired);
+        AppDelegateDependencies dependencies = seams();
+        dependencies.configureGlobalShortcuts = [this] { ++m_shortcutsConfigured; };
+        dependencies.handOverTimeoutMs = 200;
+        AppDelegate second(dependencies);
+        QCOMPARE(second.applicationDidFinishLaunching({}, {}), AppDelegate::LaunchResult::failed);
+        QCOMPARE(m_shortcutsConfigured, 0);
+        second.applicationWillTerminate();
+        QVERIFY(holder.holdsLock());
     }
 
     void centringUsesTheAvailableArea() {

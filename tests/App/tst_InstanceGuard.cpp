@@ -212,8 +212,25 @@ private Q_SLOTS:
             QtConcurrent::run([name, arguments] { return InstanceRelay::send(name, arguments, 5000); });
         QTRY_VERIFY(delivered.isFinished());
         QVERIFY(delivered.result());
-        QCOMPARE(received.count(), 1);
+        QTRY_COMPARE(received.count(), 1);
         QCOMPARE(received.at(0).at(0).toStringList(), arguments);
+    }
+
+    // A second launch is answered while the running instance's interface thread is busy (still
+    // starting, reading a large file): it leaves at once, and the arguments come once that thread
+    // is free.
+    void aSecondLaunchIsAnsweredWhileTheInstanceIsBusy() {
+        const QString name = InstanceRelay::serverNameFor(InstanceGuard::defaultLockPath());
+        InstanceRelay relay(name);
+        QVERIFY(relay.listen());
+        QSignalSpy received(&relay, &InstanceRelay::argumentsReceived);
+        QFuture<bool> delivered = QtConcurrent::run([name] { return InstanceRelay::send(name, {}, 2000); });
+        // This thread turns no event loop meanwhile.
+        delivered.waitForFinished();
+        QVERIFY(delivered.result());
+        QCOMPARE(received.count(), 0);
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).toStringList(), QStringList());
     }
 
     void relayNamesDifferPerDataFolderAndNobodyAnswersForAStoppedInstance() {
