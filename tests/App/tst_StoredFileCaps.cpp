@@ -23,7 +23,10 @@ namespace {
 enum class Content {
     clipboardAtEntryLimit,
     clipboardWithTextTooLarge,
+    clipboardWithTextCostlyInTheFile,
+    clipboardMostlyPinned,
     todosAtTextLimit,
+    todosCutInsideASurrogatePair,
     settingsAtLongestValues,
 };
 
@@ -60,8 +63,15 @@ private Q_SLOTS:
             << Content::clipboardAtEntryLimit << QString();
         QTest::newRow("clipboard.json: a copied text too large to keep")
             << Content::clipboardWithTextTooLarge << QStringLiteral("Too large to keep: 3 MB");
+        // Under the limit in characters, past it in the file: each is written as \u0001.
+        QTest::newRow("clipboard.json: 400,000 characters of 2.4 MB in the file")
+            << Content::clipboardWithTextCostlyInTheFile << QStringLiteral("Too large to keep: 400 kB");
+        QTest::newRow("clipboard.json: more than 22 MB of pinned copies")
+            << Content::clipboardMostlyPinned << QString();
         QTest::newRow("todos.json: tasks with more than the longest text")
             << Content::todosAtTextLimit << QString();
+        QTest::newRow("todos.json: a task cut inside a surrogate pair")
+            << Content::todosCutInsideASurrogatePair << QString();
         QTest::newRow("Brimwell.conf: every setting at its longest")
             << Content::settingsAtLongestValues << QString();
     }
@@ -76,7 +86,9 @@ private Q_SLOTS:
         QByteArray readBack;
         switch (content) {
         case Content::clipboardAtEntryLimit:
-        case Content::clipboardWithTextTooLarge: {
+        case Content::clipboardWithTextTooLarge:
+        case Content::clipboardWithTextCostlyInTheFile:
+        case Content::clipboardMostlyPinned: {
             path = ClipboardManager::defaultFilePath();
             FakePasteboard pasteboard;
             auto manager =
@@ -88,35 +100,50 @@ private Q_SLOTS:
             };
             // The most characters whose entry stays within the limit.
             const qsizetype longest = (ClipboardManager::largestEntrySize - 128) / 6;
-            copy(costliestText(longest, 0));
-            copy(costliestText(longest, 1));
-            manager->togglePin(manager->history().at(0).id);
-            manager->togglePin(manager->history().at(1).id);
-            const int copies = content == Content::clipboardAtEntryLimit ? 16 : 1;
+            // 12 pinned copies of 2 MB each take 24 MB, past the history's budget.
+            const int pins = content == Content::clipboardMostlyPinned ? 12 : 2;
+            for (int i = 0; i < pins; ++i) {
+                copy(costliestText(longest, i));
+                manager->togglePin(manager->history().at(i).id); // the newest, after those pinned
+            }
+            const int copies =
+                content == Content::clipboardAtEntryLimit || content == Content::clipboardMostlyPinned ? 16
+                                                                                                       : 1;
             for (int i = 0; i < copies; ++i)
-                copy(costliestText(longest, 2 + i));
+                copy(costliestText(longest, pins + i));
             const QList<ClipboardEntry> kept = manager->history();
             if (content == Content::clipboardWithTextTooLarge)
                 copy(QString(3'000'000, QChar(u'x')));
+            if (content == Content::clipboardWithTextCostlyInTheFile)
+                copy(QString(400'000, QChar(0x01)));
             QCOMPARE(manager->history().size(), kept.size());
             manager->waitUntilSaved();
             written = ClipboardFile::encode(manager->history());
             QCOMPARE(
                 std::count_if(kept.cbegin(), kept.cend(), [](const ClipboardEntry& e) { return e.pinned; }),
-                2);
+                pins);
             manager.reset();
             ClipboardManager reopened(pasteboard, m_env->defaults(), m_env->clock(), path);
             readBack = ClipboardFile::encode(reopened.history());
             QVERIFY(!reopened.history().isEmpty());
             break;
         }
-        case Content::todosAtTextLimit: {
+        case Content::todosAtTextLimit:
+        case Content::todosCutInsideASurrogatePair: {
             path = m_env->path(QStringLiteral("todos.json"));
             auto store = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), path});
-            for (int i = 0; i < 160; ++i)
-                store->add(costliestText(TodoStore::longestText + 1000, i));
+            const bool surrogates = content == Content::todosCutInsideASurrogatePair;
+            for (int i = 0; i < 160; ++i) {
+                QString text = costliestText(TodoStore::longestText + 1000, i);
+                // The character of two code units begins at the last unit kept.
+                if (surrogates)
+                    text.replace(TodoStore::longestText - 1, 2, QStringLiteral("\U0001F600"));
+                store->add(text);
+            }
             QVERIFY(store->save());
-            QCOMPARE(store->items().first().text.size(), TodoStore::longestText);
+            const QString first = store->items().first().text;
+            QCOMPARE(first.size(), surrogates ? TodoStore::longestText - 1 : TodoStore::longestText);
+            QVERIFY(!first.back().isSurrogate());
             written = TodoStore::encode(store->items());
             store.reset();
             TodoStore reopened(TodoStore::Dependencies{m_env->clock(), path});

@@ -9,7 +9,10 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 // Reading another program's clipboard over a real X server: a private Xvfb started and stopped
 // here, xclip as the owner, and a connection of the test's own as an owner that never answers.
@@ -220,28 +223,82 @@ private Q_SLOTS:
         QVERIFY(!snapshot.text.has_value());
     }
 
+    // An owner that takes the selection and then never answers a request, or answers the list of
+    // what it offers and then announces a 50 MB text (an INCR transfer) and never sends a byte of
+    // it: the reader gives up in time, the copy skipped.
+    void hungOwnerIsGivenUpOnInTime_data() {
+        QTest::addColumn<bool>("announces");
+        QTest::newRow("never answers") << false;
+        QTest::newRow("announces a 50 MB text, sends none of it") << true;
+    }
     void hungOwnerIsGivenUpOnInTime() {
-        // An owner that takes the selection and then never answers a request.
+        QFETCH(bool, announces);
         xcb_connection_t* hung = xcb_connect(m_display.constData(), nullptr);
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(hung)).data;
         const xcb_window_t window = xcb_generate_id(hung);
         xcb_create_window(hung, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        auto* atom = xcb_intern_atom_reply(hung, xcb_intern_atom(hung, 0, 9, "CLIPBOARD"), nullptr);
-        QVERIFY(atom);
-        xcb_set_selection_owner(hung, window, atom->atom, XCB_CURRENT_TIME);
-        std::free(atom);
+        const auto atom = [hung](const char* name) {
+            auto* reply = xcb_intern_atom_reply(
+                hung, xcb_intern_atom(hung, 0, uint16_t(std::strlen(name)), name), nullptr);
+            const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+            std::free(reply);
+            return value;
+        };
+        const xcb_atom_t clipboard = atom("CLIPBOARD");
+        const xcb_atom_t targets = atom("TARGETS");
+        const xcb_atom_t utf8 = atom("UTF8_STRING");
+        const xcb_atom_t incr = atom("INCR");
+        xcb_set_selection_owner(hung, window, clipboard, XCB_CURRENT_TIME);
         xcb_flush(hung);
         QVERIFY(waitForOwner());
+
+        std::atomic_bool stopping{false};
+        std::thread owner([&] {
+            while (announces && !stopping) {
+                xcb_generic_event_t* event = xcb_poll_for_event(hung);
+                if (!event) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    continue;
+                }
+                if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+                    const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+                    if (request->target == targets) {
+                        const xcb_atom_t offered[] = {targets, utf8};
+                        xcb_change_property(hung, XCB_PROP_MODE_REPLACE, request->requestor,
+                                            request->property, XCB_ATOM_ATOM, 32, 2, offered);
+                    } else {
+                        const uint32_t size = 50'000'000;
+                        xcb_change_property(hung, XCB_PROP_MODE_REPLACE, request->requestor,
+                                            request->property, incr, 32, 1, &size);
+                    }
+                    xcb_selection_notify_event_t notify{};
+                    notify.response_type = XCB_SELECTION_NOTIFY;
+                    notify.time = request->time;
+                    notify.requestor = request->requestor;
+                    notify.selection = request->selection;
+                    notify.target = request->target;
+                    notify.property = request->property;
+                    xcb_send_event(hung, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                                   reinterpret_cast<const char*>(&notify));
+                    xcb_flush(hung);
+                }
+                std::free(event);
+            }
+        });
 
         SelectionReader reader(m_display);
         QElapsedTimer elapsed;
         elapsed.start();
         const PasteboardSnapshot snapshot = reader.read(Pasteboard::Content::Text, 9, 300);
         const qint64 took = elapsed.elapsed();
+        stopping = true;
+        owner.join();
         xcb_disconnect(hung);
         QVERIFY(!snapshot.answered);
         QVERIFY(!snapshot.text.has_value());
+        if (announces)
+            QCOMPARE(snapshot.textSize, qint64(50'000'000));
         QVERIFY2(took >= 250 && took < 1500, qPrintable(QString::number(took)));
     }
 };
