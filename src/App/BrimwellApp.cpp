@@ -22,6 +22,9 @@
 
 namespace {
 
+// How long the exit may take once everything is on disk, when a quit was asked for.
+constexpr int teardownMs = 150;
+
 // The widget records key chords itself (the shortcut recorder), or a menu is open.
 bool keysBelongToReceiver(QWidget* receiver) {
     if (QApplication::activePopupWidget() || qobject_cast<QMenu*>(receiver))
@@ -131,9 +134,10 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     // Only now, with the last commit on disk: a launch that took the lock earlier would read a
     // notes file missing it, and its next write would drop that note.
     m_delegate->applicationWillTerminate();
-    // Everything is on disk: what remains of the exit (a picture being read, a copy, a file being
-    // read) is never waited for beyond the bound.
+    // Everything is on disk: what remains of the exit is given a moment, and a worker that would
+    // hold it longer (a picture being read, a copy, a file being read) is not waited for.
     signals.disarmLastResort();
+    signals.endWithin(teardownMs);
     return exitCode;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -50,11 +51,17 @@ void say(const char* text) {
 } // namespace
 
 struct TerminationSignals::Watcher {
+    using Clock = std::chrono::steady_clock;
+
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    // Whether a last resort was ever given: until then the launch has nothing of the user's to
+    // keep, and a quit ends the process at once.
+    bool launched = false;
     std::function<void()> lastResort;
     int graceMs = defaultGraceMs;
+    std::optional<Clock::time_point> deadline; // once quitting has begun
     int pipe[2] = {-1, -1};
     std::thread thread;
 
@@ -66,17 +73,23 @@ struct TerminationSignals::Watcher {
                 continue;
             if (n <= 0 || byte == stopWatching)
                 return;
-            // Quitting has begun: the process is gone within graceMs, in order or not.
             std::unique_lock lock(mutex);
-            if (wake.wait_for(lock, std::chrono::milliseconds(graceMs), [this] { return stopping; }))
+            if (!launched) {
+                say("com.brimwell.app.Termination: quit while starting; ending\n");
+                ::_exit(0);
+            }
+            // Quitting has begun: the process is gone by the deadline, in order or not. It may
+            // only come nearer (endWithin()).
+            if (!deadline)
+                deadline = Clock::now() + std::chrono::milliseconds(graceMs);
+            while (!stopping && Clock::now() < *deadline)
+                wake.wait_until(lock, *deadline);
+            if (stopping)
                 return;
             if (lastResort) {
                 say("com.brimwell.app.Termination: not ended in time after quitting began; storing the "
                     "draft and ending\n");
                 lastResort(); // under the lock: disarmLastResort() waits for it
-            } else {
-                say("com.brimwell.app.Termination: not ended in time after quitting began; what must be "
-                    "kept is on disk, ending\n");
             }
             ::_exit(0);
         }
@@ -143,6 +156,19 @@ void TerminationSignals::setLastResort(std::function<void()> lastResort) {
         return;
     std::lock_guard lock(m_watcher->mutex);
     m_watcher->lastResort = std::move(lastResort);
+    m_watcher->launched = true;
+}
+
+void TerminationSignals::endWithin(int ms) {
+    if (!m_watcher || !g_quitting)
+        return;
+    {
+        std::lock_guard lock(m_watcher->mutex);
+        const auto soon = Watcher::Clock::now() + std::chrono::milliseconds(ms);
+        if (!m_watcher->deadline || soon < *m_watcher->deadline)
+            m_watcher->deadline = soon;
+    }
+    m_watcher->wake.notify_all();
 }
 
 void TerminationSignals::disarmLastResort() {

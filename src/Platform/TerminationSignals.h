@@ -15,7 +15,8 @@ class QSocketNotifier;
 // still be there then (its main thread held up before or during the orderly quit, or waiting at
 // exit for a worker: a picture being read, a copy, a large file), the watcher runs the last resort
 // (which stores what must not be lost, from any thread) unless what it stores is on disk already
-// (disarmLastResort()), and ends the process.
+// (disarmLastResort()), and ends the process. Before any last resort is given (the launch, which
+// has nothing of the user's to keep yet) a quit ends the process at once.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ public:
     // What the last resort stores is on disk: from now on the watcher only ends the process. Waits
     // for a last resort already running.
     void disarmLastResort();
+    // Once quitting has begun: the process ends within ms from now at the latest.
+    void endWithin(int ms);
 
     // Quitting has begun without a signal (the Quit item, Ctrl+Q): the same bound from now. Does
     // nothing while no watcher runs.

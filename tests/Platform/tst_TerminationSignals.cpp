@@ -30,8 +30,9 @@ void note(const QString& path, const QByteArray& what) {
 }
 
 // trigger: "signal" or "quit item"; held: "no", "before quitting" (the main thread never reaches
-// its event loop), "while quitting" (in the orderly quit, before what it stores is on disk),
-// "at exit" (after it, as a worker that the exit waits for would).
+// its event loop), "while launching" (the same, before a last resort is given), "while quitting"
+// (in the orderly quit, before what it stores is on disk), "at exit" (after it, as a worker that
+// the exit waits for would).
 int runChild(int argc, char** argv, const QString& path, const QByteArray& trigger, const QByteArray& held) {
     QCoreApplication app(argc, argv);
     int code = 0;
@@ -43,7 +44,8 @@ int runChild(int argc, char** argv, const QString& path, const QByteArray& trigg
                 holdUp(path);
             QCoreApplication::exit(0);
         });
-        signals.setLastResort([&path] { note(path, "last resort"); });
+        if (held != "while launching")
+            signals.setLastResort([&path] { note(path, "last resort"); });
         if (trigger == "signal") {
             ::raise(SIGTERM);
         } else {
@@ -58,10 +60,11 @@ int runChild(int argc, char** argv, const QString& path, const QByteArray& trigg
                 },
                 Qt::QueuedConnection);
         }
-        if (held == "before quitting")
+        if (held == "before quitting" || held == "while launching")
             holdUp(path);
         code = app.exec();
         signals.disarmLastResort();
+        signals.endWithin(150);
     }
     if (held == "at exit")
         holdUp(path);
@@ -89,6 +92,9 @@ private Q_SLOTS:
         }
         QTest::newRow("signal, main thread held up before it")
             << QByteArray("signal") << QByteArray("before quitting") << QByteArray("last resort\n");
+        // Before the application gives a last resort it has nothing to keep: it ends at once.
+        QTest::newRow("signal while launching")
+            << QByteArray("signal") << QByteArray("while launching") << QByteArray();
     }
     void quittingEndsTheProcessWithinASecond() {
         QFETCH(QByteArray, trigger);
@@ -110,8 +116,7 @@ private Q_SLOTS:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), ran);
+        QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), ran);
     }
 };
 
