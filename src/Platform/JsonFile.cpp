@@ -99,6 +99,9 @@ int JsonFile::openForReading(ReadStatus* status, qsizetype* size) {
 
 namespace {
 
+// The most one read(2) asks for.
+constexpr qsizetype kReadPiece = qsizetype(4) << 20;
+
 // The bytes of fd into buffer, retried when interrupted: the count read, 0 at the end, -1 on error.
 ssize_t readSome(int fd, char* buffer, size_t size) {
     for (;;) {
@@ -119,12 +122,15 @@ JsonFile::ReadStatus JsonFile::read(QByteArray* bytes, qsizetype spareCapacity) 
 
     QByteArray data;
     data.reserve(expected + std::max<qsizetype>(spareCapacity, 0));
-    HugePages::request(data.constData(), size_t(data.capacity()));
+    if (m_hugePages)
+        HugePages::request(data.constData(), size_t(data.capacity()));
     data.resize(expected);
     qsizetype got = 0;
     bool failed = false;
     while (got < expected) {
-        const ssize_t n = readSome(fd, data.data() + got, size_t(expected - got));
+        // A piece at a time: a signal is taken between two reads, and one read of hundreds of
+        // megabytes would hold it (and so a quit) until its end.
+        const ssize_t n = readSome(fd, data.data() + got, size_t(std::min(expected - got, kReadPiece)));
         if (n < 0) {
             failed = true;
             break;

@@ -86,6 +86,10 @@ public:
     // A file that may hold secrets (copied text) is made readable by its owner only (0600) on
     // every write, also when an older copy was more open.
     void setOwnerOnly(bool ownerOnly) { m_ownerOnly = ownerOnly; }
+    // Whether read() asks for huge pages for a large file (the default), which a parser that walks
+    // the bytes gains from; a page fault may then wait for the kernel to compact memory, for
+    // seconds on a busy machine, and hold up the end of the process meanwhile.
+    void setHugePages(bool hugePages) { m_hugePages = hugePages; }
 
     // Helpers for the shared value conventions.
     static QByteArray encodeCompact(const QJsonArray& array);
@@ -120,4 +124,5 @@ private:
     bool m_keepAsideBeforeWrite = false;
     QDateTime m_markedAt; // when the file was found unreadable: the date in its kept name
     bool m_ownerOnly = false;
+    bool m_hugePages = true;
 };

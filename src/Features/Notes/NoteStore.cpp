@@ -276,6 +276,9 @@ struct NoteStore::Private {
     void restoreDraft() {
         JsonFile file(draftFilePath(), NotesFile::maximumSize);
         file.setOwnerOnly(true);
+        // Turned into text at once: nothing walks these bytes, and a large draft must not keep the
+        // launch, or a quit during it, waiting for the kernel to compact memory.
+        file.setHugePages(false);
         const QString legacyKey = QString::fromLatin1(SettingsKey::currentDraft);
         if (defaults->containsStored(legacyKey)) {
             // Stored in the settings by an earlier version: it moves into its own file, and leaves
