@@ -344,7 +344,7 @@ NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), d(std::make_unique<Private>(this, dependencies)) {
     d->load();
     if (auto* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &NoteStore::waitUntilWritten);
+        connect(application, &QCoreApplication::aboutToQuit, this, &NoteStore::waitUntilWrittenAtQuit);
     d->restoreDraft();
 }
 
@@ -372,6 +372,14 @@ void NoteStore::waitUntilWritten() {
     d->awaitLoad();
     d->file.waitUntilWritten();
     d->draftWriter->waitUntilWritten();
+}
+
+void NoteStore::waitUntilWrittenAtQuit() {
+    if (d->pendingLoad.isValid() && !d->pendingLoad.isFinished()) {
+        d->draftWriter->waitUntilWritten();
+        return;
+    }
+    waitUntilWritten();
 }
 
 void NoteStore::releaseFreedMemory() {

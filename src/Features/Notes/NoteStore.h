@@ -105,9 +105,11 @@ public:
     // The copy runs on a worker and stops when the store goes.
     void exportNotes(FolderCompletion completion);
     // Every change is written to disk on a thread of the store's own, in order, moments after the
-    // operation returns. This blocks until all of them are on disk; it runs before the application
-    // quits.
+    // operation returns. This blocks until all of them are on disk.
     void waitUntilWritten();
+    // The same, run as the application quits, except that a list still being read is not waited
+    // for: nothing can have changed it yet, and a large file may take seconds. The stored draft is.
+    void waitUntilWrittenAtQuit();
     // The number of the last change handed to the writer, and of the last one known to be on disk
     // (in the notes file, or in the mirror while the notes folder cannot be written). A change
     // whose number is at most writtenChange() is on disk; notesWritten() says when that grows.

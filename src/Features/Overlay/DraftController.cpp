@@ -49,7 +49,7 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
         // store's own wait may already have run.
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
             finishPendingWork();
-            m_store.waitUntilWritten();
+            m_store.waitUntilWrittenAtQuit();
             checkWritten();
         });
     }
