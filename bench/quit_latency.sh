@@ -11,8 +11,6 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 export BRIMWELL_BIN="${1:-$here/../build/brimwell}"
 runs="${2:-5}"
-renderer="$(dirname "$BRIMWELL_BIN")/brimwell-render-words"
-[ -x "$renderer" ] || { echo "build the brimwell-render-words target first ($renderer)" >&2; exit 1; }
 source "$here/../tests/e2e/lib.sh"
 
 e2e_setup
@@ -46,11 +44,7 @@ summary() {
 }
 
 page="$E2E_TMP/page.png"
-lines=()
-for i in $(seq 1 70); do
-  lines+=("Line $i of a page of text that keeps the recognition busy for a good while, word after word.")
-done
-QT_QPA_PLATFORM=offscreen "$renderer" --size=4000x3000 "$page" "${lines[@]}" || e2e_fail "could not draw the page"
+e2e_render_large_page "$page"
 
 recognition() {
   e2e_start_on_new_note
@@ -73,21 +67,7 @@ export_folder() {
   [ -e "$notes_dir/Attachments/big.bin" ] || truncate -s 2G "$notes_dir/Attachments/big.bin"
   rm -rf "$backups"/Brimwell-Backup-*
   e2e_start_on_new_note
-  local focused
-  focused=$(e2e_focus_count)
-  e2e_open_page settings ctrl+comma
-  e2e_wait_for_focus_after "$focused" '^SettingsOverlayView ' || e2e_fail "the settings page did not take the keyboard"
-  focused=$(e2e_focus_count)
-  xdotool key Tab
-  e2e_wait_for_focus_after "$focused" '^QCheckBox ' || e2e_fail "Tab did not reach the first control"
-  focused=$(e2e_focus_count)
-  xdotool key shift+Tab
-  e2e_wait_for_focus_after "$focused" '^QPushButton "Export…"$' || e2e_fail "shift+Tab did not reach Export…"
-  xdotool key space
-  e2e_wait_for_window 'Pick a folder to store the notes backup' 10 >/dev/null || e2e_fail "no folder dialog"
-  e2e_wait_until 5 e2e_focused_after 0 '^QLineEdit ""$' || e2e_fail "the dialog's field has no keyboard"
-  xdotool type --delay 5 "$backups"
-  xdotool key Return
+  e2e_export_notes "$backups"
   e2e_wait_until 20 sh -c "ls '$backups'/Brimwell-Backup-*/Attachments/big.bin" >/dev/null 2>&1 ||
     e2e_fail "the export did not start copying"
   terminate_and_time
@@ -95,10 +75,7 @@ export_folder() {
 }
 
 draft_read() {
-  python3 -c "
-import sys
-line = 'A draft that grew far beyond any note, line after line of it.\n'
-sys.stdout.write(line * (300_000_000 // len(line)))" >"$(e2e_draft_file)"
+  e2e_write_large_draft 300
   rm -f "$notes_dir/notes.json"
   e2e_start_brimwell
   e2e_wait_until 10 test -s "$(e2e_lock_file)" || e2e_fail "the instance did not take the lock"

@@ -293,6 +293,50 @@ e2e_open_todo_input() {
   e2e_wait_for_focus_after "$focused" "$E2E_TODO_INPUT" || e2e_fail "the to-do input did not take the keyboard: $(e2e_focused)"
 }
 
+# From the notes page: opens the settings page, presses "Export…" and picks FOLDER (an absolute
+# path) in the folder dialog. Usage: e2e_export_notes FOLDER
+e2e_export_notes() {
+  local focused
+  focused=$(e2e_focus_count)
+  e2e_open_page settings ctrl+comma
+  e2e_wait_for_focus_after "$focused" '^SettingsOverlayView ' || e2e_fail "the settings page did not take the keyboard"
+  # "Export…" is the last control of the page: back from the first one.
+  focused=$(e2e_focus_count)
+  xdotool key Tab
+  e2e_wait_for_focus_after "$focused" '^QCheckBox "Sound && Haptics"$' || e2e_fail "Tab did not reach the first control"
+  focused=$(e2e_focus_count)
+  xdotool key shift+Tab
+  e2e_wait_for_focus_after "$focused" '^QPushButton "Export…"$' || e2e_fail "shift+Tab did not reach Export…: $(e2e_focused)"
+  xdotool key space
+  e2e_wait_for_window 'Pick a folder to store the notes backup' 10 >/dev/null || e2e_fail "the folder dialog did not open"
+  e2e_wait_until 5 e2e_focused_after 0 '^QLineEdit ""$' || e2e_fail "the dialog's name field does not have the keyboard"
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+}
+
+# Draws a 4000 x 3000 picture of 70 lines of text (as a photographed page would be, long for the
+# recognition to read) into FILE, with brimwell-render-words beside $BRIMWELL_BIN.
+# Usage: e2e_render_large_page FILE
+e2e_render_large_page() {
+  local renderer lines=() i
+  renderer="$(dirname "$BRIMWELL_BIN")/brimwell-render-words"
+  [ -x "$renderer" ] || e2e_fail "brimwell-render-words is not built"
+  for i in $(seq 1 70); do
+    lines+=("Line $i of a page of text that keeps the recognition busy for a good while, word after word.")
+  done
+  QT_QPA_PLATFORM=offscreen "$renderer" --size=4000x3000 "$1" "${lines[@]}" || e2e_fail "could not draw the page"
+}
+
+# Writes a draft of about MEGABYTES MB, lines of plain text, where Brimwell reads it at start.
+# Usage: e2e_write_large_draft MEGABYTES
+e2e_write_large_draft() {
+  mkdir -p "$(e2e_support_dir)"
+  python3 -c "
+import sys
+line = 'A draft that grew far beyond any note, line after line of it.\n'
+sys.stdout.write(line * ($1 * 1_000_000 // len(line)))" >"$(e2e_draft_file)"
+}
+
 # Hides the overlay with Ctrl+Alt+N when it is on screen.
 e2e_hide_overlay() {
   e2e_window_is_viewable "${E2E_PANEL:-0}" || return 0

@@ -6,8 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_require_tools xclip xdotool
 
-renderer="$(dirname "$BRIMWELL_BIN")/brimwell-render-words"
-[ -x "$renderer" ] || e2e_fail "brimwell-render-words is not built"
 notes_dir() { echo "$(e2e_support_dir)/Notes"; }
 lock_gone() { [ ! -e "$(e2e_lock_file)" ]; }
 # Ends the running Brimwell with SIGTERM; fails unless it goes (and, unless the second argument
@@ -26,11 +24,7 @@ e2e_set_setting hasSeenWelcome true
 
 # 1. A 4000 x 3000 picture of text being recognised.
 picture="$E2E_TMP/page.png"
-lines=()
-for i in $(seq 1 70); do
-  lines+=("Line $i of a page of text that keeps the recognition busy for a good while, word after word.")
-done
-QT_QPA_PLATFORM=offscreen "$renderer" --size=4000x3000 "$picture" "${lines[@]}" || e2e_fail "could not draw the page"
+e2e_render_large_page "$picture"
 e2e_start_on_new_note
 xdotool type --delay 15 "typed before the picture"
 e2e_sync_note_keys
@@ -48,22 +42,9 @@ mkfifo "$(notes_dir)/pipe"
 e2e_start_on_new_note
 xdotool type --delay 15 "typed before the export"
 e2e_sync_note_keys
-focused=$(e2e_focus_count)
-e2e_open_page settings ctrl+comma
-e2e_wait_for_focus_after "$focused" '^SettingsOverlayView ' || e2e_fail "the settings page did not take the keyboard"
-focused=$(e2e_focus_count)
-xdotool key Tab
-e2e_wait_for_focus_after "$focused" '^QCheckBox "Sound && Haptics"$' || e2e_fail "Tab did not reach the first control"
-focused=$(e2e_focus_count)
-xdotool key shift+Tab
-e2e_wait_for_focus_after "$focused" '^QPushButton "Export…"$' || e2e_fail "shift+Tab did not reach Export…: $(e2e_focused)"
 backups="$HOME/Backups"
 mkdir -p "$backups"
-xdotool key space
-e2e_wait_for_window 'Pick a folder to store the notes backup' 10 >/dev/null || e2e_fail "the folder dialog did not open"
-e2e_wait_until 5 e2e_focused_after 0 '^QLineEdit ""$' || e2e_fail "the dialog's name field does not have the keyboard"
-xdotool type --delay 20 "$backups"
-xdotool key Return
+e2e_export_notes "$backups"
 e2e_wait_until 10 sh -c "ls '$backups'/Brimwell-Backup-*/notes.json" >/dev/null 2>&1 || e2e_fail "no backup was made"
 e2e_wait_until 10 grep -qF 'Not copying "pipe" - it is not a file or a folder' "$E2E_TMP/logs/brimwell.log" ||
   e2e_fail "the export did not leave the FIFO out: $(grep -F Storage "$E2E_TMP/logs/brimwell.log")"
@@ -75,10 +56,7 @@ grep -qF 'typed before the export' "$(e2e_draft_file)" "$(notes_dir)/notes.json"
 rm -f "$(notes_dir)/pipe"
 
 # 3. A 300 MB draft being read as Brimwell starts, and a second launch meanwhile.
-python3 -c "
-import sys
-line = 'A draft that grew far beyond any note, line after line of it.\n'
-sys.stdout.write(line * (300_000_000 // len(line)))" >"$(e2e_draft_file)"
+e2e_write_large_draft 300
 sum_before=$(md5sum <"$(e2e_draft_file)")
 e2e_start_brimwell
 e2e_wait_until 10 test -s "$(e2e_lock_file)" || e2e_fail "the instance did not take the lock"
