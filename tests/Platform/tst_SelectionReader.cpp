@@ -241,7 +241,7 @@ private Q_SLOTS:
         const auto atom = [hung](const char* name) {
             auto* reply = xcb_intern_atom_reply(
                 hung, xcb_intern_atom(hung, 0, uint16_t(std::strlen(name)), name), nullptr);
-            const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+            const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
             std::free(reply);
             return value;
         };
