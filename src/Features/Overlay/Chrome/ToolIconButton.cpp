@@ -1,7 +1,6 @@
 #include "Features/Overlay/Chrome/ToolIconButton.h"
 
-#include "Features/Overlay/Chrome/HoverHint.h"
-#include "Features/Overlay/Chrome/ToolbarHintLabel.h"
+#include "Features/Overlay/Chrome/ControlHint.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"
@@ -14,13 +13,12 @@
 namespace {
 constexpr int padding = 6;
 constexpr qreal cornerRadius = 8;
-constexpr int hintDrop = 28; // the label's bottom sits this far below the control's bottom
-constexpr int hintInset = 4; // the least room between a hint label and the panel's edge
 } // namespace
 
 ToolIconButton::ToolIconButton(const Style& style, Clock& clock, QWidget* parent)
     : QAbstractButton(parent), m_style(style), m_accent(OverlayPalette::mint(true)),
-      m_hoverAnimation(new QVariantAnimation(this)), m_hint(new HoverHint(clock, this)) {
+      m_hoverAnimation(new QVariantAnimation(this)),
+      m_hint(new ControlHint(*this, clock, style.hint, true, style.hintOffset)) {
     // Reached by Tab within the toolbar (and F6 into it), never taken from the editor by a click.
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -31,12 +29,9 @@ ToolIconButton::ToolIconButton(const Style& style, Clock& clock, QWidget* parent
         m_hoverProgress = value.toReal();
         update();
     });
-    connect(m_hint, &HoverHint::shownChanged, this, &ToolIconButton::showHint);
 }
 
-ToolIconButton::~ToolIconButton() {
-    delete m_hintLabel.data();
-}
+ToolIconButton::~ToolIconButton() = default;
 
 void ToolIconButton::setSymbol(const QString& symbol) {
     m_style.symbol = symbol;
@@ -55,8 +50,7 @@ void ToolIconButton::setAccent(const QColor& accent) {
 
 void ToolIconButton::setDarkScheme(bool dark) {
     m_dark = dark;
-    if (m_hintLabel)
-        m_hintLabel->setDarkScheme(dark);
+    m_hint->setDarkScheme(dark);
 }
 
 void ToolIconButton::setHighlighted(bool highlighted) {
@@ -69,7 +63,7 @@ void ToolIconButton::setHintsEnabled(bool enabled) {
 }
 
 ToolbarHintLabel* ToolIconButton::visibleHint() const {
-    return m_hintLabel && m_hintLabel->isVisible() ? m_hintLabel.data() : nullptr;
+    return m_hint->visibleLabel();
 }
 
 QSize ToolIconButton::sizeHint() const {
@@ -89,14 +83,12 @@ void ToolIconButton::animateHover() {
 void ToolIconButton::enterEvent(QEnterEvent* event) {
     m_hovered = true;
     animateHover();
-    m_hint->pointerEntered();
     QAbstractButton::enterEvent(event);
 }
 
 void ToolIconButton::leaveEvent(QEvent* event) {
     m_hovered = false;
     animateHover();
-    m_hint->pointerLeft();
     QAbstractButton::leaveEvent(event);
 }
 
@@ -118,41 +110,6 @@ void ToolIconButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
-}
-
-void ToolIconButton::hideEvent(QHideEvent* event) {
-    m_hint->pointerLeft();
-    QAbstractButton::hideEvent(event);
-}
-
-void ToolIconButton::showHint(bool shown) {
-    if (!shown || m_style.hint.isEmpty()) {
-        if (m_hintLabel)
-            m_hintLabel->hide();
-        return;
-    }
-    QWidget* host = window();
-    if (!m_hintLabel)
-        m_hintLabel = new ToolbarHintLabel(m_style.hint, m_dark, host);
-    const QSize size = m_hintLabel->sizeHint();
-    const QPoint bottomCentre = mapTo(host, QPoint(width() / 2, height()));
-    QRect frame(QPoint(0, 0), size);
-    frame.moveCenter(QPoint(bottomCentre.x() + m_style.hintOffset, 0));
-    frame.moveBottom(bottomCentre.y() + hintDrop);
-    // Kept inside the panel's content (the glass; the window around it holds a transparent resize
-    // rim), so a hint under a control near an edge is never cut off.
-    QWidget* content = this;
-    while (content->parentWidget() && content->parentWidget() != host)
-        content = content->parentWidget();
-    const QRect bounds =
-        QRect(content->mapTo(host, QPoint(0, 0)), content->size()).adjusted(hintInset, 0, -hintInset, 0);
-    if (frame.right() > bounds.right())
-        frame.moveRight(bounds.right());
-    if (frame.left() < bounds.left())
-        frame.moveLeft(bounds.left());
-    m_hintLabel->setGeometry(frame);
-    m_hintLabel->show();
-    m_hintLabel->raise();
 }
 
 void ToolIconButton::paintEvent(QPaintEvent*) {

@@ -4,10 +4,9 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QPointer>
 
 class Clock;
-class HoverHint;
+class ControlHint;
 class QVariantAnimation;
 class ToolbarHintLabel;
 
@@ -45,13 +44,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showHint(bool shown);
     void animateHover();
 
     Style m_style;
@@ -62,6 +59,5 @@ private:
     bool m_hovered = false;
     qreal m_hoverProgress = 0; // 0 at rest, 1 under the pointer
     QVariantAnimation* m_hoverAnimation = nullptr;
-    HoverHint* m_hint = nullptr;
-    QPointer<ToolbarHintLabel> m_hintLabel;
+    ControlHint* m_hint = nullptr;
 };

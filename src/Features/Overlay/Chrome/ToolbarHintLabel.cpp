@@ -21,6 +21,12 @@ ToolbarHintLabel::ToolbarHintLabel(const QString& text, bool darkScheme, QWidget
     resize(sizeHint());
 }
 
+void ToolbarHintLabel::setText(const QString& text) {
+    m_text = text;
+    resize(sizeHint());
+    update();
+}
+
 void ToolbarHintLabel::setDarkScheme(bool dark) {
     m_dark = dark;
     update();

@@ -11,6 +11,7 @@ public:
     ToolbarHintLabel(const QString& text, bool darkScheme, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString& text);
     void setDarkScheme(bool dark);
     QSize sizeHint() const override;
 

@@ -1,5 +1,6 @@
 #include "Features/Overlay/Notes/NotesExplorerView.h"
 
+#include "Features/Overlay/Chrome/ControlHint.h"
 #include "Features/Overlay/Notes/ExplorerModel.h"
 #include "Features/Overlay/Notes/ExplorerNoteDelegate.h"
 #include "Features/Overlay/Notes/TagFilter.h"
@@ -79,8 +80,6 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     layout->addWidget(m_filterBar);
 
     // The search field on a rounded, faintly lit strip.
-    // Painted, not styled: a style sheet here would restyle the sort button's tooltip too, which
-    // then no longer takes the panel's colours.
     auto* searchRow = new SearchStrip(OverlayPalette::searchFieldFill(dark), this);
     searchRow->setObjectName(QStringLiteral("explorerSearchRow"));
     auto* searchLayout = new QHBoxLayout(searchRow);
@@ -103,6 +102,8 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     m_sort->setFocusPolicy(Qt::NoFocus);
     m_sort->setCursor(Qt::PointingHandCursor);
     m_sort->setIconSize(QSize(16, 16));
+    // The panel's own hint, as every control of the panel has, not the desktop's tooltip.
+    m_sortHint = new ControlHint(*m_sort, clock, QString(), dark);
     searchLayout->addWidget(m_sort);
     auto* searchHolder = new QWidget(this);
     auto* holderLayout = new QHBoxLayout(searchHolder);
@@ -217,7 +218,7 @@ void NotesExplorerView::refreshEmptyState() {
 void NotesExplorerView::refreshSortButton() {
     const QString order = m_model->sortDescending() ? QStringLiteral("Sort by time: newest first")
                                                     : QStringLiteral("Sort by time: oldest first");
-    m_sort->setToolTip(order);
+    m_sortHint->setText(order);
     m_sort->setAccessibleDescription(order);
     // The arrow points down while the newest come first and up while the oldest do; the turn
     // itself takes a moment.

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class Clock;
+class ControlHint;
 class ExplorerModel;
 class ExplorerNoteDelegate;
 class LiftAnimator;
@@ -44,6 +45,8 @@ public:
     ExplorerModel* model() const { return m_model; }
     QLineEdit* searchField() const { return m_search; }
     QToolButton* sortButton() const { return m_sort; }
+    // The panel's hint under the sort button, which names the order shown.
+    ControlHint* sortHint() const { return m_sortHint; }
     // The sort arrow's turn in degrees: 0 for newest first, 180 for oldest first.
     double sortArrowAngle() const { return m_sortAngle; }
     QListView* listView() const { return m_list; }
@@ -81,6 +84,7 @@ private:
     TagFilterBar* m_filterBar;
     QLineEdit* m_search;
     QToolButton* m_sort;
+    ControlHint* m_sortHint = nullptr;
     QStackedWidget* m_stack;
     QListView* m_list;
     ExplorerNoteDelegate* m_delegate;

@@ -1,6 +1,8 @@
 #include "TestEnvironment.h"
 
 #include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/Chrome/ControlHint.h"
+#include "Features/Overlay/Chrome/ToolbarHintLabel.h"
 #include "Features/Overlay/Notes/ExplorerModel.h"
 #include "Features/Overlay/Notes/ExplorerNoteDelegate.h"
 #include "Features/Overlay/Notes/NotesExplorerView.h"
@@ -20,7 +22,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -340,14 +341,14 @@ private Q_SLOTS:
         QCOMPARE(m_view->model()->index(0).data(ExplorerModel::TitleRole).toString(),
                  QStringLiteral("banana bread"));
         QCOMPARE(m_view->sortArrowAngle(), 0.0);
-        QCOMPARE(m_view->sortButton()->toolTip(), QStringLiteral("Sort by time: newest first"));
+        QCOMPARE(m_view->sortHint()->text(), QStringLiteral("Sort by time: newest first"));
         m_view->sortButton()->click();
         QVERIFY(!m_view->model()->sortDescending());
         QVERIFY(m_view->sortArrowAngle() < 180.0); // the arrow turns over a moment
         QTRY_COMPARE(m_view->sortArrowAngle(), 180.0);
         QCOMPARE(m_view->model()->index(0).data(ExplorerModel::TitleRole).toString(),
                  QStringLiteral("apple pie"));
-        QCOMPARE(m_view->sortButton()->toolTip(), QStringLiteral("Sort by time: oldest first"));
+        QCOMPARE(m_view->sortHint()->text(), QStringLiteral("Sort by time: oldest first"));
     }
 
     // The sort symbol itself shows the order: it looks different for newest and oldest first.
@@ -371,23 +372,30 @@ private Q_SLOTS:
         QVERIFY2(differing >= 10, qPrintable(QString::number(differing)));
     }
 
-    // The sort button's tooltip is drawn in the colours tooltips are given (the panel's), not in
-    // those of a style sheet around it.
-    void theSortTooltipTakesTheTooltipColours() {
+    // Resting the pointer on the sort button shows the panel's hint under it, naming the order
+    // shown, as on the toolbar's controls; the desktop's tooltip has nothing to show.
+    void theSortButtonShowsThePanelsHint() {
         show();
-        const QPalette before = QToolTip::palette();
-        QPalette panel = before;
-        panel.setColor(QPalette::ToolTipBase, QColor(28, 28, 30));
-        panel.setColor(QPalette::ToolTipText, QColor(240, 240, 242));
-        QToolTip::setPalette(panel);
         QToolButton* sort = m_view->sortButton();
-        QToolTip::showText(sort->mapToGlobal(QPoint(4, 4)), sort->toolTip(), sort);
-        QWidget* tip = nullptr;
-        QTRY_VERIFY((tip = shownTooltip()));
-        const QImage image = tip->grab().toImage();
-        QToolTip::hideText();
-        QToolTip::setPalette(before);
-        QCOMPARE(image.pixelColor(3, 3).rgb(), QColor(28, 28, 30).rgb());
+        QVERIFY(sort->toolTip().isEmpty());
+        const QPointF inside(4, 4);
+        QEnterEvent enter(inside, sort->mapToGlobal(inside), sort->mapToGlobal(inside));
+        QCoreApplication::sendEvent(sort, &enter);
+        QCOMPARE(m_view->sortHint()->visibleLabel(), nullptr);
+        m_env->clock().advance(200);
+        ToolbarHintLabel* label = m_view->sortHint()->visibleLabel();
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Sort by time: newest first"));
+        const QRect control(sort->mapTo(m_view.get(), QPoint(0, 0)), sort->size());
+        QVERIFY(label->geometry().top() > control.top());
+        QVERIFY(m_view->rect().contains(label->geometry()));
+        QVERIFY(!shownTooltip());
+        sort->click();
+        QCOMPARE(label->text(), QStringLiteral("Sort by time: oldest first"));
+        QVERIFY(m_view->rect().contains(label->geometry()));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(sort, &leave);
+        QCOMPARE(m_view->sortHint()->visibleLabel(), nullptr);
     }
 
     void typingAndErasingAWordShowsTheMatchingNotesEachTime() {
