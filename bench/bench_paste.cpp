@@ -1,7 +1,8 @@
 // A large text pasted into the overlay's editor from another program's clipboard: the longest
 // time the interface thread went without turning its event loop, from Ctrl+V until the paste is
-// done (inserted or refused) and a quarter of a second after. Needs an X display and xclip, which
-// holds the text as another program would: `xvfb-run -a build/bench/bench_paste`.
+// done (inserted or refused) and a quarter of a second after; then the median and the slowest of
+// twenty keys typed after it, each with the repaint it asks for, and the memory the process holds. Needs an X display
+// and xclip, which holds the text as another program would: `xvfb-run -a build/bench/bench_paste`.
 #include "Platform/Pasteboard.h"
 #include "Views/Editor/EditorTextView.h"
 #include "Views/Editor/RichTextEditor.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QProcess>
@@ -16,6 +18,9 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -78,6 +83,17 @@ qint64 longestPauseUntil(const std::function<bool()>& done, int quietMs) {
     return longest;
 }
 
+qint64 residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return -1;
+}
+
 void BM_PasteFromAnotherProgram(benchmark::State& state) {
     if (QGuiApplication::platformName() != u"xcb" || QStandardPaths::findExecutable("xclip").isEmpty()) {
         state.SkipWithError("needs an X display and xclip (run it under xvfb-run)");
@@ -88,6 +104,8 @@ void BM_PasteFromAnotherProgram(benchmark::State& state) {
     const ClipboardOwner owner(textOf(bytes));
     QtPasteboard pasteboard;
     qint64 worst = 0;
+    qint64 medianKey = 0; // the largest median of the runs
+    qint64 slowestKey = 0;
     for (auto _ : state) {
         RichTextEditor editor;
         editor.resize(520, 360);
@@ -102,18 +120,40 @@ void BM_PasteFromAnotherProgram(benchmark::State& state) {
             QCoreApplication::sendEvent(view, &paste);
             sent = true;
         });
+        QElapsedTimer took;
+        took.start();
         const qint64 pause = longestPauseUntil([&] { return sent && !view->isPasteInFlight(); }, 250);
         worst = std::max(worst, pause);
         state.SetIterationTime(double(pause) / 1000.0);
         state.counters["pasted_chars"] = double(editor.text().size());
+        state.counters["paste_done_ms"] = double(took.elapsed() - 250);
+        // Typing on at the end of the pasted text.
+        std::vector<qint64> keys;
+        for (int key = 0; key < 20; ++key) {
+            QElapsedTimer keyTook;
+            keyTook.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QCoreApplication::sendEvent(view, &press);
+            view->viewport()->repaint();
+            keys.push_back(keyTook.elapsed());
+        }
+        std::sort(keys.begin(), keys.end());
+        medianKey = std::max(medianKey, keys[keys.size() / 2]);
+        slowestKey = std::max(slowestKey, keys.back());
+        state.counters["rss_mb"] = double(residentMegabytes());
     }
     state.counters["longest_pause_ms"] = double(worst);
+    state.counters["median_key_ms"] = double(medianKey);
+    state.counters["slowest_key_ms"] = double(slowestKey);
 }
 BENCHMARK(BM_PasteFromAnotherProgram)
     ->ArgNames({"kB", "through_pasteboard"})
     ->Args({64, 1})
     ->Args({128, 1})
     ->Args({1000, 1})
+    ->Args({2000, 1})
+    ->Args({4000, 1})
+    ->Args({5000, 1})
     ->Args({10000, 1})
     ->Args({50000, 1})
     ->Args({128, 0})

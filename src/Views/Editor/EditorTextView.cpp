@@ -115,7 +115,7 @@ void EditorTextView::insertFromMimeData(const QMimeData* source) {
     if (holdsTheClipboard(source)) {
         // Reading another program's text here would wait for all of it (seconds for tens of
         // megabytes): the pasteboard's thread reads it and the text goes in when it has come.
-        if (m_pasteInFlight)
+        if (isPasteInFlight())
             return;
         m_pasteInFlight = true;
         m_pasteboard->read(Pasteboard::Content::Text, this,
@@ -161,6 +161,10 @@ void EditorTextView::pasteFrom(const PasteboardSnapshot& snapshot) {
 void EditorTextView::insertPlainText(const QString& text) {
     if (text.size() > largestPaste) {
         refusePaste(QStringView(text).toUtf8().size());
+        return;
+    }
+    if (text.size() > largestInstantPaste && m_insertInSteps) {
+        m_insertInSteps(text);
         return;
     }
     QTextCursor cursor = textCursor();

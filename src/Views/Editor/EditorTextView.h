@@ -17,21 +17,31 @@ class QMenu;
 // goes to text recognition.
 //
 // A paste never holds up the interface: another program's clipboard text is fetched on the
-// pasteboard's own thread and inserted when it arrives, and a text longer than largestPaste, which
-// the editor could not lay out within a frame or two, is not pasted: the panel says so instead.
+// pasteboard's own thread and inserted when it arrives; a text longer than largestInstantPaste
+// goes in a piece per frame (see StepwiseInsertion) where the editor around offers it, and one
+// longer than largestPaste is not pasted: the panel says so instead.
 class EditorTextView : public QTextEdit {
     Q_OBJECT
 public:
-    // About 128 KB of text, which goes in within a few frames on a busy machine.
-    static constexpr qsizetype largestPaste = 128 * 1024;
+    // Four million characters: a log of several megabytes, which goes in a piece per frame. The
+    // editor holds some 30 bytes for each character it shows.
+    static constexpr qsizetype largestPaste = 4 * 1024 * 1024;
+    // What goes in at once, within a frame or two on a busy machine.
+    static constexpr qsizetype largestInstantPaste = 16 * 1024;
 
     explicit EditorTextView(QWidget* parent = nullptr);
 
     // Where clipboard pastes are read from, without waiting on the clipboard's owner; without one
     // the toolkit's clipboard is read at once.
     void setPasteboard(Pasteboard* pasteboard) { m_pasteboard = pasteboard; }
-    // Whether a paste is waiting for the clipboard's text.
-    bool isPasteInFlight() const { return m_pasteInFlight; }
+    // Whether a paste is waiting for the clipboard's text, or its text is still going in.
+    bool isPasteInFlight() const { return m_pasteInFlight || (m_stepsGoingIn && m_stepsGoingIn()); }
+    // How a text longer than largestInstantPaste is inserted at the caret, replacing the selection,
+    // and whether one is still going in; without these it goes in at once.
+    void setStepwiseInsert(std::function<void(const QString&)> insert, std::function<bool()> goingIn) {
+        m_insertInSteps = std::move(insert);
+        m_stepsGoingIn = std::move(goingIn);
+    }
     // Inserts the text of a clipboard read at the caret, or says why nothing was pasted.
     void pasteFrom(const PasteboardSnapshot& snapshot);
     // What the context menu's Paste does instead of reading the clipboard itself (the overlay reads
@@ -68,4 +78,6 @@ private:
     bool m_pasteInFlight = false;
 
     std::function<void()> m_paste;
+    std::function<void(const QString&)> m_insertInSteps;
+    std::function<bool()> m_stepsGoingIn;
 };

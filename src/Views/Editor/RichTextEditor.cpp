@@ -2,6 +2,8 @@
 
 #include "Platform/NotificationCenter.h"
 #include "Views/Editor/EditorTextView.h"
+#include "Views/Editor/SoftLineBreaks.h"
+#include "Views/Editor/StepwiseInsertion.h"
 #include "Views/Style/ThinScrollBar.h"
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <QTextFrame>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -64,6 +68,8 @@ RichTextEditor::RichTextEditor(QWidget* parent) : QWidget(parent), m_view(new Ed
     render(QString());
 
     connect(m_view->document(), &QTextDocument::contentsChange, this, &RichTextEditor::handleContentsChange);
+    m_view->setStepwiseInsert([this](const QString& text) { insertInSteps(text); },
+                              [this] { return m_steps && m_steps->isGoingIn(); });
     connect(m_view, &QTextEdit::cursorPositionChanged, this, [this] {
         // Text typed right after a picture must not take over the picture's format.
         if (m_view->currentCharFormat().hasProperty(MarkdownPictureCodec::linkProperty))
@@ -75,7 +81,10 @@ void RichTextEditor::observe(NotificationCenter& center) {
     center.observe(QLatin1String(NotificationName::scrollTextEditorToEnd), this, [this] { scrollToEnd(); });
 }
 
-RichTextEditor::~RichTextEditor() = default;
+RichTextEditor::~RichTextEditor() {
+    // A paste still going in stops before the view it goes into.
+    delete m_steps;
+}
 
 void RichTextEditor::setPasteboard(Pasteboard* pasteboard) {
     m_view->setPasteboard(pasteboard);
@@ -135,6 +144,12 @@ void RichTextEditor::applyStyle() {
 
 void RichTextEditor::render(const QString& text) {
     QTextDocument& document = *m_view->document();
+    if (m_steps) {
+        // The text from outside replaces what a paste still had to bring.
+        m_steps->cancel();
+        m_steps->deleteLater();
+        m_steps = nullptr;
+    }
     m_updating = true;
     m_conversionPending = false;
     const int oldLength = document.characterCount() - 1;
@@ -171,9 +186,12 @@ void RichTextEditor::setText(const QString& text) {
 }
 
 void RichTextEditor::handleContentsChange(int position, int removed, int added) {
-    Q_UNUSED(removed);
     if (m_updating)
         return;
+    // A piece of a long paste: the editor's text holds the whole paste already.
+    const bool pastePiece = m_steps && m_steps->isInsertingPiece();
+    if (m_steps && !pastePiece)
+        m_steps->documentChanged(position, removed, added);
     if (!m_editingBegan && m_view->hasFocus()) {
         m_editingBegan = true;
         Q_EMIT editingBegan();
@@ -197,7 +215,8 @@ void RichTextEditor::handleContentsChange(int position, int removed, int added) 
             QMetaObject::invokeMethod(this, &RichTextEditor::convertPendingLinks, Qt::QueuedConnection);
         }
     }
-    takeEditedText();
+    if (!pastePiece)
+        takeEditedText();
 }
 
 void RichTextEditor::convertPendingLinks() {
@@ -219,8 +238,38 @@ void RichTextEditor::convertPendingLinks() {
     }
 }
 
+QString RichTextEditor::documentText() const {
+    const QTextDocument& document = *m_view->document();
+    if (!m_steps || !m_steps->isGoingIn())
+        return MarkdownPictureCodec::extract(document);
+    const int at = m_steps->position();
+    return MarkdownPictureCodec::extract(document, 0, at) + m_steps->remaining() +
+           MarkdownPictureCodec::extract(document, at, document.characterCount() - 1);
+}
+
+void RichTextEditor::insertInSteps(const QString& text) {
+    // A paste still going in goes in whole first.
+    if (m_steps)
+        m_steps->finish();
+    const QTextCursor caret = m_view->textCursor();
+    m_steps = new StepwiseInsertion(caret, text, SoftLineBreaks::withoutMark(caret.charFormat()), this);
+
+    connect(m_steps, &StepwiseInsertion::pieceInserted, m_view, &QTextEdit::ensureCursorVisible);
+    connect(m_steps, &StepwiseInsertion::finished, this, &RichTextEditor::endSteps);
+    // The whole paste is the note's text from now on, whatever happens to the view.
+    takeEditedText();
+}
+
+void RichTextEditor::endSteps() {
+    if (!m_steps)
+        return;
+    std::exchange(m_steps, nullptr)->deleteLater();
+    takeEditedText();
+    scrollCaretIntoViewLater();
+}
+
 void RichTextEditor::takeEditedText() {
-    QString text = MarkdownPictureCodec::extract(*m_view->document());
+    QString text = documentText();
     if (text == m_text)
         return;
     m_text = std::move(text);

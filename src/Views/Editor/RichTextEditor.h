@@ -12,13 +12,15 @@
 
 class EditorTextView;
 class NotificationCenter;
+class StepwiseInsertion;
 class Pasteboard;
 class QTextEdit;
 
 // The note editor of the overlay: a scrolling text view over the draft text, in which markdown
 // picture links are shown as the pictures. The text it gives back is exactly the text it was
 // given plus the user's edits; a picture link the user types or pastes is shown as its picture
-// on a line of its own, and pictures already shown stay.
+// on a line of its own, and pictures already shown stay. A long paste is the editor's text at
+// once, while the view takes it in a piece per frame.
 //
 // It observes "scrollTextEditorToEnd" (caret to the end, scrolled into view), which the voice page
 // posts when it hands its text over.
@@ -83,6 +85,10 @@ private:
     void handleContentsChange(int position, int removed, int added);
     void convertPendingLinks();
     void takeEditedText();
+    // The document's text as markdown, with the part of a long paste still to go in.
+    QString documentText() const;
+    void insertInSteps(const QString& text);
+    void endSteps();
     void scrollCaretIntoViewLater();
 
     EditorTextView* m_view = nullptr;
@@ -94,6 +100,7 @@ private:
     bool m_updating = false;
     bool m_editingBegan = false;
     bool m_conversionPending = false;
+    StepwiseInsertion* m_steps = nullptr; // a long paste going in
     int m_pendingFrom = 0;
     int m_pendingTo = 0;
 };

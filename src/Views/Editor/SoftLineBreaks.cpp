@@ -5,6 +5,8 @@
 #include <QTextDocument>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace SoftLineBreaks {
 
 namespace {
@@ -13,29 +15,37 @@ const char* const holdsMarks = "brimwell.softLineBreaks";
 constexpr qsizetype spaceSearch = 256;
 
 void insertLine(QTextCursor& cursor, QStringView line, const QTextCharFormat& format) {
-    if (line.size() <= longestParagraph) {
-        cursor.insertText(line.toString(), format);
-        return;
-    }
-    QTextCharFormat soft = format;
-    soft.setProperty(property, true);
-    cursor.document()->setProperty(holdsMarks, true);
     qsizetype start = 0;
-    while (line.size() - start > pieceLength) {
-        qsizetype end = start + pieceLength;
-        for (qsizetype i = end; i > end - spaceSearch; --i) {
-            if (line[i - 1].isSpace()) {
-                end = i;
-                break;
-            }
+    if (line.size() > longestParagraph) {
+        while (line.size() - start > pieceLength) {
+            const qsizetype end = start + cutNear(line.sliced(start), pieceLength);
+            cursor.insertText(line.sliced(start, end - start).toString(), format);
+            insertBreak(cursor, format);
+            start = end;
         }
-        cursor.insertText(line.sliced(start, end - start).toString(), format);
-        cursor.insertBlock(cursor.blockFormat(), soft);
-        start = end;
     }
     cursor.insertText(line.sliced(start).toString(), format);
 }
 } // namespace
+
+qsizetype cutNear(QStringView line, qsizetype end) {
+    end = std::min(end, line.size());
+    for (qsizetype i = end; i > std::max<qsizetype>(0, end - spaceSearch); --i) {
+        if (line[i - 1].isSpace())
+            return i;
+    }
+    // Never between the two halves of a character.
+    if (end > 1 && end < line.size() && line[end - 1].isHighSurrogate())
+        --end;
+    return end;
+}
+
+void insertBreak(QTextCursor& cursor, const QTextCharFormat& format) {
+    QTextCharFormat soft = format;
+    soft.setProperty(property, true);
+    cursor.document()->setProperty(holdsMarks, true);
+    cursor.insertBlock(cursor.blockFormat(), soft);
+}
 
 bool before(const QTextBlock& block) {
     return block.isValid() && block.position() > 0 && block.charFormat().boolProperty(property);

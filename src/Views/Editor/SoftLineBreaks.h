@@ -30,6 +30,12 @@ bool mayHold(const QTextDocument& document);
 // feeds become paragraphs as with QTextCursor::insertText.
 void insertText(QTextCursor& cursor, QStringView text, const QTextCharFormat& format);
 
+// Where a piece of a long line ends when it should end near end: after a space shortly before end,
+// else at end, never inside a character.
+qsizetype cutNear(QStringView line, qsizetype end);
+// Ends the cursor's paragraph with a soft separator: what follows goes on the same line.
+void insertBreak(QTextCursor& cursor, const QTextCharFormat& format);
+
 // The format with no soft-break mark: typed text and typed line breaks must not take it over from
 // a soft separator before them.
 QTextCharFormat withoutMark(QTextCharFormat format);

@@ -5,6 +5,7 @@
 #include "Views/Editor/EditorTextView.h"
 #include "Views/Editor/MarkdownPictureCodec.h"
 #include "Views/Editor/RichTextEditor.h"
+#include "Views/Editor/SoftLineBreaks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -394,28 +395,30 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(note);
         QTest::keyClick(m_editor->textView(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(m_editor->text(), note);
+        QTRY_VERIFY(!static_cast<EditorTextView*>(m_editor->textView())->isPasteInFlight());
         QVERIFY(m_editor->textView()->document()->blockCount() > 3);
         QTest::keyClick(m_editor->textView(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(m_editor->text(), QString());
     }
 
     // A paste never holds up the interface: the clipboard's text is read off the interface thread
-    // and only a text the editor lays out at once goes in; a larger one is refused with a notice.
+    // and goes into the view in pieces; one over the largest paste is refused with a notice.
     void pasteOfATextOfAnySize_data() {
         QTest::addColumn<qsizetype>("length");
         QTest::addColumn<bool>("answering");
         QTest::addColumn<bool>("inserted");
         QTest::addColumn<QString>("notice");
         QTest::newRow("a paragraph") << qsizetype(300) << true << true << QString();
+        QTest::newRow("2 MB") << qsizetype(2'000'000) << true << true << QString();
         QTest::newRow("the largest paste") << EditorTextView::largestPaste << true << true << QString();
         QTest::newRow("one character more")
             << EditorTextView::largestPaste + 1 << true << false
             << QStringLiteral(
-                   "Too large to paste: 131 kB. A paste into a note holds up to 131,072 characters; "
+                   "Too large to paste: 4 MB. A paste into a note holds up to 4,194,304 characters; "
                    "the text is still on the clipboard");
         QTest::newRow("50 MB") << qsizetype(50'000'000) << true << false
                                << QStringLiteral("Too large to paste: 50 MB. A paste into a note holds up to "
-                                                 "131,072 characters; the text is still on the clipboard");
+                                                 "4,194,304 characters; the text is still on the clipboard");
         QTest::newRow("an owner that does not answer")
             << qsizetype(300) << false << false
             << QStringLiteral("Nothing was pasted: the program that holds the clipboard did not hand its "
@@ -444,10 +447,81 @@ private Q_SLOTS:
         // Typing goes on while the text is on its way, and the paste lands at the caret.
         QTest::keyClicks(m_editor->textView(), QStringLiteral("on "));
         pasteboard.deliverReads();
-        QTRY_COMPARE(static_cast<EditorTextView*>(m_editor->textView())->isPasteInFlight(), false);
+        // A long text goes into the view in pieces; the editor's text holds it whole at once.
+        QCOMPARE(m_editor->text(), QStringLiteral("typed on ") + (inserted ? text : QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<EditorTextView*>(m_editor->textView())->isPasteInFlight(),
+                                  false, 120'000);
         QCOMPARE(m_editor->text(), QStringLiteral("typed on ") + (inserted ? text : QString()));
         QCOMPARE(StorageNotices::shared().takePending(),
                  notice.isEmpty() ? QStringList() : QStringList{notice});
+    }
+
+    // A log with lines of every kind: short ones, one far longer than a paragraph the view shows
+    // whole, and letters outside the basic plane.
+    static QString logText(qsizetype length) {
+        QString text;
+        for (int line = 0; text.size() < length; ++line) {
+            if (line == 40)
+                text += QString(30'000, QChar(u'x')) + QStringLiteral("\n");
+            else if (line % 7 == 0)
+                text += QStringLiteral("%1 Größe 東京 😀 #tag\n").arg(line);
+            else
+                text += QStringLiteral("%1 request served in %2 ms\n").arg(line).arg(line % 1000);
+        }
+        return text;
+    }
+
+    // A long paste is the editor's text at once (the draft takes it in one change, however many
+    // pieces the view takes it in), words typed meanwhile follow it, and the view never shows a
+    // paragraph longer than it lays out at once.
+    void aLongPasteIsTheTextAtOnceWhileTheViewTakesItIn() {
+        auto* view = static_cast<EditorTextView*>(m_editor->textView());
+        QTest::keyClicks(view, QStringLiteral("typed "));
+        QSignalSpy edited(m_editor.get(), &RichTextEditor::textEdited);
+        const QString log = logText(400'000);
+        QGuiApplication::clipboard()->setText(log);
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(view->isPasteInFlight());
+        QCOMPARE(m_editor->text(), QStringLiteral("typed ") + log);
+        QCOMPARE(edited.count(), 1);
+        QVERIFY(view->document()->characterCount() < log.size());
+        QCoreApplication::processEvents();
+        QTest::keyClicks(view, QStringLiteral("after"));
+        QCOMPARE(m_editor->text(), QStringLiteral("typed ") + log + QStringLiteral("after"));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isPasteInFlight(), 60'000);
+        QCOMPARE(edited.count(), 1 + 5);
+        QCOMPARE(m_editor->text(), QStringLiteral("typed ") + log + QStringLiteral("after"));
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+            QVERIFY2(block.length() <= SoftLineBreaks::longestParagraph + 1,
+                     qPrintable(QString::number(block.length())));
+        // A copy of all of it is the text, without the view's pieces.
+        view->selectAll();
+        view->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("typed ") + log + QStringLiteral("after"));
+    }
+
+    // Undone while it goes in, the whole paste goes, and the rest does not come in later; the
+    // editor closed meanwhile leaves nothing running.
+    void aLongPasteUndoneOrClosedWhileItGoesIn() {
+        auto* view = static_cast<EditorTextView*>(m_editor->textView());
+        QTest::keyClicks(view, QStringLiteral("kept"));
+        QGuiApplication::clipboard()->setText(logText(600'000));
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(view->isPasteInFlight());
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_editor->text(), QStringLiteral("kept"));
+        QVERIFY(!view->isPasteInFlight());
+        QTest::qWait(200);
+        QCOMPARE(m_editor->text(), QStringLiteral("kept"));
+        QCOMPARE(view->toPlainText(), QStringLiteral("kept"));
+
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(view->isPasteInFlight());
+        m_editor.reset();
+        QTest::qWait(50);
     }
 
 private:
