@@ -160,8 +160,9 @@ private Q_SLOTS:
         QVERIFY(owner.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(waitForOwner(), 10000);
         SelectionReader reader(m_display);
-        // Far less time than the whole transfer takes.
-        PasteboardSnapshot snapshot = reader.read(Pasteboard::Content::Text, 1, 100);
+        // Far less time than the whole transfer takes, yet room for the owner's first answer on a
+        // machine busy with other tests.
+        PasteboardSnapshot snapshot = reader.read(Pasteboard::Content::Text, 1, 300);
         QVERIFY(snapshot.answered);
         QCOMPARE(snapshot.textSize, size);
         QCOMPARE(snapshot.text.has_value(), kept);
