@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 // The moment a write was asked for, as the clock JsonFile dates a kept-aside file with.
@@ -39,8 +41,13 @@ JsonFileWriter::~JsonFileWriter() {
 }
 
 void JsonFileWriter::markUndecodable() {
-    std::lock_guard lock(m_fileMutex);
-    m_file.markUndecodable();
+    // Taken by the writer's thread before its next look at the file: the caller never waits for
+    // a write under way.
+    {
+        std::lock_guard lock(m_mutex);
+        m_undecodableAsked = true;
+    }
+    m_wake.notify_all();
 }
 
 quint64 JsonFileWriter::write(Encoder encode, Timestamp now, std::optional<FileIdentity> accepting) {
@@ -55,6 +62,40 @@ quint64 JsonFileWriter::write(Encoder encode, Timestamp now, std::optional<FileI
     }
     m_wake.notify_all();
     return sequence;
+}
+
+void JsonFileWriter::check() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_checkAsked = true;
+    }
+    m_wake.notify_all();
+}
+
+void JsonFileWriter::accept(const FileIdentity& version) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_accepted = version;
+        m_checkAsked = true;
+    }
+    m_wake.notify_all();
+}
+
+void JsonFileWriter::takeAsked() {
+    std::optional<FileIdentity> accepted;
+    bool undecodable = false;
+    {
+        std::lock_guard lock(m_mutex);
+        accepted = std::exchange(m_accepted, std::nullopt);
+        undecodable = std::exchange(m_undecodableAsked, false);
+    }
+    if (undecodable)
+        m_file.markUndecodable();
+    // Only the version handed out last: one that changed again since is looked at afresh.
+    if (accepted && accepted == m_reported) {
+        m_known = accepted;
+        m_reported.reset();
+    }
 }
 
 quint64 JsonFileWriter::lastSequence() {
@@ -108,13 +149,15 @@ bool JsonFileWriter::mayWrite() {
 bool JsonFileWriter::writeNow(const QByteArray& bytes, Timestamp now,
                               const std::optional<FileIdentity>& accepting) {
     std::lock_guard fileLock(m_fileMutex);
+    takeAsked();
     if (accepting) {
         m_known = accepting;
         m_reported.reset();
     }
     if (!mayWrite()) {
+        // Waiting for the owner's merge, a moment as a rule: kept all the same, without a notice.
         if (!m_fallbackPath.isEmpty())
-            keepInFallback(bytes);
+            keepInFallback(bytes, false);
         return false;
     }
     const bool written = m_file.write(bytes, FixedClock(now));
@@ -131,13 +174,19 @@ bool JsonFileWriter::writeNow(const QByteArray& bytes, Timestamp now,
     return written;
 }
 
-void JsonFileWriter::keepInFallback(const QByteArray& bytes) {
+void JsonFileWriter::keepInFallback(const QByteArray& bytes, bool tell) {
     // What would not be read back is not kept either; the file's own notice says why.
     if (bytes.size() > m_file.maximumSize() || (bytes == m_inFallback && !m_inFallback.isNull()))
         return;
     if (!JsonFile::writeAtomically(m_fallbackPath, bytes))
         return;
     m_inFallback = bytes;
+    if (!tell) {
+        qCInfo(lcStorage) << m_path
+                          << "waits for another program's version to be merged; its contents are kept in"
+                          << m_fallbackPath;
+        return;
+    }
     qCWarning(lcStorage) << "Cannot write" << m_path << "- its contents are kept in" << m_fallbackPath;
     StorageNotices::report(QStringLiteral("fallback:") + m_path,
                            QStringLiteral("%1 cannot be saved; what it holds is kept in %2 until it can be, "
@@ -160,7 +209,7 @@ void JsonFileWriter::removeFallback() {
 void JsonFileWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        const auto ready = [this] { return m_pending || m_stopping; };
+        const auto ready = [this] { return m_pending || m_stopping || m_checkAsked; };
         if (m_unwritten && !ready()) {
             // A failed write is tried again once the wait is over, unless a newer one replaces it.
             if (!m_wake.wait_for(lock, m_retryInterval, ready)) {
@@ -180,6 +229,30 @@ void JsonFileWriter::run() {
             }
         }
         m_wake.wait(lock, ready);
+        if (!m_pending && !m_stopping) {
+            // A look for another program's version, or a write that waited for its merge.
+            m_checkAsked = false;
+            m_writing = true;
+            lock.unlock();
+            bool written = m_lastWritten;
+            if (m_unwritten) {
+                const Unwritten unwritten = *m_unwritten;
+                written = writeNow(unwritten.bytes, unwritten.now);
+                if (written) {
+                    m_unwritten.reset();
+                    m_writtenSequence = unwritten.sequence;
+                }
+            } else {
+                std::lock_guard fileLock(m_fileMutex);
+                takeAsked();
+                mayWrite();
+            }
+            lock.lock();
+            m_writing = false;
+            m_lastWritten = written;
+            m_idle.notify_all();
+            continue;
+        }
         if (!m_pending) {
             // Stopping: what could not be written gets a last try.
             if (m_unwritten) {

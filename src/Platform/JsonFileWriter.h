@@ -48,7 +48,8 @@ public:
     // gone): a copy in a folder of the owner's own. The next write of the file that succeeds
     // removes it. Set before the first write.
     void setFallbackPath(const QString& path) { m_fallbackPath = path; }
-    // The file on disk turned out unreadable after all: keep it aside before writing over it.
+    // The file on disk turned out unreadable after all: keep it aside before writing over it. Any
+    // thread; never waits for a write under way.
     void markUndecodable();
 
     using OutsideChanged = std::function<void(const QByteArray& bytes, const FileIdentity& version)>;
@@ -59,6 +60,12 @@ public:
     // JsonFile and tried again later. accepting: the version of the file the owner merged with,
     // which this write may replace. Returns the write's number.
     quint64 write(Encoder encode, Timestamp now, std::optional<FileIdentity> accepting = {});
+    // Looks, after the write under way, whether another program wrote the file since it was last
+    // read or written here: its version goes to the handler as above.
+    void check();
+    // The owner merged that version and found nothing to change: it is taken as read, and a
+    // write that waited for it is made now. Never waits for a write under way.
+    void accept(const FileIdentity& version);
     // The number of the last write asked for, and of the last one whose bytes are in the file.
     quint64 lastSequence();
     quint64 writtenSequence() const { return m_writtenSequence.load(); }
@@ -83,8 +90,10 @@ private:
     bool writeNow(const QByteArray& bytes, Timestamp now, const std::optional<FileIdentity>& accepting = {});
     // With the file's lock held: whether the file may be written over (see the class).
     bool mayWrite();
-    // With the file's lock held.
-    void keepInFallback(const QByteArray& bytes);
+    // With the file's lock held: what markUndecodable() and accept() asked for since.
+    void takeAsked();
+    // With the file's lock held. tell: the user is told (the file cannot be written).
+    void keepInFallback(const QByteArray& bytes, bool tell = true);
     void removeFallback();
 
     const QString m_path;
@@ -95,6 +104,9 @@ private:
     std::optional<Job> m_pending;
     bool m_writing = false;
     bool m_stopping = false;
+    bool m_checkAsked = false;
+    bool m_undecodableAsked = false;
+    std::optional<FileIdentity> m_accepted;
     bool m_lastWritten = true;
     // What the last write failed to put on disk, to be written again. Used on the writer's thread.
     std::optional<Unwritten> m_unwritten;

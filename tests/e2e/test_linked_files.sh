@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # "notes.json" and "todos.json" linked into a synced folder stay links: each save replaces the file
-# the link leads to, in that folder, and the link itself is left as it is.
+# the link leads to, in that folder, and the link itself is left as it is; a new file the sync tool
+# puts there is merged.
 source "$(dirname "$0")/lib.sh"
 
 notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
@@ -23,6 +24,14 @@ e2e_open_todo_input
 xdotool type --delay 20 "task over a link"
 xdotool key Return
 e2e_wait_until 5 grep -qF '"text":"task over a link"' "$sync/todos.json" || e2e_fail "the linked to-do file was not written"
+
+# The sync tool puts another computer's older file in place, in the synced folder: the link's
+# target is watched too, and what it lacks is written back there moments later.
+printf '[{"id":"00000000-0000-4000-8000-000000000001","text":"synced note","createdAt":700000000,"pinned":false},{"id":"00000000-0000-4000-8000-000000000002","text":"from the other computer","createdAt":700000100,"pinned":false}]' >"$sync/.notes.json.sync"
+mv "$sync/.notes.json.sync" "$sync/notes.json"
+e2e_wait_until 10 grep -qF '"text":"typed over a link"' "$sync/notes.json" ||
+  e2e_fail "the note typed here was not written back into the synced file: $(cat "$sync/notes.json")"
+grep -qF '"text":"from the other computer"' "$sync/notes.json" || e2e_fail "the other computer's note was lost"
 
 [ -L "$(notes_file)" ] && [ "$(readlink "$(notes_file)")" = "$sync/notes.json" ] || e2e_fail "notes.json is no longer the link"
 [ -L "$(todos_file)" ] && [ "$(readlink "$(todos_file)")" = ../../Sync/brimwell/todos.json ] || e2e_fail "todos.json is no longer the link"

@@ -11,6 +11,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FileManager.h"
+#include "Platform/FileWatch.h"
 #include "Platform/FolderPicker.h"
 #include "Platform/JsonFile.h"
 #include "Platform/JsonFileWriter.h"
@@ -38,6 +39,8 @@ const QString kBackupPrefix = QStringLiteral("Brimwell-Backup-");
 
 // An automatic commit without an active note merges into a note edited less than this long ago.
 constexpr double kMergeWindowSeconds = 300.0;
+// A burst of changes another program makes to the notes file is looked at once it settled.
+constexpr int kOutsideChangeSettleMs = 500;
 
 QString defaultNotesDirectory() {
     return QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("Notes"));
@@ -312,8 +315,11 @@ struct NoteStore::Private {
         notesDirectoryPath = folder;
         file.setFolder(folder);
         folderAvailable = true;
+        watchFile();
         Q_EMIT q->notesDirectoryPathChanged(folder);
     }
+
+    void watchFile() { watch.watch(file.filePath()); }
 
     NoteStore* q;
     Defaults* defaults;
@@ -336,6 +342,8 @@ struct NoteStore::Private {
     QFuture<void> pendingLoad;
     // Set when the store goes: the folder copies on workers stop, and report false.
     std::shared_ptr<std::atomic_bool> stopCopies = std::make_shared<std::atomic_bool>(false);
+    // Another program writing the notes file while Brimwell runs.
+    FileWatch watch{*clock, kOutsideChangeSettleMs};
     // Whether a view was told the list is not read yet, and so waits for notesChanged.
     bool shownBeforeLoad = false;
 };
@@ -343,6 +351,8 @@ struct NoteStore::Private {
 NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), d(std::make_unique<Private>(this, dependencies)) {
     d->load();
+    d->watchFile();
+    connect(&d->watch, &FileWatch::changed, this, [this] { d->file.checkForOutsideChange(); });
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &NoteStore::waitUntilWrittenAtQuit);
     d->restoreDraft();

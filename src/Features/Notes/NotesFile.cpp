@@ -272,6 +272,12 @@ void NotesFile::useMirrorAsFile() {
     m_mirrorPath.clear();
 }
 
+void NotesFile::checkForOutsideChange() {
+    // Before the first write the writer holds no list to merge with; that write looks itself.
+    if (m_writerHasList)
+        m_writer->check(m_file.path(), m_mirrorPath);
+}
+
 void NotesFile::acceptVersion(const QString& path, const FileIdentity& version) {
     m_known = NotesWriter::KnownVersion{path, version};
 }

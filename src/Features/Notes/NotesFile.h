@@ -69,6 +69,8 @@ public:
         m_writer->setOutsideChangeHandler(std::move(handler));
     }
     void acceptVersion(const QString& path, const FileIdentity& version);
+    // Looks whether another program wrote the notes file (see NotesWriter::check()).
+    void checkForOutsideChange();
     // A notes folder that cannot be written, or is not there (on a drive that is not mounted): the
     // mirror is read and written as the notes file (and so never kept aside for holding notes that
     // the folder lacks), and the folder's file is only read, as the other copy. Before load().

@@ -67,8 +67,8 @@ quint64 NotesWriter::enqueue(Job job) {
         sequence = job.sequence = ++m_lastSequence;
         // A write that runs something first, or names a version of the file, waits for the writes
         // before it to be done.
-        if (!m_jobs.empty() && !job.beforeWrite && !job.known && m_jobs.back().path == job.path &&
-            m_jobs.back().mirrorPath == job.mirrorPath) {
+        if (!m_jobs.empty() && !job.beforeWrite && !job.known && !job.checkOnly && !m_jobs.back().checkOnly &&
+            m_jobs.back().path == job.path && m_jobs.back().mirrorPath == job.mirrorPath) {
             Job& waiting = m_jobs.back();
             job.before = waiting.before + job.before;
             job.created = waiting.created + job.created;
@@ -190,9 +190,13 @@ void NotesWriter::run() {
             m_writing = true;
         }
         const bool replacesList = job.whole.has_value();
-        apply(job);
-        if (!job.path.isEmpty() || !job.mirrorPath.isEmpty())
-            writeAndReport(job.path, job.mirrorPath);
+        if (job.checkOnly) {
+            checkNow(job.path, job.mirrorPath);
+        } else {
+            apply(job);
+            if (!job.path.isEmpty() || !job.mirrorPath.isEmpty())
+                writeAndReport(job.path, job.mirrorPath);
+        }
         // A whole list replaces this thread's copy; what the old copy and the list loaded before it
         // freed stays with the allocator, counted as the application's, until it is handed back.
         if (replacesList)
@@ -298,7 +302,9 @@ bool NotesWriter::mayWrite(const QString& path) {
                       << merged.changed << "changed," << merged.conflicts << "changed on both sides";
     if (merged.changes.isEmpty() && keptAside.isEmpty()) {
         // Nothing of it is missing here: the list is written over it, and the notes it lacked (or
-        // held in an older version) are there again.
+        // held in an older version) are there again. The list's very notes are taken as read.
+        if (merged.keptHere == 0)
+            m_known = version;
         if (merged.keptHere > 0) {
             StorageNotices::report(
                 QStringLiteral("merged:%1:%2").arg(path).arg(version.modifiedNs),
@@ -318,6 +324,30 @@ bool NotesWriter::mayWrite(const QString& path) {
     m_awaited = merged;
     handler(OutsideChange{path, version, std::move(merged), keptAside});
     return false;
+}
+
+void NotesWriter::check(const QString& path, const QString& mirrorPath) {
+    Job job;
+    job.path = path;
+    job.mirrorPath = mirrorPath;
+    job.checkOnly = true;
+    {
+        std::lock_guard lock(m_mutex);
+        job.sequence = m_lastSequence; // no write of its own
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void NotesWriter::checkNow(const QString& path, const QString& mirrorPath) {
+    if (path.isEmpty() || path != m_knownPath || m_unwritten)
+        return; // a write waits: it looks itself
+    const std::optional<FileIdentity> now = FileIdentity::of(path);
+    if (!now || now == m_known || now == m_reported)
+        return;
+    // Nothing to take from it: unless it holds the list as it is, the list is written back.
+    if (mayWrite(path) && FileIdentity::of(path) != m_known)
+        writeAndReport(path, mirrorPath);
 }
 
 bool NotesWriter::stopping() {

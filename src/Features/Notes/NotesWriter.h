@@ -118,6 +118,11 @@ public:
     // Called on the writer's thread when the notes file holds another program's version. Set
     // before the first write; an empty handler stops the calls.
     void setOutsideChangeHandler(OutsideChanged handler);
+    // Looks, in order after the writes asked for so far, whether another program wrote the notes
+    // file since it was last read or written here, without a change of the list: a version to
+    // merge goes to the handler; one that only lacks notes of the list gets them written back.
+    // Only once the writer holds the list.
+    void check(const QString& path, const QString& mirrorPath);
     // Blocks until every write asked for so far is done (or has failed, to be retried), and memory
     // asked to be handed back is. Any thread.
     void waitUntilWritten();
@@ -146,6 +151,7 @@ private:
         QList<Note> before;   // notes edited or removed, as they were
         QList<QUuid> created; // notes made
         std::optional<KnownVersion> known;
+        bool checkOnly = false; // no change: only look for another program's version
     };
 
     quint64 enqueue(Job job);
@@ -160,6 +166,7 @@ private:
     // Whether the notes file at path may be written now: it is the version last read or written
     // there, or none. Otherwise that version is read and merged (see the class).
     bool mayWrite(const QString& path);
+    void checkNow(const QString& path, const QString& mirrorPath);
     // A merge taken into the writer's own list, when no one else will take it.
     void mergeIntoOwnList(const NotesMerge::Result& merged);
     bool stopping();

@@ -2,6 +2,7 @@
 
 #include "Platform/AppPaths.h"
 #include "Platform/Clock.h"
+#include "Platform/FileWatch.h"
 #include "Platform/PrivateFiles.h"
 #include "Platform/StorageNotices.h"
 
@@ -16,6 +17,9 @@
 #include <algorithm>
 
 namespace {
+
+// A burst of changes another program makes to the file is looked at once it settled.
+constexpr int kOutsideChangeSettleMs = 500;
 
 // Task by task: one task that does not decode costs only itself. A task in the older form (no
 // "isChecked") loses nothing; one whose values are of the wrong type, or that is no task at all,
@@ -69,11 +73,15 @@ TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
             Qt::QueuedConnection);
     });
     connect(m_deferredSave.get(), &Timer::timeout, this, [this] { writeLater(); });
+    m_watch = std::make_unique<FileWatch>(m_clock, kOutsideChangeSettleMs);
+    m_watch->watch(m_writer->path());
+    connect(m_watch.get(), &FileWatch::changed, this, [this] { m_writer->check(); });
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &TodoStore::waitUntilWritten);
 }
 
 TodoStore::~TodoStore() {
+    m_watch.reset();
     // The writer finishes what waits; another program's version found meanwhile goes unmerged,
     // and the list to the fallback copy, which the next start takes back.
     m_writer->setOutsideChangeHandler({});
@@ -331,6 +339,10 @@ void TodoStore::takeOutsideChange(const QList<TodoItem>& theirs, bool damaged, c
     qCWarning(lcStorage) << filePath() << "was changed by another program; merged" << added << "added,"
                          << changed << "changed," << conflicts << "changed on both sides";
     keptHere += std::max(0, int(index.size()) - matched);
+    if (added + changed + conflicts + keptHere == 0 && !damaged) {
+        m_writer->accept(version); // the list's very tasks
+        return;
+    }
     if (added + changed + conflicts > 0)
         Q_EMIT itemsChanged();
     writeLater(version);

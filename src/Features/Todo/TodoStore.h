@@ -15,6 +15,7 @@
 #include <memory>
 
 class Clock;
+class FileWatch;
 class Timer;
 
 // The to-do list: every task, open and done, in stored order, kept in "todos.json" in the
@@ -121,4 +122,6 @@ private:
     // another program's version is an older copy, not a change.
     QHash<QUuid, QList<TodoItem>> m_seen;
     std::unique_ptr<JsonFileWriter> m_writer;
+    // Another program writing the file while Brimwell runs.
+    std::unique_ptr<FileWatch> m_watch;
 };

@@ -4,6 +4,7 @@
 #include "Features/Notes/NotesFormat.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/AppPaths.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/JsonFile.h"
 #include "Platform/StorageNotices.h"
 
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,6 +82,11 @@ void writeAsAnotherProgram(const QString& path, const QByteArray& bytes, bool in
     QVERIFY(writeFile(temporary, bytes));
     QVERIFY(QFile::remove(path));
     QVERIFY(QFile::rename(temporary, path));
+}
+
+// Touches a file, as a tool that only looks at it may.
+bool setModifiedNow(const QString& path) {
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0) == 0;
 }
 
 QStringList sorted(QStringList texts) {
@@ -174,6 +182,7 @@ private Q_SLOTS:
         QFETCH(bool, bothChanged);
         QVERIFY(writeFile(notesPath(), notesBytes(kThree)));
         QVERIFY(writeFile(mirrorPath(), notesBytes(kThree)));
+        const QUuid beta = QUuid::fromString(idOf(2));
         NoteStore store(m_env->noteStoreSeams());
         QCOMPARE(store.notes().size(), 3);
         if (here == u"earlier edit") {
@@ -185,7 +194,6 @@ private Q_SLOTS:
         // The other program writes first; Brimwell's change (made since it last wrote the file)
         // and the note typed then meet it at the next write.
         writeAsAnotherProgram(notesPath(), notesBytes(there), inPlace);
-        const QUuid beta = QUuid::fromString(idOf(2));
         if (here.startsWith(u"edit")) {
             m_env->clock().advanceSeconds(here.section(u' ', 1).toDouble());
             QVERIFY(store.update(beta, QStringLiteral("beta, edited here")));
@@ -298,6 +306,55 @@ private Q_SLOTS:
             TodoStore again(TodoStore::Dependencies{m_env->clock(), {}});
             QCOMPARE(textsOf(again.items()), expected);
         }
+    }
+
+    // A change another program makes while Brimwell writes nothing shows all the same: the file is
+    // watched, and once the changes settle its notes or tasks are merged into the list. A version
+    // that only lacks some of them gets them written back; touching the file changes nothing.
+    void changesElsewhereShowWithoutASave_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("notes") << "notes";
+        QTest::newRow("tasks") << "tasks";
+    }
+    void changesElsewhereShowWithoutASave() {
+        QFETCH(QString, kind);
+        const bool notes = kind == u"notes";
+        const QString path = notes ? notesPath() : TodoStore::defaultFilePath();
+        QVERIFY(writeFile(path, notes ? notesBytes(kThree) : tasksBytes(kThree)));
+        std::unique_ptr<NoteStore> noteStore;
+        std::unique_ptr<TodoStore> todoStore;
+        const auto texts = [&] { return notes ? textsOf(noteStore->notes()) : textsOf(todoStore->items()); };
+        if (notes) {
+            noteStore = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+            noteStore->save(QStringLiteral("typed here")); // the writer holds the list from then on
+            noteStore->waitUntilWritten();
+        } else {
+            todoStore = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
+            todoStore->add(QStringLiteral("typed here"));
+            todoStore->waitUntilWritten();
+        }
+        const QList<Record> added = kThree + QList<Record>{{4, "delta"}};
+        writeAsAnotherProgram(path, notes ? notesBytes(added) : tasksBytes(added), false);
+        const QStringList expected = sorted({"alpha", "beta", "gamma", "delta", "typed here"});
+        // The watch settles on the clock of the test.
+        QTRY_COMPARE((m_env->clock().advance(600), texts()), expected);
+        QTRY_VERIFY((m_env->clock().advance(600), readFile(path).contains("typed here")));
+        QVERIFY(readFile(path).contains("delta"));
+
+        // A version without some of them: they are written back.
+        writeAsAnotherProgram(path, notes ? notesBytes(kThree) : tasksBytes(kThree), false);
+        QTRY_VERIFY((m_env->clock().advance(600), readFile(path).contains("delta")));
+        QCOMPARE(texts(), expected);
+
+        // Touched only: nothing is written.
+        const FileIdentity before = *FileIdentity::of(path);
+        QVERIFY(setModifiedNow(path));
+        for (int i = 0; i < 10; ++i) {
+            m_env->clock().advance(600);
+            QTest::qWait(20);
+        }
+        QCOMPARE(FileIdentity::of(path)->inode, before.inode);
+        QCOMPARE(texts(), expected);
     }
 
 private:
