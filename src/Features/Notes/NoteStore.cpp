@@ -5,6 +5,7 @@
 #include "Features/Notes/NotesFormat.h"
 #include "Features/Notes/NotesMerge.h"
 #include "Features/Notes/NotesWriter.h"
+#include "Features/Notes/PurgedNotes.h"
 #include "Features/Notes/RecentRanking.h"
 #include "Features/Notes/TagExtractor.h"
 #include "Platform/AppPaths.h"
@@ -256,6 +257,7 @@ struct NoteStore::Private {
         // Read and decoded on a worker while the rest of the application starts; the first use of
         // the list waits for it.
         pendingLoad = QtConcurrent::run([this] {
+            file.setPurged(purged.load());
             file.load(&notes);
             // Ranked here too, so that the first panel after the read does not pass over a long
             // list on the interface thread.
@@ -335,6 +337,7 @@ struct NoteStore::Private {
     QString currentDraft;
     QString notesDirectoryPath;
     NotesFile file;
+    PurgedNotes purged{PurgedNotes::defaultPath()};
     bool folderAvailable = true;
     quint64 lastChange = 0;
     QString storedDraft;
@@ -381,6 +384,7 @@ NoteStore::~NoteStore() {
 void NoteStore::waitUntilWritten() {
     d->awaitLoad();
     d->file.waitUntilWritten();
+    d->purged.waitUntilWritten();
     d->draftWriter->waitUntilWritten();
 }
 
@@ -569,6 +573,7 @@ void NoteStore::emptyRecycleBin() {
         return true;
     });
     d->commit(change);
+    d->purged.add(purged, d->clock->now());
     if (!purged.isEmpty())
         Q_EMIT notesPurged(purged);
 }

@@ -93,9 +93,22 @@ bool sameBytes(const QString& a, const QString& b) {
 
 } // namespace
 
+void NotesFile::setPurged(QSet<QUuid> ids) {
+    m_purged = std::move(ids);
+    m_writer->rememberPurged(m_purged);
+}
+
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     m_keepMirrorAside = false;
     LoadResult result = loadFile(notes);
+    if (result == LoadResult::Loaded && !m_purged.isEmpty()) {
+        // Still there: the file could not be written since the bin was emptied.
+        const qsizetype dropped =
+            notes->removeIf([this](const Note& note) { return m_purged.contains(note.id); });
+        if (dropped > 0)
+            qCInfo(lcStorage) << m_file.path() << "still held" << dropped
+                              << "notes emptied from the recycle bin; they stay out";
+    }
     // What the first write may replace: this version, or no file.
     m_known = NotesWriter::KnownVersion{m_file.path(), m_file.readIdentity()};
     takeBackFromOtherCopy(&result, notes);
@@ -142,13 +155,15 @@ void NotesFile::takeBackFromOtherCopy(LoadResult* result, QList<Note>* notes) {
     const std::optional<FileIdentity> fileVersion = m_file.readIdentity();
     JsonFile other(m_otherPath, maximumSize);
     JsonFile::ReadStatus status = JsonFile::ReadStatus::Missing;
-    const std::optional<NotesFormat::Decoded> read = NotesFileReader::read(other, &status);
+    std::optional<NotesFormat::Decoded> read = NotesFileReader::read(other, &status);
     if (!read || read->form == NotesFormat::Form::Undecodable) {
         // A mirror that does not decode holds what it holds: it is kept before it is written over.
         m_keepMirrorAside = otherIsMirror && read.has_value();
         return;
     }
-    const QList<Note>& theirs = read->notes;
+    QList<Note> theirs = std::move(read->notes);
+    if (!m_purged.isEmpty())
+        theirs.removeIf([this](const Note& note) { return m_purged.contains(note.id); });
     if (*result != LoadResult::Loaded) {
         if (theirs.isEmpty())
             return;

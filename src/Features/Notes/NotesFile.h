@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <algorithm>
@@ -29,6 +30,8 @@ class Clock;
 // - An older copy holding notes the file lacks was left behind by the file's later writes (notes
 //   emptied from the recycle bin since, or written over by another copy of the file): it is kept
 //   aside as "notes.json.kept-<date>" before the first write, and its notes are not taken.
+// - A note emptied from the recycle bin (setPurged()) is taken from neither: a file that could not
+//   be written since still holds it.
 class NotesFile {
 public:
     enum class LoadResult { Missing, Loaded, Unusable };
@@ -50,6 +53,9 @@ public:
     // read in the older form) is kept aside, with the date in its name, before the next write, and
     // the user is told, also of notes taken from the copy.
     LoadResult load(QList<Note>* notes);
+    // The notes emptied from the recycle bin so far, which no load or merge brings back. Before
+    // load(), on its thread.
+    void setPurged(QSet<QUuid> ids);
     // Writes the notes atomically to the notes file and then to the mirror, on the writer's thread.
     // A failure is logged there; the mirror is written also when the notes file could not be, so
     // that it holds every saved note (the next load takes them back from it). The first write
@@ -92,6 +98,7 @@ private:
     QString m_otherPath;  // the copy a load also reads
 
     std::shared_ptr<NotesWriter> m_writer;
+    QSet<QUuid> m_purged;
     bool m_keepMirrorAside = false;                   // checked again, and kept aside, before the first write
     bool m_writerHasList = false;                     // whether the writer holds the list as last written
     std::optional<NotesWriter::KnownVersion> m_known; // for the next write

@@ -48,7 +48,7 @@ Result merge(const QList<Note>& ours, const Base& base, const QList<Note>& their
         const auto at = index.constFind(their.id);
         if (at == index.cend()) {
             // Emptied from the recycle bin here (or deleted as the file was read): it stays gone.
-            if (hadIt || base.before.contains(their.id))
+            if (hadIt || base.before.contains(their.id) || base.purged.contains(their.id))
                 continue;
             result.changes.append({Change::Kind::Add, -1, {}, their, false});
             ++result.added;

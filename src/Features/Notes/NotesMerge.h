@@ -14,7 +14,7 @@
 // machine's notes, a script) meet the list, note by note, by id, against the file as Brimwell last
 // read or wrote it. Nothing is dropped on either side:
 // - a note only the file holds was added there, and joins the list, unless the list emptied it
-//   from the recycle bin (or had it and removed it) in this session;
+//   from the recycle bin (in this session or an earlier one), or had it and removed it;
 // - a version of a note that Brimwell itself had in this session is an older copy coming back
 //   (a sync tool restoring an earlier file): the list's stays;
 // - a note the file changed and the list did not since takes the file's version, unless that
@@ -54,6 +54,8 @@ struct Base {
     QHash<QUuid, Note> before;
     QSet<QUuid> created;
     QHash<QUuid, QList<Note>> seen;
+    // Notes emptied from the recycle bin in earlier sessions.
+    QSet<QUuid> purged;
 
     bool changed(const QUuid& id) const { return before.contains(id) || created.contains(id); }
     // The note is about to change (or go) from this version: a change since the file was written.

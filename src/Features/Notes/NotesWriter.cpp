@@ -188,6 +188,7 @@ void NotesWriter::run() {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             m_writing = true;
+            m_base.purged.unite(std::exchange(m_purgedAsked, {}));
         }
         const bool replacesList = job.whole.has_value();
         if (job.checkOnly) {
@@ -348,6 +349,11 @@ void NotesWriter::checkNow(const QString& path, const QString& mirrorPath) {
     // Nothing to take from it: unless it holds the list as it is, the list is written back.
     if (mayWrite(path) && FileIdentity::of(path) != m_known)
         writeAndReport(path, mirrorPath);
+}
+
+void NotesWriter::rememberPurged(const QSet<QUuid>& ids) {
+    std::lock_guard lock(m_mutex);
+    m_purgedAsked.unite(ids);
 }
 
 bool NotesWriter::stopping() {

@@ -5,6 +5,7 @@
 #include "Platform/FileIdentity.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -123,6 +124,9 @@ public:
     // merge goes to the handler; one that only lacks notes of the list gets them written back.
     // Only once the writer holds the list.
     void check(const QString& path, const QString& mirrorPath);
+    // Notes emptied from the recycle bin in earlier sessions: another program's version never
+    // brings them back. Any thread.
+    void rememberPurged(const QSet<QUuid>& ids);
     // Blocks until every write asked for so far is done (or has failed, to be retried), and memory
     // asked to be handed back is. Any thread.
     void waitUntilWritten();
@@ -178,6 +182,7 @@ private:
     bool m_writing = false;
     bool m_stopping = false;
     bool m_releaseAsked = false;
+    QSet<QUuid> m_purgedAsked; // for m_base, on the writer's thread
     quint64 m_lastSequence = 0;
     const std::chrono::milliseconds m_retryInterval;
     Written m_written;

@@ -173,6 +173,9 @@ private Q_SLOTS:
         QTest::newRow("a note emptied from the recycle bin here")
             << "purge" << (kThree + QList<Record>{{4, "delta"}}) << false
             << QStringList{"alpha", "gamma", "delta"} << false;
+        QTest::newRow("a note emptied from the recycle bin at an earlier start")
+            << "purged earlier" << (kThree + QList<Record>{{4, "delta"}}) << false
+            << QStringList{"alpha", "gamma", "delta"} << false;
     }
     void notesChangedElsewhereAreMerged() {
         QFETCH(QString, here);
@@ -183,8 +186,14 @@ private Q_SLOTS:
         QVERIFY(writeFile(notesPath(), notesBytes(kThree)));
         QVERIFY(writeFile(mirrorPath(), notesBytes(kThree)));
         const QUuid beta = QUuid::fromString(idOf(2));
+        if (here == u"purged earlier") {
+            NoteStore earlier(m_env->noteStoreSeams());
+            earlier.softDelete(beta);
+            earlier.emptyRecycleBin();
+            earlier.waitUntilWritten();
+        }
         NoteStore store(m_env->noteStoreSeams());
-        QCOMPARE(store.notes().size(), 3);
+        QCOMPARE(store.notes().size(), here == u"purged earlier" ? 2 : 3);
         if (here == u"earlier edit") {
             // Edited and written before the other program's version, made from an older copy.
             m_env->clock().advanceSeconds(50);

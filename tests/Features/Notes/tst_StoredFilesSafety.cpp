@@ -358,7 +358,8 @@ private Q_SLOTS:
 
     // Notes saved while the notes folder could not be written (read-only from the start, made
     // read-only meanwhile, or on a drive that went away) are in the mirror, and the next start that
-    // finds the folder writable shows them and writes them there.
+    // finds the folder writable shows them and writes them there. A note emptied from the recycle
+    // bin meanwhile, which the folder's file still holds, stays gone.
     void notesSavedWhileTheFolderWasUnwritableComeBack_data() {
         QTest::addColumn<QString>("when");
         QTest::newRow("read-only from the start") << "start";
@@ -374,6 +375,7 @@ private Q_SLOTS:
         {
             NoteStore first(m_env->noteStoreSeams());
             first.save(QStringLiteral("written before"));
+            first.softDelete(*first.save(QStringLiteral("binned before")));
             first.waitUntilWritten();
         }
         const QByteArray before = readFile(folder + QStringLiteral("/notes.json"));
@@ -387,13 +389,15 @@ private Q_SLOTS:
         }
         {
             NoteStore store(m_env->noteStoreSeams());
-            QCOMPARE(noteTexts(store.notes()), QStringList{QStringLiteral("written before")});
+            QCOMPARE(noteTexts(store.notes()),
+                     (QStringList{QStringLiteral("written before"), QStringLiteral("binned before")}));
             if (when == u"running") {
                 readOnly = std::make_unique<ReadOnlyFolder>(folder);
                 if (!readOnly->isMade())
                     QSKIP("this machine cannot make a folder read-only for this test");
             }
             store.save(QStringLiteral("saved while unwritable"));
+            store.emptyRecycleBin();
             store.waitUntilWritten();
             QCOMPARE(store.writtenChange(), store.lastChange()); // on disk, in the mirror
         }
@@ -408,7 +412,9 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("written before"), QStringLiteral("saved while unwritable")}));
         back.save(QStringLiteral("after"));
         back.waitUntilWritten();
-        QCOMPARE(textsIn(readFile(folder + QStringLiteral("/notes.json"))).size(), 3);
+        QCOMPARE(textsIn(readFile(folder + QStringLiteral("/notes.json"))),
+                 (QSet<QString>{QStringLiteral("written before"), QStringLiteral("saved while unwritable"),
+                                QStringLiteral("after")}));
         QCOMPARE(entriesOf(QFileInfo(mirrorPath()).absolutePath(), QStringLiteral("notes.json.*")),
                  QStringList());
     }
