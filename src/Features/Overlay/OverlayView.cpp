@@ -46,6 +46,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // How each page looks as it comes in and goes: the notes and shortcuts pages grow out of a slight
@@ -360,12 +362,10 @@ void OverlayView::showPage(OverlayMode mode) {
     m_notesSurface->transition()->finish();
     if (animate)
         m_pageTransition->leave(outgoing, leavingLook(outgoingMode), pageChangeMs, QEasingCurve::OutCubic);
-    // Every page but notes is built new each time it is entered.
-    if (m_otherPage) {
-        m_pages->removeWidget(m_otherPage);
-        m_otherPage->hide();
-        m_otherPage->deleteLater();
-    }
+    // Every page but notes is built new each time it is entered; the page going is taken out once
+    // the page coming stands in its place, so that nothing shows between them (the notes page
+    // would take the keyboard for a moment, which a screen reader would announce).
+    QWidget* const leaving = std::exchange(m_otherPage, nullptr);
     if (mode == OverlayMode::notes) {
         // The settings page may have changed the scheme: the notes page is drawn anew in it.
         const bool dark = m_context.scheme.isDark();
@@ -379,6 +379,11 @@ void OverlayView::showPage(OverlayMode mode) {
         m_otherPage = buildPage(mode);
         m_pages->addWidget(m_otherPage);
         m_pages->setCurrentWidget(m_otherPage);
+    }
+    if (leaving) {
+        m_pages->removeWidget(leaving);
+        leaving->hide();
+        leaving->deleteLater();
     }
     // Toasts belong to the notes page.
     m_toastLayer->setVisible(mode == OverlayMode::notes);

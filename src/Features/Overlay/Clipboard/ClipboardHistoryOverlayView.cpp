@@ -4,6 +4,7 @@
 #include "Features/Overlay/OverlayPanel.h"
 #include "Features/Overlay/Shared/ListStyle.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Controls/HintRow.h"
 #include "Views/Controls/PageCloseButton.h"
@@ -16,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -49,6 +51,7 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
       m_panel(dependencies.panel),
       m_gesture(new RowSwipe(SwipeGesture::clipboardRow(), dependencies.clock, this)) {
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Clipboard History"));
     m_dark = dependencies.scheme.isDark();
     m_delegate = new ClipboardRowDelegate(
         [this] {
@@ -66,6 +69,8 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
             &ClipboardHistoryOverlayView::refreshEmptyState);
     connect(m_model, &ClipboardPageModel::scrollToRowRequested, this,
             &ClipboardHistoryOverlayView::scrollToRow);
+    connect(m_model, &ClipboardPageModel::selectedIndexChanged, this, [this] { showSelectionToReaders(true); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showSelectionToReaders(false); });
 
     connect(m_gesture, &RowSwipe::offsetChanged, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(m_gesture, &RowSwipe::expandedChanged, this, &ClipboardHistoryOverlayView::updateActiveRow);
@@ -103,6 +108,10 @@ void ClipboardHistoryOverlayView::buildUi() {
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setAccessibleName(QStringLiteral("Copied texts"));
+    // The list's current item follows the selection for screen readers only; the list glides to
+    // it on its own.
+    m_list->setAutoScroll(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     // The cards stand 12 px in from the glass's sides.
@@ -211,6 +220,21 @@ void ClipboardHistoryOverlayView::scrollToRow(int row) {
     const int to = bar->value();
     bar->setValue(from);
     m_scroller->scrollTo(to, selectionScrollMs, QEasingCurve::OutCubic);
+}
+
+void ClipboardHistoryOverlayView::showSelectionToReaders(bool announce) {
+    // The arrows leave the keyboard with the page; a screen reader hears the selected entry as the
+    // list's current, focused item, as in a list that had the keyboard. After the history changed
+    // under it the entry is only selected again.
+    const int row = m_model->selectedIndex();
+    const QModelIndex index = row < 0 || row >= m_model->rowCount() ? QModelIndex() : m_model->index(row);
+    if (announce) {
+        AccessibleRoles::setCurrentItem(m_list, index);
+        if (!index.isValid())
+            AccessibleRoles::announceFocus(this);
+    } else if (index.isValid()) {
+        m_list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void ClipboardHistoryOverlayView::showEvent(QShowEvent* event) {

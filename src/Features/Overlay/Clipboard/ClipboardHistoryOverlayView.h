@@ -28,8 +28,9 @@ class ScrollAnimator;
 // The overlay's clipboard history page: "Clipboard History" over the list of copied texts, pinned
 // ones first. A click copies an entry back and closes the overlay, holding the button still opens
 // the whole text until release (as tall as the list, the wheel scrolling a longer text), a swipe
-// left pins or unpins, a swipe right saves it as a note; Up,
-// Down and Return do the same from the keyboard. Everything it decides lives in
+// left pins or unpins, a swipe right saves it as a note; Up, Down and Return do the same from the
+// keyboard; the page keeps the keyboard, and a screen reader hears the selected entry as the list's
+// current item. Everything it decides lives in
 // ClipboardPageModel and RowSwipe; this widget shows them and forwards input.
 class ClipboardHistoryOverlayView : public QWidget {
     Q_OBJECT
@@ -76,6 +77,7 @@ private:
     void restyle();
     void refreshEmptyState();
     void scrollToRow(int row);
+    void showSelectionToReaders(bool announce);
     bool handleMouse(QEvent* event);
     void act(SwipeGesture::Outcome outcome);
     void updateActiveRow();

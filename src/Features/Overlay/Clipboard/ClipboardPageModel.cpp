@@ -1,8 +1,11 @@
 #include "Features/Overlay/Clipboard/ClipboardPageModel.h"
 
 #include "Features/Notes/NoteStore.h"
+#include "Features/Overlay/Shared/SpokenRow.h"
 #include "Platform/Pasteboard.h"
 #include "Services/Clipboard/ClipboardManager.h"
+
+#include <QLocale>
 
 ClipboardPageModel::ClipboardPageModel(ClipboardManager& manager, Pasteboard& pasteboard, NoteStore& notes,
                                        QObject* parent)
@@ -35,9 +38,19 @@ QVariant ClipboardPageModel::data(const QModelIndex& index, int role) const {
         return index.row() == m_selected;
     case HoveredRole:
         return index.row() == m_hover;
+    case Qt::AccessibleTextRole:
+        // The date as the row shows it, on one line.
+        return SpokenRow::name(entry.text, timeText(entry.copiedAt.toLocalDateTime()).replace(u'\n', u' '),
+                               entry.pinned);
     default:
         return {};
     }
+}
+
+QString ClipboardPageModel::timeText(const QDateTime& copiedAt) {
+    const QLocale locale;
+    return locale.toString(copiedAt.date(), QLocale::ShortFormat) + u'\n' +
+           locale.toString(copiedAt.time(), QLocale::ShortFormat);
 }
 
 int ClipboardPageModel::rowOf(const QUuid& id) const {

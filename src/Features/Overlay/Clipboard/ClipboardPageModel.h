@@ -7,6 +7,7 @@
 #include <QUuid>
 
 class ClipboardManager;
+class QDateTime;
 class NoteStore;
 class Pasteboard;
 
@@ -36,6 +37,9 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+
+    // The copy time as a row shows it: the locale's short date over its short time.
+    static QString timeText(const QDateTime& copiedAt);
 
     const QList<ClipboardEntry>& entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }

@@ -190,12 +190,6 @@ void ClipboardRowDelegate::forgetHeldText() {
     m_held.reset();
 }
 
-QString ClipboardRowDelegate::timeText(const QDateTime& copiedAt) {
-    const QLocale locale;
-    return locale.toString(copiedAt.date(), QLocale::ShortFormat) + u'\n' +
-           locale.toString(copiedAt.time(), QLocale::ShortFormat);
-}
-
 qreal ClipboardRowDelegate::compactTextHeight(const QString& text, qreal width) const {
     const qreal titleLine = QFontMetricsF(titleFont()).height();
     const int lines = std::min(previewLines(NoteViewerModel::preview(text.left(compactCharacters)), width),
@@ -300,7 +294,7 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const Timestamp copiedAt = index.data(ClipboardPageModel::CopiedAtRole).value<Timestamp>();
         painter->setFont(timeFont());
         painter->setPen(OverlayPalette::dimmedText(dark, 0.85 * 0.6));
-        painter->drawText(shape.time, Qt::AlignRight | Qt::AlignTop, timeText(copiedAt.toLocalDateTime()));
+        painter->drawText(shape.time, Qt::AlignRight | Qt::AlignTop, ClipboardPageModel::timeText(copiedAt.toLocalDateTime()));
     }
     painter->restore();
 }

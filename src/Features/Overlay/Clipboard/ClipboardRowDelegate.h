@@ -45,8 +45,6 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The copy time as the card shows it: the locale's short date over its short time.
-    static QString timeText(const QDateTime& copiedAt);
     // Tells the view that a row changed its height (it was held open or let go).
     void rowResized(const QModelIndex& index) { Q_EMIT sizeHintChanged(index); }
 

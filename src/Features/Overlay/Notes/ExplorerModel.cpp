@@ -3,6 +3,7 @@
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Notes/NoteDateText.h"
 #include "Features/Overlay/Notes/TagFilter.h"
+#include "Features/Overlay/Shared/SpokenRow.h"
 
 #include <QScopeGuard>
 #include <QStringView>
@@ -90,6 +91,10 @@ QVariant ExplorerModel::data(const QModelIndex& index, int role) const {
         return note.tags;
     case ActiveRole:
         return note.id == m_selectedNoteId || note.id == m_hoverNoteId;
+    case Qt::AccessibleTextRole:
+        return SpokenRow::noteName(note);
+    case Qt::AccessibleDescriptionRole:
+        return SpokenRow::notePreview(note);
     default:
         return {};
     }

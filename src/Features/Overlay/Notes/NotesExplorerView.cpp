@@ -9,12 +9,15 @@
 #include "Platform/Clock.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Controls/FocusRegions.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -123,6 +126,9 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     ThinScrollBar::apply(m_list);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
+    // The list's current item follows the selection for screen readers only; the list glides to
+    // it on its own.
+    m_list->setAutoScroll(false);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
@@ -160,7 +166,11 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     connect(m_model, &ExplorerModel::selectedNoteIdChanged, this, [this](const QUuid& id) {
         refreshLift();
         scrollToSelection(id);
+        showSelectionToReaders(true);
     });
+    // The list's selection follows rows that move or go by itself; after a reset of the rows the
+    // selected card is found again, quietly.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showSelectionToReaders(false); });
     connect(m_model, &ExplorerModel::hoverNoteIdChanged, this, &NotesExplorerView::refreshLift);
     connect(m_lift, &LiftAnimator::levelChanged, this, [this](const QUuid& id) {
         const int row = m_model->rowOf(id);
@@ -191,7 +201,8 @@ void NotesExplorerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The explorer always comes on screen with the search field focused.
     QTimer::singleShot(0, m_search, [search = QPointer<QLineEdit>(m_search)] {
-        if (search)
+        // Unless another page has taken the explorer's place meanwhile.
+        if (search && search->isVisible())
             search->setFocus(Qt::OtherFocusReason);
     });
     m_search->setFocus(Qt::OtherFocusReason);
@@ -308,6 +319,22 @@ void NotesExplorerView::scrollToSelection(const QUuid& id) {
     const int to = bar->value();
     bar->setValue(from);
     m_scroller->scrollTo(to, selectionScrollMs, QEasingCurve::OutCubic);
+}
+
+void NotesExplorerView::showSelectionToReaders(bool announce) {
+    // The keys that move the selection leave the keyboard in the search field; a screen reader
+    // hears the selected card as the list's current, focused item, as in a list that had the
+    // keyboard, and the search field again once no card is selected. After the rows were made
+    // anew (a search typed) the card is only selected again: the reader stays with the typing.
+    const int row = m_model->rowOf(m_model->selectedNoteId());
+    const QModelIndex index = row < 0 ? QModelIndex() : m_model->index(row);
+    if (announce) {
+        AccessibleRoles::setCurrentItem(m_list, index);
+        if (!index.isValid())
+            AccessibleRoles::announceFocus(QApplication::focusWidget());
+    } else if (index.isValid()) {
+        m_list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void NotesExplorerView::setPointerNote(const QUuid& id) {

@@ -28,7 +28,8 @@ class TagFilterBar;
 // and dragged sideways more than 60 px to pin (left) or bin (right) their note. The overlay builds
 // a new one each time it opens the explorer, so search, order and selection start afresh; the tag
 // filter is the overlay's and is shared with the recent notes. The selected card, or the one under
-// the pointer, lifts over a shadow; the list glides to the selected card.
+// the pointer, lifts over a shadow; the list glides to the selected card. A screen reader hears the
+// selected card as the list's current item, although the keyboard stays in the search field.
 class NotesExplorerView : public QWidget {
     Q_OBJECT
 
@@ -76,6 +77,7 @@ private:
     void act(SwipeGesture::Outcome outcome);
     void refreshLift();
     void scrollToSelection(const QUuid& id);
+    void showSelectionToReaders(bool announce);
     void keepScrollPosition();
     void catchUpScrolling();
 

@@ -4,7 +4,9 @@
 #include "Features/Overlay/Notes/RecentNoteCard.h"
 #include "Features/Overlay/Notes/RecentNotesModel.h"
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Features/Overlay/Shared/SpokenRow.h"
 #include "Platform/Clock.h"
+#include "Views/Controls/AccessibleRoles.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -27,6 +29,8 @@ RecentNoteRow::RecentNoteRow(const Note& note, RecentNotesModel* model, Clock& c
                              QWidget* parent)
     : QWidget(parent), m_note(note), m_model(model), m_card(new RecentNoteCard(note, dark, this)),
       m_dark(dark), m_swipe(new RowSwipe(SwipeGesture::recentNoteRow(), clock, this)) {
+    AccessibleRoles::markRow(this);
+    nameForReaders();
     connect(m_swipe, &RowSwipe::offsetChanged, this, [this] {
         placeCard();
         update();
@@ -48,10 +52,18 @@ void RecentNoteRow::setNote(const Note& note) {
         return;
     m_note = note;
     m_card->setNote(note);
+    nameForReaders();
 }
 
 void RecentNoteRow::setLook(bool edited, bool selected, bool hovered) {
     m_card->setLook(edited, selected, hovered);
+    // The keys act on the selected note.
+    AccessibleRoles::setRowState(this, selected, selected);
+}
+
+void RecentNoteRow::nameForReaders() {
+    setAccessibleName(SpokenRow::noteName(m_note));
+    setAccessibleDescription(SpokenRow::notePreview(m_note));
 }
 
 QSize RecentNoteRow::sizeHint() const {

@@ -16,7 +16,8 @@ class RecentNotesModel;
 // than 48 px to the right the note goes to the recycle bin, to the left its pin is toggled; the
 // "Pin" and "Delete" labels beside the card fade in with the drag. A press that moves less than
 // 3 px is a click, which opens the note. The actions themselves are the model's. Under the pointer
-// the card lifts: it rises 2 px and grows by a hundredth, and the list draws its shadow.
+// the card lifts: it rises 2 px and grows by a hundredth, and the list draws its shadow. A screen
+// reader hears the row as a list item named by the note, selected with the list's selection.
 class RecentNoteRow : public QWidget {
     Q_OBJECT
 
@@ -66,6 +67,8 @@ protected:
 
 private:
     void placeCard();
+    // What a screen reader says of the row: its title, date and tags, then its preview.
+    void nameForReaders();
     void act(SwipeGesture::Outcome outcome);
 
     Note m_note;

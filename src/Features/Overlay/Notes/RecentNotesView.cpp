@@ -6,9 +6,11 @@
 #include "Features/Overlay/Shared/ListStyle.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QLabel>
@@ -47,6 +49,8 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
     m_scrollArea->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_content->setAutoFillBackground(false);
+    AccessibleRoles::markList(m_content);
+    m_content->setAccessibleName(QStringLiteral("Recent notes"));
     // The rows keep some room around their cards for the lift; the cards stand where the list's
     // padding and spacing put them.
     m_rowsLayout->setContentsMargins(listPaddingX - RecentNoteRow::sideHeadroom,
@@ -81,6 +85,12 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
         refreshLooks();
         if (!id.isNull())
             scrollToRow(id, Placement::Centre, centreScrollMs, QEasingCurve::OutCubic);
+        announceSelection();
+    });
+    // The note opened goes into the editor, which keeps the keyboard: a screen reader follows it
+    // there once it shows the note.
+    connect(model, &RecentNotesModel::openRequested, this, [this] {
+        QTimer::singleShot(0, this, [] { AccessibleRoles::announceFocus(QApplication::focusWidget()); });
     });
     connect(model, &RecentNotesModel::hoverNoteIdChanged, this, [this](const QUuid& id) {
         refreshLooks();
@@ -196,6 +206,15 @@ void RecentNotesView::refreshLooks() {
         const QUuid id = row->noteId();
         row->setLook(id == edited, id == selected, id == hovered);
     }
+}
+
+void RecentNotesView::announceSelection() {
+    // The keys that move the selection leave the keyboard in the editor; a screen reader hears the
+    // selected row as the one they act on, and the editor again once nothing is selected.
+    if (RecentNoteRow* selected = row(m_model->selectedNoteId()))
+        AccessibleRoles::announceFocus(selected);
+    else
+        AccessibleRoles::announceFocus(QApplication::focusWidget());
 }
 
 void RecentNotesView::scrollToRow(const QUuid& id, Placement placement, int durationMs,

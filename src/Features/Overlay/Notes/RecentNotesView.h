@@ -19,7 +19,8 @@ class RecentNotesModel;
 // by note: a row whose note is still shown stays the same widget (updated in place when its note
 // changed), rows are made only for notes that came in and dropped for notes that went. (The tag-filter bar
 // above it is a TagFilterBar of its own.) The row under the pointer lifts with a shadow, and the list glides
-// to the rows it is asked to show.
+// to the rows it is asked to show. A screen reader hears a list of the rows, and the selected row
+// as the one the keys act on.
 class RecentNotesView : public QWidget {
     Q_OBJECT
 
@@ -51,6 +52,7 @@ private:
     void sync();
     void showEmptyMessage(bool empty);
     void refreshLooks();
+    void announceSelection();
     void scrollToRow(const QUuid& id, Placement placement, int durationMs, QEasingCurve::Type easing);
     void liftChanged(const QUuid& id, double level);
     void paintShadows();
