@@ -8,6 +8,7 @@
 #include "Features/Todo/TodoStore.h"
 #include "Platform/Clock.h"
 #include "Views/Animation/ScrollAnimator.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Controls/EmptyState.h"
 #include "Views/Controls/FlatIconButton.h"
 #include "Views/Controls/PageFrame.h"
@@ -60,6 +61,8 @@ TodoOverlayView::TodoOverlayView(const Dependencies& dependencies, std::function
       m_scheme(dependencies.scheme), m_clock(dependencies.clock),
       m_model(new TodoPageModel({dependencies.store, dependencies.clock}, this)) {
     setFocusPolicy(Qt::StrongFocus);
+    // The page has the keyboard while the arrows walk the tasks.
+    setAccessibleName(QStringLiteral("To-Do"));
     buildUi();
 
     connect(m_model, &TodoPageModel::itemsChanged, this, &TodoOverlayView::refreshLists);
@@ -77,6 +80,16 @@ TodoOverlayView::TodoOverlayView(const Dependencies& dependencies, std::function
     });
     connect(m_model, &TodoPageModel::scrollToItemRequested, this, &TodoOverlayView::scrollToItem);
     connect(m_model, &TodoPageModel::focusedItemIdChanged, this, &TodoOverlayView::showFocusedItem);
+    connect(m_model, &TodoPageModel::editRequested, this, [this](const QUuid& id) {
+        if (TodoRow* row = shownList()->row(id))
+            row->startEditing();
+    });
+    connect(m_model, &TodoPageModel::tickRequested, this, [this](const QUuid& id) {
+        if (TodoRow* row = shownList()->row(id))
+            row->pressTick();
+        else
+            m_model->toggleRow(id);
+    });
     connect(m_model, &TodoPageModel::closeRequested, this, [this] {
         if (m_onClose)
             m_onClose();
@@ -198,7 +211,10 @@ void TodoOverlayView::connectList(TodoRowList* list) {
     connect(list, &TodoRowList::rowTapped, m_model, &TodoPageModel::tapRow);
     connect(list, &TodoRowList::rowHoverChanged, m_model, &TodoPageModel::setHovered);
     // After Return in a row's editor the page takes the keyboard again, for the arrows.
-    connect(list, &TodoRowList::rowEditingFinished, this, [this] { setFocus(Qt::OtherFocusReason); });
+    connect(list, &TodoRowList::rowEditingFinished, this, [this] {
+        setFocus(Qt::OtherFocusReason);
+        announceFocusedItem();
+    });
 }
 
 void TodoOverlayView::refreshLists() {
@@ -280,7 +296,21 @@ void TodoOverlayView::syncInputFocus() {
             m_input->setFocus(Qt::OtherFocusReason);
     } else if (m_input->hasFocus()) {
         setFocus(Qt::OtherFocusReason);
+        announceFocusedItem();
     }
+}
+
+TodoRowList* TodoOverlayView::shownList() const {
+    return m_model->selectedTab() == TodoPageModel::Tab::Todos ? m_openList : m_doneList;
+}
+
+void TodoOverlayView::announceFocusedItem() {
+    // The arrows leave the keyboard with the page; a screen reader hears the task they act on, as
+    // the focused item of its list. While the input field has the keyboard, it is the field.
+    if (m_model->isInputFocused() || !hasFocus())
+        return;
+    if (TodoRow* row = shownList()->row(m_model->focusedItemId()))
+        AccessibleRoles::announceFocus(row);
 }
 
 void TodoOverlayView::scrollToItem(const QUuid& id) {
@@ -295,18 +325,22 @@ void TodoOverlayView::showFocusedItem() {
     const QUuid id = m_model->focusedItemId();
     m_openList->setFocusedId(id);
     m_doneList->setFocusedId(id);
+    // The arrows pressed on a tab walk the tasks all the same; the keyboard follows them there.
+    if (!id.isNull() && m_tabBar->isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     // The open list keeps the marked task in view, so the user sees what Ctrl+Backspace would
     // delete; the Done list glides to it (scrollToItem).
-    if (m_model->selectedTab() != TodoPageModel::Tab::Todos)
-        return;
-    if (const std::optional<QRect> row = m_openList->rowRect(id)) {
-        QScrollBar* bar = m_openScroll->verticalScrollBar();
-        const int viewHeight = m_openScroll->viewport()->height();
-        if (row->top() < bar->value())
-            bar->setValue(row->top());
-        else if (row->bottom() > bar->value() + viewHeight)
-            bar->setValue(row->bottom() - viewHeight + 1);
+    if (m_model->selectedTab() == TodoPageModel::Tab::Todos) {
+        if (const std::optional<QRect> row = m_openList->rowRect(id)) {
+            QScrollBar* bar = m_openScroll->verticalScrollBar();
+            const int viewHeight = m_openScroll->viewport()->height();
+            if (row->top() < bar->value())
+                bar->setValue(row->top());
+            else if (row->bottom() > bar->value() + viewHeight)
+                bar->setValue(row->bottom() - viewHeight + 1);
+        }
     }
+    announceFocusedItem();
 }
 
 void TodoOverlayView::showEvent(QShowEvent* event) {
@@ -318,7 +352,23 @@ void TodoOverlayView::showEvent(QShowEvent* event) {
     m_model->appear();
 }
 
+void TodoOverlayView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Tab and Shift+Tab stop at the page for its tasks, between the input field and the tabs, and
+    // the arrows walk them from there. A reader hears the page take the keyboard once this
+    // returns, and the task the keys act on after that.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        QMetaObject::invokeMethod(this, &TodoOverlayView::announceFocusedItem, Qt::QueuedConnection);
+}
+
 void TodoOverlayView::keyPressEvent(QKeyEvent* event) {
+    // Return and Space on a tab are the tab's; only what it leaves reaches the page.
+    const bool onTab = m_tabBar->isAncestorOf(QApplication::focusWidget());
+    if (onTab && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                  event->key() == Qt::Key_Space)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     if (m_model->handleKey(event->key(), event->modifiers()))
         event->accept();
     else

@@ -29,7 +29,9 @@ class TodoTabBar;
 // overlay; the page never hides the window itself. Everything it decides lives in TodoPageModel;
 // this widget only shows the model and forwards input to it. A change of tab fades the tabs and
 // the new content in (0.15 s); the input box eases into its focused look (0.15 s); the Done list
-// glides to the task the keys focus (0.2 s).
+// glides to the task the keys focus (0.2 s). Tab goes from the tabs to the input field and on to
+// the tasks, which the page's keys then walk: the page holds the keyboard, and a screen reader
+// hears the focused task.
 class TodoOverlayView : public QWidget {
     Q_OBJECT
 
@@ -67,6 +69,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -80,6 +83,8 @@ private:
     void refreshLists();
     void refreshTab();
     void syncInputFocus();
+    TodoRowList* shownList() const;
+    void announceFocusedItem();
     void scrollToItem(const QUuid& id);
     void showFocusedItem();
     void fadeInContent();

@@ -79,8 +79,12 @@ bool TodoPageModel::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Enter:
         if (modifiers != Qt::NoModifier)
             return false;
-        createKey();
+        if (!editFocusedItem())
+            createKey();
         return true;
+    case Qt::Key_Space:
+        // The focused task's tick, as Space ticks a checkable item of a list.
+        return modifiers == Qt::NoModifier && !m_inputFocused && pressFocusedTick();
     case Qt::Key_Up:
         if (modifiers != Qt::NoModifier)
             return false;
@@ -111,6 +115,25 @@ bool TodoPageModel::handleKey(int key, Qt::KeyboardModifiers modifiers) {
 void TodoPageModel::createKey() {
     if (m_inputFocused && m_tab == Tab::Todos && !m_newItemText.trimmed().isEmpty())
         createNewItem();
+}
+
+bool TodoPageModel::focusedItemShown() const {
+    return !m_focusedItemId.isNull() && indexIn(items(), m_focusedItemId) >= 0;
+}
+
+bool TodoPageModel::editFocusedItem() {
+    // As a click on an open task's text opens its editor; a done task's text is not edited.
+    if (m_inputFocused || m_tab != Tab::Todos || !focusedItemShown())
+        return false;
+    Q_EMIT editRequested(m_focusedItemId);
+    return true;
+}
+
+bool TodoPageModel::pressFocusedTick() {
+    if (!focusedItemShown())
+        return false;
+    Q_EMIT tickRequested(m_focusedItemId);
+    return true;
 }
 
 void TodoPageModel::moveFocusUp() {

@@ -66,6 +66,11 @@ public:
     // Keyboard commands. handleKey() maps a key press to them and says whether it took it.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
     void createKey();
+    // Return on the focused open task: its editor opens, as for a click on its text. False when
+    // no open task is focused (Return then creates a task from the input field).
+    bool editFocusedItem();
+    // Space on the focused task: its tick is pressed. False when no task of the tab is focused.
+    bool pressFocusedTick();
     void moveFocusUp();
     void moveFocusDown();
     void deleteFocusedItem();
@@ -90,12 +95,16 @@ Q_SIGNALS:
     void itemsChanged();
     // On the Done tab the focused task's row should be scrolled to the centre.
     void scrollToItemRequested(const QUuid& id);
+    // The keys asked for the task's editor, or pressed its tick.
+    void editRequested(const QUuid& id);
+    void tickRequested(const QUuid& id);
     void closeRequested();
     // The local day turned: the Done tab's "Today" and "Yesterday" now name other days.
     void dayChanged();
 
 private:
     void setFocusedItemId(const QUuid& id);
+    bool focusedItemShown() const;
     void focusInputLater(int delayMs);
     void armDayTimer();
     void dayTimerFired();

@@ -1,11 +1,14 @@
 #include "Features/Overlay/Todo/TodoRow.h"
 
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Features/Overlay/Shared/SpokenRow.h"
 #include "Platform/Clock.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +50,7 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* pa
     });
     connect(m_swipe, &RowSwipe::released, this, &TodoRow::act);
     connect(m_swipe, &RowSwipe::settled, this, &TodoRow::finishGesture);
+    AccessibleRoles::markRow(this);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
@@ -70,6 +74,7 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* pa
     m_editor->setFrame(false);
     m_editor->setPlaceholderText(QString());
     m_editor->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_editor->setAccessibleName(QStringLiteral("Task"));
     m_editor->hide();
     layout->addWidget(m_editor, 1);
 
@@ -107,6 +112,7 @@ TodoRow::TodoRow(const TodoItem& item, bool inDoneTab, Clock& clock, QWidget* pa
     setColors(m_primaryText, OverlayPalette::mint(true));
     m_label->setText(item.text);
     updateTickScale();
+    nameForReaders();
 }
 
 TodoRow::~TodoRow() = default;
@@ -123,12 +129,20 @@ void TodoRow::setItem(const TodoItem& item) {
     }
     updateTickScale();
     update(tickRect().adjusted(-4, -4, 4, 4));
+    nameForReaders();
+}
+
+void TodoRow::nameForReaders() {
+    // The row is named by its task; its tick is its checked state.
+    setAccessibleName(SpokenRow::shortened(m_item.text, SpokenRow::maxTextLength));
+    AccessibleRoles::setRowChecked(this, isTicked());
 }
 
 void TodoRow::setFocusMarked(bool marked) {
     if (marked == m_focusMarked)
         return;
     m_focusMarked = marked;
+    AccessibleRoles::setRowState(this, marked, marked);
     update();
 }
 
@@ -373,7 +387,7 @@ void TodoRow::mouseReleaseEvent(QMouseEvent* event) {
     if (m_drag == Drag::Tick) {
         m_drag = Drag::None;
         if (tickRect().contains(event->position().toPoint()))
-            clickTick();
+            pressTick();
         return;
     }
     if (m_drag == Drag::Reorder) {
@@ -405,6 +419,16 @@ void TodoRow::act(SwipeGesture::Outcome outcome) {
     }
 }
 
+void TodoRow::keyPressEvent(QKeyEvent* event) {
+    // Return in the editor has ended the editing; it goes no further, where the page would take
+    // it for its own keys and open the editor again.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TodoRow::enterEvent(QEnterEvent*) {
     Q_EMIT hoverChanged(true);
 }
@@ -413,7 +437,7 @@ void TodoRow::leaveEvent(QEvent*) {
     Q_EMIT hoverChanged(false);
 }
 
-void TodoRow::clickTick() {
+void TodoRow::pressTick() {
     m_popping = true;
     // A second click within the pop does not prolong it: the first reset ends it.
     if (!m_popTimer->isActive())

@@ -18,7 +18,8 @@ class Timer;
 // One task on the to-do page: the tick circle, the text (struck through on the Done tab) or its
 // in-place editor, the hover highlight and the sideways swipe. The row changes no data; it
 // reports what the user did and the page decides what that means in its tab. A mostly vertical
-// drag is handed to the list for reordering when the row allows it.
+// drag is handed to the list for reordering when the row allows it. A screen reader hears a list
+// item named by the task, checked while its tick is.
 class TodoRow : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool editing READ isEditing NOTIFY editingChanged)
@@ -45,6 +46,8 @@ public:
 
     bool isEditing() const { return m_editing; }
     void startEditing();
+    // The tick pressed, by a click or from the keyboard: it pops and reports the toggle.
+    void pressTick();
     // A swipe, reorder drag or offset animation is under way; the list must not be rebuilt under it.
     bool isGestureRunning() const;
     double offset() const { return m_swipe->offset(); }
@@ -88,6 +91,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -97,7 +101,7 @@ private:
     void applyTextStyle();
     void act(SwipeGesture::Outcome outcome);
     void finishEditing();
-    void clickTick();
+    void nameForReaders();
     void updateTickScale();
     void finishGesture();
     void placeContent();

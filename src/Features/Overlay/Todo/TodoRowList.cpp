@@ -1,6 +1,7 @@
 #include "Features/Overlay/Todo/TodoRowList.h"
 
 #include "Features/Overlay/Todo/TodoRow.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QEvent>
@@ -38,6 +39,9 @@ TodoRowList::TodoRowList(bool inDoneTab, Clock& clock, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // The rows and the day headings between them, in the order they stand.
+    AccessibleRoles::markList(this);
+    setAccessibleName(inDoneTab ? QStringLiteral("Done tasks") : QStringLiteral("Tasks"));
     m_dropIndicator = new QFrame(this);
     m_dropIndicator->setFixedHeight(2);
     m_dropIndicator->hide();
@@ -214,7 +218,8 @@ std::pair<int, int> TodoRowList::rangeInView() const {
 }
 
 bool TodoRowList::isPinned(const TodoRow* row) const {
-    return row == m_reorderRow || row->isEditing() || row->isGestureRunning();
+    return row == m_reorderRow || row->isEditing() || row->isGestureRunning() ||
+           (!m_focusedId.isNull() && row->item().id == m_focusedId);
 }
 
 void TodoRowList::realize() {
@@ -224,10 +229,12 @@ void TodoRowList::realize() {
     // Measuring the rows that come into view may move those below; a few rounds settle it.
     std::pair<int, int> range{0, -1};
     const int contentHeight = m_contentHeight;
+    // The task the keys act on has its row wherever it stands: a screen reader is told of it.
+    const int focused = m_focusedId.isNull() ? -1 : m_indexOfKey.value(RowKey{m_focusedId, 0}, -1);
     for (int round = 0; round < 4; ++round) {
         range = rangeInView();
         bool moved = false;
-        for (int i = range.first; i <= range.second; ++i) {
+        const auto realizeAt = [&](int i) {
             const RowKey& key = m_keys[i];
             TodoRow* row = m_rows.value(key);
             if (!row) {
@@ -242,7 +249,11 @@ void TodoRowList::realize() {
                 m_measures.insert(key, Measure{m_entries[i].item.text, m_layoutWidth, editing, height});
                 moved = moved || height != m_heights[i];
             }
-        }
+        };
+        for (int i = range.first; i <= range.second; ++i)
+            realizeAt(i);
+        if (focused >= 0 && (focused < range.first || focused > range.second))
+            realizeAt(focused);
         if (!moved)
             break;
         layOut(m_layoutWidth);
@@ -366,6 +377,8 @@ void TodoRowList::setFocusedId(const QUuid& id) {
     m_focusedId = id;
     for (TodoRow* row : std::as_const(m_rows))
         row->setFocusMarked(row->item().id == id);
+    if (!id.isNull() && !row(id) && m_indexOfKey.contains(RowKey{id, 0}))
+        realize();
 }
 
 void TodoRowList::setReorderable(bool reorderable) {

@@ -21,10 +21,11 @@ class TodoRow;
 // every task stands but makes row widgets only for the tasks in view (and a little around it), so
 // ten thousand tasks cost ten thousand records, not ten thousand widgets. Rows are kept by task id
 // and updated in place, so an open editor, its caret and a running swipe survive every change of
-// the list; a row being edited, swiped or dragged stays even when scrolled out of view. While a
-// gesture runs, changes wait until it ends. The open-task list also lets the user drag a row up
-// or down to reorder it. The list sits in a scroll area's viewport, whose size tells it what is
-// in view.
+// the list; a row being edited, swiped or dragged stays even when scrolled out of view, and so
+// does the row of the task the keys act on. While a gesture runs, changes wait until it ends.
+// The open-task list also lets the user drag a row up or down to reorder it. A screen reader
+// hears a list of the rows and day headings. The list sits in a scroll area's viewport, whose
+// size tells it what is in view.
 class TodoRowList : public QWidget {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "Features/Overlay/Todo/TodoTabBar.h"
 
+#include "Views/Controls/AccessibleRoles.h"
+#include "Views/Controls/FocusRing.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
@@ -19,12 +21,17 @@ TodoTabBar::TodoTabBar(QWidget* parent)
     : QWidget(parent), m_todos(new QPushButton(QStringLiteral("To-Dos"), this)),
       m_done(new QPushButton(QStringLiteral("Done"), this)), m_fade(new QVariantAnimation(this)) {
     setFixedHeight(barHeight);
+    AccessibleRoles::markTabList(this);
+    setAccessibleName(QStringLiteral("Lists"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (QPushButton* tab : {m_todos, m_done}) {
         tab->setFlat(true);
-        tab->setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab and chosen with Space, as a button is; the bar draws its focus.
+        AccessibleRoles::markTab(tab);
+        tab->setFocusPolicy(Qt::TabFocus);
+        m_rings.append(new FocusRing(tab, m_accent, tabRadius, -1));
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         // The bar paints the fills; the buttons only carry the titles, coloured by palette.
         tab->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
@@ -34,6 +41,7 @@ TodoTabBar::TodoTabBar(QWidget* parent)
         tab->setFont(font);
         layout->addWidget(tab, 1);
     }
+    AccessibleRoles::setTabSelected(m_todos, true);
     connect(m_todos, &QPushButton::clicked, this, [this] { Q_EMIT tabClicked(0); });
     connect(m_done, &QPushButton::clicked, this, [this] { Q_EMIT tabClicked(1); });
 
@@ -53,6 +61,8 @@ void TodoTabBar::setCurrentIndex(int index, bool animate) {
     if (index == m_index && (animate || m_level == double(index)))
         return;
     m_index = index;
+    AccessibleRoles::setTabSelected(m_todos, index == 0);
+    AccessibleRoles::setTabSelected(m_done, index == 1);
     m_fade->stop();
     if (!animate) {
         m_level = index;
@@ -71,6 +81,8 @@ void TodoTabBar::setColors(const QColor& text, const QColor& secondary, const QC
     m_secondary = secondary;
     m_accent = accent;
     m_accentText = accentText;
+    for (FocusRing* ring : std::as_const(m_rings))
+        ring->setColor(accent);
     applyTitleColors();
     update();
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QWidget>
 
+class FocusRing;
 class QPushButton;
 class QVariantAnimation;
 
 // The to-do page's two tabs, "To-Dos" and "Done", of equal width on a faint rounded bar. The
 // chosen tab's title is in the accent on a pale accent fill; choosing the other tab cross-fades
-// both over 0.15 s.
+// both over 0.15 s. Tab reaches each tab and Space chooses it; the one with the keyboard has an
+// accent ring. A screen reader hears a tab list with the chosen tab selected.
 class TodoTabBar : public QWidget {
     Q_OBJECT
 
@@ -44,6 +47,7 @@ private:
 
     QPushButton* m_todos;
     QPushButton* m_done;
+    QList<FocusRing*> m_rings;
     QVariantAnimation* m_fade;
     int m_index = 0;
     double m_level = 0.0;

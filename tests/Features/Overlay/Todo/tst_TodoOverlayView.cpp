@@ -225,6 +225,34 @@ private Q_SLOTS:
         QVERIFY(rows.at(1)->isFocusMarked());
     }
 
+    // Return opens the focused task's editor, as a click on its text does; the Return that ends
+    // the editing gives the keyboard back to the page and opens nothing again. Space ticks it.
+    void returnEditsAndSpaceTicksTheFocusedTask() {
+        for (const char* text : {"A", "B"})
+            m_store->add(QString::fromLatin1(text));
+        open();
+        QTest::keyClick(m_view->inputField(), Qt::Key_Down);
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        TodoRow* row = m_view->openList()->row(m_store->todos().at(1).id);
+        QVERIFY(row);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QVERIFY(row->isEditing());
+        QTRY_VERIFY(row->editor()->hasFocus());
+        QTest::keyClicks(row->editor(), QStringLiteral("ee"));
+        QCOMPARE(m_store->todos().at(1).text, QStringLiteral("Bee"));
+        QTest::keyClick(row->editor(), Qt::Key_Return);
+        QVERIFY(!row->isEditing());
+        QVERIFY(m_view->hasFocus());
+        QCOMPARE(m_view->model().focusedItemId(), m_store->todos().at(1).id);
+
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QVERIFY(m_store->todos().at(1).isChecked);
+        QVERIFY(row->isTicked());
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QVERIFY(!m_store->todos().at(1).isChecked);
+        QVERIFY(!row->isEditing());
+    }
+
     void aLongListMakesRowsOnlyForWhatIsInView() {
         for (int i = 0; i < 3000; ++i)
             m_store->add(QStringLiteral("task %1").arg(i));

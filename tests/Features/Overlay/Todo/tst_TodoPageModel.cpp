@@ -196,6 +196,55 @@ private Q_SLOTS:
         QCOMPARE(m_page->newItemText(), text);
     }
 
+    // On the focused task, Space presses its tick and Return opens its editor (the open tasks'
+    // only: a done task's text is not edited), as a click on them does; with the input field
+    // focused, or no task of the tab focused, neither touches a task.
+    void spaceAndReturnOnTheFocusedTask_data() {
+        QTest::addColumn<Tab>("tab");
+        QTest::addColumn<QString>("walk"); // arrows before the key
+        QTest::addColumn<bool>("inputFocused");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("ticked"); // the task whose tick is pressed
+        QTest::addColumn<QString>("edited"); // the task whose editor opens
+        QTest::addColumn<bool>("taken");
+        const int space = Qt::Key_Space;
+        const int ret = Qt::Key_Return;
+        QTest::newRow("Space on an open task") << Tab::Todos << "DD" << true << space << "B" << "" << true;
+        QTest::newRow("Return on an open task") << Tab::Todos << "DD" << true << ret << "" << "B" << true;
+        QTest::newRow("Space on a done task") << Tab::Done << "D" << false << space << "d1" << "" << true;
+        QTest::newRow("Return on a done task") << Tab::Done << "D" << false << ret << "" << "" << true;
+        QTest::newRow("Space in the input field") << Tab::Todos << "" << true << space << "" << "" << false;
+        QTest::newRow("Return in the input field") << Tab::Todos << "" << true << ret << "" << "" << true;
+        QTest::newRow("Space with no task focused") << Tab::Todos << "" << false << space << "" << "" << false;
+    }
+    void spaceAndReturnOnTheFocusedTask() {
+        QFETCH(Tab, tab);
+        QFETCH(QString, walk);
+        QFETCH(bool, inputFocused);
+        QFETCH(int, key);
+        QFETCH(QString, ticked);
+        QFETCH(QString, edited);
+        QFETCH(bool, taken);
+        fill(3, 2);
+        m_page->selectTab(tab);
+        m_env->clock().advanceSeconds(1.0);
+        m_page->setInputFocused(inputFocused);
+        press(walk);
+        QSignalSpy ticks(m_page.get(), &TodoPageModel::tickRequested);
+        QSignalSpy edits(m_page.get(), &TodoPageModel::editRequested);
+        QCOMPARE(m_page->handleKey(key, Qt::NoModifier), taken);
+        const auto textOf = [this](const QSignalSpy& spy) {
+            for (const TodoItem& item : m_store->items()) {
+                if (!spy.isEmpty() && item.id == spy.at(0).at(0).toUuid())
+                    return item.text;
+            }
+            return QString();
+        };
+        QCOMPARE(textOf(ticks), ticked);
+        QCOMPARE(textOf(edits), edited);
+        QCOMPARE(m_store->todos().size(), 3); // nothing created, nothing moved
+    }
+
     void ctrlBackspace_data() {
         QTest::addColumn<Tab>("tab");
         QTest::addColumn<int>("count");
