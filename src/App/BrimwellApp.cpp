@@ -2,6 +2,7 @@
 
 #include "App/DictationServices.h"
 #include "App/SystemPlatform.h"
+#include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 #include "Platform/EmojiFont.h"
 #include "Platform/LocalKeyMonitor.h"
 #include "Platform/NotificationCenter.h"
@@ -25,11 +26,14 @@ namespace {
 // How long the exit may take once everything is on disk, when a quit was asked for.
 constexpr int teardownMs = 150;
 
-// The widget records key chords itself (the shortcut recorder), or a menu is open.
+// The widget records key chords itself (a shortcut recorder while it records), or a menu is open.
+// A recorder at rest is a control like any other.
 bool keysBelongToReceiver(QWidget* receiver) {
     if (QApplication::activePopupWidget() || qobject_cast<QMenu*>(receiver))
         return true;
     for (QWidget* widget = receiver; widget; widget = widget->parentWidget()) {
+        if (auto* recorder = qobject_cast<ShortcutRecorder*>(widget))
+            return recorder->isRecording();
         if (qobject_cast<QKeySequenceEdit*>(widget))
             return true;
     }

@@ -1,11 +1,11 @@
 #include "Features/Overlay/OverlayKeyFilter.h"
 
 #include "Features/Overlay/OverlayController.h"
+#include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 #include "Views/Controls/FocusRegions.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QKeySequenceEdit>
 
 namespace {
 
@@ -38,8 +38,9 @@ bool OverlayKeyFilter::isForOverlay(QObject* watched) const {
 
 bool OverlayKeyFilter::handleKey(QKeyEvent* event, bool perform) {
     QWidget* focus = QApplication::focusWidget();
-    // A shortcut recorder must receive every chord as typed.
-    if (qobject_cast<QKeySequenceEdit*>(focus))
+    // A shortcut recorder that records must receive every chord as typed; at rest it is a control
+    // like any other.
+    if (auto* recorder = qobject_cast<ShortcutRecorder*>(focus); recorder && recorder->isRecording())
         return false;
 
     // Nothing here asks the clipboard: its owner may take seconds to answer, or never.

@@ -5,12 +5,17 @@
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/SettingsKeys.h"
+#include "Services/Hotkey/HotkeyPause.h"
+#include "Services/Hotkey/ShortcutName.h"
+#include "Services/Hotkey/ShortcutStore.h"
 #include "Services/Overlay/OverlayWindowController.h"
 
 #include <QApplication>
-#include <QKeySequenceEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -207,18 +212,37 @@ void OverlayKeyFilterTest::everyKeyOnEveryPage() {
 
 void OverlayKeyFilterTest::shortcutRecorderReceivesChordsAsTyped() {
     OverlayView& view = show({OverlayMode::shortcuts});
-    // The shortcuts page records chords such as Ctrl+, and Escape: none may be taken from it.
-    auto* recorder = new QKeySequenceEdit(view.currentPage());
+    // While a recorder records, chords such as Ctrl+, and Escape are its own: none may be taken
+    // from it. At rest it is a control like any other, and Escape closes the page.
+    ShortcutStore store(m_env->defaults());
+    HotkeyPause pause;
+    QPointer<ShortcutRecorder> recorder =
+        new ShortcutRecorder(QLatin1String(ShortcutName::todo), store, pause, view.currentPage());
+    const auto release = qScopeGuard([&recorder] { delete recorder; });
     recorder->show();
     recorder->setFocus();
     QCoreApplication::processEvents();
+    // Ctrl+, is the overlay's own settings key: the recorder hears it and refuses it, and the
+    // settings page does not open.
+    QSignalSpy refused(recorder.data(), &ShortcutRecorder::chordRefused);
+    recorder->click();
     QTest::keyClick(recorder, Qt::Key_Comma, Qt::ControlModifier);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(view.controller().mode(), OverlayMode::shortcuts);
+    recorder->click();
+    QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(store.shortcut(QLatin1String(ShortcutName::todo)), QKeyCombination(Qt::CTRL | Qt::ALT | Qt::Key_K));
+    recorder->click();
     QTest::keyClick(recorder, Qt::Key_Escape);
     m_env->clock().advance(OverlayController::dismissDelayMs);
     QCOMPARE(view.controller().mode(), OverlayMode::shortcuts);
     QCOMPARE(m_panel.hides, 0);
-    QVERIFY(!recorder->keySequence().isEmpty());
-    QCOMPARE(recorder->keySequence()[0], QKeyCombination(Qt::CTRL | Qt::Key_Comma));
+    QVERIFY(!recorder->isRecording());
+    QCOMPARE(QApplication::focusWidget(), recorder.data());
+
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    m_env->clock().advance(OverlayController::dismissDelayMs);
+    QCOMPARE(view.controller().mode(), OverlayMode::notes);
 }
 
 QTEST_MAIN(OverlayKeyFilterTest)

@@ -4,6 +4,7 @@
 #include "Services/Hotkey/HotkeyPause.h"
 #include "Services/Hotkey/ShortcutFormatter.h"
 #include "Services/Hotkey/ShortcutStore.h"
+#include "Views/Controls/AccessibleRoles.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -19,8 +20,10 @@ constexpr Qt::KeyboardModifiers kRequiredModifiers = Qt::ControlModifier | Qt::A
 ShortcutRecorder::ShortcutRecorder(const QString& name, ShortcutStore& store, HotkeyPause& pause,
                                    QWidget* parent)
     : QKeySequenceEdit(parent), m_name(name), m_store(store), m_pause(pause) {
-    // Recording starts only when the user asks for it, never because the page gave out focus.
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches it and its clear button; recording starts only when the user asks for it (a
+    // click, or Space or Return), never because the keyboard came to it.
+    setFocusPolicy(Qt::StrongFocus);
+    AccessibleRoles::markButton(this);
     setClearButtonEnabled(true);
     if (auto* field = findChild<QLineEdit*>())
         field->setAlignment(Qt::AlignCenter);
@@ -44,8 +47,27 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, ShortcutStore& store, Ho
                 m_clearButton = button;
         }
     }
-    if (m_clearButton)
+    if (m_clearButton) {
         m_clearButton->installEventFilter(this);
+        m_clearButton->setFocusPolicy(Qt::TabFocus);
+    }
+}
+
+QToolButton* ShortcutRecorder::clearButton() const {
+    return m_clearButton;
+}
+
+void ShortcutRecorder::click() {
+    setFocus(Qt::OtherFocusReason);
+    setRecording(true);
+}
+
+bool ShortcutRecorder::event(QEvent* event) {
+    // At rest the recorder is a control like any other: Tab and Shift+Tab move on, and the keys
+    // it does not take go on to the page. Only while it records does every key come to it.
+    if (!m_recording && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+        return QWidget::event(event);
+    return QKeySequenceEdit::event(event);
 }
 
 ShortcutRecorder::~ShortcutRecorder() {
@@ -90,6 +112,15 @@ void ShortcutRecorder::showStored() {
         field->setText(shortcut ? ShortcutFormatter::splitText(*shortcut) : QString());
     m_updating = false;
     updateToolTip();
+    describeForReaders();
+}
+
+void ShortcutRecorder::describeForReaders() {
+    // A reader says the recorder's name, then what it shows: the keys, or the prompt to type them.
+    const auto* field = findChild<QLineEdit*>();
+    if (!field)
+        return;
+    setAccessibleDescription(field->text().isEmpty() ? field->placeholderText() : field->text());
 }
 
 QString ShortcutRecorder::shownText() const {
@@ -104,12 +135,23 @@ void ShortcutRecorder::showPrompt() {
     if (auto* field = findChild<QLineEdit*>())
         field->setText(prompt);
     m_updating = false;
+    describeForReaders();
 }
 
 void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
-    event->accept();
-    if (!m_recording)
+    if (!m_recording) {
+        // Pressed like a button.
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                      event->key() == Qt::Key_Enter)) {
+            event->accept();
+            setRecording(true);
+        } else {
+            event->ignore();
+        }
         return;
+    }
+    event->accept();
     int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & kChordModifiers;
     if (ShortcutStore::isModifierKey(key))
@@ -137,7 +179,7 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
 }
 
 void ShortcutRecorder::keyReleaseEvent(QKeyEvent* event) {
-    event->accept();
+    event->setAccepted(m_recording);
 }
 
 void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
@@ -148,16 +190,14 @@ void ShortcutRecorder::mousePressEvent(QMouseEvent* event) {
 }
 
 void ShortcutRecorder::finishRecording() {
+    // The recorder keeps the keyboard, at rest: Tab goes on from here.
     setRecording(false);
-    clearFocus();
 }
 
 void ShortcutRecorder::focusInEvent(QFocusEvent* event) {
     QKeySequenceEdit::focusInEvent(event);
-    if (event->reason() != Qt::MouseFocusReason) {
-        setRecording(true);
+    if (event->reason() != Qt::MouseFocusReason)
         return;
-    }
     // Focus given by a click arrives before the click itself: recording starts on the next turn,
     // unless the click was on the clear button.
     m_startPending = true;

@@ -2,12 +2,14 @@
 
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 #include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
+#include "Views/Controls/FocusRing.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_DECLARE_LOGGING_CATEGORY(lcShortcutsPage)
@@ -38,10 +40,16 @@ ShortcutRecorderRow::ShortcutRecorderRow(const ShortcutsPageModel::RecorderRow& 
     // A key cap like the reference rows' below it.
     m_recorder->setFont(ShortcutsPageStyle::badgeFont());
     m_recorder->setAccessibleName(row.description);
-    // The field inside the recorder is what takes the keyboard, and what a screen reader names.
+    // The field inside the recorder shows the keys; a screen reader names it too.
     if (auto* field = m_recorder->findChild<QLineEdit*>())
         field->setAccessibleName(row.description);
     layout->addWidget(m_recorder, 0, Qt::AlignVCenter);
+    // Neither the flat field nor its clear button shows the keyboard by itself.
+    new FocusRing(m_recorder, style.accent, recorderRadius);
+    if (QToolButton* clear = m_recorder->clearButton()) {
+        clear->setAccessibleName(QStringLiteral("Clear shortcut: %1").arg(row.description));
+        new FocusRing(clear, style.accent, clear->height(), 0);
+    }
 
     connect(m_recorder, &ShortcutRecorder::shortcutChanged, this,
             [this](const std::optional<QKeyCombination>& shortcut) {
@@ -84,8 +92,8 @@ void ShortcutRecorderRow::applyRecorderLook() {
         border = m_style.notice;
     }
     m_recorder->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; color: %3;"
+        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: %4px; color: %3;"
                        " padding: 0 4px; selection-background-color: transparent; }")
             .arg(OverlayPalette::css(m_style.badgeFill), OverlayPalette::css(border),
-                 OverlayPalette::css(text)));
+                 OverlayPalette::css(text), QString::number(recorderRadius)));
 }

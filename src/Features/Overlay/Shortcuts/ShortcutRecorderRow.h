@@ -11,11 +11,13 @@ class ShortcutRecorder;
 class ShortcutStore;
 
 // One global shortcut on the shortcuts page: what it does, and its recorder. Under the label a
-// notice says when the keys are held by another program or a chord was not taken.
+// notice says when the keys are held by another program or a chord was not taken. The recorder
+// and its clear button show an accent ring while they have the keyboard.
 class ShortcutRecorderRow : public QWidget {
     Q_OBJECT
 public:
     static constexpr QSize recorderSize{140, 22};
+    static constexpr int recorderRadius = 5;
 
     ShortcutRecorderRow(const ShortcutsPageModel::RecorderRow& row, ShortcutsPageModel& model,
                         ShortcutStore& store, HotkeyPause& pause, const ShortcutsPageStyle& style,

@@ -5,6 +5,7 @@
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 #include "Features/Overlay/Shortcuts/ShortcutRecorderRow.h"
 #include "Features/Overlay/Shortcuts/ShortcutSectionView.h"
+#include "Views/Controls/FocusRegions.h"
 #include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageFrame.h"
 #include "Views/Controls/PageHeader.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcShortcutsPage, "brimwell.shortcuts.page")
@@ -34,8 +37,8 @@ ShortcutsOverlayView::ShortcutsOverlayView(const Dependencies& dependencies, std
     : QWidget(parent), m_store(dependencies.services.store), m_pause(dependencies.services.pause),
       m_panel(&dependencies.panel), m_style(dependencies.scheme.isDark()), m_onClose(std::move(onClose)),
       m_model(new ShortcutsPageModel(dependencies.services.store, dependencies.services.hotkeys, this)) {
-    // The page holds the keyboard so that Escape reaches the overlay's keys; recorders take it only
-    // when clicked.
+    // The page holds the keyboard when it opens, and Tab goes on to the recorders and their clear
+    // buttons; the arrows scroll the page.
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Keyboard Shortcuts"));
 
@@ -83,7 +86,9 @@ QWidget* ShortcutsOverlayView::buildHeader() {
 }
 
 void ShortcutsOverlayView::buildSections() {
-    // Every section and row is built anew, so each recorder and badge reads the current keys.
+    // Every section and row is built anew, so each recorder and badge reads the current keys. The
+    // keyboard stays on the control it was on: the same recorder, or its clear button, anew.
+    const KeyboardPlace place = keyboardPlace();
     const int scrolled = m_scroll->verticalScrollBar()->value();
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
@@ -95,6 +100,8 @@ void ShortcutsOverlayView::buildSections() {
 
     auto* customizable =
         new ShortcutSectionView(QStringLiteral("Customizable Shortcuts"), m_style, m_sections);
+    // F6 takes the keyboard to the first recorder.
+    FocusRegions::mark(customizable);
     for (const ShortcutsPageModel::RecorderRow& row : ShortcutsPageModel::recorderRows())
         customizable->addRow(new ShortcutRecorderRow(row, *m_model, m_store, m_pause, m_style));
     column->addWidget(customizable);
@@ -122,10 +129,65 @@ void ShortcutsOverlayView::buildSections() {
         if (scroll)
             scroll->verticalScrollBar()->setValue(scrolled);
     });
-    // The recorder that had the keyboard is gone; the page takes it so Escape still closes it.
-    if (isVisible() && !qobject_cast<ShortcutRecorder*>(QApplication::focusWidget()))
-        setFocus(Qt::OtherFocusReason);
+    restoreKeyboard(place);
     QTimer::singleShot(0, this, &ShortcutsOverlayView::logRecorders);
+}
+
+ShortcutsOverlayView::KeyboardPlace ShortcutsOverlayView::keyboardPlace() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!m_sections || !focus || !m_sections->isAncestorOf(focus))
+        return {};
+    for (QWidget* widget = focus; widget && widget != m_sections; widget = widget->parentWidget()) {
+        if (auto* row = qobject_cast<ShortcutRecorderRow*>(widget))
+            return {row->name(), focus == row->recorder()->clearButton()};
+    }
+    return {};
+}
+
+void ShortcutsOverlayView::restoreKeyboard(const KeyboardPlace& place) {
+    if (!isVisible())
+        return;
+    ShortcutRecorderRow* row = place.recorder.isEmpty() ? nullptr : recorderRow(place.recorder);
+    if (!row) {
+        // Nothing of the rows had it: the page keeps it, so Escape still closes it.
+        if (!qobject_cast<ShortcutRecorder*>(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* control = row->recorder();
+    if (place.clearButton && row->recorder()->clearButton())
+        control = row->recorder()->clearButton();
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+void ShortcutsOverlayView::keyPressEvent(QKeyEvent* event) {
+    // The arrows and the page keys scroll the page, as in any scrolled view.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Up:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return;
+        case Qt::Key_Down:
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return;
+        case Qt::Key_PageUp:
+            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+            return;
+        case Qt::Key_PageDown:
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            return;
+        case Qt::Key_Home:
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+            return;
+        case Qt::Key_End:
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            return;
+        default:
+            break;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ShortcutsOverlayView::logRecorders() const {

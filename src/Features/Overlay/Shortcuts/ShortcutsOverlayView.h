@@ -26,9 +26,10 @@ struct ShortcutsPageServices {
 
 // The overlay's keyboard-shortcuts page: "Keyboard Shortcuts" over the five global shortcuts,
 // re-recorded in place, and the reference of every overlay key. Closing it (close button, Escape
-// through the overlay's key path) calls onClose, which goes back to the notes page. What it
-// decides lives in ShortcutsPageModel; this widget shows the model and rebuilds its sections
-// whenever the model says so.
+// through the overlay's key path) calls onClose, which goes back to the notes page. Tab and F6 reach
+// the recorders and their clear buttons; the arrows scroll. What it decides lives in
+// ShortcutsPageModel; this widget shows the model and rebuilds its sections whenever the model
+// says so, keeping the keyboard on the control that had it.
 class ShortcutsOverlayView : public QWidget {
     Q_OBJECT
 public:
@@ -54,10 +55,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Which control of the recorder rows has the keyboard: a recorder, or its clear button.
+    struct KeyboardPlace {
+        QString recorder;
+        bool clearButton = false;
+    };
+
     QWidget* buildHeader();
     void buildSections();
+    KeyboardPlace keyboardPlace() const;
+    void restoreKeyboard(const KeyboardPlace& place);
     // Where each recorder is and what it shows, for those who follow the page in the log.
     void logRecorders() const;
 

@@ -5,7 +5,9 @@
 #include "Services/Hotkey/ShortcutName.h"
 #include "Services/Hotkey/ShortcutStore.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -13,9 +15,15 @@
 namespace {
 constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
 
-void sendFocus(QWidget* widget, QEvent::Type type) {
-    QFocusEvent event(type, Qt::OtherFocusReason);
+void sendFocus(QWidget* widget, QEvent::Type type, Qt::FocusReason reason = Qt::OtherFocusReason) {
+    QFocusEvent event(type, reason);
     QApplication::sendEvent(widget, &event);
+}
+
+// Tab brings the keyboard to the recorder and Space starts recording, as a keyboard user does.
+void startRecording(QWidget* recorder) {
+    sendFocus(recorder, QEvent::FocusIn, Qt::TabFocusReason);
+    QTest::keyClick(recorder, Qt::Key_Space);
 }
 } // namespace
 
@@ -46,8 +54,59 @@ private Q_SLOTS:
         QCOMPARE(m_changed->count(), 0);
     }
 
+    // The keyboard coming to the recorder (Tab, F6, the page giving it back) records nothing; at
+    // rest Space and Return start recording as they press a button, and the keys it does not take
+    // go on to its page: Escape closes the page, a chord is no shortcut recorded.
+    void atRestItIsPressedLikeAButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("records");
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("Space") << int(Qt::Key_Space) << none << true;
+        QTest::newRow("Return") << int(Qt::Key_Return) << none << true;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+        QTest::newRow("Ctrl+Alt and a letter") << int(Qt::Key_X) << kCtrlAlt << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << none << false;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << false;
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    }
+    void atRestItIsPressedLikeAButton() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, records);
+        for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::OtherFocusReason})
+            sendFocus(m_recorder.get(), QEvent::FocusIn, reason);
+        QVERIFY(!m_recorder->isRecording());
+        QVERIFY(!m_pause.isPaused());
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(m_recorder.get(), &press);
+        QCOMPARE(press.isAccepted(), records);
+        QCOMPARE(m_recorder->isRecording(), records);
+        QCOMPARE(m_pause.isPaused(), records);
+        QCOMPARE(m_changed->count(), 0);
+        QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_T));
+        sendFocus(m_recorder.get(), QEvent::FocusOut);
+    }
+
+    // A screen reader hears a button named by the page, described by the keys it shows or, while
+    // it records, by its prompt; its press action records.
+    void aReaderHearsAButtonDescribedByItsKeys() {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(m_recorder.get());
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::PushButton);
+        QCOMPARE(button->text(QAccessible::Description), m_recorder->shownText());
+        QVERIFY(button->text(QAccessible::Description).contains(u'T'));
+        const QString keys = m_recorder->shownText();
+        QVERIFY(button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(m_recorder->isRecording());
+        QCOMPARE(button->text(QAccessible::Description), ShortcutRecorder::prompt);
+        QTest::keyClick(m_recorder.get(), Qt::Key_Escape);
+        QCOMPARE(button->text(QAccessible::Description), keys);
+    }
+
     void pausesEveryOtherTakerOfKeysWhileItRecords() {
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         QVERIFY(m_recorder->isRecording());
         QVERIFY(m_pause.isPaused());
         // Recording shows a prompt instead of the keys it may replace.
@@ -61,7 +120,7 @@ private Q_SLOTS:
     }
 
     void storesOneChordWithAModifier() {
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         QTest::keyPress(m_recorder.get(), Qt::Key_Control, Qt::ControlModifier);
         QTest::keyClick(m_recorder.get(), Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
         const QKeyCombination recorded(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Y);
@@ -74,7 +133,7 @@ private Q_SLOTS:
         // two-chord sequence.
         QVERIFY(!m_recorder->isRecording());
         QVERIFY(!m_pause.isPaused());
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         QTest::keyClick(m_recorder.get(), Qt::Key_K, kCtrlAlt);
         QCOMPARE(m_recorder->keySequence().count(), 1);
         QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_K));
@@ -122,7 +181,7 @@ private Q_SLOTS:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, accepted);
         QSignalSpy refused(m_recorder.get(), &ShortcutRecorder::chordRefused);
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         QTest::keyClick(m_recorder.get(), Qt::Key(key), modifiers);
         const QKeyCombination chord(modifiers, Qt::Key(key));
         QCOMPARE(refused.count(), accepted ? 0 : 1);
@@ -137,30 +196,30 @@ private Q_SLOTS:
     void holdsTheKeyboardWhileItRecords() {
         m_recorder->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_recorder.get()));
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         QCOMPARE(QWidget::keyboardGrabber(), m_recorder.get());
         QTest::keyClick(m_recorder.get(), Qt::Key_Y, kCtrlAlt);
         QCOMPARE(QWidget::keyboardGrabber(), nullptr);
 
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         QCOMPARE(QWidget::keyboardGrabber(), m_recorder.get());
         QTest::keyClick(m_recorder.get(), Qt::Key_Escape);
         QCOMPARE(QWidget::keyboardGrabber(), nullptr);
 
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         sendFocus(m_recorder.get(), QEvent::FocusOut);
         QCOMPARE(QWidget::keyboardGrabber(), nullptr);
     }
 
     void escapeCancelsAndBackspaceClears() {
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         QTest::keyClick(m_recorder.get(), Qt::Key_Escape);
         QVERIFY(!m_recorder->isRecording());
         QCOMPARE(m_recorder->keySequence(), QKeySequence(QKeyCombination(kCtrlAlt, Qt::Key_T)));
         QCOMPARE(m_changed->count(), 0);
         QCOMPARE(m_store->shortcut(ShortcutName::todo), QKeyCombination(kCtrlAlt, Qt::Key_T));
 
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         QTest::keyClick(m_recorder.get(), Qt::Key_Backspace);
         QVERIFY(!m_recorder->isRecording());
         QCOMPARE(m_changed->count(), 1);
@@ -193,7 +252,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!m_recorder->isRecording());
         if (recording) {
-            sendFocus(m_recorder.get(), QEvent::FocusIn);
+            startRecording(m_recorder.get());
             QVERIFY(m_recorder->isRecording());
         }
         QToolButton* clear = nullptr;
@@ -226,7 +285,7 @@ private Q_SLOTS:
     }
 
     void aRecorderDestroyedWhileRecordingGivesTheGrabsBack() {
-        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        startRecording(m_recorder.get());
         QVERIFY(m_pause.isPaused());
         m_recorder.reset();
         QVERIFY(!m_pause.isPaused());

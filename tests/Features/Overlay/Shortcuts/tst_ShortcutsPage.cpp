@@ -21,9 +21,11 @@ namespace {
 constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
 constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
 
-void sendFocus(QWidget* widget, QEvent::Type type) {
-    QFocusEvent event(type, Qt::OtherFocusReason);
-    QApplication::sendEvent(widget, &event);
+// Tab brings the keyboard to the recorder and Space starts recording, as a keyboard user does.
+void startRecording(QWidget* recorder) {
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(recorder, &focus);
+    QTest::keyClick(recorder, Qt::Key_Space);
 }
 
 const QString voiceNote = QLatin1String(ShortcutName::voiceNote);
@@ -147,7 +149,7 @@ private Q_SLOTS:
         const QUuid before = m_page->model().refreshId();
         const QString name = QLatin1String(ShortcutName::clipboardHistory);
         ShortcutRecorderRow* row = m_page->recorderRow(name);
-        sendFocus(row->recorder(), QEvent::FocusIn);
+        startRecording(row->recorder());
         QTest::keyClick(row->recorder(), Qt::Key(key), modifiers);
         QCOMPARE(m_store->shortcut(name), QKeyCombination(kCtrlAlt, Qt::Key_C));
         QCOMPARE(m_store->shortcut(QLatin1String(ShortcutName::todo)), QKeyCombination(kCtrlAlt, Qt::Key_T));
@@ -304,11 +306,11 @@ private:
         return row ? row->recorder() : nullptr;
     }
 
-    // Clicks the row's recorder and presses the keys, as a user records a shortcut.
+    // Starts the row's recorder and presses the keys, as a user records a shortcut.
     void press(const QString& name, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         ShortcutRecorder* target = recorder(name);
         QVERIFY(target);
-        sendFocus(target, QEvent::FocusIn);
+        startRecording(target);
         QVERIFY(m_pause->isPaused());
         QTest::keyClick(target, key, modifiers);
         QVERIFY(!target->isRecording());
