@@ -3,15 +3,22 @@
 
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
-#include "Features/Overlay/Notes/RecentNoteRow.h"
 #include "Features/Overlay/OverlayController.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Services/Hotkey/ShortcutName.h"
+#include "Services/Hotkey/ShortcutStore.h"
 #include "Services/Overlay/KeyPanel.h"
+#include "Views/Controls/AccessibleRoles.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QKeySequence>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <memory>
 
 // What a screen reader is told of each page of the overlay: every control it can reach has a name
 // and a role, as Qt's accessibility interfaces report them to the desktop's bridge.
@@ -32,6 +39,17 @@ private:
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<OverlayTestRig> m_rig;
+
+    // The panel on the page, at the size the other tests use.
+    std::unique_ptr<OverlayView> showPage(OverlayMode mode, bool explorer) const {
+        OverlayStart start;
+        start.mode = mode;
+        start.showExplorer = explorer;
+        auto view = std::make_unique<OverlayView>(start, m_rig->services.overlayContext());
+        view->resize(520, 700);
+        view->show();
+        return view;
+    }
 
     // The roles of what a user acts on.
     static bool isControl(QAccessible::Role role) {
@@ -86,14 +104,92 @@ private:
         return false;
     }
 
-    // Whether the view shows the text: a row of the recent notes (its card draws the text, which is
-    // not a control), or a node a screen reader reaches.
+    // Whether a screen reader reaches the text anywhere in the view (the recent notes' rows by
+    // their names, as a reader hears them).
     static bool shows(OverlayView& view, const QString& text) {
-        for (const RecentNoteRow* row : view.findChildren<RecentNoteRow*>()) {
-            if (row->isVisible() && row->note().text == text)
-                return true;
-        }
         return reaches(QAccessible::queryAccessibleInterface(&view), text);
+    }
+
+    // What a reader is told of the node that took the focus last: what it says of it, and where
+    // to find it again for its state now.
+    struct Heard {
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QString description;
+        QAccessible::Role parentRole = QAccessible::NoRole;
+        QPointer<QObject> object; // the widget, or the item view of an item
+        int item = -1;            // the item's index in its view
+    };
+
+    static Heard hear(QAccessibleInterface* node) {
+        Heard heard;
+        if (!node)
+            return heard;
+        heard.role = node->role();
+        heard.name = node->text(QAccessible::Name);
+        heard.description = node->text(QAccessible::Description);
+        QAccessibleInterface* parent = node->parent();
+        heard.parentRole = parent ? parent->role() : QAccessible::NoRole;
+        heard.object = node->object();
+        if (!heard.object && parent) {
+            heard.object = parent->object();
+            heard.item = parent->indexOfChild(node);
+        }
+        return heard;
+    }
+
+    // The heard node as it is now.
+    static QAccessibleInterface* node(const Heard& heard) {
+        QAccessibleInterface* node = heard.object ? QAccessible::queryAccessibleInterface(heard.object) : nullptr;
+        return node && heard.item >= 0 ? node->child(heard.item) : node;
+    }
+
+    // Presses a key as written in the tables ("Ctrl+Down", "Shift+Tab") where the keyboard is.
+    static void press(OverlayView& view, const QString& key) {
+        const QKeyCombination chord = QKeySequence::fromString(key, QKeySequence::PortableText)[0];
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QTest::keyClick(target, chord.key(), chord.keyboardModifiers());
+        QCoreApplication::processEvents();
+    }
+
+    // The list of a heard item: every item named, and the heard one alone focused and selected.
+    static void checkItems(QAccessibleInterface* list, QAccessibleInterface* focused, const QString& row) {
+        QVERIFY2(list && (list->role() == QAccessible::List), qPrintable(row));
+        QVERIFY2(!list->text(QAccessible::Name).isEmpty(), "the list has no name");
+        int items = 0;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* item = list->child(i);
+            if (!item || item->role() != QAccessible::ListItem)
+                continue;
+            ++items;
+            QVERIFY2(!item->text(QAccessible::Name).trimmed().isEmpty(), "an item has no name");
+            const bool heard = item->text(QAccessible::Name) == focused->text(QAccessible::Name);
+            QCOMPARE(item->state().focused, heard);
+            QCOMPARE(item->state().selected, heard);
+        }
+        QVERIFY(items > 0);
+    }
+
+    // Makes the page's content: three notes a second apart (the newest first in both lists, the
+    // oldest tagged), three copied texts, three open tasks and a done one.
+    void fillPages() {
+        m_rig->store->save(QStringLiteral("Alpha note\nits preview #work"));
+        m_env->clock().advanceSeconds(1);
+        m_rig->store->save(QStringLiteral("Beta note"));
+        m_env->clock().advanceSeconds(1);
+        m_rig->store->save(QStringLiteral("Gamma note"));
+        for (const char* text : {"first copy", "second copy", "third copy"}) {
+            const qsizetype entries = m_rig->services.clipboard.history().size();
+            m_rig->pasteboard.copyText(QString::fromLatin1(text));
+            m_rig->services.clipboard.checkPasteboard();
+            QTRY_COMPARE(m_rig->services.clipboard.history().size(), entries + 1);
+            m_env->clock().advanceSeconds(1);
+        }
+        m_rig->services.shortcuts.setShortcut(ShortcutName::newNote,
+                                              QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N));
+        for (const char* text : {"Buy milk", "Call Ann", "Water plants"})
+            m_rig->services.todos.add(QString::fromLatin1(text));
+        m_rig->services.todos.moveToDone(m_rig->services.todos.add(QStringLiteral("Post letter")));
     }
 
     // Every visible control under the interface, described as "role name" for the failure message.
@@ -147,12 +243,8 @@ private Q_SLOTS:
         QFETCH(bool, hasControls);
         QFETCH(QString, built);
         m_rig->store->save(QStringLiteral("A note to list"));
-        OverlayStart start;
-        start.mode = mode;
-        start.showExplorer = explorer;
-        OverlayView view(start, m_rig->services.overlayContext());
-        view.resize(520, 700);
-        view.show();
+        const std::unique_ptr<OverlayView> shown = showPage(mode, explorer);
+        OverlayView& view = *shown;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
         // What the page makes after it is shown (the recent rows, the explorer's list) is in.
@@ -164,6 +256,117 @@ private Q_SLOTS:
         collectUnnamed(root, unnamed, controls);
         QVERIFY2(!hasControls || controls > 0, "no control reached");
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+
+    // A reader follows the keys on every page: after each key it hears the node the keys act on,
+    // by its role and name (and, for a recorder, the keys it shows). A row heard is an item of a
+    // named list, the one focused and selected among named items.
+    void aReaderFollowsTheKeys_data() {
+        QTest::addColumn<OverlayMode>("mode");
+        QTest::addColumn<bool>("explorer");
+        QTest::addColumn<QStringList>("keys");
+        // After each key: "role:name" where the name starts so ("*" before what it holds further
+        // on); "|text" the description holds.
+        QTest::addColumn<QStringList>("heard");
+        const OverlayMode notes = OverlayMode::notes;
+        QTest::newRow("recent notes")
+            << notes << false << QStringList{"Ctrl+Down", "Ctrl+Down", "Ctrl+Up", "Return"}
+            << QStringList{"item:Gamma note", "item:Beta note", "item:Gamma note", "field:Note"};
+        QTest::newRow("recent note with a preview and tags")
+            << notes << false << QStringList{"Ctrl+Down", "Ctrl+Down", "Ctrl+Down"}
+            << QStringList{"item:Gamma note", "item:Beta note", "item:Alpha note*, tags: work|its preview"};
+        QTest::newRow("explorer") << notes << true << QStringList{"Ctrl+Down", "Ctrl+Down", "Ctrl+Up"}
+                                  << QStringList{"item:Gamma note", "item:Beta note", "item:Gamma note"};
+        QTest::newRow("clipboard history")
+            << OverlayMode::clipboardHistory << false << QStringList{"Down", "Down", "Up"}
+            << QStringList{"item:third copy", "item:second copy", "item:third copy"};
+        QTest::newRow("to-dos walked")
+            << OverlayMode::todo << false << QStringList{"Down", "Down", "Down", "Down"}
+            << QStringList{"item:Buy milk", "item:Call Ann", "item:Water plants", "field:New task"};
+        QTest::newRow("a task ticked") << OverlayMode::todo << false << QStringList{"Down", "Space"}
+                                       << QStringList{"item:Buy milk", "checked:Buy milk"};
+        QTest::newRow("to-dos reached with Tab")
+            << OverlayMode::todo << false << QStringList{"Tab", "Down", "Shift+Tab", "Tab"}
+            << QStringList{"page:To-Do", "item:Buy milk", "field:New task", "item:Buy milk"};
+        QTest::newRow("to-do tabs") << OverlayMode::todo << false
+                                    << QStringList{"Shift+Tab", "Space", "Tab", "Down", "Shift+Tab"}
+                                    << QStringList{"tab:Done", "selected tab:Done", "page:To-Do",
+                                                   "checked:Post letter", "tab:Done"};
+        QTest::newRow("shortcuts reached with Tab")
+            << OverlayMode::shortcuts << false << QStringList{"Tab", "Tab", "Tab", "Shift+Tab", "F6"}
+            << QStringList{"button:Toggle Brimwell overlay|Ctrl + Alt + N",
+                           "button:Clear shortcut: Toggle Brimwell overlay",
+                           "button:Hold to record voice-to-text",
+                           "button:Clear shortcut: Toggle Brimwell overlay",
+                           "button:Toggle Brimwell overlay"};
+        QTest::newRow("a shortcut recorded from the keyboard")
+            << OverlayMode::shortcuts << false << QStringList{"Tab", "Space", "Ctrl+Alt+J", "Tab"}
+            << QStringList{"button:Toggle Brimwell overlay", "button:Toggle Brimwell overlay",
+                           "button:Toggle Brimwell overlay|Ctrl + Alt + J",
+                           "button:Clear shortcut: Toggle Brimwell overlay"};
+        QTest::newRow("a shortcut cleared from the keyboard")
+            << OverlayMode::shortcuts << false << QStringList{"Tab", "Tab", "Space", "Shift+Tab"}
+            << QStringList{"button:Toggle Brimwell overlay", "button:Clear shortcut: Toggle Brimwell overlay",
+                           "button:Clear shortcut: Toggle Brimwell overlay",
+                           "button:Toggle Brimwell overlay|Ctrl + Alt + N"};
+    }
+    void aReaderFollowsTheKeys() {
+        QFETCH(OverlayMode, mode);
+        QFETCH(bool, explorer);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, heard);
+        fillPages();
+        if (QTest::currentTestFailed())
+            return;
+        const std::unique_ptr<OverlayView> shown = showPage(mode, explorer);
+        OverlayView& view = *shown;
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        if (mode == OverlayMode::notes && !explorer)
+            view.notesSurface()->editorHost()->editorWidget()->setFocus();
+        // Each page puts the keyboard where it starts (the to-do input a moment after it shows).
+        m_env->clock().advance(200);
+        QTRY_VERIFY(QApplication::focusWidget());
+
+        Heard last;
+        AccessibleRoles::setListener([&last](QAccessibleInterface* focused) { last = hear(focused); });
+        const auto guard = qScopeGuard([] { AccessibleRoles::setListener({}); });
+        connect(qApp, &QApplication::focusChanged, &view, [&last](QWidget*, QWidget* now) {
+            if (now)
+                last = hear(QAccessible::queryAccessibleInterface(now));
+        });
+
+        const QMap<QString, QAccessible::Role> roles{
+            {"item", QAccessible::ListItem},      {"checked", QAccessible::ListItem},
+            {"field", QAccessible::EditableText}, {"tab", QAccessible::PageTab},
+            {"selected tab", QAccessible::PageTab}, {"button", QAccessible::PushButton},
+            {"page", QAccessible::Client}};
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString step = QStringLiteral("after %1 (key %2): ").arg(keys[i]).arg(i + 1);
+            press(view, keys[i]);
+            const QString kind = heard[i].section(u':', 0, 0);
+            const QString rest = heard[i].section(u':', 1);
+            const QString name = rest.section(u'|', 0, 0);
+            const QString description = rest.section(u'|', 1);
+            QAccessibleInterface* now = node(last);
+            QVERIFY2(now, qPrintable(step + "nothing heard"));
+            const QString said = QStringLiteral("%1 \"%2\" (%3)")
+                                     .arg(QString::number(now->role(), 16), now->text(QAccessible::Name),
+                                          now->text(QAccessible::Description));
+            QVERIFY2(now->role() == roles.value(kind), qPrintable(step + said));
+            const QStringList parts = name.split(u'*');
+            QVERIFY2(now->text(QAccessible::Name).startsWith(parts.first()), qPrintable(step + said));
+            for (const QString& part : parts.mid(1))
+                QVERIFY2(now->text(QAccessible::Name).contains(part), qPrintable(step + said));
+            QVERIFY2(now->text(QAccessible::Description).contains(description), qPrintable(step + said));
+            if (kind == QLatin1String("selected tab"))
+                QVERIFY2(now->state().selected, qPrintable(step + said));
+            if (now->role() == QAccessible::ListItem) {
+                QCOMPARE(last.parentRole, QAccessible::List);
+                QCOMPARE(now->state().checked, kind == QLatin1String("checked"));
+                checkItems(now->parent(), now, step);
+            }
+        }
     }
 
     // The note editor is a named text field, focused as such.

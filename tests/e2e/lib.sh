@@ -505,3 +505,25 @@ PA
     return 1
   fi
 }
+
+# The desktop's accessibility bus on a private session bus, switched on as a screen reader
+# switches it on, and Qt's AT-SPI bridge asked for (QT_ACCESSIBILITY=1) in what starts after it.
+# Call after e2e_setup and before Brimwell and the listeners start.
+e2e_start_accessibility() {
+  local addressFile="$E2E_TMP/session-bus-address"
+  : >"$addressFile"
+  e2e_spawn session-bus dbus-daemon --session --nofork --print-address=3 3>"$addressFile"
+  e2e_wait_until 10 test -s "$addressFile" || e2e_fail "the session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$addressFile")"
+  # The launcher's settings stay in memory: no settings service is started on the bus.
+  GSETTINGS_BACKEND=memory e2e_spawn a11y-bus /usr/libexec/at-spi-bus-launcher --launch-immediately
+  # Asked without starting it: a question to the name itself would have the bus start another.
+  e2e_wait_until 10 sh -c "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'" ||
+    e2e_fail "the accessibility bus did not start"
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null ||
+    e2e_fail "the accessibility bus could not be switched on"
+  unset NO_AT_BRIDGE
+  export QT_ACCESSIBILITY=1
+}
