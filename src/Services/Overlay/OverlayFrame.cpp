@@ -37,8 +37,10 @@ QRect defaultFrame(const QRect& available) {
 }
 
 QRect fitInside(const QRect& frame, const QRect& area) {
-    const int width = std::max(std::min(frame.width(), area.width()), minimumWidth);
-    const int height = std::max(std::min(frame.height(), area.height()), minimumSavedHeight);
+    // On a screen smaller than the panel's minimum (720 × 450 at twice the scale on 1440 × 900) the
+    // screen wins: the panel's content gives way rather than running off the edge.
+    const int width = std::clamp(frame.width(), std::min(minimumWidth, area.width()), area.width());
+    const int height = std::clamp(frame.height(), std::min(minimumSavedHeight, area.height()), area.height());
     // A panel larger than the area (at its minimum) starts at the area's top-left corner.
     const int x = std::max(std::min(frame.x(), area.x() + area.width() - width), area.x());
     const int y = std::max(std::min(frame.y(), area.y() + area.height() - height), area.y());
@@ -49,7 +51,7 @@ Placement place(const std::optional<QString>& saved, const QRect& available,
                 const QList<QRect>& allAvailable) {
     if (saved) {
         const QRect frame = fromString(*saved);
-        if (frame.height() >= minimumSavedHeight) {
+        if (frame.height() >= std::min(minimumSavedHeight, available.height())) {
             // The screen the frame lies on most; touching one is enough to stay on it.
             const QRect* covered = nullptr;
             qint64 coveredArea = -1;

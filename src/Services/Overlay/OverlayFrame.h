@@ -30,7 +30,7 @@ struct Placement {
 };
 
 // The frame moved inside the area, keeping its size where it fits and shrunk to the area where it
-// does not, never below the panel's minimum size.
+// does not, never below the panel's minimum size unless the area itself is smaller.
 QRect fitInside(const QRect& frame, const QRect& area);
 
 // available: the area of the screen the panel opens on; allAvailable: every screen's area. A saved

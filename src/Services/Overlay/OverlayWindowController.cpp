@@ -349,6 +349,9 @@ void OverlayWindowController::showOverlay(QScreen* screen) {
         OverlayFrame::place(saved, screen->availableGeometry(), allAvailable);
     if (placement.discardSaved)
         m_defaults.remove(SettingsKey::overlayFrame);
+    // A screen smaller than the panel's minimum lowers it to the screen; the pages' own minimums
+    // give way below it.
+    m_panel->setMinimumContentSize(minimumPanelSize.boundedTo(screen->availableGeometry().size()));
     m_panel->setContentGeometry(placement.frame);
 }
 

@@ -4,6 +4,8 @@
 #include "Features/Overlay/Chrome/ToastLayer.h"
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
+#include "Features/Overlay/Notes/RecentNotesModel.h"
+#include "Features/Overlay/Notes/RecentNotesView.h"
 #include "Features/Overlay/OverlayView.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
@@ -184,6 +186,47 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         for (const QLabel* label : labels)
             QVERIFY2(label->isVisibleTo(footer), qPrintable(label->text()));
+    }
+
+    // On a screen lower than the panel's minimum (720 × 450 at twice the scale) the recent notes,
+    // then the editor card, give way so that the footer stays on the glass; at the minimum itself
+    // both keep their usual heights.
+    void theNotesPageGivesWayOnALowScreen_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("usual");
+        QTest::newRow("the panel's minimum") << OverlayWindowController::minimumPanelSize.height() << true;
+        QTest::newRow("720 x 450") << 450 << false;
+        QTest::newRow("640 x 400") << 400 << false;
+    }
+    void theNotesPageGivesWayOnALowScreen() {
+        QFETCH(int, height);
+        QFETCH(bool, usual);
+        OverlayView& view = showSmallest({});
+        // The panel's window lowers its minimum to such a screen; the view stands in for it here.
+        view.setMinimumSize(1, 1);
+        view.resize(OverlayWindowController::minimumPanelSize.width(), height);
+        for (int i = 0; i < 3; ++i) {
+            view.layout()->activate();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(view.height(), height);
+        auto* list = view.findChild<RecentNotesView*>();
+        QVERIFY(list);
+        DraftEditorHost* card = view.notesSurface()->editorHost();
+        if (usual) {
+            QCOMPARE(list->height(), NotesSurface::recentNotesHeight);
+            QVERIFY(card->height() >= DraftEditorHost::minimumCardHeight);
+        } else {
+            QVERIFY(list->height() < NotesSurface::recentNotesHeight);
+            QVERIFY(list->height() >= NotesSurface::shortestRecentNotesHeight);
+            QVERIFY(card->height() >= NotesSurface::shortestEditorCardHeight);
+        }
+        auto* footer = view.findChild<FooterView*>();
+        QVERIFY(footer);
+        const QRect at(footer->mapTo(&view, QPoint()), footer->size());
+        QVERIFY2(at.bottom() < view.height(), qPrintable(QString::number(at.bottom())));
+        const QRect listAt(list->mapTo(&view, QPoint()), list->size());
+        QVERIFY(listAt.bottom() < at.top());
     }
 
     // The settings' column stands as far from the glass's right edge as from its left one.

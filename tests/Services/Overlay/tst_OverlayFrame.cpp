@@ -30,6 +30,14 @@ private Q_SLOTS:
         QTest::newRow("default at scale 2 below a top panel")
             << QRect(0, 14, 960, 526) << QList<QRect>{QRect(0, 14, 960, 526)} << std::optional<QString>()
             << QRect(516, 14, 420, 526) << false;
+        // At twice the scale 1440 × 900 is 720 × 450, less than even the panel's minimum height:
+        // the screen wins, and a frame saved there is still used.
+        QTest::newRow("default at scale 2 on 1440 x 900 is as high as the screen")
+            << QRect(0, 0, 720, 450) << QList<QRect>{QRect(0, 0, 720, 450)} << std::optional<QString>()
+            << QRect(276, 0, 420, 450) << false;
+        QTest::newRow("saved frame on a screen below the minimum height")
+            << QRect(0, 0, 720, 450) << QList<QRect>{QRect(0, 0, 720, 450)}
+            << std::optional<QString>("{{200, 0}, {420, 450}}") << QRect(200, 0, 420, 450) << false;
         QTest::newRow("default below a top panel")
             << QRect(0, 28, 1440, 872) << QList<QRect>{QRect(0, 28, 1440, 872)} << std::optional<QString>()
             << QRect(876, 48, 540, 767) << false;
@@ -67,9 +75,9 @@ private Q_SLOTS:
         QTest::newRow("saved frame across two screens, mostly on the first")
             << wide << QList<QRect>{wide, QRect(1440, 0, 1920, 1080)}
             << std::optional<QString>("{{1000, 100}, {600, 700}}") << QRect(840, 100, 600, 700) << false;
-        QTest::newRow("saved frame on a screen smaller than the panel keeps the minimum")
+        QTest::newRow("saved frame on a screen lower than the panel: minimum width, the screen's height")
             << QRect(0, 0, 1024, 500) << QList<QRect>{QRect(0, 0, 1024, 500)}
-            << std::optional<QString>("{{0, 0}, {300, 700}}") << QRect(0, 0, 380, 520) << false;
+            << std::optional<QString>("{{0, 0}, {300, 700}}") << QRect(0, 0, 380, 500) << false;
         QTest::newRow("saved frame on no screen, taller than the screen")
             << wide << QList<QRect>{wide} << std::optional<QString>("{{5000, 100}, {600, 1900}}")
             << QRect(1440 - 600 - 24, 0, 600, 875) << false;

@@ -13,8 +13,11 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 // Positions in the page's column.
@@ -95,8 +98,8 @@ void NotesSurface::setRecentNotes(QWidget* list, NoteListKeyTarget* keys) {
         m_recentNotes->deleteLater();
     m_recentNotes = list;
     list->setParent(m_editorPage);
-    list->setFixedHeight(recentNotesHeight);
     m_editorPageLayout->addWidget(list);
+    fitEditorPage();
     m_controller.setRecentNotes(keys);
     // Typing or clicking in the editor takes Return and Ctrl+Backspace back from the list's
     // selection.
@@ -115,6 +118,9 @@ void NotesSurface::setTagFilterBar(QWidget* bar) {
         m_tagFilterBar->deleteLater();
     m_tagFilterBar = bar;
     m_editorPageLayout->insertWidget(tagBarIndex, bar);
+    // The bar comes and goes with the tags; the column is fitted again around it.
+    bar->installEventFilter(this);
+    fitEditorPage();
 }
 
 void NotesSurface::setExplorerFactory(ExplorerFactory factory) {
@@ -133,6 +139,69 @@ void NotesSurface::setToolbar(QWidget* toolbar) {
 
 void NotesSurface::setFooter(QWidget* footer) {
     replaceSlot(m_footer, footer, m_layout, footerIndex);
+}
+
+void NotesSurface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitEditorPage();
+}
+
+bool NotesSurface::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tagFilterBar &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        fitEditorPage();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotesSurface::fitEditorPage() {
+    // What the column needs with the recent notes and the editor card at their usual heights,
+    // added up from the parts that never shrink, so that it does not depend on the last fit.
+    const auto needed = [](QLayoutItem* item) {
+        if (item->isEmpty())
+            return -1;
+        QWidget* widget = item->widget();
+        return std::max(item->minimumSize().height(), widget ? widget->minimumSizeHint().height() : 0);
+    };
+    int need = m_layout->contentsMargins().top() + m_layout->contentsMargins().bottom();
+    int parts = 0;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        QLayoutItem* item = m_layout->itemAt(i);
+        if (item->widget() == m_mainArea) {
+            ++parts;
+            continue;
+        }
+        if (const int height = needed(item); height >= 0) {
+            need += height;
+            ++parts;
+        }
+    }
+    int pageParts = 0;
+    for (int i = 0; i < m_editorPageLayout->count(); ++i) {
+        QLayoutItem* item = m_editorPageLayout->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        ++pageParts;
+        QWidget* widget = item->widget();
+        if (widget == m_recentNotes)
+            need += recentNotesHeight;
+        else if (widget == m_editorHost->parentWidget())
+            need += DraftEditorHost::minimumCardHeight;
+        else
+            need += needed(item);
+    }
+    need += m_layout->spacing() * std::max(parts - 1, 0) +
+            m_editorPageLayout->spacing() * std::max(pageParts - 1, 0);
+
+    // Only a surface below its usual need, which only a short screen makes, gives way.
+    int shortBy = testAttribute(Qt::WA_Resized) ? std::max(need - height(), 0) : 0;
+    const int listHeight = std::max(recentNotesHeight - shortBy, shortestRecentNotesHeight);
+    shortBy -= recentNotesHeight - listHeight;
+    const int cardHeight = std::max(DraftEditorHost::minimumCardHeight - shortBy, shortestEditorCardHeight);
+    if (m_recentNotes &&
+        (m_recentNotes->minimumHeight() != listHeight || m_recentNotes->maximumHeight() != listHeight))
+        m_recentNotes->setFixedHeight(listHeight);
+    if (m_editorHost->minimumHeight() != cardHeight)
+        m_editorHost->setMinimumHeight(cardHeight);
 }
 
 void NotesSurface::replaceSlot(QPointer<QWidget>& slot, QWidget* widget, QVBoxLayout* layout, int index) {

@@ -20,6 +20,10 @@ class NotesSurface : public QWidget {
     Q_OBJECT
 public:
     static constexpr int recentNotesHeight = 140;
+    // On a screen shorter than the panel's minimum the recent notes give up room first, down to
+    // about a row and a half (they scroll), then the editor card, down to a few lines.
+    static constexpr int shortestRecentNotesHeight = 64;
+    static constexpr int shortestEditorCardHeight = 120;
     // The explorer and the editor page take each other's place with an ease-in-out slide.
     static constexpr int explorerSlideMs = 220;
     // How far the footer's hints stand in from the glass's sides.
@@ -53,7 +57,12 @@ public:
     void setFooter(QWidget* footer);
     QWidget* footer() const { return m_footer; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitEditorPage();
     void showExplorer(bool shown);
     void rebuildExplorer();
     void replaceSlot(QPointer<QWidget>& slot, QWidget* widget, QVBoxLayout* layout, int index);

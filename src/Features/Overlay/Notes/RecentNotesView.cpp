@@ -41,7 +41,8 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_scrollArea->setFixedHeight(listHeight);
+    // The list is this high unless its page gives it less; it scrolls either way.
+    setFixedHeight(listHeight);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -14,8 +14,8 @@ class QVBoxLayout;
 class RecentNoteRow;
 class RecentNotesModel;
 
-// The recent notes under the editor: a list area 140 px high with one row per visible note, or a
-// short message when there is none. When the notes or the filter change, the rows follow the model
+// The recent notes under the editor: a list area 140 px high (less on a low screen) with one row
+// per visible note, or a short message when there is none. When the notes or the filter change, the rows follow the model
 // by note: a row whose note is still shown stays the same widget (updated in place when its note
 // changed), rows are made only for notes that came in and dropped for notes that went. (The tag-filter bar
 // above it is a TagFilterBar of its own.) The row under the pointer lifts with a shadow, and the list glides
