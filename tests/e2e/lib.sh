@@ -475,6 +475,28 @@ e2e_signal_brimwell() {
   [ -n "$BRIMWELL_PID" ] && kill "-$1" "$BRIMWELL_PID" 2>/dev/null
 }
 
+# Ends Brimwell with SIGTERM; fails the scenario when it still runs after 10 s.
+e2e_quit_brimwell() {
+  kill -TERM "$BRIMWELL_PID"
+  e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "SIGTERM did not end Brimwell"
+}
+
+# The desktop for a scenario that takes write access away from Brimwell's folders: Brimwell runs
+# as a normal user (the scenario is skipped, passing, where root's overrides cannot be dropped),
+# and at the end Brimwell is stopped, the read-only mount named in E2E_MOUNTED is undone and every
+# file is given back to its owner before the clean-up removes them.
+e2e_setup_unwritable() {
+  e2e_setup
+  e2e_set_setting hasSeenWelcome true
+  e2e_run_brimwell_as_a_user || { e2e_log "SKIP: cannot run Brimwell without root's file overrides"; exit 0; }
+  E2E_MOUNTED=""
+  trap 'status=$?
+    [ -n "$BRIMWELL_PID" ] && kill -TERM "$BRIMWELL_PID" 2>/dev/null && e2e_wait_for_exit "$BRIMWELL_PID" 10
+    [ -n "$E2E_MOUNTED" ] && umount "$E2E_MOUNTED"
+    chmod -R u+rwx "$E2E_TMP" 2>/dev/null
+    (exit $status); e2e_cleanup' EXIT
+}
+
 # Skips the scenario (passing) when one of the named tools is not installed.
 e2e_require_tools() {
   local tool

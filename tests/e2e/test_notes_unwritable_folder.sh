@@ -15,20 +15,7 @@ save_note() {
   e2e_wait_until 10 grep -qF "\"text\":\"$1\"" "$2" || e2e_fail "\"$1\" never reached $2"
 }
 
-quit_brimwell() {
-  kill -TERM "$BRIMWELL_PID"
-  e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "SIGTERM did not end Brimwell"
-}
-
-e2e_setup
-e2e_set_setting hasSeenWelcome true
-e2e_run_brimwell_as_a_user || { e2e_log "SKIP: cannot run Brimwell without root's file overrides"; exit 0; }
-MOUNTED=""
-trap 'status=$?
-  [ -n "$BRIMWELL_PID" ] && kill -TERM "$BRIMWELL_PID" 2>/dev/null && e2e_wait_for_exit "$BRIMWELL_PID" 10
-  [ -n "$MOUNTED" ] && umount "$MOUNTED"
-  chmod -R u+rwx "$E2E_TMP" 2>/dev/null
-  (exit $status); e2e_cleanup' EXIT
+e2e_setup_unwritable
 
 # Usage: unwritable_then_back HOW WHEN; HOW: chmod or mount; WHEN: start or running.
 unwritable_then_back() {
@@ -37,11 +24,11 @@ unwritable_then_back() {
   rm -rf "$(e2e_support_dir)" "$HOME/Documents/Brimwell"
   e2e_start_on_new_note
   save_note "$before" "$(notes_file)"
-  [ "$when" = running ] || quit_brimwell
+  [ "$when" = running ] || e2e_quit_brimwell
   if [ "$how" = chmod ]; then
     chmod 500 "$(notes_dir)"
   else
-    mount --bind "$(notes_dir)" "$(notes_dir)" && MOUNTED="$(notes_dir)" &&
+    mount --bind "$(notes_dir)" "$(notes_dir)" && E2E_MOUNTED="$(notes_dir)" &&
       mount -o remount,ro,bind "$(notes_dir)" || { e2e_log "SKIP: cannot mount here"; return 0; }
   fi
   if [ "$when" = start ]; then
@@ -50,17 +37,17 @@ unwritable_then_back() {
     xdotool key ctrl+n
   fi
   save_note "$during" "$(mirror_file)"
-  quit_brimwell
+  e2e_quit_brimwell
   grep -qF "$during" "$(notes_file)" && e2e_fail "the read-only folder was written"
 
-  if [ "$how" = chmod ]; then chmod 700 "$(notes_dir)"; else umount "$MOUNTED" && MOUNTED=""; fi
+  if [ "$how" = chmod ]; then chmod 700 "$(notes_dir)"; else umount "$E2E_MOUNTED" && E2E_MOUNTED=""; fi
   e2e_start_on_new_note
   save_note "after $how $when" "$(notes_file)"
   for text in "$before" "$during"; do
     grep -qF "\"text\":\"$text\"" "$(notes_file)" || e2e_fail "\"$text\" is not in the notes: $(cat "$(notes_file)")"
   done
   ls "$HOME/Documents/Brimwell/" | grep -q kept && e2e_fail "the mirror was kept aside: $(ls "$HOME/Documents/Brimwell/")"
-  quit_brimwell
+  e2e_quit_brimwell
 }
 
 unwritable_then_back chmod start

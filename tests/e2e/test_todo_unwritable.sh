@@ -12,20 +12,7 @@ add_task() {
   xdotool key Return
 }
 
-quit_brimwell() {
-  kill -TERM "$BRIMWELL_PID"
-  e2e_wait_for_exit "$BRIMWELL_PID" 10 || e2e_fail "SIGTERM did not end Brimwell"
-}
-
-e2e_setup
-e2e_set_setting hasSeenWelcome true
-e2e_run_brimwell_as_a_user || { e2e_log "SKIP: cannot run Brimwell without root's file overrides"; exit 0; }
-MOUNTED=""
-trap 'status=$?
-  [ -n "$BRIMWELL_PID" ] && kill -TERM "$BRIMWELL_PID" 2>/dev/null && e2e_wait_for_exit "$BRIMWELL_PID" 10
-  [ -n "$MOUNTED" ] && umount "$MOUNTED"
-  chmod -R u+rwx "$E2E_TMP" 2>/dev/null
-  (exit $status); e2e_cleanup' EXIT
+e2e_setup_unwritable
 
 # Usage: unwritable_then_back HOW; HOW: chmod (the to-do folder) or mount (Documents, read-only).
 unwritable_then_back() {
@@ -36,17 +23,17 @@ unwritable_then_back() {
     printf '[{"id":"00000000-0000-4000-8000-000000000001","text":"stored before","isDone":false,"isChecked":false,"createdAt":700000000}]' >"$(todos_file)"
     chmod 500 "$HOME/Documents/Brimwell"
   else
-    mount --bind "$HOME/Documents" "$HOME/Documents" && MOUNTED="$HOME/Documents" &&
+    mount --bind "$HOME/Documents" "$HOME/Documents" && E2E_MOUNTED="$HOME/Documents" &&
       mount -o remount,ro,bind "$HOME/Documents" || { e2e_log "SKIP: cannot mount here"; return 0; }
   fi
   e2e_start_on_new_note
   e2e_open_todo_input
   add_task "$task"
   e2e_wait_until 10 grep -qF "\"text\":\"$task\"" "$(fallback_file)" || e2e_fail "$how: the task was not kept anywhere"
-  quit_brimwell
+  e2e_quit_brimwell
   grep -qF "$task" "$(todos_file)" 2>/dev/null && e2e_fail "$how: the unwritable folder was written"
 
-  if [ "$how" = chmod ]; then chmod 700 "$HOME/Documents/Brimwell"; else umount "$MOUNTED" && MOUNTED=""; fi
+  if [ "$how" = chmod ]; then chmod 700 "$HOME/Documents/Brimwell"; else umount "$E2E_MOUNTED" && E2E_MOUNTED=""; fi
   e2e_start_on_new_note
   e2e_open_todo_input
   add_task "added once writable ($how)"
@@ -55,7 +42,7 @@ unwritable_then_back() {
   grep -qF "\"text\":\"$task\"" "$(todos_file)" || e2e_fail "$how: the task kept meanwhile did not come back: $(cat "$(todos_file)")"
   [ "$how" = chmod ] && ! grep -qF '"text":"stored before"' "$(todos_file)" && e2e_fail "$how: an earlier task was lost"
   [ -e "$(fallback_file)" ] && e2e_fail "$how: the copy in the data folder was not removed"
-  quit_brimwell
+  e2e_quit_brimwell
 }
 
 unwritable_then_back chmod
