@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QDrag>
@@ -23,6 +24,7 @@ ScreenshotCard::ScreenshotCard(ScreenshotPageModel& model, const QUuid& id, QWid
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    AccessibleRoles::markRow(this);
     m_hover = new QVariantAnimation(this);
     m_hover->setDuration(hoverMs);
     m_hover->setEasingCurve(QEasingCurve::OutCubic);
@@ -50,6 +52,7 @@ void ScreenshotCard::refresh() {
         return;
     m_pinned = item->isPinned;
     m_time = m_model.timeText(*item);
+    setAccessibleName(m_model.spokenName(*item));
     if (m_picture.isNull())
         m_picture = item->thumbnail;
     update();

@@ -5,6 +5,7 @@
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Animation/WidgetTransition.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Controls/EmptyState.h"
 #include "Views/Controls/HintRow.h"
 #include "Views/Controls/PageCloseButton.h"
@@ -116,6 +117,8 @@ QWidget* ScreenshotHistoryView::buildGrid() {
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_gridContent = new QWidget(m_scroll);
     m_gridContent->setAutoFillBackground(false);
+    AccessibleRoles::markList(m_gridContent);
+    m_gridContent->setAccessibleName(QStringLiteral("Screenshots"));
     m_grid = new QGridLayout(m_gridContent);
     m_grid->setContentsMargins(24, 16, 24, 16);
     m_grid->setHorizontalSpacing(12);

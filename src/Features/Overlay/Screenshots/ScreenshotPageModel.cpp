@@ -1,6 +1,7 @@
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
 
 #include "Features/Overlay/Screenshots/RelativeTime.h"
+#include "Features/Overlay/Shared/SpokenRow.h"
 #include "Platform/Clock.h"
 #include "Platform/NotificationCenter.h"
 #include "Services/Screenshot/ScreenshotManager.h"
@@ -240,4 +241,11 @@ QMimeData* ScreenshotPageModel::dragData(const QUuid& id) const {
 
 QString ScreenshotPageModel::timeText(const ScreenshotItem& item) const {
     return RelativeTime::abbreviated(item.timestamp, m_deps.clock.now());
+}
+
+QString ScreenshotPageModel::spokenName(const ScreenshotItem& item) const {
+    const QString picture = QStringLiteral("Screenshot, %1 × %2")
+                                .arg(item.pixelSize.width())
+                                .arg(item.pixelSize.height());
+    return SpokenRow::name(picture, timeText(item), item.isPinned);
 }

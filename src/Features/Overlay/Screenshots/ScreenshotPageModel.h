@@ -81,6 +81,9 @@ public:
     QMimeData* dragData(const QUuid& id) const;
 
     QString timeText(const ScreenshotItem& item) const;
+    // What a screen reader says of the item's card: a screenshot of its size, when it was taken,
+    // and whether it is pinned.
+    QString spokenName(const ScreenshotItem& item) const;
 
 Q_SIGNALS:
     void bodyChanged();

@@ -8,6 +8,7 @@
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Controls/EmptyState.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -114,6 +115,35 @@ private Q_SLOTS:
         QCOMPARE(cards.at(0)->width(), cards.at(1)->width());
         // Thumbnails are small copies, never the full 1920 x 1080 picture.
         QVERIFY(manager->screenshots().first().thumbnail.width() <= ScreenshotItem::thumbnailBounds.width());
+    }
+
+    // A screen reader hears the grid as a named list whose items are the cards, each named by the
+    // picture's size and when it was taken, as the card shows it.
+    void aReaderHearsTheCardsAsNamedListItems() {
+        manager->enable();
+        makeView();
+        capture(2);
+        const QList<ScreenshotCard*> cards = view->cards();
+        QCOMPARE(cards.size(), 2);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(cards.first()->parentWidget());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Screenshots"));
+        QCOMPARE(list->childCount(), 2);
+        for (int i = 0; i < cards.size(); ++i) {
+            QAccessibleInterface* item = list->child(i);
+            QVERIFY(item);
+            QCOMPARE(item->object(), cards.at(i));
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            const ScreenshotItem shot = *manager->item(cards.at(i)->id());
+            QCOMPARE(item->text(QAccessible::Name),
+                     QStringLiteral("Screenshot, 1920 × 1080, ") + view->model().timeText(shot));
+            QVERIFY(!item->state().selected);
+            QVERIFY(!item->state().focused);
+        }
+        // The page's only button is named.
+        QAccessibleInterface* close = QAccessible::queryAccessibleInterface(view->closeButton());
+        QVERIFY(close && !close->text(QAccessible::Name).isEmpty());
     }
 
     void clickingACardCopiesAndCloses() {
