@@ -215,6 +215,8 @@ void ShortcutRecorder::focusOutEvent(QFocusEvent* event) {
     m_startPending = false;
     setRecording(false);
     QKeySequenceEdit::focusOutEvent(event);
+    // The edit writes its keys its own way ("Ctrl+Alt+T") as it loses the keyboard.
+    showStored();
 }
 
 void ShortcutRecorder::record(QKeyCombination chord) {

@@ -54,6 +54,17 @@ private Q_SLOTS:
         QCOMPARE(m_changed->count(), 0);
     }
 
+    // The keys read as the page's key caps write them, also once the keyboard has left.
+    void keepsItsKeysWrittenAsThePageWritesThem() {
+        m_recorder->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_recorder.get()));
+        const QString written = QStringLiteral("Ctrl + Alt + T");
+        QCOMPARE(m_recorder->shownText(), written);
+        sendFocus(m_recorder.get(), QEvent::FocusIn);
+        sendFocus(m_recorder.get(), QEvent::FocusOut);
+        QCOMPARE(m_recorder->shownText(), written);
+    }
+
     // The keyboard coming to the recorder (Tab, F6, the page giving it back) records nothing; at
     // rest Space and Return start recording as they press a button, and the keys it does not take
     // go on to its page: Escape closes the page, a chord is no shortcut recorded.
