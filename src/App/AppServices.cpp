@@ -82,6 +82,13 @@ OverlayContext AppServices::overlayContext() {
     return context;
 }
 
+void AppServices::storeEverythingFromAnyThread() {
+    draft.storeDraftFromAnyThread();
+    notes.finishWritingAtExit();
+    todos.finishWritingAtExit();
+    clipboard.finishSavingAtExit();
+}
+
 AuthService& AppServices::signInState() {
     if (!m_signInState)
         m_signInState = std::make_unique<AuthService>(m_backend, platform.center, platform.clock);

@@ -72,6 +72,11 @@ public:
     // What every fresh overlay root view is given.
     OverlayContext overlayContext();
 
+    // The quit's last resort, on the watcher's thread while the interface thread is held up: the
+    // draft, then every change of the user's that a writer was handed (notes, recycle bin, to-dos,
+    // clipboard history) is written before the process ends, however long the disk takes.
+    void storeEverythingFromAnyThread();
+
     // The sign-in state: made when the first settings page is built, kept from then on.
     AuthService& signInState();
     AuthService* signInStateIfMade() const { return m_signInState.get(); }

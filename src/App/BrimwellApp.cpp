@@ -125,9 +125,10 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     CaretBlink caretBlink;
 
     // Should the quit be held up (the interface thread busy when the signal comes, a notes file
-    // still being read, a worker that the exit waits for), the draft is stored from the watcher's
-    // thread and the process ends within a second all the same.
-    signals.setLastResort([&draft = services().draft] { draft.storeDraftFromAnyThread(); });
+    // still being read, a worker that the exit waits for), the draft and every change the writers
+    // were handed are stored from the watcher's thread, and the process ends then: a write of the
+    // user's is never cut short, only the work that can be done again.
+    signals.setLastResort([&app = services()] { app.storeEverythingFromAnyThread(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         AppServices& app = services();
         app.notes.autosaveDraft();

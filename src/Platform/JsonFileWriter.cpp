@@ -112,8 +112,18 @@ void JsonFileWriter::setOutsideChangeHandler(OutsideChanged handler) {
 
 bool JsonFileWriter::waitUntilWritten() {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return !m_pending && !m_writing; });
+    m_idle.wait(lock, [this] { return !m_pending && !m_writing && !m_finalTryAsked; });
     return m_lastWritten;
+}
+
+void JsonFileWriter::finishAtExit() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_finishing = true;
+        m_finalTryAsked = true;
+    }
+    m_wake.notify_all();
+    waitUntilWritten();
 }
 
 bool JsonFileWriter::isWritten() {
@@ -132,7 +142,7 @@ bool JsonFileWriter::mayWrite() {
     OutsideChanged handler;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_stopping)
+        if (!m_stopping && !m_finishing)
             handler = m_outsideChanged;
     }
     if (!handler)
@@ -209,8 +219,8 @@ void JsonFileWriter::removeFallback() {
 void JsonFileWriter::run() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        const auto ready = [this] { return m_pending || m_stopping || m_checkAsked; };
-        if (m_unwritten && !ready()) {
+        const auto ready = [this] { return m_pending || m_stopping || m_checkAsked || m_finalTryAsked; };
+        if (m_unwritten && !m_finishing && !ready()) {
             // A failed write is tried again once the wait is over, unless a newer one replaces it.
             if (!m_wake.wait_for(lock, m_retryInterval, ready)) {
                 const Unwritten unwritten = *m_unwritten;
@@ -230,8 +240,10 @@ void JsonFileWriter::run() {
         }
         m_wake.wait(lock, ready);
         if (!m_pending && !m_stopping) {
-            // A look for another program's version, or a write that waited for its merge.
+            // A look for another program's version, a write that waited for its merge, or the
+            // last try at the exit.
             m_checkAsked = false;
+            m_finalTryAsked = false;
             m_writing = true;
             lock.unlock();
             bool written = m_lastWritten;

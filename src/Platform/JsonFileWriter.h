@@ -71,6 +71,12 @@ public:
     quint64 writtenSequence() const { return m_writtenSequence.load(); }
     // Blocks until every write asked for so far is done; true when the last of them succeeded.
     bool waitUntilWritten();
+    // The process is ending without its orderly quit (from the quit's last resort, on another
+    // thread): a write that failed, or waits for a merge that no one will make now, is tried once
+    // more at once (into the fallback when the file cannot take it), and this returns once every
+    // write asked for, before or meanwhile, is done. No time bound: what was saved is written,
+    // however long the disk takes. Any thread.
+    void finishAtExit();
     // Whether what was last asked for is on disk (false while a failed write waits to be retried).
     bool isWritten();
 
@@ -104,6 +110,8 @@ private:
     std::optional<Job> m_pending;
     bool m_writing = false;
     bool m_stopping = false;
+    bool m_finishing = false;     // finishAtExit() was called: no one takes a merge any more
+    bool m_finalTryAsked = false; // and a failed write is to be tried once more now
     bool m_checkAsked = false;
     bool m_undecodableAsked = false;
     std::optional<FileIdentity> m_accepted;

@@ -87,8 +87,8 @@ struct TerminationSignals::Watcher {
             if (stopping)
                 return;
             if (lastResort) {
-                say("com.brimwell.app.Termination: not ended in time after quitting began; storing the "
-                    "draft and ending\n");
+                say("com.brimwell.app.Termination: not ended in time after quitting began; storing what "
+                    "is not on disk yet, then ending\n");
                 lastResort(); // under the lock: disarmLastResort() waits for it
             }
             ::_exit(0);

@@ -10,13 +10,14 @@ class QSocketNotifier;
 // Turns SIGTERM, SIGHUP and SIGINT into a Qt signal on the main thread (through a self-pipe), so
 // the application quits the same orderly way as from its Quit menu item.
 //
-// Quitting ends the process within a second, whatever holds it up. From a signal, or from
-// quitting() (the Quit item), a watcher thread of its own counts graceMs; should the process
-// still be there then (its main thread held up before or during the orderly quit, or waiting at
-// exit for a worker: a picture being read, a copy, a large file), the watcher runs the last resort
-// (which stores what must not be lost, from any thread) unless what it stores is on disk already
-// (disarmLastResort()), and ends the process. Before any last resort is given (the launch, which
-// has nothing of the user's to keep yet) a quit ends the process at once.
+// Quitting ends the process within a second, whatever holds it up, save the writes of the user's
+// data. From a signal, or from quitting() (the Quit item), a watcher thread of its own counts
+// graceMs; should the process still be there then (its main thread held up before or during the
+// orderly quit, or waiting at exit for a worker: a picture being read, a copy, a large file), the
+// watcher runs the last resort unless what it stores is on disk already (disarmLastResort()), and
+// ends the process once it returns. The last resort stores what must not be lost, from any thread,
+// and takes as long as the disk needs for it: the bound is for the work that can be dropped. Before any last
+// resort is given (the launch, which has nothing of the user's to keep yet) a quit ends the process at once.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <cerrno>
 #include <unistd.h>
 
@@ -263,6 +264,7 @@ struct NoteStore::Private {
             // list on the interface thread.
             recentlyEdited.indices(notes);
             newestCreated.indices(notes);
+            loaded = true;
             // Views that showed the list before it was read show it now. The store waits for
             // this read before it goes, and a call queued to it is dropped with it.
             QMetaObject::invokeMethod(
@@ -343,6 +345,8 @@ struct NoteStore::Private {
     QString storedDraft;
     std::unique_ptr<JsonFileWriter> draftWriter;
     QFuture<void> pendingLoad;
+    // Set by the read once it is done; any thread may look (the future is the main thread's).
+    std::atomic_bool loaded{false};
     // Set when the store goes: the folder copies on workers stop, and report false.
     std::shared_ptr<std::atomic_bool> stopCopies = std::make_shared<std::atomic_bool>(false);
     // Another program writing the notes file while Brimwell runs.
@@ -394,6 +398,17 @@ void NoteStore::waitUntilWrittenAtQuit() {
         return;
     }
     waitUntilWritten();
+}
+
+void NoteStore::finishDraftAtExit() {
+    d->draftWriter->finishAtExit();
+}
+
+void NoteStore::finishWritingAtExit() {
+    if (!d->loaded.load())
+        return;
+    d->file.writer()->finishAtExit();
+    d->purged.finishAtExit();
 }
 
 void NoteStore::releaseFreedMemory() {

@@ -110,6 +110,12 @@ public:
     // The same, run as the application quits, except that a list still being read is not waited
     // for: nothing can have changed it yet, and a large file may take seconds. The stored draft is.
     void waitUntilWrittenAtQuit();
+    // From the quit's last resort, on another thread, while the interface thread is held up: the
+    // stored draft's writer, then every change of the notes and of the recycle bin handed to the
+    // writers is written, however long that takes (see NotesWriter::finishAtExit()). A list still
+    // being read has no changes yet. Any thread.
+    void finishDraftAtExit();
+    void finishWritingAtExit();
     // The number of the last change handed to the writer, and of the last one known to be on disk
     // (in the notes file, or in the mirror while the notes folder cannot be written). A change
     // whose number is at most writtenChange() is on disk; notesWritten() says when that grows.

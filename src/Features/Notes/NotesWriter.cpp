@@ -68,7 +68,8 @@ quint64 NotesWriter::enqueue(Job job) {
         // A write that runs something first, or names a version of the file, waits for the writes
         // before it to be done.
         if (!m_jobs.empty() && !job.beforeWrite && !job.known && !job.checkOnly && !m_jobs.back().checkOnly &&
-            m_jobs.back().path == job.path && m_jobs.back().mirrorPath == job.mirrorPath) {
+            !m_jobs.back().finalTry && m_jobs.back().path == job.path &&
+            m_jobs.back().mirrorPath == job.mirrorPath) {
             Job& waiting = m_jobs.back();
             job.before = waiting.before + job.before;
             job.created = waiting.created + job.created;
@@ -139,6 +140,19 @@ void NotesWriter::waitUntilWritten() {
     m_idle.wait(lock, [this] { return m_jobs.empty() && !m_writing && !m_releaseAsked; });
 }
 
+void NotesWriter::finishAtExit() {
+    Job job;
+    job.finalTry = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_finishing = true;
+        job.sequence = m_lastSequence; // no write of its own
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_all();
+    waitUntilWritten();
+}
+
 void NotesWriter::releaseFreedMemory() {
     {
         std::lock_guard lock(m_mutex);
@@ -153,8 +167,9 @@ void NotesWriter::run() {
         {
             std::unique_lock lock(m_mutex);
             const auto ready = [this] { return m_stopping || !m_jobs.empty() || m_releaseAsked; };
-            // A failed write is tried again once the wait is over, unless a change comes first.
-            if (m_unwritten && !m_wake.wait_for(lock, m_retryInterval, ready)) {
+            // A failed write is tried again once the wait is over, unless a change comes first. At
+            // the exit it is tried once more at once instead (finishAtExit()).
+            if (m_unwritten && !m_finishing && !m_wake.wait_for(lock, m_retryInterval, ready)) {
                 m_writing = true;
                 lock.unlock();
                 const auto [path, mirrorPath] = *m_unwritten;
@@ -193,6 +208,11 @@ void NotesWriter::run() {
         const bool replacesList = job.whole.has_value();
         if (job.checkOnly) {
             checkNow(job.path, job.mirrorPath);
+        } else if (job.finalTry) {
+            if (m_unwritten) {
+                const auto [path, mirrorPath] = *m_unwritten;
+                writeAndReport(path, mirrorPath);
+            }
         } else {
             apply(job);
             if (!job.path.isEmpty() || !job.mirrorPath.isEmpty())
@@ -248,7 +268,7 @@ bool NotesWriter::mayWrite(const QString& path) {
     OutsideChanged handler;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_stopping)
+        if (!m_stopping && !m_finishing)
             handler = m_outsideChanged;
     }
     if (!handler && m_awaited) {
@@ -358,7 +378,7 @@ void NotesWriter::rememberPurged(const QSet<QUuid>& ids) {
 
 bool NotesWriter::stopping() {
     std::lock_guard lock(m_mutex);
-    return m_stopping;
+    return m_stopping || m_finishing;
 }
 
 void NotesWriter::mergeIntoOwnList(const NotesMerge::Result& merged) {

@@ -130,6 +130,12 @@ public:
     // Blocks until every write asked for so far is done (or has failed, to be retried), and memory
     // asked to be handed back is. Any thread.
     void waitUntilWritten();
+    // The process is ending without its orderly quit (from the quit's last resort, on another
+    // thread): another program's version that waits for a merge is merged here, a write that failed
+    // is tried once more now, and this returns once every write asked for, before or meanwhile, is
+    // on disk or has failed again. No time bound: what was saved is written, however long the disk
+    // takes. Any thread.
+    void finishAtExit();
     // Called on the writer's thread with the number of the last write whose list is on disk: in the
     // notes file, or in the mirror for writes that go to the mirror alone. Set before the first write.
     // An empty handler stops the calls (the one running, if any, ends first).
@@ -156,6 +162,7 @@ private:
         QList<QUuid> created; // notes made
         std::optional<KnownVersion> known;
         bool checkOnly = false; // no change: only look for another program's version
+        bool finalTry = false;  // no change: the process ends, a failed write is tried once more
     };
 
     quint64 enqueue(Job job);
@@ -181,6 +188,7 @@ private:
     std::deque<Job> m_jobs;
     bool m_writing = false;
     bool m_stopping = false;
+    bool m_finishing = false; // finishAtExit() was called: no one takes a merge any more
     bool m_releaseAsked = false;
     QSet<QUuid> m_purgedAsked; // for m_base, on the writer's thread
     quint64 m_lastSequence = 0;

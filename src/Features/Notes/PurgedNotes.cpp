@@ -55,3 +55,8 @@ void PurgedNotes::waitUntilWritten() {
     if (m_writer)
         m_writer->waitUntilWritten();
 }
+
+void PurgedNotes::finishAtExit() {
+    if (m_writer)
+        m_writer->finishAtExit();
+}

@@ -27,6 +27,9 @@ public:
     // kept aside).
     void add(const QList<QUuid>& ids, Timestamp now);
     void waitUntilWritten();
+    // The process ends without its orderly quit: see JsonFileWriter::finishAtExit(). Any thread,
+    // once load() has returned.
+    void finishAtExit();
 
 private:
     const QString m_path;

@@ -90,6 +90,8 @@ void DraftController::updateRescueCopy() {
 }
 
 bool DraftController::storeDraftFromAnyThread() {
+    // A draft on its way to the disk lands first: it must not land over the one written here.
+    m_store.finishDraftAtExit();
     RescueCopy copy;
     {
         std::lock_guard lock(m_rescueMutex);

@@ -248,6 +248,10 @@ void TodoStore::waitUntilWritten() {
     m_writer->waitUntilWritten();
 }
 
+void TodoStore::finishWritingAtExit() {
+    m_writer->finishAtExit();
+}
+
 QByteArray TodoStore::encode(const QList<TodoItem>& items) {
     QJsonArray array;
     for (const TodoItem& item : items)

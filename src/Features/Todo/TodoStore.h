@@ -88,6 +88,10 @@ public:
     bool save();
     // Blocks until every write asked for so far is on disk.
     void waitUntilWritten();
+    // The same from the quit's last resort, on another thread, while the interface thread is held
+    // up: every list handed to the writer is written, into the fallback copy when the file cannot
+    // take it (see JsonFileWriter::finishAtExit()).
+    void finishWritingAtExit();
     // The file's bytes for a list, as written.
     static QByteArray encode(const QList<TodoItem>& items);
 

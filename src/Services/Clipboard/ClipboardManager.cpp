@@ -72,6 +72,11 @@ void ClipboardManager::waitUntilSaved() {
         m_writer->waitUntilWritten();
 }
 
+void ClipboardManager::finishSavingAtExit() {
+    if (m_writer)
+        m_writer->finishAtExit();
+}
+
 QString ClipboardManager::defaultFilePath() {
     return AppPaths::brimwellSupportDirectory() + QStringLiteral("/clipboard.json");
 }

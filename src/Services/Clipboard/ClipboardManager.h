@@ -51,6 +51,9 @@ public:
     QString filePath() const;
     // Blocks until the file holds every change made so far (it is written on a thread of its own).
     void waitUntilSaved();
+    // The same from the quit's last resort, on another thread, while the interface thread is held
+    // up: every change handed to the writer is written (see JsonFileWriter::finishAtExit()).
+    void finishSavingAtExit();
 
     // Stored order: the pinned entries, then the unpinned ones.
     const QList<ClipboardEntry>& history() const { return m_history; }

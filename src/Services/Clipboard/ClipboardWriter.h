@@ -27,6 +27,8 @@ public:
     void write(const QList<ClipboardEntry>& entries, Timestamp now);
     // Blocks until every write asked for so far is done.
     void waitUntilWritten() { m_writer.waitUntilWritten(); }
+    // The process ends without its orderly quit: see JsonFileWriter::finishAtExit(). Any thread.
+    void finishAtExit() { m_writer.finishAtExit(); }
 
 private:
     JsonFileWriter m_writer;

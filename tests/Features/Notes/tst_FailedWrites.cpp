@@ -20,6 +20,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 
 using Step = AtomicFileWrite::Step;
 Q_DECLARE_METATYPE(AtomicFileWrite::Step)
@@ -59,6 +62,43 @@ private:
     std::atomic<int> m_failures{0};
 };
 
+// Holds every write of one file at one step (the rename, say) until released, as a slow disk holds
+// it, while it lives.
+class HeldStep {
+public:
+    HeldStep(Step step, const QString& path) {
+        const QString target = QFileInfo(path).absoluteFilePath();
+        AtomicFileWrite::setFault([this, step, target](Step at, const QString& written) {
+            if (at != step || QFileInfo(written).absoluteFilePath() != target)
+                return 0;
+            std::unique_lock lock(m_mutex);
+            m_held = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+            return 0;
+        });
+    }
+    ~HeldStep() {
+        release();
+        AtomicFileWrite::setFault({});
+    }
+    bool waitUntilHeld() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_held; });
+    }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
 // What a temporary file left behind in the folder would be: anything but the file itself.
 QStringList othersBeside(const QString& path) {
     QStringList names =
@@ -83,6 +123,7 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         StorageNotices::shared().takePending();
+        m_purgedIds.clear();
     }
     void cleanup() {
         AtomicFileWrite::setFault({});
@@ -281,8 +322,136 @@ private Q_SLOTS:
         }
     }
 
+    // The quit's last resort runs on another thread while the interface thread is held up: every
+    // change a writer was handed reaches the disk before it returns, whatever the write is doing
+    // then - held up at its rename by a slow disk, failed once and waiting to be tried again, or
+    // waiting for another program's version to be merged on the interface thread, which will not
+    // merge it now.
+    void aWriteUnderWayFinishesAtExit_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("state");
+        for (const char* file : {"notes", "recycle bin", "draft", "todos", "clipboard"}) {
+            for (const char* state : {"held at its rename", "failed once"})
+                QTest::addRow("%s, %s", file, state)
+                    << QString::fromLatin1(file) << QString::fromLatin1(state);
+        }
+        QTest::newRow("notes, another program's version waiting for its merge") << "notes"
+                                                                                << "outside change";
+        QTest::newRow("todos, another program's version waiting for its merge") << "todos"
+                                                                                << "outside change";
+    }
+    void aWriteUnderWayFinishesAtExit() {
+        QFETCH(QString, file);
+        QFETCH(QString, state);
+        std::unique_ptr<NoteStore> notes;
+        std::unique_ptr<TodoStore> todos;
+        std::unique_ptr<ClipboardWriter> clipboard;
+        QList<ClipboardEntry> entries;
+        QString path;
+        QString fallback; // where a list goes that the file cannot take at the exit
+        std::function<void(const QString&)> change;
+        std::function<void()> wait;
+        std::function<void()> finish;
+        if (file == u"notes" || file == u"recycle bin" || file == u"draft") {
+            notes = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+            wait = [&] { notes->waitUntilWritten(); };
+            if (file == u"notes") {
+                path = notesPath();
+                change = [&](const QString& text) { notes->save(text); };
+                finish = [&] { notes->finishWritingAtExit(); };
+            } else if (file == u"recycle bin") {
+                path = m_env->path(QStringLiteral(".local/share/Brimwell/purged-notes.json"));
+                change = [&](const QString& text) {
+                    if (const std::optional<QUuid> id = notes->save(text)) {
+                        notes->softDelete(*id);
+                        notes->emptyRecycleBin();
+                        // The purged id stands for the text in what is checked below.
+                        m_purgedIds.insert(text, JsonFile::uuidString(*id));
+                    }
+                };
+                finish = [&] { notes->finishWritingAtExit(); };
+            } else {
+                path = NoteStore::draftFilePath();
+                change = [&](const QString& text) {
+                    notes->setCurrentDraft(text);
+                    notes->autosaveDraft();
+                };
+                finish = [&] { notes->finishDraftAtExit(); };
+            }
+        } else if (file == u"todos") {
+            path = TodoStore::defaultFilePath();
+            fallback = TodoStore::defaultFallbackPath();
+            todos = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), path});
+            change = [&](const QString& text) { todos->add(text); };
+            wait = [&] { todos->waitUntilWritten(); };
+            finish = [&] { todos->finishWritingAtExit(); };
+        } else {
+            path = m_env->path(QStringLiteral(".local/share/Brimwell/clipboard.json"));
+            clipboard = std::make_unique<ClipboardWriter>(path);
+            change = [&](const QString& text) {
+                entries.append({QUuid::createUuid(), text, false, m_env->clock().now()});
+                clipboard->write(entries, m_env->clock().now());
+            };
+            wait = [&] { clipboard->waitUntilWritten(); };
+            finish = [&] { clipboard->finishAtExit(); };
+        }
+        const auto holds = [this](const QString& at, const QString& text) {
+            return readFile(at).contains(m_purgedIds.value(text, text).toUtf8());
+        };
+
+        change(QStringLiteral("first words"));
+        wait();
+        QVERIFY(holds(path, QStringLiteral("first words")));
+
+        const QString saved = QStringLiteral("saved just before the quit");
+        std::optional<HeldStep> held;
+        std::optional<FailingStep> failing;
+        if (state == u"held at its rename") {
+            held.emplace(Step::Replace, path);
+            change(saved);
+            QVERIFY(held->waitUntilHeld());
+        } else if (state == u"failed once") {
+            {
+                FailingStep failOnce(Step::Sync, path);
+                change(saved);
+                wait();
+                QVERIFY(failOnce.failures() > 0);
+            }
+            QVERIFY(!holds(path, saved)); // tried again only after a while
+        } else {
+            // Another program's version is found at the next write; its merge would be made on
+            // this thread, which is held up now (its queued call never runs before the exit).
+            QByteArray theirs = readFile(path);
+            theirs.replace("first words", "first words, edited elsewhere");
+            QVERIFY(writeFile(path, theirs));
+            change(saved);
+            wait();
+            QVERIFY(!holds(path, saved));
+        }
+
+        // The last resort: on a thread of its own, as the watcher runs it.
+        std::future<void> finished = std::async(std::launch::async, finish);
+        if (held) {
+            // However long the disk holds the write, the exit waits for it.
+            QCOMPARE(finished.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+            held->release();
+        }
+        QCOMPARE(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        if (state == u"outside change" && !fallback.isEmpty()) {
+            // Nothing merges the other version now: it stays, and the list goes to the fallback
+            // copy, which the next start takes back.
+            QVERIFY(holds(path, QStringLiteral("edited elsewhere")));
+            QVERIFY(holds(fallback, saved));
+        } else {
+            QVERIFY2(holds(path, saved), readFile(path).left(300).constData());
+            if (state == u"outside change")
+                QVERIFY(holds(path, QStringLiteral("edited elsewhere")));
+        }
+    }
+
 private:
     std::unique_ptr<TestEnvironment> m_env;
+    QHash<QString, QString> m_purgedIds;
 };
 
 QTEST_MAIN(FailedWritesTest)
