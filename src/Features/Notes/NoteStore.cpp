@@ -52,6 +52,15 @@ QString mirrorFilePath() {
     return QDir(AppPaths::brimwellDocumentsDirectory()).filePath(NotesFile::fileName());
 }
 
+// Where the notes are kept while neither the notes folder nor the mirror's can be written: a file
+// of Brimwell's own data folder, unless the notes file itself is that file.
+QString fallbackFilePath(const QString& notesFolder) {
+    const QString fallback = QDir(AppPaths::brimwellSupportDirectory()).filePath(NotesFile::fileName());
+    const QString notesFile = QDir(notesFolder).filePath(NotesFile::fileName());
+    return QFileInfo(fallback).absoluteFilePath() == QFileInfo(notesFile).absoluteFilePath() ? QString()
+                                                                                             : fallback;
+}
+
 void prepareStorage(const QString& folder) {
     PrivateFiles::makeFolder(folder);
     PrivateFiles::makeFolder(QDir(folder).filePath(kAttachmentsFolder));
@@ -127,7 +136,7 @@ struct NoteStore::Private {
           clock(&dependencies.clock), folderPicker(&dependencies.folderPicker),
           fileManager(&dependencies.fileManager),
           notesDirectoryPath(resolveNotesDirectory(defaults->stringValue(SettingsKey::notesStoragePath))),
-          file(notesDirectoryPath, mirrorFilePath()) {
+          file(notesDirectoryPath, mirrorFilePath(), fallbackFilePath(notesDirectoryPath)) {
         // Told on the writer's thread; announced on the store's.
         file.setWrittenHandler([this](quint64) {
             QMetaObject::invokeMethod(
@@ -260,6 +269,7 @@ struct NoteStore::Private {
         pendingLoad = QtConcurrent::run([this] {
             file.setPurged(purged.load());
             file.load(&notes);
+            const bool tookBack = file.tookBack();
             // Ranked here too, so that the first panel after the read does not pass over a long
             // list on the interface thread.
             recentlyEdited.indices(notes);
@@ -269,8 +279,14 @@ struct NoteStore::Private {
             // this read before it goes, and a call queued to it is dropped with it.
             QMetaObject::invokeMethod(
                 q,
-                [this] {
+                [this, tookBack] {
                     awaitLoad();
+                    // What came back from a copy is written where it belongs at once: the copy
+                    // may not be there at the next start.
+                    if (tookBack)
+                        persist(NoteListChange::unchanged());
+                    // A change another program made while the list was read is merged now.
+                    file.checkForOutsideChange();
                     if (!shownBeforeLoad)
                         return;
                     Q_EMIT q->notesChanged();
@@ -359,7 +375,12 @@ NoteStore::NoteStore(const Dependencies& dependencies, QObject* parent)
     : QObject(parent), d(std::make_unique<Private>(this, dependencies)) {
     d->load();
     d->watchFile();
-    connect(&d->watch, &FileWatch::changed, this, [this] { d->file.checkForOutsideChange(); });
+    connect(&d->watch, &FileWatch::changed, this, [this] {
+        // Until the list is read, the read itself sees the file as it is; a change meanwhile is
+        // looked at once it is done.
+        if (d->loaded.load())
+            d->file.checkForOutsideChange();
+    });
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &NoteStore::waitUntilWrittenAtQuit);
     d->restoreDraft();

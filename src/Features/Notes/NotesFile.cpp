@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -21,10 +22,12 @@
 #include <unistd.h>
 #include <vector>
 
-NotesFile::NotesFile(QString folderPath, QString mirrorPath)
+NotesFile::NotesFile(QString folderPath, QString mirrorPath, QString fallbackPath)
     : m_file(QDir(folderPath).filePath(fileName()), maximumSize), m_documentsCopyPath(mirrorPath),
-      m_mirrorPath(mirrorPath), m_otherPath(std::move(mirrorPath)),
-      m_writer(std::make_shared<NotesWriter>()) {}
+      m_mirrorPath(mirrorPath), m_otherPath(std::move(mirrorPath)), m_fallbackPath(std::move(fallbackPath)),
+      m_writer(std::make_shared<NotesWriter>()) {
+    m_writer->setFallbackPath(m_fallbackPath);
+}
 
 void NotesFile::setFolder(const QString& folderPath) {
     m_file.setPath(QDir(folderPath).filePath(fileName()));
@@ -91,6 +94,29 @@ bool sameBytes(const QString& a, const QString& b) {
     return same;
 }
 
+// Takes into notes those of theirs that it lacks and theirs' versions of the notes edited later
+// there; how many of each.
+std::pair<int, int> takeNewer(const QList<Note>& theirs, QList<Note>* notes) {
+    QHash<QUuid, qsizetype> index;
+    index.reserve(notes->size());
+    for (qsizetype i = 0; i < notes->size(); ++i)
+        index.insert(notes->at(i).id, i);
+    int added = 0;
+    int updated = 0;
+    for (const Note& note : theirs) {
+        const auto at = index.constFind(note.id);
+        if (at == index.cend()) {
+            index.insert(note.id, notes->size());
+            notes->append(note);
+            ++added;
+        } else if (note.lastEdited() > notes->at(*at).lastEdited()) {
+            (*notes)[*at] = note;
+            ++updated;
+        }
+    }
+    return {added, updated};
+}
+
 } // namespace
 
 void NotesFile::setPurged(QSet<QUuid> ids) {
@@ -100,6 +126,7 @@ void NotesFile::setPurged(QSet<QUuid> ids) {
 
 NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
     m_keepMirrorAside = false;
+    m_tookBack = false;
     LoadResult result = loadFile(notes);
     if (result == LoadResult::Loaded && !m_purged.isEmpty()) {
         // Still there: the file could not be written since the bin was emptied.
@@ -110,8 +137,15 @@ NotesFile::LoadResult NotesFile::load(QList<Note>* notes) {
                               << "notes emptied from the recycle bin; they stay out";
     }
     // What the first write may replace: this version, or no file.
-    m_known = NotesWriter::KnownVersion{m_file.path(), m_file.readIdentity()};
+    const NotesWriter::KnownVersion known{m_file.path(), m_file.readIdentity()};
     takeBackFromOtherCopy(&result, notes);
+    takeBackFromFallback(&result, notes);
+    // The writer holds the list from now on, so that another program's change of the file is
+    // merged as soon as it is seen, before Brimwell writes anything itself. The first write may
+    // replace the version read.
+    m_writer->write(QString(), QString(), *notes, NoteListChange::wholeList(), {}, known);
+    m_writerHasList = true;
+    m_known.reset();
     return result;
 }
 
@@ -170,6 +204,7 @@ void NotesFile::takeBackFromOtherCopy(LoadResult* result, QList<Note>* notes) {
         *notes = theirs;
         const bool missing = *result == LoadResult::Missing && !m_file.foundUnusable();
         *result = LoadResult::Loaded;
+        m_tookBack = true;
         qCWarning(lcStorage) << m_file.path() << (missing ? "is missing" : "could not be read")
                              << "- started from the" << theirs.size() << "notes of" << m_otherPath;
         if (otherIsMirror) {
@@ -184,32 +219,21 @@ void NotesFile::takeBackFromOtherCopy(LoadResult* result, QList<Note>* notes) {
     }
     const std::optional<FileIdentity> otherVersion = other.readIdentity();
     const bool newer = otherVersion && fileVersion && otherVersion->isNewerThan(*fileVersion);
-    QHash<QUuid, qsizetype> index;
-    index.reserve(notes->size());
-    for (qsizetype i = 0; i < notes->size(); ++i)
-        index.insert(notes->at(i).id, i);
     if (!newer && !partlyRead) {
         // Left behind by the file's later writes: its own notes are not taken, but kept.
+        QSet<QUuid> ids;
+        ids.reserve(notes->size());
+        for (const Note& note : std::as_const(*notes))
+            ids.insert(note.id);
         m_keepMirrorAside =
             otherIsMirror && std::any_of(theirs.cbegin(), theirs.cend(),
-                                         [&index](const Note& note) { return !index.contains(note.id); });
+                                         [&ids](const Note& note) { return !ids.contains(note.id); });
         return;
     }
-    int added = 0;
-    int updated = 0;
-    for (const Note& note : theirs) {
-        const auto at = index.constFind(note.id);
-        if (at == index.cend()) {
-            index.insert(note.id, notes->size());
-            notes->append(note);
-            ++added;
-        } else if (note.lastEdited() > notes->at(*at).lastEdited()) {
-            (*notes)[*at] = note;
-            ++updated;
-        }
-    }
+    const auto [added, updated] = takeNewer(theirs, notes);
     if (added == 0 && updated == 0)
         return;
+    m_tookBack = true;
     qCWarning(lcStorage) << "Took back" << added << "notes and" << updated << "newer versions from"
                          << m_otherPath;
     StorageNotices::report(
@@ -218,8 +242,47 @@ void NotesFile::takeBackFromOtherCopy(LoadResult* result, QList<Note>* notes) {
             .arg(m_otherPath, m_file.path()));
 }
 
+void NotesFile::takeBackFromFallback(LoadResult* result, QList<Note>* notes) {
+    if (m_fallbackPath.isEmpty() || !QFileInfo(m_fallbackPath).isFile())
+        return;
+    JsonFile fallback(m_fallbackPath, maximumSize);
+    JsonFile::ReadStatus status = JsonFile::ReadStatus::Missing;
+    std::optional<NotesFormat::Decoded> read = NotesFileReader::read(fallback, &status);
+    if (!read || read->form != NotesFormat::Form::Current) {
+        // What does not decode whole is kept as it is: the next write would remove it.
+        const QString keptAt =
+            JsonFile::setAside(m_fallbackPath, QStringLiteral("unreadable"), QDateTime::currentDateTime());
+        if (!keptAt.isEmpty()) {
+            qCWarning(lcStorage) << "The notes kept in" << m_fallbackPath
+                                 << "could not be read whole; kept as" << keptAt;
+            StorageNotices::report(QStringLiteral("kept:") + m_fallbackPath,
+                                   QStringLiteral("The notes kept in %1 could not be read whole; they were "
+                                                  "kept as %2")
+                                       .arg(m_fallbackPath, keptAt));
+        }
+        if (!read || read->form == NotesFormat::Form::Undecodable)
+            return;
+    }
+    QList<Note> theirs = std::move(read->notes);
+    if (!m_purged.isEmpty())
+        theirs.removeIf([this](const Note& note) { return m_purged.contains(note.id); });
+    const auto [added, updated] = takeNewer(theirs, notes);
+    if (added == 0 && updated == 0)
+        return;
+    *result = LoadResult::Loaded;
+    m_tookBack = true;
+    qCWarning(lcStorage) << "Took back" << added << "notes and" << updated << "newer versions from"
+                         << m_fallbackPath;
+    StorageNotices::report(
+        QStringLiteral("taken back:") + m_fallbackPath,
+        QStringLiteral("%1 held notes saved while neither %2 nor its copy could be written; they are back in "
+                       "the list")
+            .arg(m_fallbackPath, m_file.path()));
+}
+
 quint64 NotesFile::write(const QList<Note>& notes, const Clock& clock, const NoteListChange& requested) {
-    // Until the writer holds a list, it is given the whole one.
+    // Until the writer holds a list (a store that writes before it ever loaded), it is given the
+    // whole one.
     NoteListChange change = requested;
     if (!m_writerHasList) {
         change.whole = true;
@@ -288,7 +351,7 @@ void NotesFile::useMirrorAsFile() {
 }
 
 void NotesFile::checkForOutsideChange() {
-    // Before the first write the writer holds no list to merge with; that write looks itself.
+    // Before the first load the writer holds no list to merge with; the load reads the file itself.
     if (m_writerHasList)
         m_writer->check(m_file.path(), m_mirrorPath);
 }

@@ -30,8 +30,12 @@ class Clock;
 // - An older copy holding notes the file lacks was left behind by the file's later writes (notes
 //   emptied from the recycle bin since, or written over by another copy of the file): it is kept
 //   aside as "notes.json.kept-<date>" before the first write, and its notes are not taken.
-// - A note emptied from the recycle bin (setPurged()) is taken from neither: a file that could not
-//   be written since still holds it.
+// - The fallback copy (in Brimwell's data folder) exists only when neither the file nor the mirror
+//   could be written since: it gives the notes only it holds and its own versions of the notes
+//   edited since, whatever the other two hold.
+// - A note emptied from the recycle bin (setPurged()) is taken from none of them: a file that could
+//   not be written since still holds it.
+// What a load takes from the mirror or the fallback is written to the file at once (tookBack()).
 class NotesFile {
 public:
     enum class LoadResult { Missing, Loaded, Unusable };
@@ -41,7 +45,9 @@ public:
     // the file's size, fits a desktop's memory.
     static constexpr qint64 maximumSize = qint64(512) << 20;
 
-    NotesFile(QString folderPath, QString mirrorPath);
+    // fallbackPath: where the notes go when neither the file nor the mirror can be written (empty:
+    // nowhere).
+    NotesFile(QString folderPath, QString mirrorPath, QString fallbackPath = {});
 
     static QString fileName() { return QStringLiteral("notes.json"); }
     QString filePath() const { return m_file.path(); }
@@ -53,6 +59,10 @@ public:
     // read in the older form) is kept aside, with the date in its name, before the next write, and
     // the user is told, also of notes taken from the copy.
     LoadResult load(QList<Note>* notes);
+    // Whether the last load took notes from the mirror or the fallback that the file lacks: the
+    // list is to be written at once, so that the file holds them (and the copy they came from may
+    // go away, a drive unmounted).
+    bool tookBack() const { return m_tookBack; }
     // The notes emptied from the recycle bin so far, which no load or merge brings back. Before
     // load(), on its thread.
     void setPurged(QSet<QUuid> ids);
@@ -89,6 +99,8 @@ private:
     LoadResult loadFile(QList<Note>* notes);
     // The other copy's part in a load that gave result.
     void takeBackFromOtherCopy(LoadResult* result, QList<Note>* notes);
+    // The fallback's part: it is newer than both files.
+    void takeBackFromFallback(LoadResult* result, QList<Note>* notes);
     static void keepMirrorAsideIfItHoldsMore(const QString& mirrorPath, const QList<Note>& loadedNotes,
                                              const QDateTime& now);
 
@@ -96,6 +108,8 @@ private:
     const QString m_documentsCopyPath;
     QString m_mirrorPath; // empty while the mirror is the notes file
     QString m_otherPath;  // the copy a load also reads
+    const QString m_fallbackPath;
+    bool m_tookBack = false;
 
     std::shared_ptr<NotesWriter> m_writer;
     QSet<QUuid> m_purged;

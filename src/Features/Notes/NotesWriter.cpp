@@ -8,8 +8,11 @@
 #include "Platform/StorageNotices.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -400,15 +403,33 @@ NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString&
         notesFile.emplace(path);
     if (!mirrorPath.isEmpty())
         mirror.emplace(mirrorPath);
-    if ((!notesFile || !notesFile->isOpen()) && (!mirror || !mirror->isOpen()))
-        return {};
+    const bool anyOpen = (notesFile && notesFile->isOpen()) || (mirror && mirror->isOpen());
+    if (anyOpen)
+        encodeInto({notesFile ? &*notesFile : nullptr, mirror ? &*mirror : nullptr});
+    const bool notesWritten = anyOpen && notesFile && notesFile->commit();
+    if (notesWritten) {
+        // The file holds every change now: its version is this one.
+        m_known = notesFile->writtenIdentity();
+        m_base.written();
+    }
+    const bool mirrored = anyOpen && mirror && mirror->commit();
+    const bool complete = (path.isEmpty() || notesWritten) && (!mirror || mirrored);
+    if (notesWritten || mirrored) {
+        removeFallback(path);
+        return {true, complete};
+    }
+    // Neither file took the list: it is kept where Brimwell can write, until one of them can.
+    return {(!path.isEmpty() || !mirrorPath.isEmpty()) && keepInFallback(path), false};
+}
+
+void NotesWriter::encodeInto(std::initializer_list<AtomicFileWrite*> files) {
     QByteArray piece;
     piece.reserve(kPieceSize + kPieceSize / 4);
     const auto hand = [&] {
-        if (notesFile)
-            notesFile->write(piece);
-        if (mirror)
-            mirror->write(piece);
+        for (AtomicFileWrite* file : files) {
+            if (file)
+                file->write(piece);
+        }
         piece.resize(0); // keeps the room
     };
     piece.append('[');
@@ -421,12 +442,37 @@ NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString&
     }
     piece.append(']');
     hand();
-    const bool notesWritten = notesFile && notesFile->commit();
-    if (notesWritten) {
-        // The file holds every change now: its version is this one.
-        m_known = notesFile->writtenIdentity();
-        m_base.written();
-    }
-    const bool mirrored = mirror && mirror->commit();
-    return {notesWritten || mirrored, (path.isEmpty() || notesWritten) && (!mirror || mirrored)};
+}
+
+bool NotesWriter::keepInFallback(const QString& path) {
+    if (m_fallbackPath.isEmpty())
+        return false;
+    AtomicFileWrite fallback(m_fallbackPath, true);
+    if (!fallback.isOpen())
+        return false;
+    encodeInto({&fallback});
+    if (!fallback.commit())
+        return false;
+    m_fallbackMayExist = true;
+    qCWarning(lcStorage) << "Cannot write" << path << "nor its copy - the notes are kept in"
+                         << m_fallbackPath;
+    StorageNotices::report(QStringLiteral("fallback:") + path,
+                           QStringLiteral("%1 and its copy cannot be saved; the notes are kept in %2 until "
+                                          "they can be, and come back at the next start")
+                               .arg(path, m_fallbackPath));
+    return true;
+}
+
+void NotesWriter::removeFallback(const QString& path) {
+    if (m_fallbackPath.isEmpty() || !std::exchange(m_fallbackMayExist, false))
+        return;
+    const QByteArray native = QFile::encodeName(m_fallbackPath);
+    struct stat info = {};
+    if (::lstat(native.constData(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+        return;
+    // The notes file or its copy holds every note now.
+    if (::unlink(native.constData()) == 0)
+        qCInfo(lcStorage) << path << "is written again; removed the notes kept in" << m_fallbackPath;
+    else
+        m_fallbackMayExist = true;
 }

@@ -14,11 +14,14 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
+
+class AtomicFileWrite;
 
 // What a change of the note list touched: notes replaced in place or appended, by their index in the
 // list as it is now, or (whole) anything at all. With it go the notes it edited or removed as they
@@ -31,6 +34,12 @@ struct NoteListChange {
     QList<QUuid> created;
 
     static NoteListChange wholeList() { return {}; }
+    // Nothing changed since the writer was last given the list: it is written as the writer has it.
+    static NoteListChange unchanged() {
+        NoteListChange change;
+        change.whole = false;
+        return change;
+    }
     static NoteListChange at(qsizetype index) {
         NoteListChange change;
         change.whole = false;
@@ -65,8 +74,10 @@ struct NoteListChange {
 //
 // A write that fails (a full disk, a folder that cannot be written) leaves both files as they
 // were; the list stays here and is written again after retryInterval, or with the next change,
-// until a write succeeds. Each write has a number, and the handler given is told, on this thread,
-// the number of the last write once its list is on disk.
+// until a write succeeds. When neither file could take it, the list goes to the fallback path (a
+// folder of Brimwell's own), so that it is on disk somewhere should the process end first; the
+// next start takes it back from there, and the next write of either file removes it. Each write has a number,
+// and the handler given is told, on this thread, the number of the last write once its list is on disk.
 //
 // The notes file is never written over a version that someone else wrote since Brimwell last read
 // or wrote it (told by its identity: another file, size or modification time). That version is
@@ -116,6 +127,9 @@ public:
     quint64 write(const QString& path, const QString& mirrorPath, const QList<Note>& notes,
                   const NoteListChange& change, BeforeWrite beforeWrite = {},
                   std::optional<KnownVersion> known = {});
+    // Where the list goes when neither the notes file nor the mirror can take it. Set before the
+    // first write; empty: nowhere.
+    void setFallbackPath(const QString& path) { m_fallbackPath = path; }
     // Called on the writer's thread when the notes file holds another program's version. Set
     // before the first write; an empty handler stops the calls.
     void setOutsideChangeHandler(OutsideChanged handler);
@@ -173,6 +187,11 @@ private:
         bool complete = false; // and so is every file asked for
     };
     Outcome writeFiles(const QString& path, const QString& mirrorPath);
+    // Encodes the list into the files, a piece at a time.
+    void encodeInto(std::initializer_list<AtomicFileWrite*> files);
+    // The list into the fallback path, when neither file took it; whether it is there now.
+    bool keepInFallback(const QString& path);
+    void removeFallback(const QString& path);
     void writeAndReport(const QString& path, const QString& mirrorPath);
     // Whether the notes file at path may be written now: it is the version last read or written
     // there, or none. Otherwise that version is read and merged (see the class).
@@ -209,6 +228,8 @@ private:
     NotesMerge::Base m_base;
     std::optional<FileIdentity> m_reported;
     std::optional<NotesMerge::Result> m_awaited;
+    QString m_fallbackPath;
+    bool m_fallbackMayExist = true; // from an earlier session, or written since
     const ReleaseMemory m_releaseMemory;
     std::thread m_thread;
 };

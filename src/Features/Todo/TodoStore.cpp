@@ -59,7 +59,7 @@ TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
     if (QFileInfo(m_fallbackPath).absoluteFilePath() == QFileInfo(file.path()).absoluteFilePath())
         m_fallbackPath.clear();
     PrivateFiles::makeFolder(QFileInfo(file.path()).absolutePath());
-    load(file);
+    const bool tookBack = load(file);
     m_writer = std::make_unique<JsonFileWriter>(std::move(file));
     m_writer->setFallbackPath(m_fallbackPath);
     // Decoded on the writer's thread, merged on the store's.
@@ -78,6 +78,9 @@ TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
     connect(m_watch.get(), &FileWatch::changed, this, [this] { m_writer->check(); });
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &TodoStore::waitUntilWritten);
+    // What came back from the fallback copy is written where it belongs at once.
+    if (tookBack)
+        writeLater();
 }
 
 TodoStore::~TodoStore() {
@@ -372,7 +375,7 @@ void TodoStore::takeOutsideChange(const QList<TodoItem>& theirs, bool damaged, c
                                message);
 }
 
-void TodoStore::load(JsonFile& file) {
+bool TodoStore::load(JsonFile& file) {
     QByteArray bytes;
     const bool read = file.read(&bytes) == JsonFile::ReadStatus::Read;
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
@@ -381,19 +384,19 @@ void TodoStore::load(JsonFile& file) {
     const bool usable = read && document.isArray();
     if (usable)
         loadTasks(file, document.array());
-    takeBackFallback(file, usable);
+    return takeBackFallback(file, usable);
 }
 
-void TodoStore::takeBackFallback(const JsonFile& file, bool fileUsable) {
+bool TodoStore::takeBackFallback(const JsonFile& file, bool fileUsable) {
     if (m_fallbackPath.isEmpty())
-        return;
+        return false;
     JsonFile fallback(m_fallbackPath);
     QByteArray bytes;
     if (fallback.read(&bytes) != JsonFile::ReadStatus::Read)
-        return;
+        return false;
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (!document.isArray())
-        return; // nothing to take back; the next write of the file removes it
+        return false; // nothing to take back; the next write of the file removes it
     const QList<TodoItem> kept = decodeTasks(document.array()).items;
     QSet<QUuid> keptIds;
     for (const TodoItem& item : kept)
@@ -412,27 +415,28 @@ void TodoStore::takeBackFallback(const JsonFile& file, bool fileUsable) {
                 merged.append(item);
         }
         if (merged == m_items)
-            return;
+            return false;
         m_items = std::move(merged);
         qCWarning(lcStorage) << "Took back the to-do list kept in" << m_fallbackPath;
         StorageNotices::report(QStringLiteral("taken back:") + m_fallbackPath,
                                QStringLiteral("The to-do list kept in %1 while %2 could not be saved is back")
                                    .arg(m_fallbackPath, file.path()));
-        return;
+        return true;
     }
     // Older than the file: the file was written after it. A task only it holds is kept in a copy.
     if (!std::any_of(keptIds.cbegin(), keptIds.cend(),
                      [&fileIds](const QUuid& id) { return !fileIds.contains(id); }))
-        return;
+        return false;
     const QString keptAt =
         JsonFile::setAside(m_fallbackPath, QStringLiteral("kept"), m_clock.now().toLocalDateTime());
     if (keptAt.isEmpty())
-        return;
+        return false;
     qCWarning(lcStorage) << "An older copy of the to-do list held other tasks; kept as" << keptAt;
     StorageNotices::report(
         QStringLiteral("kept:") + m_fallbackPath,
         QStringLiteral("An older copy of the to-do list held tasks %1 lacks; it was kept as %2")
             .arg(file.path(), keptAt));
+    return false;
 }
 
 void TodoStore::loadTasks(JsonFile& file, const QJsonArray& array) {

@@ -99,10 +99,12 @@ Q_SIGNALS:
     void itemsChanged();
 
 private:
-    void load(JsonFile& file);
+    // Whether the list took tasks back from the fallback copy.
+    bool load(JsonFile& file);
     void loadTasks(JsonFile& file, const QJsonArray& array);
-    // The list kept in the fallback copy while the file could not be written comes back.
-    void takeBackFallback(const JsonFile& file, bool fileUsable);
+    // The list kept in the fallback copy while the file could not be written comes back; whether
+    // anything did.
+    bool takeBackFallback(const JsonFile& file, bool fileUsable);
     int indexOf(const QUuid& id) const;
     void commitChange();
     // Hands the list as it is now to the writer thread.

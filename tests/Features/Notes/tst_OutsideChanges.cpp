@@ -317,16 +317,21 @@ private Q_SLOTS:
         }
     }
 
-    // A change another program makes while Brimwell writes nothing shows all the same: the file is
-    // watched, and once the changes settle its notes or tasks are merged into the list. A version
-    // that only lacks some of them gets them written back; touching the file changes nothing.
+    // A change another program makes while Brimwell writes nothing shows all the same, from launch
+    // on: the file is watched, and once the changes settle its notes or tasks are merged into the
+    // list. A version that only lacks some of them gets them written back; touching the file changes
+    // nothing.
     void changesElsewhereShowWithoutASave_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("notes") << "notes";
-        QTest::newRow("tasks") << "tasks";
+        QTest::addColumn<bool>("typedFirst"); // Brimwell wrote the file itself before
+        QTest::newRow("notes, after a save here") << "notes" << true;
+        QTest::newRow("tasks, after a change here") << "tasks" << true;
+        QTest::newRow("notes, nothing saved here since the launch") << "notes" << false;
+        QTest::newRow("tasks, nothing changed here since the launch") << "tasks" << false;
     }
     void changesElsewhereShowWithoutASave() {
         QFETCH(QString, kind);
+        QFETCH(bool, typedFirst);
         const bool notes = kind == u"notes";
         const QString path = notes ? notesPath() : TodoStore::defaultFilePath();
         QVERIFY(writeFile(path, notes ? notesBytes(kThree) : tasksBytes(kThree)));
@@ -335,19 +340,24 @@ private Q_SLOTS:
         const auto texts = [&] { return notes ? textsOf(noteStore->notes()) : textsOf(todoStore->items()); };
         if (notes) {
             noteStore = std::make_unique<NoteStore>(m_env->noteStoreSeams());
-            noteStore->save(QStringLiteral("typed here")); // the writer holds the list from then on
+            if (typedFirst)
+                noteStore->save(QStringLiteral("typed here"));
             noteStore->waitUntilWritten();
         } else {
             todoStore = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
-            todoStore->add(QStringLiteral("typed here"));
+            if (typedFirst)
+                todoStore->add(QStringLiteral("typed here"));
             todoStore->waitUntilWritten();
         }
         const QList<Record> added = kThree + QList<Record>{{4, "delta"}};
         writeAsAnotherProgram(path, notes ? notesBytes(added) : tasksBytes(added), false);
-        const QStringList expected = sorted({"alpha", "beta", "gamma", "delta", "typed here"});
+        QStringList expected = sorted({"alpha", "beta", "gamma", "delta"});
+        if (typedFirst)
+            expected = sorted(expected + QStringList{"typed here"});
         // The watch settles on the clock of the test.
         QTRY_COMPARE((m_env->clock().advance(600), texts()), expected);
-        QTRY_VERIFY((m_env->clock().advance(600), readFile(path).contains("typed here")));
+        if (typedFirst)
+            QTRY_VERIFY((m_env->clock().advance(600), readFile(path).contains("typed here")));
         QVERIFY(readFile(path).contains("delta"));
 
         // A version without some of them: they are written back.

@@ -358,16 +358,22 @@ private Q_SLOTS:
 
     // Notes saved while the notes folder could not be written (read-only from the start, made
     // read-only meanwhile, or on a drive that went away) are in the mirror, and the next start that
-    // finds the folder writable shows them and writes them there. A note emptied from the recycle
-    // bin meanwhile, which the folder's file still holds, stays gone.
+    // finds the folder writable shows them and writes them there at once. When the mirror's folder
+    // cannot be written either, they are kept in Brimwell's data folder and come back from there.
+    // A note emptied from the recycle bin meanwhile, which the folder's file still holds, stays gone.
     void notesSavedWhileTheFolderWasUnwritableComeBack_data() {
         QTest::addColumn<QString>("when");
-        QTest::newRow("read-only from the start") << "start";
-        QTest::newRow("made read-only while running") << "running";
-        QTest::newRow("on a drive that went away") << "drive";
+        QTest::addColumn<bool>("mirrorToo");
+        QTest::newRow("read-only from the start") << "start" << false;
+        QTest::newRow("made read-only while running") << "running" << false;
+        QTest::newRow("on a drive that went away") << "drive" << false;
+        QTest::newRow("read-only from the start, the mirror's folder too") << "start" << true;
+        QTest::newRow("made read-only while running, the mirror's folder too") << "running" << true;
+        QTest::newRow("on a drive that went away, the mirror's folder read-only") << "drive" << true;
     }
     void notesSavedWhileTheFolderWasUnwritableComeBack() {
         QFETCH(QString, when);
+        QFETCH(bool, mirrorToo);
         const QString drive = m_env->path(QStringLiteral("media/stick"));
         const QString folder = drive + QStringLiteral("/BrimwellNotes");
         QVERIFY(QDir().mkpath(drive));
@@ -379,12 +385,23 @@ private Q_SLOTS:
             first.waitUntilWritten();
         }
         const QByteArray before = readFile(folder + QStringLiteral("/notes.json"));
+        const QByteArray mirrorBefore = readFile(mirrorPath());
+        const QString fallback =
+            QDir(AppPaths::brimwellSupportDirectory()).filePath(QStringLiteral("notes.json"));
         std::unique_ptr<ReadOnlyFolder> readOnly;
-        if (when == u"start") {
-            readOnly = std::make_unique<ReadOnlyFolder>(folder);
-            if (!readOnly->isMade())
+        std::unique_ptr<ReadOnlyFolder> mirrorReadOnly;
+        const auto makeReadOnly = [&] {
+            if (when != u"drive")
+                readOnly = std::make_unique<ReadOnlyFolder>(folder);
+            if (mirrorToo)
+                mirrorReadOnly = std::make_unique<ReadOnlyFolder>(QFileInfo(mirrorPath()).absolutePath());
+            return (!readOnly || readOnly->isMade()) && (!mirrorReadOnly || mirrorReadOnly->isMade());
+        };
+        if (when == u"start" || (when == u"drive" && mirrorToo)) {
+            if (!makeReadOnly())
                 QSKIP("this machine cannot make a folder read-only for this test");
-        } else if (when == u"drive") {
+        }
+        if (when == u"drive") {
             QVERIFY(QDir(drive).rename(drive, drive + QStringLiteral("-unplugged")));
         }
         {
@@ -392,17 +409,27 @@ private Q_SLOTS:
             QCOMPARE(noteTexts(store.notes()),
                      (QStringList{QStringLiteral("written before"), QStringLiteral("binned before")}));
             if (when == u"running") {
-                readOnly = std::make_unique<ReadOnlyFolder>(folder);
-                if (!readOnly->isMade())
+                if (!makeReadOnly())
                     QSKIP("this machine cannot make a folder read-only for this test");
             }
             store.save(QStringLiteral("saved while unwritable"));
             store.emptyRecycleBin();
             store.waitUntilWritten();
-            QCOMPARE(store.writtenChange(), store.lastChange()); // on disk, in the mirror
+            QCOMPARE(store.writtenChange(), store.lastChange()); // on disk, in the mirror or the fallback
+        }
+        if (mirrorToo) {
+            QCOMPARE(readFile(mirrorPath()), mirrorBefore);
+            QVERIFY(textsIn(readFile(fallback)).contains(QStringLiteral("saved while unwritable")));
+        }
+        // Another start while nothing can be written still shows them.
+        if (when != u"running" || !mirrorToo) {
+            NoteStore meanwhile(m_env->noteStoreSeams());
+            QVERIFY(noteTexts(meanwhile.notes()).contains(QStringLiteral("saved while unwritable")));
         }
         if (readOnly)
             readOnly->release();
+        if (mirrorReadOnly)
+            mirrorReadOnly->release();
         if (when == u"drive")
             QVERIFY(QDir(drive).rename(drive + QStringLiteral("-unplugged"), drive));
         QCOMPARE(readFile(folder + QStringLiteral("/notes.json")), before);
@@ -410,6 +437,13 @@ private Q_SLOTS:
         NoteStore back(m_env->noteStoreSeams());
         QCOMPARE(noteTexts(back.notes()),
                  (QStringList{QStringLiteral("written before"), QStringLiteral("saved while unwritable")}));
+        // Written where it belongs at once, without waiting for another change: the copy it came
+        // from may be gone by the next start.
+        QTRY_COMPARE(
+            textsIn(readFile(folder + QStringLiteral("/notes.json"))),
+            (QSet<QString>{QStringLiteral("written before"), QStringLiteral("saved while unwritable")}));
+        back.waitUntilWritten();
+        QVERIFY(!QFileInfo::exists(fallback));
         back.save(QStringLiteral("after"));
         back.waitUntilWritten();
         QCOMPARE(textsIn(readFile(folder + QStringLiteral("/notes.json"))),
@@ -561,15 +595,22 @@ private Q_SLOTS:
             QCOMPARE(taskTexts(again.items()), expected);
         }
         readOnly.release();
+        const auto onDisk = [&path] {
+            QStringList texts;
+            for (const QJsonValue& value : QJsonDocument::fromJson(readFile(path)).array())
+                texts.append(value.toObject().value(QStringLiteral("text")).toString());
+            return texts;
+        };
         TodoStore writable(TodoStore::Dependencies{m_env->clock(), {}});
         QCOMPARE(taskTexts(writable.items()), expected);
+        // Written where it belongs at once, before any other change.
+        writable.waitUntilWritten();
+        QCOMPARE(onDisk(), expected);
+        QVERIFY(!QFileInfo::exists(fallback));
         writable.add(QStringLiteral("once writable"));
         writable.waitUntilWritten();
         expected.append(QStringLiteral("once writable"));
-        QStringList onDisk;
-        for (const QJsonValue& value : QJsonDocument::fromJson(readFile(path)).array())
-            onDisk.append(value.toObject().value(QStringLiteral("text")).toString());
-        QCOMPARE(onDisk, expected);
+        QCOMPARE(onDisk(), expected);
         QVERIFY(!QFileInfo::exists(fallback));
     }
 
