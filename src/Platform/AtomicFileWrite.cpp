@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -56,6 +58,10 @@ std::optional<QByteArray> readLink(const QByteArray& link) {
     }
 }
 
+} // namespace
+
+namespace {
+
 QByteArray temporaryName(const QString& path) {
     const QFileInfo info(path);
     return QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
@@ -70,20 +76,34 @@ void AtomicFileWrite::setFault(Fault fault) {
     installedFault() = std::move(fault);
 }
 
+// The folder as the system reaches it: its links followed, ".." taken from the real folder. A
+// folder that is not there is left as written (a write into it fails).
+QString realFolder(const QString& folder) {
+    char resolved[PATH_MAX];
+    if (::realpath(QFile::encodeName(folder).constData(), resolved))
+        return QFile::decodeName(resolved);
+    return QDir::cleanPath(folder);
+}
+
 std::optional<QString> AtomicFileWrite::resolveLinks(const QString& path) {
     // As many links as the system itself follows before it gives up with ELOOP.
     constexpr int kMostLinks = 40;
     QString at = QFileInfo(path).absoluteFilePath();
     for (int followed = 0; followed <= kMostLinks; ++followed) {
+        // A relative link counts from the folder it really sits in, not from the way there: with
+        // "Notes" a link to "real/a", "Notes/notes.json" -> "../shared.json" is "real/shared.json".
+        const QFileInfo spelled(at);
+        const QString folder = realFolder(spelled.path());
+        at = folder + u'/' + spelled.fileName();
         const QByteArray native = QFile::encodeName(at);
         struct stat info = {};
         if (::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return QDir::cleanPath(at);
+            return at;
         const std::optional<QByteArray> target = readLink(native);
         if (!target)
-            return QDir::cleanPath(at);
+            return at;
         const QString next = QFile::decodeName(*target);
-        at = QDir::isAbsolutePath(next) ? next : QFileInfo(at).absoluteDir().filePath(next);
+        at = QDir::isAbsolutePath(next) ? next : folder + u'/' + next;
     }
     return std::nullopt;
 }
@@ -119,7 +139,6 @@ AtomicFileWrite::~AtomicFileWrite() {
 }
 
 bool AtomicFileWrite::open(bool ownerOnly) {
-    const mode_t mode = ownerOnly ? PrivateFiles::fileMode : PrivateFiles::modeForWriting(m_target);
     const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
     // An unnamed file, linked into place only once it is whole: a process killed halfway leaves
     // nothing behind. File systems without them get a hidden named one.
@@ -133,12 +152,14 @@ bool AtomicFileWrite::open(bool ownerOnly) {
     if (fd < 0)
         return fail(qt_error_string(errno));
     m_fd = fd;
-    // The temporary file gets the final mode before a byte is in it.
-    if (::fchmod(fd, mode) != 0) {
+    // The temporary file gets the final owner, group and mode before a byte is in it.
+    if (::fchmod(fd, PrivateFiles::fileMode) != 0) {
         const QString error = qt_error_string(errno);
         discard();
         return fail(error);
     }
+    if (!ownerOnly)
+        PrivateFiles::keepOwnership(fd, m_target);
     m_buffer.reserve(kChunkSize);
     return true;
 }
@@ -220,9 +241,32 @@ bool AtomicFileWrite::commit() {
         return fail(m_error);
     }
     m_tempPath.clear();
+    // The rename lasts once the folder is on disk: until then a power cut may bring the old file
+    // back, after the write was told done. A file system that cannot sync a folder (EINVAL) keeps
+    // its renames its own way.
+    if (const int error = syncFolder(); error != 0 && error != EINVAL)
+        return fail(qt_error_string(error));
     m_written = written;
     StorageNotices::written(m_path);
     return true;
+}
+
+int AtomicFileWrite::syncFolder() {
+    if (const int injected = injectedError(Step::SyncFolder, m_path))
+        return injected;
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    return error;
 }
 
 void AtomicFileWrite::discard() {

@@ -10,17 +10,22 @@
 #include <optional>
 
 // An atomic write whose bytes come in pieces, so that a large file never has to be whole in
-// memory: the bytes go to a temporary file beside the path (0600 unless the file's owner gave it a
-// mode of their own; ownerOnly: 0600 whatever it was), which replaces the file only when commit()
-// succeeds. Missing folders are created (0700). A failure is logged and the user is told, once.
+// memory: the bytes go to a temporary file beside the path, which replaces the file only when
+// commit() succeeds. The new file keeps the old one's owner, group and mode (less the group and
+// other bits of a mode nobody chose, see PrivateFiles::keepOwnership); a new file is 0600, and
+// ownerOnly makes it 0600 whatever the old one was. Missing folders are created (0700). A failure
+// is logged and the user is told, once.
 //
-// Every step is checked: each write(2), the last bytes flushed at commit, the fdatasync and the
-// rename. Whatever fails (a full disk, an I/O error), the temporary file is discarded and the file
-// stays as it was; nothing half written ever takes its place.
+// Every step is checked: each write(2), the last bytes flushed at commit, the fdatasync, the
+// rename and the fsync of the folder that makes the rename last. Whatever fails (a full disk, an
+// I/O error), the temporary file is discarded and the file stays as it was; nothing half written
+// ever takes its place.
 //
 // A path that is a symbolic link (a file kept in a synced folder and linked into place) is written
 // through: the file the link leads to is replaced, atomically, in its own folder, and the link stays
-// a link. A link that leads into a folder that is not there (a drive not mounted) fails the write
+// a link. Links are followed as the system follows them (a relative one from the real folder it
+// sits in, however that folder was reached). A link whose file is not there yet gets it made, where
+// its folder is there; a link into a folder that is not there (a drive not mounted) fails the write
 // rather than making that folder.
 class AtomicFileWrite {
 public:
@@ -44,7 +49,8 @@ public:
     std::optional<FileIdentity> writtenIdentity() const { return m_written; }
 
     // The file a write to path replaces: path itself, or the end of the chain of symbolic links that
-    // starts there (which need not exist yet). Nothing when the links go round in a loop.
+    // starts there (which need not exist yet), in its real folder. Nothing when the links go round
+    // in a loop.
     static std::optional<QString> resolveLinks(const QString& path);
 
     // The steps at which a write can fail, for tests that make it fail there.
@@ -54,6 +60,7 @@ public:
         Flush,      // the last bytes, written at commit
         Sync,       // fdatasync
         Replace,    // the rename over the file
+        SyncFolder, // the fsync of the folder after the rename
     };
     // Test seam: asked before each step of every write in the process; a non-zero errno makes the
     // step fail as the system call would have. It may also block, to hold a write back. An empty
@@ -64,6 +71,8 @@ public:
 private:
     bool open(bool ownerOnly);
     bool writeOut(const char* data, qsizetype size, bool flushing);
+    // fsync of the target's folder: 0, or the errno.
+    int syncFolder();
     bool fail(const QString& error);
     void discard();
 

@@ -54,7 +54,8 @@ void keepSettingsAside(const QString& path, const QString& reason) {
 std::unique_ptr<QSettings> openSettings(const QString& path) {
     PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
     const PrivateFiles::Kind kind = PrivateFiles::inspect(path, Defaults::maximumFileSize);
-    if (kind == PrivateFiles::Kind::special || kind == PrivateFiles::Kind::tooLarge)
+    if (kind == PrivateFiles::Kind::special || kind == PrivateFiles::Kind::tooLarge ||
+        kind == PrivateFiles::Kind::danglingLink)
         keepSettingsAside(path, PrivateFiles::describe(kind, Defaults::maximumFileSize));
     const QByteArray native = QFile::encodeName(path);
     if (const int fd =

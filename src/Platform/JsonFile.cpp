@@ -61,6 +61,9 @@ int JsonFile::openForReading(ReadStatus* status, qsizetype* size) {
     const PrivateFiles::Kind kind = PrivateFiles::inspect(m_path, m_maximumSize);
     switch (kind) {
     case PrivateFiles::Kind::missing:
+    case PrivateFiles::Kind::danglingLink:
+        // A link whose file is not there yet (or whose drive is not mounted) stays a link: the
+        // next write makes its file, where its folder is there.
         *status = ReadStatus::Missing;
         return -1;
     case PrivateFiles::Kind::special:

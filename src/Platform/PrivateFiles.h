@@ -17,19 +17,27 @@ inline constexpr mode_t folderMode = 0700;
 bool makeFolder(const QString& path);
 
 // An existing folder of Brimwell's own (under its Documents or data folder) that is about to hold
-// its files is made 0700, with the folders between it and that root; a folder elsewhere (a
-// chosen notes folder) is left as it is.
+// its files loses its group and other permissions, as do the folders between it and that root; a
+// folder elsewhere (a chosen notes folder) is left as it is. No permission is ever added: a folder
+// the user made read-only stays read-only.
 void tightenOwnFolder(const QString& path);
 
-// The mode a file about to be (re)written at path gets.
+// The mode a file about to be (re)written at path gets: the old file's, less its group and other
+// bits when it has the mode of a file nobody chose (0644, 0664, 0666); 0600 for a new file.
 mode_t modeForWriting(const QString& path);
+// What a file written in place of the one at path (after following links) keeps of it: its owner
+// (where this process may give it) and its group, and its mode as modeForWriting() says, on the
+// open file fd. The group and other bits go when the group cannot be kept, so a file shared with
+// one group is never opened to another.
+void keepOwnership(int fd, const QString& path);
 
 // What stands at a path that Brimwell is about to read.
 enum class Kind {
-    missing,  // nothing (a dangling link is not nothing: it is special)
-    regular,  // a regular file, after following links, within the size cap
-    special,  // a folder, FIFO, socket, device, or a link to one, or a link that leads nowhere
-    tooLarge, // a regular file larger than the cap
+    missing,      // nothing
+    regular,      // a regular file, after following links, within the size cap
+    special,      // a folder, FIFO, socket, device, or a link to one, or links that go round
+    tooLarge,     // a regular file larger than the cap
+    danglingLink, // a link whose end is not there (not made yet, or on a drive not mounted)
 };
 Kind inspect(const QString& path, qint64 maximumSize);
 // A sentence naming what was found, for logs and notices ("is not a regular file").

@@ -1,15 +1,47 @@
 #include "TestEnvironment.h"
 
+#include "Platform/AtomicFileWrite.h"
 #include "Platform/JsonFile.h"
 #include "Platform/StorageNotices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <cerrno>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+// A group other than this process's own that it may give its files: any, for root; else one of
+// its other groups. Nothing when there is none.
+std::optional<gid_t> anotherGroup() {
+    if (::geteuid() == 0)
+        return gid_t(4242);
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i) {
+        if (groups[i] != ::getegid())
+            return groups[i];
+    }
+    return std::nullopt;
+}
+
+struct stat statOf(const QString& path) {
+    struct stat info = {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+} // namespace
 
 class JsonFileTest : public QObject {
     Q_OBJECT
@@ -113,7 +145,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::newRow("FIFO") << "fifo";
         QTest::newRow("link to /dev/zero") << "zero";
-        QTest::newRow("link to nowhere") << "dangling";
         QTest::newRow("folder") << "folder";
         QTest::newRow("file over the cap") << "large";
         QTest::newRow("link to a file over the cap") << "link-large";
@@ -129,8 +160,6 @@ private Q_SLOTS:
             QCOMPARE(::mkfifo(native.constData(), 0600), 0);
         else if (kind == u"zero")
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        else if (kind == u"dangling")
-            QVERIFY(QFile::link(m_env->path(QStringLiteral("gone.json")), path));
         else if (kind == u"folder")
             QVERIFY(QDir().mkpath(path));
         else if (kind == u"large")
@@ -161,28 +190,40 @@ private Q_SLOTS:
     }
 
     // Files are the user's alone: 0600 in folders made 0700; a mode the user chose is kept, and
-    // the usual default of older files is tightened.
+    // the usual default of older files is tightened. A file shared with a group keeps that group:
+    // only group and other bits are ever taken away, never an owner bit added.
     void writesPrivateFiles_data() {
-        QTest::addColumn<int>("before"); // -1: no file yet
+        QTest::addColumn<int>("before");  // -1: no file yet
+        QTest::addColumn<bool>("shared"); // the file belongs to another group of the user's
         QTest::addColumn<int>("after");
-        QTest::newRow("new file") << -1 << 0600;
-        QTest::newRow("older file with the usual 0644") << 0644 << 0600;
-        QTest::newRow("mode the user chose: 0640") << 0640 << 0640;
-        QTest::newRow("mode the user chose: 0400") << 0400 << 0400;
+        QTest::newRow("new file") << -1 << false << 0600;
+        QTest::newRow("older file with the usual 0644") << 0644 << false << 0600;
+        QTest::newRow("mode the user chose: 0640") << 0640 << false << 0640;
+        QTest::newRow("mode the user chose: 0400") << 0400 << false << 0400;
+        QTest::newRow("shared with a group: 0660") << 0660 << true << 0660;
+        QTest::newRow("shared with a group: 0640") << 0640 << true << 0640;
+        QTest::newRow("the usual 0664, with a group") << 0664 << true << 0600;
     }
     void writesPrivateFiles() {
         QFETCH(int, before);
+        QFETCH(bool, shared);
         QFETCH(int, after);
         const QString path = m_env->path(QStringLiteral("fresh/nested/items.json"));
+        const std::optional<gid_t> group = shared ? anotherGroup() : std::nullopt;
+        if (shared && !group)
+            QSKIP("this user has no other group to share a file with");
         if (before >= 0) {
             QVERIFY(writeFile(path, "[]"));
             QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(before)), 0);
+            if (group)
+                QCOMPARE(::chown(QFile::encodeName(path).constData(), uid_t(-1), *group), 0);
         }
         QVERIFY(JsonFile::writeAtomically(path, "[1]"));
         QCOMPARE(readFile(path), QByteArray("[1]"));
         struct stat info = {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 07777), after);
+        QCOMPARE(info.st_gid, group.value_or(::getegid()));
         if (before < 0) {
             for (const char* folder : {"fresh", "fresh/nested"}) {
                 QCOMPARE(
@@ -292,6 +333,88 @@ private Q_SLOTS:
             QCOMPARE(modeOf(each), 0700);
         for (const QString& each : left)
             QCOMPARE(modeOf(each), 0755);
+    }
+
+    // A folder of Brimwell's own that the user made read-only is never opened again: it loses its
+    // group and other bits as any such folder does, but gains no owner bit, so a write into it
+    // fails for the user as they asked.
+    void aFolderMadeReadOnlyStaysReadOnly() {
+        const QString folder = m_env->path(QStringLiteral("Documents/Brimwell"));
+        QVERIFY(writeFile(folder + QStringLiteral("/other.json"), "[]"));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const bool written = JsonFile::writeAtomically(folder + QStringLiteral("/items.json"), "[1]");
+        QCOMPARE(int(statOf(folder).st_mode & 07777), 0500);
+        if (::geteuid() != 0)
+            QVERIFY(!written); // root writes into it all the same
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+
+    // A link whose file is not made yet (a synced folder that has not brought it) reads as no
+    // file and stays a link: nothing is kept aside and no one is told; the first write makes its
+    // file, in the folder it leads to.
+    void aLinkToAFileNotMadeYetStaysALink() {
+        const QString path = m_env->path(QStringLiteral("data/items.json"));
+        const QString target = m_env->path(QStringLiteral("Sync/items.json"));
+        QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("data"))));
+        QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("Sync"))));
+        QVERIFY(QFile::link(target, path));
+        StorageNotices::shared().takePending();
+        JsonFile file(path);
+        QByteArray bytes = "untouched";
+        QCOMPARE(file.read(&bytes), JsonFile::ReadStatus::Missing);
+        QCOMPARE(bytes, QByteArray("untouched"));
+        QCOMPARE(QDir(m_env->path(QStringLiteral("data")))
+                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("items.json")});
+        QVERIFY(file.write("[1]", m_env->clock()));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(readFile(target), QByteArray("[1]"));
+        QCoreApplication::processEvents();
+        QCOMPARE(StorageNotices::shared().takePending(), QStringList());
+    }
+
+    // A relative link is followed as the system follows it: from the real folder it sits in, also
+    // when that folder was reached through a link. The file the system reads is the one replaced.
+    void aRelativeLinkThroughALinkedFolderIsFollowedAsTheSystemDoes() {
+        const QString real = m_env->path(QStringLiteral("real"));
+        QVERIFY(QDir().mkpath(real + QStringLiteral("/a")));
+        QVERIFY(writeFile(real + QStringLiteral("/shared.json"), "[0]"));
+        QVERIFY(QFile::link(real + QStringLiteral("/a"), m_env->path(QStringLiteral("Notes"))));
+        QVERIFY(QFile::link(QStringLiteral("../shared.json"), real + QStringLiteral("/a/items.json")));
+        const QString path = m_env->path(QStringLiteral("Notes/items.json"));
+        QCOMPARE(readFile(path), QByteArray("[0]")); // what the system reads there
+        QCOMPARE(AtomicFileWrite::resolveLinks(path),
+                 std::optional<QString>(real + QStringLiteral("/shared.json")));
+        QVERIFY(JsonFile::writeAtomically(path, "[1]"));
+        QCOMPARE(readFile(real + QStringLiteral("/shared.json")), QByteArray("[1]"));
+        QCOMPARE(readFile(path), QByteArray("[1]"));
+        QVERIFY(!QFileInfo::exists(m_env->path(QStringLiteral("shared.json"))));
+        QVERIFY(QFileInfo(real + QStringLiteral("/a/items.json")).isSymLink());
+    }
+
+    // The rename lasts only once the folder holding it is on disk: every write syncs the folder, and
+    // a folder that cannot be synced is a failed write, told to the user and tried again.
+    void theFolderIsSyncedAfterTheRename() {
+        const QString path = m_env->path(QStringLiteral("data/items.json"));
+        std::atomic<int> synced{0};
+        std::atomic<int> failWith{0};
+        AtomicFileWrite::setFault([&](AtomicFileWrite::Step step, const QString& written) {
+            if (step != AtomicFileWrite::Step::SyncFolder || written != path)
+                return 0;
+            ++synced;
+            return failWith.load();
+        });
+        const auto removeFault = qScopeGuard([] { AtomicFileWrite::setFault({}); });
+        QVERIFY(JsonFile::writeAtomically(path, "[1]"));
+        QCOMPARE(synced.load(), 1);
+        StorageNotices::shared().takePending();
+        failWith = EIO;
+        QVERIFY(!JsonFile::writeAtomically(path, "[2]"));
+        QTRY_VERIFY(StorageNotices::shared().pending().join(u'|').contains(path));
+        // A file system that cannot sync a folder at all keeps its renames its own way.
+        failWith = EINVAL;
+        QVERIFY(JsonFile::writeAtomically(path, "[3]"));
+        QCOMPARE(readFile(path), QByteArray("[3]"));
     }
 
 private:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whatever stands in place of "notes.json" that gives no notes (a FIFO, a folder, a link to a device,
-# a dangling link, a file its owner cannot read, invalid UTF-8, half-written JSON), the intact
+# a file its owner cannot read, invalid UTF-8, half-written JSON), the intact
 # mirror under Documents gives them: the bad file is kept aside, the list starts from the mirror,
 # and the next save writes the mirror's notes with the new one into "notes.json".
 source "$(dirname "$0")/lib.sh"
@@ -21,7 +21,7 @@ e2e_set_setting hasSeenWelcome true
 e2e_run_brimwell_as_a_user || { e2e_log "SKIP: cannot run Brimwell without root's file overrides"; exit 0; }
 trap 'status=$?; chmod -R u+rwx "$E2E_TMP" 2>/dev/null; (exit $status); e2e_cleanup' EXIT
 
-for kind in fifo folder device dangling unreadable utf8 half; do
+for kind in fifo folder device unreadable utf8 half; do
   rm -rf "$(e2e_support_dir)" "$HOME/Documents/Brimwell"
   mkdir -p "$(dirname "$(notes_file)")" "$(dirname "$(mirror_file)")"
   three_notes >"$(mirror_file)"
@@ -29,7 +29,6 @@ for kind in fifo folder device dangling unreadable utf8 half; do
     fifo) mkfifo "$(notes_file)" ;;
     folder) mkdir "$(notes_file)" ;;
     device) ln -s /dev/zero "$(notes_file)" ;;
-    dangling) ln -s "$HOME/nowhere/notes.json" "$(notes_file)" ;;
     unreadable) three_notes >"$(notes_file)" && chmod 000 "$(notes_file)" ;;
     utf8) printf '[{"id":"00000000-0000-4000-8000-000000000009","text":"\xff\xfe","createdAt":1}]' >"$(notes_file)" ;;
     half) three_notes | head -c 150 >"$(notes_file)" ;;

@@ -415,6 +415,14 @@ NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString&
     const bool mirrored = anyOpen && mirror && mirror->commit();
     const bool complete = (path.isEmpty() || notesWritten) && (!mirror || mirrored);
     if (notesWritten || mirrored) {
+        if (!notesWritten && !path.isEmpty() && notesAllowed) {
+            // Told once while it lasts, with where the notes are: a link into a drive that is not
+            // mounted, a folder made read-only while Brimwell runs.
+            StorageNotices::report(QStringLiteral("mirror:") + path,
+                                   QStringLiteral("%1 cannot be saved now; the notes are kept in %2 until it "
+                                                  "can be")
+                                       .arg(path, mirrorPath));
+        }
         removeFallback(path);
         return {true, complete};
     }

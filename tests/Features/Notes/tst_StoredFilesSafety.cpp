@@ -301,8 +301,8 @@ private Q_SLOTS:
     // list starts from it (and says so), the bad file is kept aside, and the mirror is not.
     void anUnreadableFileStartsFromTheMirror_data() {
         QTest::addColumn<QString>("kind");
-        for (const char* kind : {"FIFO", "folder", "link to a device", "dangling link", "unreadable file",
-                                 "invalid UTF-8", "half-written JSON", "empty file", "file over the cap"})
+        for (const char* kind : {"FIFO", "folder", "link to a device", "unreadable file", "invalid UTF-8",
+                                 "half-written JSON", "empty file", "file over the cap"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void anUnreadableFileStartsFromTheMirror() {
@@ -316,8 +316,6 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(filePath));
         } else if (kind == u"link to a device") {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), filePath));
-        } else if (kind == u"dangling link") {
-            QVERIFY(QFile::link(m_env->path(QStringLiteral("nowhere/notes.json")), filePath));
         } else if (kind == u"unreadable file") {
             if (::geteuid() == 0)
                 QSKIP("permissions do not stop root from reading (the end-to-end test covers it)");
@@ -497,11 +495,15 @@ private Q_SLOTS:
 
     // A file linked into place from another folder (a synced one) is written through: the link
     // stays a link, and the file it leads to gets each change, replaced whole in its own folder.
+    // Links are followed as the system follows them: a relative link in a folder reached through a
+    // link counts from the real folder. A link whose file the synced folder has not brought yet
+    // gets it made there.
     void linkedFilesAreWrittenThrough_data() {
         QTest::addColumn<QString>("file"); // notes, mirror or todos
-        QTest::addColumn<QString>("link"); // absolute, relative or a chain of two
+        QTest::addColumn<QString>("link");
         for (const char* file : {"notes", "mirror", "todos"}) {
-            for (const char* link : {"absolute", "relative", "chain"})
+            for (const char* link :
+                 {"absolute", "relative", "chain", "relative, in a linked folder", "to a file not made yet"})
                 QTest::addRow("%s, %s link", file, link)
                     << QString::fromLatin1(file) << QString::fromLatin1(link);
         }
@@ -512,47 +514,108 @@ private Q_SLOTS:
         const QString path = file == u"notes"    ? QDir(notesFolder()).filePath(QStringLiteral("notes.json"))
                              : file == u"mirror" ? mirrorPath()
                                                  : TodoStore::defaultFilePath();
+        const bool notMadeYet = link == u"to a file not made yet";
+        const bool linkedFolder = link == u"relative, in a linked folder";
         const QString synced = m_env->path(QStringLiteral("Sync/brimwell/") + QFileInfo(path).fileName());
         const QByteArray before =
             file == u"todos"
                 ? QByteArray(
                       R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","text":"synced task","isDone":false,"isChecked":false,"createdAt":1}])")
                 : notesArray(2);
-        QVERIFY(writeFile(synced, before));
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(notMadeYet ? QDir().mkpath(QFileInfo(synced).absolutePath()) : writeFile(synced, before));
         if (file == u"mirror")
             QVERIFY(writeFile(QDir(notesFolder()).filePath(QStringLiteral("notes.json")), before));
         QString linkedTo = synced;
+        QString linkAt = path;
+        if (linkedFolder) {
+            // The file's folder is a link to "Sync/brimwell/in", which holds a link "../<name>".
+            QVERIFY(QDir().mkpath(QFileInfo(QFileInfo(path).absolutePath()).absolutePath()));
+            QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("Sync/brimwell/in"))));
+            QVERIFY(
+                QFile::link(m_env->path(QStringLiteral("Sync/brimwell/in")), QFileInfo(path).absolutePath()));
+            linkAt = m_env->path(QStringLiteral("Sync/brimwell/in/")) + QFileInfo(path).fileName();
+            linkedTo = QStringLiteral("../") + QFileInfo(path).fileName();
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        }
         if (link == u"relative") {
             linkedTo = QFileInfo(path).absoluteDir().relativeFilePath(synced);
         } else if (link == u"chain") {
             linkedTo = m_env->path(QStringLiteral("Sync/current.json"));
             QVERIFY(QFile::link(QStringLiteral("brimwell/") + QFileInfo(path).fileName(), linkedTo));
         }
-        QVERIFY(QFile::link(linkedTo, path));
+        QVERIFY(QFile::link(linkedTo, linkAt));
+        if (linkedFolder)
+            QCOMPARE(readFile(path), before); // what the system reads there
 
         if (file == u"todos") {
             TodoStore store(TodoStore::Dependencies{m_env->clock(), path});
-            QCOMPARE(store.items().size(), 1);
+            QCOMPARE(store.items().size(), notMadeYet ? 0 : 1);
             store.add(QStringLiteral("typed here"));
             store.waitUntilWritten();
         } else {
             NoteStore store(m_env->noteStoreSeams());
-            QCOMPARE(store.notes().size(), 2);
+            QCOMPARE(store.notes().size(), notMadeYet && file == u"notes" ? 0 : 2);
             store.save(QStringLiteral("typed here"));
             store.waitUntilWritten();
         }
-        QVERIFY(QFileInfo(path).isSymLink());
-        QCOMPARE(QFile::symLinkTarget(path), link == u"relative" ? synced : linkedTo);
+        QVERIFY(QFileInfo(linkAt).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(linkAt), link == u"relative" || linkedFolder ? synced : linkedTo);
         const QByteArray after = readFile(synced);
         QVERIFY2(after.contains("typed here"), after.constData());
-        QVERIFY(after.contains(file == u"todos" ? "synced task" : "note 1"));
+        if (!notMadeYet || file == u"mirror")
+            QVERIFY(after.contains(file == u"todos" ? "synced task" : "note 1"));
+        // Nothing was written where the link's spelling alone would lead.
+        if (linkedFolder)
+            QVERIFY(!QFileInfo::exists(QDir::cleanPath(QFileInfo(path).absolutePath() +
+                                                       QStringLiteral("/../") + QFileInfo(path).fileName())));
         // Nothing half written was left beside either.
         for (const QString& folder : {QFileInfo(synced).absolutePath(), QFileInfo(path).absolutePath()}) {
             QVERIFY2(
                 QDir(folder).entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden).isEmpty(),
                 qPrintable(folder));
         }
+    }
+
+    // "notes.json" linked into a synced folder on a drive that is not mounted stays a link: it is
+    // neither kept aside nor replaced by a plain file. The notes go to the mirror meanwhile, and the
+    // user is told where they are; when the drive is back, the next start reads the synced file
+    // through the link and writes what the mirror gained there at once.
+    void aLinkIntoADriveNotMountedStaysALink() {
+        const QString path = QDir(notesFolder()).filePath(QStringLiteral("notes.json"));
+        const QString drive = m_env->path(QStringLiteral("media/stick"));
+        const QString synced = drive + QStringLiteral("/notes.json");
+        QVERIFY(writeFile(synced, arrayOf({numberedNote(1, "synced note")})));
+        QVERIFY(QDir().mkpath(notesFolder()));
+        QVERIFY(QFile::link(synced, path));
+        {
+            NoteStore store(m_env->noteStoreSeams());
+            store.save(QStringLiteral("while the stick is there"));
+            store.waitUntilWritten();
+        }
+        QVERIFY(QDir(drive).rename(drive, drive + QStringLiteral("-unplugged")));
+        StorageNotices::shared().takePending();
+        {
+            NoteStore store(m_env->noteStoreSeams());
+            QCOMPARE(noteTexts(store.notes()), (QStringList{QStringLiteral("synced note"),
+                                                            QStringLiteral("while the stick is there")}));
+            store.save(QStringLiteral("typed while away"));
+            store.waitUntilWritten();
+            QVERIFY(textsIn(readFile(mirrorPath())).contains(QStringLiteral("typed while away")));
+            QStringList told;
+            QTRY_VERIFY2((told += StorageNotices::shared().takePending()).join(u'|').contains(mirrorPath()),
+                         qPrintable(told.join(u'|')));
+        }
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QFile::symLinkTarget(path), synced);
+        QCOMPARE(entriesOf(notesFolder(), QStringLiteral("notes.json.*")), QStringList());
+        QVERIFY(!QFileInfo::exists(drive)); // the mount point was not filled
+
+        QVERIFY(QDir(drive).rename(drive + QStringLiteral("-unplugged"), drive));
+        NoteStore back(m_env->noteStoreSeams());
+        QCOMPARE(back.notes().size(), 3);
+        QTRY_VERIFY(textsIn(readFile(synced)).contains(QStringLiteral("typed while away")));
+        QVERIFY(QFileInfo(path).isSymLink());
     }
 
     // A task added while "todos.json" cannot be written is kept at once in Brimwell's data folder,
