@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -231,10 +232,17 @@ bool AtomicFileWrite::commit() {
         m_error = qt_error_string(errno);
     if (m_error.isEmpty()) {
         int error = injectedError(Step::Replace, m_path);
-        if (!error && ::rename(m_tempPath.constData(), QFile::encodeName(m_target).constData()) != 0)
+        if (!error && m_checksVersion)
+            error = replaceExpected();
+        else if (!error && ::rename(m_tempPath.constData(), QFile::encodeName(m_target).constData()) != 0)
             error = errno;
         if (error)
             m_error = qt_error_string(error);
+    }
+    if (m_changedMeanwhile) {
+        discard();
+        qCInfo(lcStorage) << m_path << "was changed by another program as it was about to be replaced";
+        return false;
     }
     if (!m_error.isEmpty()) {
         discard();
@@ -249,6 +257,68 @@ bool AtomicFileWrite::commit() {
     m_written = written;
     StorageNotices::written(m_path);
     return true;
+}
+
+void AtomicFileWrite::expectVersion(std::optional<FileIdentity> version) {
+    m_checksVersion = true;
+    m_expected = version;
+}
+
+int AtomicFileWrite::replaceExpected() {
+    const QByteArray target = QFile::encodeName(m_target);
+    // No file expected: the place is taken only while it is still free.
+    if (!m_expected) {
+        if (::renameat2(AT_FDCWD, m_tempPath.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+            0)
+            return 0;
+        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+            return errno;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // The two files change places at once: what stood there is now at the temporary name, to
+        // be looked at, and nothing can come between the look and the act.
+        if (::renameat2(AT_FDCWD, m_tempPath.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) ==
+            0) {
+            struct stat info = {};
+            const bool found = ::lstat(m_tempPath.constData(), &info) == 0;
+            if (found && !S_ISREG(info.st_mode)) {
+                // A folder or the like in the file's place is no version of it: it goes back, and
+                // the write fails as a rename over it would.
+                if (::renameat2(AT_FDCWD, m_tempPath.constData(), AT_FDCWD, target.constData(),
+                                RENAME_EXCHANGE) == 0)
+                    return S_ISDIR(info.st_mode) ? EISDIR : EEXIST;
+                m_tempPath.clear();
+                return EEXIST;
+            }
+            if (found && FileIdentity::of(info) == m_expected) {
+                ::unlink(m_tempPath.constData());
+            } else if (found) {
+                m_displaced = Displaced{QFile::decodeName(m_tempPath), FileIdentity::of(info)};
+                qCInfo(lcStorage) << m_path << "held another program's version as it was replaced; kept as"
+                                  << m_displaced->path;
+            }
+            m_tempPath.clear(); // it is no longer this write's to discard
+            return 0;
+        }
+        if (errno == ENOENT) {
+            // Removed meanwhile: the place is free again.
+            if (::renameat2(AT_FDCWD, m_tempPath.constData(), AT_FDCWD, target.constData(),
+                            RENAME_NOREPLACE) == 0)
+                return 0;
+            if (errno == EEXIST)
+                continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        break;
+    }
+    // A file system that cannot exchange two files: the version is checked just before a plain
+    // rename, and a file changed meanwhile is left for the writer to merge first.
+    if (FileIdentity::of(m_target) != m_expected) {
+        m_changedMeanwhile = true;
+        return 0;
+    }
+    return ::rename(m_tempPath.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
 int AtomicFileWrite::syncFolder() {

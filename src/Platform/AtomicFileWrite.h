@@ -48,6 +48,22 @@ public:
     // The version of the file that commit() put in place; nothing before it succeeded.
     std::optional<FileIdentity> writtenIdentity() const { return m_written; }
 
+    // The version of the file this write is to replace, as its writer last read or wrote it
+    // (nothing: no file). commit() then checks it at the rename itself, not moments before: the new
+    // file takes the old one's place in one atomic exchange, and a version another program wrote
+    // meanwhile is not lost but kept beside the file, for the writer to merge (displaced()).
+    void expectVersion(std::optional<FileIdentity> version);
+    struct Displaced {
+        QString path;         // where it is kept: a hidden name beside the file
+        FileIdentity version; // as it was in the file's place
+    };
+    // After commit(): what stood in the file's place instead of the expected version.
+    std::optional<Displaced> displaced() const { return m_displaced; }
+    // The commit did not replace the file because another program changed it meanwhile, on a file
+    // system that cannot exchange two files: nothing was lost, and nothing is told; the writer looks
+    // at the new version and writes again.
+    bool changedMeanwhile() const { return m_changedMeanwhile; }
+
     // The file a write to path replaces: path itself, or the end of the chain of symbolic links that
     // starts there (which need not exist yet), in its real folder. Nothing when the links go round
     // in a loop.
@@ -73,6 +89,8 @@ private:
     bool writeOut(const char* data, qsizetype size, bool flushing);
     // fsync of the target's folder: 0, or the errno.
     int syncFolder();
+    // The temporary file takes the target's place, checking the expected version: 0, or the errno.
+    int replaceExpected();
     bool fail(const QString& error);
     void discard();
 
@@ -83,5 +101,9 @@ private:
     QByteArray m_buffer;
     bool m_wroteAny = false;
     std::optional<FileIdentity> m_written;
+    bool m_checksVersion = false;
+    std::optional<FileIdentity> m_expected;
+    std::optional<Displaced> m_displaced;
+    bool m_changedMeanwhile = false;
     QString m_error;
 };

@@ -240,6 +240,8 @@ bool JsonFile::keepAsideIfUnreadable(const Clock& clock) {
             return false;
         }
         qCWarning(lcStorage) << "Kept the unreadable" << m_path << "as" << keptAt;
+        m_lastKeptAside = keptAt;
+        m_expected.reset(); // nothing stands in the file's place now
         // The user was told the name at the read; another one is news.
         if (keptAt != toldAs)
             StorageNotices::report(
@@ -262,7 +264,20 @@ bool JsonFile::write(const QByteArray& bytes, const Clock& clock) {
                                    .arg(fileNameOf(m_path), cap));
         return false;
     }
-    return keepAsideIfUnreadable(clock) && writeAtomically(m_path, bytes, m_ownerOnly, &m_writtenIdentity);
+    m_lastKeptAside.clear();
+    m_displaced.reset();
+    m_changedMeanwhile = false;
+    if (!keepAsideIfUnreadable(clock))
+        return false;
+    AtomicFileWrite file(m_path, m_ownerOnly);
+    if (std::exchange(m_expectsVersion, false))
+        file.expectVersion(m_expected);
+    file.write(bytes);
+    const bool committed = file.commit();
+    m_writtenIdentity = file.writtenIdentity();
+    m_displaced = file.displaced();
+    m_changedMeanwhile = file.changedMeanwhile();
+    return committed;
 }
 
 QByteArray JsonFile::encodeCompact(const QJsonArray& array) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AtomicFileWrite.h"
 #include "Platform/FileIdentity.h"
 #include "Platform/Timestamp.h"
 
@@ -70,6 +71,17 @@ public:
     std::optional<FileIdentity> readIdentity() const { return m_readIdentity; }
     // The version the last successful write() put in place.
     std::optional<FileIdentity> writtenIdentity() const { return m_writtenIdentity; }
+    // The version the next write() is to replace, checked at its rename (see
+    // AtomicFileWrite::expectVersion()); after it, what stood there instead, and whether a file
+    // system without exchange found the file changed and wrote nothing.
+    void expectVersion(std::optional<FileIdentity> version) {
+        m_expectsVersion = true;
+        m_expected = version;
+    }
+    std::optional<AtomicFileWrite::Displaced> displaced() const { return m_displaced; }
+    bool changedMeanwhile() const { return m_changedMeanwhile; }
+    // Where the last write() kept the unreadable original aside (empty: it kept none).
+    QString lastKeptAside() const { return m_lastKeptAside; }
     // Whether the last read() found something in the file's place that is no file of ours (a FIFO,
     // a folder, a link to a device or to nothing, a file over the cap), set aside when it could be.
     bool foundUnusable() const { return m_foundUnusable; }
@@ -120,6 +132,11 @@ private:
     qint64 m_maximumSize = defaultMaximumSize;
     std::optional<FileIdentity> m_readIdentity;
     std::optional<FileIdentity> m_writtenIdentity;
+    bool m_expectsVersion = false;
+    std::optional<FileIdentity> m_expected;
+    std::optional<AtomicFileWrite::Displaced> m_displaced;
+    bool m_changedMeanwhile = false;
+    QString m_lastKeptAside;
     bool m_foundUnusable = false;
     bool m_keepAsideBeforeWrite = false;
     QDateTime m_markedAt; // when the file was found unreadable: the date in its kept name

@@ -1,9 +1,14 @@
 #include "Platform/JsonFileWriter.h"
 
+#include "Platform/AtomicFileWrite.h"
 #include "Platform/Clock.h"
 #include "Platform/StorageNotices.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,9 +30,10 @@ private:
 
 } // namespace
 
-JsonFileWriter::JsonFileWriter(JsonFile file, std::chrono::milliseconds retryInterval)
-    : m_path(file.path()), m_retryInterval(retryInterval), m_file(std::move(file)),
-      m_known(m_file.readIdentity()) {
+JsonFileWriter::JsonFileWriter(JsonFile file, std::chrono::milliseconds retryInterval,
+                               std::chrono::milliseconds settle)
+    : m_path(file.path()), m_retryInterval(retryInterval), m_file(std::move(file)), m_versions(settle) {
+    m_versions.known = m_file.readIdentity();
     m_thread = std::thread([this] { run(); });
 }
 
@@ -92,9 +98,13 @@ void JsonFileWriter::takeAsked() {
     if (undecodable)
         m_file.markUndecodable();
     // Only the version handed out last: one that changed again since is looked at afresh.
-    if (accepted && accepted == m_reported) {
-        m_known = accepted;
-        m_reported.reset();
+    if (accepted && accepted == m_versions.reported) {
+        m_versions.accept(accepted);
+        if (m_heldSequence)
+            m_writtenSequence = *std::exchange(m_heldSequence, std::nullopt);
+        // The list held all of a version kept beside the file already: that copy can go.
+        if (!m_mergingFile.isEmpty())
+            QFile::remove(std::exchange(m_mergingFile, {}));
     }
 }
 
@@ -131,29 +141,99 @@ bool JsonFileWriter::isWritten() {
     return !m_pending && !m_writing && m_lastWritten;
 }
 
+JsonFileWriter::OutsideChanged JsonFileWriter::handlerNow() {
+    std::lock_guard lock(m_mutex);
+    return m_stopping || m_finishing ? OutsideChanged() : m_outsideChanged;
+}
+
 bool JsonFileWriter::mayWrite() {
+    m_expected.reset();
     if (!m_checksVersions)
         return true;
+    // A version kept aside half written whose program finished it since is merged.
+    for (const QString& kept : m_versions.changedKeptAside())
+        takeOutsideVersion(Source::keptAside, kept);
     const std::optional<FileIdentity> current = FileIdentity::of(m_path);
-    if (!current || current == m_known)
+    switch (m_versions.look(current)) {
+    case OutsideVersions::Look::ours:
+        m_expected = current;
         return true;
-    if (current == m_reported)
+    case OutsideVersions::Look::awaited:
         return false; // its merge is on its way
-    OutsideChanged handler;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_stopping && !m_finishing)
-            handler = m_outsideChanged;
+    case OutsideVersions::Look::theirs:
+        break;
     }
-    if (!handler)
+    if (!handlerNow())
         return false; // no one to merge it: it stays, and the bytes go to the fallback
+    return takeOutsideVersion(Source::file, m_path);
+}
+
+bool JsonFileWriter::takeOutsideVersion(Source source, const QString& readFrom) {
+    const bool inFile = source == Source::file;
+    // The file itself is read through its own JsonFile, which keeps what it could not read aside
+    // before the next write; a copy beside it through one of its own.
+    JsonFile other(readFrom, m_file.maximumSize());
+    JsonFile& file = inFile ? m_file : other;
     QByteArray theirs;
-    if (m_file.read(&theirs) != JsonFile::ReadStatus::Read)
-        return true; // gone, set aside as no file of ours, or kept aside before the write
-    m_reported = m_file.readIdentity().value_or(*current);
-    qCInfo(lcStorage) << m_path << "was changed by another program; merging";
-    handler(theirs, *m_reported);
-    return false;
+    JsonFile::ReadStatus status = JsonFile::ReadStatus::Missing;
+    // Judged once its program has stopped writing it: a file still being written is not taken half.
+    m_versions.readSettled(
+        readFrom,
+        [&] {
+            status = file.read(&theirs);
+            return status == JsonFile::ReadStatus::Read && isWholeList(theirs);
+        },
+        [&file] { return file.readIdentity(); });
+    if (status != JsonFile::ReadStatus::Read) {
+        // Gone, set aside as no file of ours, or kept aside before the write.
+        if (source == Source::displaced && QFileInfo::exists(readFrom))
+            keepBeside(readFrom, QStringLiteral("unreadable"));
+        return true;
+    }
+    const bool holdsOurs = !inFile;
+    const FileIdentity seen =
+        inFile ? file.readIdentity().value_or(FileIdentity()) : m_versions.known.value_or(FileIdentity());
+    if (source == Source::displaced) {
+        // Kept beside the file, under a name the user can find, until a write holds its merge; a
+        // version that does not read whole is kept as unreadable.
+        const bool whole = isWholeList(theirs);
+        const QString kept =
+            keepBeside(readFrom, whole ? QStringLiteral("merging") : QStringLiteral("unreadable"));
+        if (!whole) {
+            if (!kept.isEmpty())
+                m_versions.keptAside(kept);
+            return true;
+        }
+        m_mergingFile = kept;
+    }
+    const OutsideChanged handler = handlerNow();
+    if (!handler)
+        return !inFile; // no one to merge it; what stood in the file's place stays where it is
+    m_versions.reported = seen;
+    qCInfo(lcStorage) << readFrom << "holds another program's version of" << m_path << "; merging";
+    handler(theirs, seen);
+    return holdsOurs;
+}
+
+QString JsonFileWriter::keepBeside(const QString& from, const QString& label) {
+    const QString target = AtomicFileWrite::resolveLinks(m_path).value_or(m_path);
+    const QString name = JsonFile::freeNameBeside(target, label, QDateTime::currentDateTime());
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(name).constData()) != 0)
+        return {};
+    qCWarning(lcStorage) << "Another program's version of" << m_path << "was kept as" << name;
+    if (label != u"merging") {
+        StorageNotices::report(QStringLiteral("kept:") + name,
+                               QStringLiteral("Another program's version of %1 could not be read; it was "
+                                              "kept as %2")
+                                   .arg(m_path, name));
+    }
+    return name;
+}
+
+bool JsonFileWriter::isWholeList(const QByteArray& bytes) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    return error.error == QJsonParseError::NoError && document.isArray();
 }
 
 bool JsonFileWriter::writeNow(const QByteArray& bytes, Timestamp now,
@@ -161,8 +241,10 @@ bool JsonFileWriter::writeNow(const QByteArray& bytes, Timestamp now,
     std::lock_guard fileLock(m_fileMutex);
     takeAsked();
     if (accepting) {
-        m_known = accepting;
-        m_reported.reset();
+        m_versions.accept(accepting);
+        // A write that holds the merge of a version kept beside the file: that copy can go.
+        if (!m_mergingFile.isEmpty())
+            m_mergedFile = std::exchange(m_mergingFile, {});
     }
     if (!mayWrite()) {
         // Waiting for the owner's merge, a moment as a rule: kept all the same, without a notice.
@@ -170,18 +252,37 @@ bool JsonFileWriter::writeNow(const QByteArray& bytes, Timestamp now,
             keepInFallback(bytes, false);
         return false;
     }
+    if (m_checksVersions)
+        m_file.expectVersion(m_expected);
     const bool written = m_file.write(bytes, FixedClock(now));
+    if (!m_file.lastKeptAside().isEmpty())
+        m_versions.keptAside(m_file.lastKeptAside());
     if (written) {
-        m_known = m_file.writtenIdentity();
-        m_reported.reset();
+        m_versions.known = m_file.writtenIdentity();
+        if (!m_mergedFile.isEmpty())
+            QFile::remove(std::exchange(m_mergedFile, {}));
+        if (const std::optional<AtomicFileWrite::Displaced> displaced = m_file.displaced())
+            takeOutsideVersion(Source::displaced, displaced->path);
     }
     if (!m_fallbackPath.isEmpty()) {
         if (written)
             removeFallback();
-        else
+        else if (!m_file.changedMeanwhile())
             keepInFallback(bytes);
+        else
+            keepInFallback(bytes, false);
     }
     return written;
+}
+
+void JsonFileWriter::markWritten(quint64 sequence) {
+    std::lock_guard fileLock(m_fileMutex);
+    if (m_versions.reported) {
+        m_heldSequence = sequence;
+        return;
+    }
+    m_heldSequence.reset();
+    m_writtenSequence = sequence;
 }
 
 void JsonFileWriter::keepInFallback(const QByteArray& bytes, bool tell) {
@@ -227,12 +328,12 @@ void JsonFileWriter::run() {
                 m_writing = true;
                 lock.unlock();
                 const bool written = writeNow(unwritten.bytes, unwritten.now);
+                if (written)
+                    markWritten(unwritten.sequence);
                 lock.lock();
                 m_writing = false;
-                if (written) {
+                if (written)
                     m_unwritten.reset();
-                    m_writtenSequence = unwritten.sequence;
-                }
                 m_lastWritten = written;
                 m_idle.notify_all();
                 continue;
@@ -252,7 +353,7 @@ void JsonFileWriter::run() {
                 written = writeNow(unwritten.bytes, unwritten.now);
                 if (written) {
                     m_unwritten.reset();
-                    m_writtenSequence = unwritten.sequence;
+                    markWritten(unwritten.sequence);
                 }
             } else {
                 std::lock_guard fileLock(m_fileMutex);
@@ -282,7 +383,7 @@ void JsonFileWriter::run() {
         const bool written = writeNow(bytes, job.now, job.accepting);
         if (written) {
             m_unwritten.reset();
-            m_writtenSequence = job.sequence;
+            markWritten(job.sequence);
         } else {
             m_unwritten = Unwritten{bytes, job.now, job.sequence};
         }

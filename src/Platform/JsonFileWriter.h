@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/JsonFile.h"
+#include "Platform/OutsideVersions.h"
 #include "Platform/Timestamp.h"
 
 #include <QByteArray>
@@ -28,16 +29,20 @@
 //
 // With an outside-change handler, the file is never written over a version that another program
 // wrote since it was last read or written here (told by its identity: another file, size or
-// modification time). The write waits; the handler gets that version's bytes, on the writer's
-// thread, and the owner merges them and writes again naming the version it merged. Meanwhile, and
-// when the writer stops first, the bytes go to the fallback path.
+// modification time; see OutsideVersions). The write waits; the handler gets that version's bytes,
+// once its program has stopped writing it, on the writer's thread, and the owner merges them and
+// writes again naming the version it merged. Meanwhile, and when the writer stops first, the bytes
+// go to the fallback path. The version is checked again at the rename itself: one written in the
+// moment between is exchanged out of the file's place, kept beside it until its merge is written,
+// and handed to the handler the same way.
 class JsonFileWriter {
 public:
     using Encoder = std::function<QByteArray()>;
     static constexpr std::chrono::milliseconds defaultRetryInterval{10000};
 
     // file: as read by its owner, with whatever it marked (undecodable, partly read).
-    explicit JsonFileWriter(JsonFile file, std::chrono::milliseconds retryInterval = defaultRetryInterval);
+    explicit JsonFileWriter(JsonFile file, std::chrono::milliseconds retryInterval = defaultRetryInterval,
+                            std::chrono::milliseconds settle = OutsideVersions::defaultSettle);
     ~JsonFileWriter(); // writes whatever is still waiting
 
     JsonFileWriter(const JsonFileWriter&) = delete;
@@ -94,8 +99,21 @@ private:
     };
     void run();
     bool writeNow(const QByteArray& bytes, Timestamp now, const std::optional<FileIdentity>& accepting = {});
-    // With the file's lock held: whether the file may be written over (see the class).
+    // With the file's lock held: whether the file may be written over (see the class). When it may,
+    // the version the write is to replace is in m_expected.
     bool mayWrite();
+    // Where another program's version is read from: the file, a version exchanged out of its place
+    // by the last write, or a version kept aside half written that its program finished since.
+    enum class Source { file, displaced, keptAside };
+    // With the file's lock held: hands another program's version to the handler; whether the file
+    // may be written now.
+    bool takeOutsideVersion(Source source, const QString& readFrom);
+    // Renames a version of another program's beside the file; its new name, or empty.
+    QString keepBeside(const QString& from, const QString& label);
+    static bool isWholeList(const QByteArray& bytes);
+    // The write with this number is on disk.
+    void markWritten(quint64 sequence);
+    OutsideChanged handlerNow();
     // With the file's lock held: what markUndecodable() and accept() asked for since.
     void takeAsked();
     // With the file's lock held. tell: the user is told (the file cannot be written).
@@ -126,10 +144,15 @@ private:
     JsonFile m_file;
     QString m_fallbackPath;
     QByteArray m_inFallback; // what the fallback holds, once written
-    // The version of the file last read or written here, and another program's version last handed
-    // to the handler. Checked only once a handler was set.
+    // The versions of the file: the one last read or written here, and another program's version
+    // handed to the handler. Checked only once a handler was set.
     bool m_checksVersions = false;
-    std::optional<FileIdentity> m_known;
-    std::optional<FileIdentity> m_reported;
+    OutsideVersions m_versions;
+    std::optional<FileIdentity> m_expected; // what the next write replaces
+    QString m_mergingFile; // a version exchanged out of the file's place, kept until its merge is written
+    QString m_mergedFile;  // and removed once the write that holds the merge is on disk
+    // The last write on disk while a merge was out: the owner tells changes made since the file was
+    // written by this number, and the version merged still lacks those changes.
+    std::optional<quint64> m_heldSequence;
     std::thread m_thread;
 };

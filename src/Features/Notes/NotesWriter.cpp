@@ -16,8 +16,9 @@
 
 #include <utility>
 
-NotesWriter::NotesWriter(std::chrono::milliseconds retryInterval, ReleaseMemory releaseMemory)
-    : m_retryInterval(retryInterval),
+NotesWriter::NotesWriter(std::chrono::milliseconds retryInterval, ReleaseMemory releaseMemory,
+                         std::chrono::milliseconds settle)
+    : m_retryInterval(retryInterval), m_versions(settle),
       m_releaseMemory(releaseMemory ? std::move(releaseMemory) : ReleaseMemory([] { ::malloc_trim(0); })),
       m_thread([this] { run(); }) {}
 
@@ -107,10 +108,11 @@ void NotesWriter::apply(Job& job) {
     job.before.clear();
     job.created.clear();
     if (job.known) {
-        m_knownPath = job.known->path;
-        m_known = job.known->version;
-        m_reported.reset();
-        m_awaited.reset();
+        if (job.known->path != m_knownPath) {
+            m_knownPath = job.known->path;
+            m_awaited.clear();
+        }
+        named(job.known->version);
         job.known.reset();
     }
     if (job.whole) {
@@ -258,48 +260,103 @@ void NotesWriter::setOutsideChangeHandler(OutsideChanged handler) {
     m_outsideChanged = std::move(handler);
 }
 
+NotesWriter::OutsideChanged NotesWriter::handlerNow() {
+    std::lock_guard lock(m_mutex);
+    return m_stopping || m_finishing ? OutsideChanged() : m_outsideChanged;
+}
+
+void NotesWriter::named(const std::optional<FileIdentity>& version) {
+    // The store merged that version into the list it hands over with this write. A version that
+    // the file still holds is the known one from now on; one whose file held this writer's list
+    // already (exchanged out of its place, or kept aside) only lets its kept file go.
+    bool holdsOurs = false;
+    m_awaited.removeIf([&](const Awaited& awaited) {
+        if (!version || awaited.version != *version)
+            return false;
+        holdsOurs = awaited.holdsOurs;
+        if (!awaited.keptFile.isEmpty())
+            m_removeOnceWritten.append(awaited.keptFile);
+        return true;
+    });
+    if (!holdsOurs)
+        m_versions.known = version;
+    if (m_awaited.isEmpty())
+        m_versions.reported.reset();
+}
+
 bool NotesWriter::mayWrite(const QString& path) {
     if (path != m_knownPath) {
         // Another place (the notes moved to another folder): what is there, Brimwell put there.
         m_knownPath = path;
-        m_known = FileIdentity::of(path);
+        m_versions.accept(FileIdentity::of(path));
         m_base.written();
-        m_reported.reset();
-        m_awaited.reset();
+        m_awaited.clear();
+        m_expected = m_versions.known;
         return true;
     }
-    OutsideChanged handler;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_stopping && !m_finishing)
-            handler = m_outsideChanged;
+    if (!m_awaited.isEmpty() && !handlerNow()) {
+        // Handed out, but no one will take them any more: they are merged here.
+        for (const Awaited& awaited : std::as_const(m_awaited)) {
+            mergeIntoOwnList(awaited.merged);
+            if (!awaited.holdsOurs)
+                m_versions.known = awaited.version;
+            if (!awaited.keptFile.isEmpty())
+                m_removeOnceWritten.append(awaited.keptFile);
+        }
+        m_awaited.clear();
+        m_versions.reported.reset();
     }
-    if (!handler && m_awaited) {
-        // Handed out, but no one will take it any more: it is taken here.
-        mergeIntoOwnList(*m_awaited);
-        m_awaited.reset();
-        m_known = m_reported;
-        m_reported.reset();
+    // A version kept aside half written whose program finished it since: its notes join the list.
+    for (const QString& kept : m_versions.changedKeptAside()) {
+        if (const std::optional<FileIdentity> version = FileIdentity::of(kept))
+            takeOutsideVersion(path, Source::keptAside, kept, *version);
     }
     const std::optional<FileIdentity> now = FileIdentity::of(path);
-    if (!now || now == m_known)
+    switch (m_versions.look(now)) {
+    case OutsideVersions::Look::ours:
+        m_expected = now;
         return true;
-    if (now == m_reported)
-        return false; // its merge is on its way, or it could be neither read nor kept aside
+    case OutsideVersions::Look::awaited:
+        return false; // a merge is on its way, or the version could be neither read nor kept aside
+    case OutsideVersions::Look::theirs:
+        break;
+    }
+    return takeOutsideVersion(path, Source::file, path, *now);
+}
 
-    JsonFile file(path, NotesFile::maximumSize);
+bool NotesWriter::takeOutsideVersion(const QString& path, Source source, const QString& readFrom,
+                                     const FileIdentity& version) {
+    const bool inFile = source == Source::file;
+    JsonFile file(readFrom, NotesFile::maximumSize);
     JsonFile::ReadStatus status = JsonFile::ReadStatus::Missing;
-    std::optional<NotesFormat::Decoded> read = NotesFileReader::read(file, &status);
-    const QDateTime when = QDateTime::currentDateTime();
+    std::optional<NotesFormat::Decoded> read;
+    // Judged once its program has stopped writing it: a file still being written is not set aside.
+    m_versions.readSettled(
+        readFrom,
+        [&] {
+            read = NotesFileReader::read(file, &status);
+            return read && read->form == NotesFormat::Form::Current;
+        },
+        [&file] { return file.readIdentity(); });
+    if (inFile)
+        m_expected.reset(); // until it is known what the file holds
     if (!read && status != JsonFile::ReadStatus::Unreadable)
         return true; // gone meanwhile, or set aside as no file of ours: nothing to merge
-    const FileIdentity version = file.readIdentity().value_or(*now);
+    const FileIdentity seen = file.readIdentity().value_or(version);
+    // Where this file's versions are kept beside it: the end of its links.
+    const QString target = AtomicFileWrite::resolveLinks(path).value_or(path);
+    const QDateTime when = QDateTime::currentDateTime();
+    const auto keepAs = [&](const QString& label) {
+        const QString name = JsonFile::freeNameBeside(target, label, when);
+        const QString from = inFile ? target : readFrom;
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(name).constData()) == 0
+                   ? name
+                   : QString();
+    };
     QString keptAside;
-    if (!read || read->form != NotesFormat::Form::Current) {
-        // What cannot be read whole is kept as it is before anything is written in its place (where
-        // it is, when the file is linked into place).
-        keptAside = JsonFile::setAside(AtomicFileWrite::resolveLinks(path).value_or(path),
-                                       QStringLiteral("unreadable"), when);
+    if ((!read || read->form != NotesFormat::Form::Current) && source != Source::keptAside) {
+        // What cannot be read whole is kept as it is before anything is written in its place.
+        keptAside = keepAs(QStringLiteral("unreadable"));
         if (keptAside.isEmpty()) {
             qCWarning(lcStorage) << "Not writing" << path
                                  << "- another program's version could not be read whole, nor kept aside";
@@ -307,13 +364,14 @@ bool NotesWriter::mayWrite(const QString& path) {
                                    QStringLiteral("Not saving %1: another program changed it, and its "
                                                   "version could not be read or kept aside")
                                        .arg(path));
-            m_reported = version; // not written over until it changes again
-            m_awaited.reset();
-            return false;
+            if (inFile)
+                m_versions.reported = seen; // not written over until it changes again
+            return !inFile;
         }
+        m_versions.keptAside(keptAside);
         qCWarning(lcStorage) << "Another program's version of" << path << "could not be read whole; kept as"
                              << keptAside;
-        if (!read) {
+        if (!read || read->form == NotesFormat::Form::Undecodable) {
             StorageNotices::report(QStringLiteral("kept:") + keptAside,
                                    QStringLiteral("Another program's version of %1 could not be read; it "
                                                   "was kept as %2")
@@ -321,17 +379,25 @@ bool NotesWriter::mayWrite(const QString& path) {
             return true;
         }
     }
+    if (!read || read->form == NotesFormat::Form::Undecodable)
+        return true; // kept aside already, and still no notes in it
     NotesMerge::Result merged = NotesMerge::merge(m_notes, m_base, read->notes);
-    qCInfo(lcStorage) << path << "was changed by another program:" << merged.added << "notes added,"
-                      << merged.changed << "changed," << merged.conflicts << "changed on both sides";
-    if (merged.changes.isEmpty() && keptAside.isEmpty()) {
+    qCInfo(lcStorage) << readFrom << "holds another program's version of" << path << ":" << merged.added
+                      << "notes added," << merged.changed << "changed," << merged.conflicts
+                      << "changed on both sides";
+    if (merged.changes.isEmpty()) {
         // Nothing of it is missing here: the list is written over it, and the notes it lacked (or
         // held in an older version) are there again. The list's very notes are taken as read.
-        if (merged.keptHere == 0)
-            m_known = version;
-        if (merged.keptHere > 0) {
+        if (inFile && keptAside.isEmpty()) {
+            if (merged.keptHere == 0)
+                m_versions.known = seen;
+            m_expected = seen;
+        }
+        if (source == Source::displaced)
+            QFile::remove(readFrom); // nothing in it that the file lacks
+        if (merged.keptHere > 0 && source != Source::keptAside) {
             StorageNotices::report(
-                QStringLiteral("merged:%1:%2").arg(path).arg(version.modifiedNs),
+                QStringLiteral("merged:%1:%2").arg(path).arg(seen.modifiedNs),
                 QStringLiteral(
                     "%1 was written by another program without %2 of the notes here, or with older "
                     "versions of them; they are kept and written back")
@@ -340,14 +406,27 @@ bool NotesWriter::mayWrite(const QString& path) {
         }
         return true;
     }
+    // A version exchanged out of the file's place stays beside it, under a name the user can find,
+    // until a write holds its merge.
+    QString keptUntilMerged;
+    if (source == Source::displaced)
+        keptUntilMerged = keepAs(QStringLiteral("merging"));
+    if (inFile && keptAside.isEmpty())
+        m_expected = seen;
+    const OutsideChanged handler = handlerNow();
     if (!handler) {
         mergeIntoOwnList(merged);
+        if (!keptUntilMerged.isEmpty())
+            m_removeOnceWritten.append(keptUntilMerged);
         return true;
     }
-    m_reported = version;
-    m_awaited = merged;
-    handler(OutsideChange{path, version, std::move(merged), keptAside});
-    return false;
+    // Nothing else is read until the store names this merge: two merges of one version must not
+    // both join the list.
+    const FileIdentity handedOut = inFile ? seen : m_versions.known.value_or(seen);
+    m_awaited.append({handedOut, merged, !inFile, keptUntilMerged});
+    m_versions.reported = handedOut;
+    handler(OutsideChange{path, handedOut, std::move(merged), keptAside});
+    return !inFile;
 }
 
 void NotesWriter::check(const QString& path, const QString& mirrorPath) {
@@ -366,11 +445,11 @@ void NotesWriter::check(const QString& path, const QString& mirrorPath) {
 void NotesWriter::checkNow(const QString& path, const QString& mirrorPath) {
     if (path.isEmpty() || path != m_knownPath || m_unwritten)
         return; // a write waits: it looks itself
-    const std::optional<FileIdentity> now = FileIdentity::of(path);
-    if (!now || now == m_known || now == m_reported)
+    if (m_versions.look(FileIdentity::of(path)) != OutsideVersions::Look::theirs &&
+        !m_versions.hasKeptAside())
         return;
     // Nothing to take from it: unless it holds the list as it is, the list is written back.
-    if (mayWrite(path) && FileIdentity::of(path) != m_known)
+    if (mayWrite(path) && FileIdentity::of(path) != m_versions.known)
         writeAndReport(path, mirrorPath);
 }
 
@@ -386,6 +465,7 @@ bool NotesWriter::stopping() {
 
 void NotesWriter::mergeIntoOwnList(const NotesMerge::Result& merged) {
     NotesMerge::apply(&m_notes, merged);
+    ++m_ownMerges;
 }
 
 NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString& mirrorPath) {
@@ -393,41 +473,63 @@ NotesWriter::Outcome NotesWriter::writeFiles(const QString& path, const QString&
     // and also when that could not be written (a folder made read-only, a full disk there): then
     // the mirror alone holds the change, and the next start takes it back from there.
     // While another program's version waits for its merge, neither file is written; a writer that
-    // stops meanwhile writes the mirror at least.
-    const bool notesAllowed = path.isEmpty() || mayWrite(path);
-    if (!notesAllowed && !stopping())
-        return {};
-    std::optional<AtomicFileWrite> notesFile;
-    std::optional<AtomicFileWrite> mirror;
-    if (!path.isEmpty() && notesAllowed)
-        notesFile.emplace(path);
-    if (!mirrorPath.isEmpty())
-        mirror.emplace(mirrorPath);
-    const bool anyOpen = (notesFile && notesFile->isOpen()) || (mirror && mirror->isOpen());
-    if (anyOpen)
-        encodeInto({notesFile ? &*notesFile : nullptr, mirror ? &*mirror : nullptr});
-    const bool notesWritten = anyOpen && notesFile && notesFile->commit();
-    if (notesWritten) {
-        // The file holds every change now: its version is this one.
-        m_known = notesFile->writtenIdentity();
-        m_base.written();
-    }
-    const bool mirrored = anyOpen && mirror && mirror->commit();
-    const bool complete = (path.isEmpty() || notesWritten) && (!mirror || mirrored);
-    if (notesWritten || mirrored) {
-        if (!notesWritten && !path.isEmpty() && notesAllowed) {
-            // Told once while it lasts, with where the notes are: a link into a drive that is not
-            // mounted, a folder made read-only while Brimwell runs.
-            StorageNotices::report(QStringLiteral("mirror:") + path,
-                                   QStringLiteral("%1 cannot be saved now; the notes are kept in %2 until it "
-                                                  "can be")
-                                       .arg(path, mirrorPath));
+    // stops meanwhile writes the mirror at least. A version written in the moment before the
+    // rename is merged after it (see the class); when this writer had to merge it into its own
+    // list, the list is written once more.
+    Outcome outcome;
+    for (int pass = 0; pass < 3; ++pass) {
+        const bool notesAllowed = path.isEmpty() || mayWrite(path);
+        if (!notesAllowed && !stopping())
+            return outcome;
+        const QStringList mergedFiles = m_removeOnceWritten; // their merges are in this write
+        const quint64 ownMerges = m_ownMerges;
+        std::optional<AtomicFileWrite> notesFile;
+        std::optional<AtomicFileWrite> mirror;
+        if (!path.isEmpty() && notesAllowed) {
+            notesFile.emplace(path);
+            notesFile->expectVersion(m_expected);
         }
-        removeFallback(path);
-        return {true, complete};
+        if (!mirrorPath.isEmpty())
+            mirror.emplace(mirrorPath);
+        const bool anyOpen = (notesFile && notesFile->isOpen()) || (mirror && mirror->isOpen());
+        if (anyOpen)
+            encodeInto({notesFile ? &*notesFile : nullptr, mirror ? &*mirror : nullptr});
+        const bool notesWritten = anyOpen && notesFile && notesFile->commit();
+        if (notesWritten) {
+            // The file holds every change now: its version is this one.
+            m_versions.known = notesFile->writtenIdentity();
+            m_expected = m_versions.known;
+            for (const QString& merged : mergedFiles) {
+                QFile::remove(merged);
+                m_removeOnceWritten.removeOne(merged);
+            }
+            if (const std::optional<AtomicFileWrite::Displaced> displaced = notesFile->displaced())
+                takeOutsideVersion(path, Source::displaced, displaced->path, displaced->version);
+            m_base.written();
+        }
+        const bool mirrored = anyOpen && mirror && mirror->commit();
+        const bool complete = (path.isEmpty() || notesWritten) && (!mirror || mirrored);
+        if (notesWritten || mirrored) {
+            if (!notesWritten && !path.isEmpty() && notesAllowed && !notesFile->changedMeanwhile()) {
+                // Told once while it lasts, with where the notes are: a link into a drive that is
+                // not mounted, a folder made read-only while Brimwell runs.
+                StorageNotices::report(
+                    QStringLiteral("mirror:") + path,
+                    QStringLiteral("%1 cannot be saved now; the notes are kept in %2 until "
+                                   "it can be")
+                        .arg(path, mirrorPath));
+            }
+            removeFallback(path);
+            outcome = {true, complete};
+        } else {
+            // Neither file took the list: it is kept where Brimwell can write, until one of them can.
+            outcome = {(!path.isEmpty() || !mirrorPath.isEmpty()) && keepInFallback(path), false};
+        }
+        const bool changedMeanwhile = notesFile && notesFile->changedMeanwhile();
+        if (m_ownMerges == ownMerges && !changedMeanwhile)
+            break;
     }
-    // Neither file took the list: it is kept where Brimwell can write, until one of them can.
-    return {(!path.isEmpty() || !mirrorPath.isEmpty()) && keepInFallback(path), false};
+    return outcome;
 }
 
 void NotesWriter::encodeInto(std::initializer_list<AtomicFileWrite*> files) {

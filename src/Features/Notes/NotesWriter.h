@@ -2,7 +2,9 @@
 
 #include "Features/Notes/Note.h"
 #include "Features/Notes/NotesMerge.h"
+#include "Platform/AtomicFileWrite.h"
 #include "Platform/FileIdentity.h"
+#include "Platform/OutsideVersions.h"
 
 #include <QList>
 #include <QSet>
@@ -20,8 +22,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-class AtomicFileWrite;
 
 // What a change of the note list touched: notes replaced in place or appended, by their index in the
 // list as it is now, or (whole) anything at all. With it go the notes it edited or removed as they
@@ -80,10 +80,14 @@ struct NoteListChange {
 // and the handler given is told, on this thread, the number of the last write once its list is on disk.
 //
 // The notes file is never written over a version that someone else wrote since Brimwell last read
-// or wrote it (told by its identity: another file, size or modification time). That version is
-// read and merged with the writer's list by id (NotesMerge) and handed to the outside-change
-// handler; neither file is written until a write names that version as merged. When no one
-// listens, or the writer stops first, it merges that version into its own list and writes it.
+// or wrote it (told by its identity: another file, size or modification time; see
+// OutsideVersions). That version is read, once its program has stopped writing it, and merged with
+// the writer's list by id (NotesMerge) and handed to the outside-change handler; neither file is
+// written until a write names that version as merged. When no one listens, or the writer stops
+// first, it merges that version into its own list and writes it. The version is checked again at
+// the rename itself: one written in the moment between (while the list was encoded) is exchanged
+// out of the file's place, kept beside it under a visible name until its merge is written, and
+// merged the same way.
 class NotesWriter {
 public:
     static constexpr std::chrono::milliseconds defaultRetryInterval{10000};
@@ -107,7 +111,8 @@ public:
     using ReleaseMemory = std::function<void()>;
 
     explicit NotesWriter(std::chrono::milliseconds retryInterval = defaultRetryInterval,
-                         ReleaseMemory releaseMemory = {});
+                         ReleaseMemory releaseMemory = {},
+                         std::chrono::milliseconds settle = OutsideVersions::defaultSettle);
     ~NotesWriter(); // writes whatever is still waiting
 
     NotesWriter(const NotesWriter&) = delete;
@@ -194,8 +199,22 @@ private:
     void removeFallback(const QString& path);
     void writeAndReport(const QString& path, const QString& mirrorPath);
     // Whether the notes file at path may be written now: it is the version last read or written
-    // there, or none. Otherwise that version is read and merged (see the class).
+    // there, or none. Otherwise that version is read and merged (see the class). When it may, the
+    // version the write is to replace is in m_expected.
     bool mayWrite(const QString& path);
+    // Where another program's version of the notes file is read from.
+    enum class Source {
+        file,      // the notes file itself
+        displaced, // a version exchanged out of the file's place by this writer's last write
+        keptAside, // a version kept aside half written, which its program finished since
+    };
+    // Reads another program's version and merges it; whether the notes file may be written now.
+    // Other than from the file itself, the file holds this writer's list already.
+    bool takeOutsideVersion(const QString& path, Source source, const QString& readFrom,
+                            const FileIdentity& version);
+    // A merge handed out is named by a write: it is in the list now.
+    void named(const std::optional<FileIdentity>& version);
+    OutsideChanged handlerNow();
     void checkNow(const QString& path, const QString& mirrorPath);
     // A merge taken into the writer's own list, when no one else will take it.
     void mergeIntoOwnList(const NotesMerge::Result& merged);
@@ -222,12 +241,21 @@ private:
     bool m_listReplaced = false; // since memory was last handed back
     std::optional<std::pair<QString, QString>> m_unwritten;
     // The notes file as last read or written, the notes changed since as they were there, and the
-    // other program's version last handed out, with its merge, until a write names it.
+    // other programs' versions handed out, with their merges, until a write names them (with the
+    // file, if any, that holds one that was exchanged out of the notes file's place).
     QString m_knownPath;
-    std::optional<FileIdentity> m_known;
+    OutsideVersions m_versions;
     NotesMerge::Base m_base;
-    std::optional<FileIdentity> m_reported;
-    std::optional<NotesMerge::Result> m_awaited;
+    struct Awaited {
+        FileIdentity version; // the version the store names once it merged
+        NotesMerge::Result merged;
+        bool holdsOurs = false; // the file held this writer's list (nothing of its own to accept)
+        QString keptFile;       // a version exchanged out of the file's place, removed once named
+    };
+    QList<Awaited> m_awaited;
+    QStringList m_removeOnceWritten;        // such files, once the list written holds their merge
+    quint64 m_ownMerges = 0;                // merges this writer took into its own list
+    std::optional<FileIdentity> m_expected; // what the next write of the notes file replaces
     QString m_fallbackPath;
     bool m_fallbackMayExist = true; // from an earlier session, or written since
     const ReleaseMemory m_releaseMemory;

@@ -296,56 +296,26 @@ void TodoStore::takeOutsideChange(const QList<TodoItem>& theirs, bool damaged, c
     // What the other program's version cannot give whole is kept aside before the file is written.
     if (damaged)
         m_writer->markUndecodable();
+    // The tasks changed here since the file was last written, as it held them: the merge's base.
     const quint64 written = m_writer->writtenSequence();
-    QHash<QUuid, int> index;
-    index.reserve(m_items.size());
-    for (int i = int(m_items.size()) - 1; i >= 0; --i)
-        index.insert(m_items.at(i).id, i);
-    int added = 0;
-    int changed = 0;
-    int conflicts = 0;
-    int keptHere = 0;
-    int matched = 0;
-    QSet<QUuid> taken;
-    for (const TodoItem& their : theirs) {
-        if (taken.contains(their.id))
+    TaskMerge::Base base;
+    for (auto at = m_base.cbegin(); at != m_base.cend(); ++at) {
+        if (at->sequence <= written)
             continue;
-        taken.insert(their.id);
-        const auto remembered = m_base.constFind(their.id);
-        const bool changedHere = remembered != m_base.cend() && remembered->sequence > written;
-        const auto versions = m_seen.constFind(their.id);
-        const bool hadIt = versions != m_seen.cend();
-        const auto at = index.constFind(their.id);
-        if (at == index.cend()) {
-            // Deleted here in this session: it stays deleted.
-            if (hadIt || (changedHere && remembered->item))
-                continue;
-            m_items.append(their);
-            ++added;
-            continue;
-        }
-        ++matched;
-        TodoItem& our = m_items[*at];
-        if (our == their)
-            continue;
-        if (hadIt && versions->contains(their)) {
-            ++keptHere; // an older copy of it
-            continue;
-        }
-        if (!changedHere) {
-            our = their;
-            ++changed;
-        } else if (remembered->item != their && our.text != their.text) {
-            // Changed on both sides: this change, the later one, stays; the other text is kept too.
-            TodoItem copy = their;
-            copy.id = QUuid::createUuid();
-            m_items.append(copy);
-            ++conflicts;
-        }
+        if (at->item)
+            base.before.insert(at.key(), *at->item);
+        else
+            base.created.insert(at.key());
     }
+    base.seen = m_seen;
+    const TaskMerge::Result merged = TaskMerge::merge(m_items, base, theirs);
+    const TaskMerge::Applied applied = TaskMerge::apply(&m_items, merged);
+    const int added = merged.added;
+    const int changed = merged.changed;
+    const int conflicts = merged.conflicts + applied.conflicts;
+    const int keptHere = merged.keptHere;
     qCWarning(lcStorage) << filePath() << "was changed by another program; merged" << added << "added,"
                          << changed << "changed," << conflicts << "changed on both sides";
-    keptHere += std::max(0, int(index.size()) - matched);
     if (added + changed + conflicts + keptHere == 0 && !damaged) {
         m_writer->accept(version); // the list's very tasks
         return;

@@ -3,6 +3,7 @@
 #include "Features/Todo/TodoItem.h"
 #include "Platform/JsonFile.h"
 #include "Platform/JsonFileWriter.h"
+#include "Platform/RecordMerge.h"
 
 #include <QDate>
 #include <QHash>
@@ -17,6 +18,13 @@
 class Clock;
 class FileWatch;
 class Timer;
+
+// Another program's tasks meet the list by id, as any of Brimwell's lists do (RecordMerge). Tasks
+// carry no date of last edit: a task changed on both sides keeps Brimwell's version in place.
+struct TaskDates {
+    static std::optional<Timestamp> lastEdited(const TodoItem&) { return std::nullopt; }
+};
+using TaskMerge = RecordMerge<TodoItem, TaskDates>;
 
 // The to-do list: every task, open and done, in stored order, kept in "todos.json" in the
 // "Brimwell" folder under Documents. Each edit writes the file at once and again 0.3 s after the

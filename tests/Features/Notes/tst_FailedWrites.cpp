@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "WriteFaults.h"
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesWriter.h"
@@ -20,9 +21,7 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 
 using Step = AtomicFileWrite::Step;
 Q_DECLARE_METATYPE(AtomicFileWrite::Step)
@@ -42,62 +41,6 @@ QString mirrorPath() {
 QString bigText(int n) {
     return QStringLiteral("change %1 ").arg(n) + QString(300 * 1024, u'x');
 }
-
-// Makes every write of one file fail at one step (ENOSPC, as a full disk) while it lives.
-class FailingStep {
-public:
-    FailingStep(Step step, const QString& path) {
-        const QString target = QFileInfo(path).absoluteFilePath();
-        AtomicFileWrite::setFault([this, step, target](Step at, const QString& written) {
-            if (at != step || QFileInfo(written).absoluteFilePath() != target)
-                return 0;
-            ++m_failures;
-            return ENOSPC;
-        });
-    }
-    ~FailingStep() { AtomicFileWrite::setFault({}); }
-    int failures() const { return m_failures; }
-
-private:
-    std::atomic<int> m_failures{0};
-};
-
-// Holds every write of one file at one step (the rename, say) until released, as a slow disk holds
-// it, while it lives.
-class HeldStep {
-public:
-    HeldStep(Step step, const QString& path) {
-        const QString target = QFileInfo(path).absoluteFilePath();
-        AtomicFileWrite::setFault([this, step, target](Step at, const QString& written) {
-            if (at != step || QFileInfo(written).absoluteFilePath() != target)
-                return 0;
-            std::unique_lock lock(m_mutex);
-            m_held = true;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_released; });
-            return 0;
-        });
-    }
-    ~HeldStep() {
-        release();
-        AtomicFileWrite::setFault({});
-    }
-    bool waitUntilHeld() {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_held; });
-    }
-    void release() {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    bool m_released = false;
-};
 
 // What a temporary file left behind in the folder would be: anything but the file itself.
 QStringList othersBeside(const QString& path) {

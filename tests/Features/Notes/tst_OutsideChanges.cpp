@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "WriteFaults.h"
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFormat.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +104,13 @@ QStringList textsOf(const QList<Note>& notes) {
     return sorted(texts);
 }
 
+// Versions of a file kept beside it under a label ("merging", "unreadable").
+QStringList keptBeside(const QString& path, const char* label) {
+    return QDir(QFileInfo(path).absolutePath())
+        .entryList({QFileInfo(path).fileName() + u'.' + QLatin1String(label) + QStringLiteral("-*")},
+                   QDir::Files);
+}
+
 QStringList textsOf(const QList<TodoItem>& items) {
     QStringList texts;
     for (const TodoItem& item : items)
@@ -131,51 +141,69 @@ private Q_SLOTS:
     // Another program (a sync tool, a script) writes "notes.json" while Brimwell runs; the next save
     // merges its version by id instead of writing over it. The clock of this test starts at
     // 700000000; "here" changes are made 50 or 200 seconds later, the other program's at 100.
+    // Each row twice: the other program writes before Brimwell's write, or while that write is held
+    // at its rename (the version is checked at the rename itself, and one written in the moment
+    // before is merged all the same).
     void notesChangedElsewhereAreMerged_data() {
         QTest::addColumn<QString>("here");
         QTest::addColumn<QList<Record>>("there");
         QTest::addColumn<bool>("inPlace");
         QTest::addColumn<QStringList>("expected"); // besides "typed here"
         QTest::addColumn<bool>("bothChanged");
+        QTest::addColumn<bool>("duringRename");
+        for (const bool duringRename : {false, true})
+            addNoteRows(duringRename);
+    }
+    static void addNoteRows(bool duringRename) {
+        const auto newRow = [duringRename](const char* name) -> QTestData& {
+            return QTest::addRow("%s%s", name, duringRename ? ", during Brimwell's rename" : "");
+        };
 
-        QTest::newRow("a note added there") << "" << (kThree + QList<Record>{{4, "delta"}}) << false
-                                            << QStringList{"alpha", "beta", "gamma", "delta"} << false;
-        QTest::newRow("a note added there, written in place")
+        newRow("a note added there") << "" << (kThree + QList<Record>{{4, "delta"}}) << false
+                                     << QStringList{"alpha", "beta", "gamma", "delta"} << false
+                                     << duringRename;
+        newRow("a note added there, written in place")
             << "" << (kThree + QList<Record>{{4, "delta"}}) << true
-            << QStringList{"alpha", "beta", "gamma", "delta"} << false;
-        QTest::newRow("a note edited there")
+            << QStringList{"alpha", "beta", "gamma", "delta"} << false << duringRename;
+        newRow("a note edited there")
             << "" << QList<Record>{{1, "alpha"}, {2, "beta, edited there", 700000100}, {3, "gamma"}} << false
-            << QStringList{"alpha", "beta, edited there", "gamma"} << false;
-        QTest::newRow("a note edited there, its date left alone")
+            << QStringList{"alpha", "beta, edited there", "gamma"} << false << duringRename;
+        newRow("a note edited there, its date left alone")
             << "" << QList<Record>{{1, "alpha"}, {2, "beta, edited there"}, {3, "gamma"}} << true
-            << QStringList{"alpha", "beta, edited there", "gamma"} << false;
-        QTest::newRow("a note binned there")
+            << QStringList{"alpha", "beta, edited there", "gamma"} << false << duringRename;
+        newRow("a note binned there")
             << "" << QList<Record>{{1, "alpha"}, {2, "beta", 700000100, true}, {3, "gamma"}} << false
-            << QStringList{"alpha", "beta (binned)", "gamma"} << false;
-        QTest::newRow("another note edited here, one added there")
+            << QStringList{"alpha", "beta (binned)", "gamma"} << false << duringRename;
+        newRow("another note edited here, one added there")
             << "edit 50" << (kThree + QList<Record>{{4, "delta"}}) << false
-            << QStringList{"alpha", "beta, edited here", "gamma", "delta"} << false;
-        QTest::newRow("edited on both sides, there later")
+            << QStringList{"alpha", "beta, edited here", "gamma", "delta"} << false << duringRename;
+        newRow("edited on both sides, there later")
             << "edit 50" << QList<Record>{{1, "alpha"}, {2, "beta, edited there", 700000100}, {3, "gamma"}}
-            << false << QStringList{"alpha", "beta, edited there", "beta, edited here", "gamma"} << true;
-        QTest::newRow("edited on both sides, here later")
+            << false << QStringList{"alpha", "beta, edited there", "beta, edited here", "gamma"} << true
+            << duringRename;
+        newRow("edited on both sides, here later")
             << "edit 200" << QList<Record>{{1, "alpha"}, {2, "beta, edited there", 700000100}, {3, "gamma"}}
-            << false << QStringList{"alpha", "beta, edited here", "beta, edited there", "gamma"} << true;
-        QTest::newRow("an older copy of the file comes back")
+            << false << QStringList{"alpha", "beta, edited here", "beta, edited there", "gamma"} << true
+            << duringRename;
+        newRow("an older copy of the file comes back")
             << "earlier edit" << kThree << false << QStringList{"alpha", "beta, edited here", "gamma"}
-            << false;
-        QTest::newRow("a note edited there before it was edited here")
+            << false << duringRename;
+        newRow("a note edited there before it was edited here")
             << "earlier edit"
             << QList<Record>{{1, "alpha"}, {2, "beta, edited there", 699999800}, {3, "gamma"}} << false
-            << QStringList{"alpha", "beta, edited here", "beta, edited there", "gamma"} << true;
-        QTest::newRow("a note deleted there") << "" << QList<Record>{{1, "alpha"}, {3, "gamma"}} << false
-                                              << QStringList{"alpha", "beta", "gamma"} << false;
-        QTest::newRow("a note emptied from the recycle bin here")
+            << QStringList{"alpha", "beta, edited here", "beta, edited there", "gamma"} << true
+            << duringRename;
+        newRow("a note deleted there") << "" << QList<Record>{{1, "alpha"}, {3, "gamma"}} << false
+                                       << QStringList{"alpha", "beta", "gamma"} << false << duringRename;
+        newRow("a note emptied from the recycle bin here")
             << "purge" << (kThree + QList<Record>{{4, "delta"}}) << false
-            << QStringList{"alpha", "gamma", "delta"} << false;
-        QTest::newRow("a note emptied from the recycle bin at an earlier start")
+            << QStringList{"alpha", "gamma", "delta"} << false << duringRename;
+        newRow("a note emptied from the recycle bin here and written, then an older copy comes back")
+            << "purge written" << (kThree + QList<Record>{{4, "delta"}}) << false
+            << QStringList{"alpha", "gamma", "delta"} << false << duringRename;
+        newRow("a note emptied from the recycle bin at an earlier start")
             << "purged earlier" << (kThree + QList<Record>{{4, "delta"}}) << false
-            << QStringList{"alpha", "gamma", "delta"} << false;
+            << QStringList{"alpha", "gamma", "delta"} << false << duringRename;
     }
     void notesChangedElsewhereAreMerged() {
         QFETCH(QString, here);
@@ -183,6 +211,7 @@ private Q_SLOTS:
         QFETCH(bool, inPlace);
         QFETCH(QStringList, expected);
         QFETCH(bool, bothChanged);
+        QFETCH(bool, duringRename);
         QVERIFY(writeFile(notesPath(), notesBytes(kThree)));
         QVERIFY(writeFile(mirrorPath(), notesBytes(kThree)));
         const QUuid beta = QUuid::fromString(idOf(2));
@@ -199,10 +228,21 @@ private Q_SLOTS:
             m_env->clock().advanceSeconds(50);
             QVERIFY(store.update(QUuid::fromString(idOf(2)), QStringLiteral("beta, edited here")));
             store.waitUntilWritten();
+        } else if (here == u"purge written") {
+            store.softDelete(beta);
+            store.emptyRecycleBin();
+            QVERIFY(store.save(QStringLiteral("written after the purge")));
+            store.waitUntilWritten();
+            expected.append(QStringLiteral("written after the purge"));
         }
         // The other program writes first; Brimwell's change (made since it last wrote the file)
-        // and the note typed then meet it at the next write.
-        writeAsAnotherProgram(notesPath(), notesBytes(there), inPlace);
+        // and the note typed then meet it at the next write. Or Brimwell's write is held at its
+        // rename, and the other program writes in that moment.
+        std::optional<HeldStep> held;
+        if (duringRename)
+            held.emplace(AtomicFileWrite::Step::Replace, notesPath());
+        else
+            writeAsAnotherProgram(notesPath(), notesBytes(there), inPlace);
         if (here.startsWith(u"edit")) {
             m_env->clock().advanceSeconds(here.section(u' ', 1).toDouble());
             QVERIFY(store.update(beta, QStringLiteral("beta, edited here")));
@@ -211,22 +251,28 @@ private Q_SLOTS:
             store.emptyRecycleBin();
         }
         QVERIFY(store.save(QStringLiteral("typed here")));
+        if (held) {
+            QVERIFY(held->waitUntilHeld());
+            writeAsAnotherProgram(notesPath(), notesBytes(there), inPlace);
+            held.reset(); // released
+        }
         // Merged on this thread, then written.
-        QTRY_VERIFY(readFile(notesPath()).contains("typed here"));
-        store.waitUntilWritten();
         expected.append(QStringLiteral("typed here"));
-        QCOMPARE(textsOf(store.notes()), sorted(expected));
-        QCOMPARE(NotesFormat::decode(readFile(notesPath())).notes, store.notes());
+        QTRY_COMPARE(textsOf(store.notes()), sorted(expected));
+        QTRY_COMPARE((store.waitUntilWritten(), NotesFormat::decode(readFile(notesPath())).notes),
+                     store.notes());
         QCOMPARE(readFile(mirrorPath()), readFile(notesPath()));
         QStringList told;
         QTRY_VERIFY2((told += StorageNotices::shared().takePending()).join(u'|').contains(notesPath()),
                      qPrintable(told.join(u'|')));
         QCOMPARE(told.join(u'|').contains(QStringLiteral("kept as a note of its own")), bothChanged);
 
-        // Nothing more to merge: the next save writes as usual.
+        // Nothing more to merge: the next save writes as usual, and nothing is left beside the file.
         QVERIFY(store.save(QStringLiteral("and more")));
         store.waitUntilWritten();
         QCOMPARE(NotesFormat::decode(readFile(notesPath())).notes, store.notes());
+        QTRY_COMPARE((store.waitUntilWritten(), keptBeside(notesPath(), "merging")), QStringList());
+        QCOMPARE(keptBeside(notesPath(), "unreadable"), QStringList());
     }
 
     // The same for "todos.json": tasks have no date of last edit, so a task changed on both sides
@@ -236,46 +282,63 @@ private Q_SLOTS:
         QTest::addColumn<QList<Record>>("there");
         QTest::addColumn<bool>("inPlace");
         QTest::addColumn<QStringList>("expected"); // besides "typed here"
+        QTest::addColumn<bool>("duringRename");
+        for (const bool duringRename : {false, true})
+            addTaskRows(duringRename);
+    }
+    static void addTaskRows(bool duringRename) {
+        const auto newRow = [duringRename](const char* name) -> QTestData& {
+            return QTest::addRow("%s%s", name, duringRename ? ", during Brimwell's rename" : "");
+        };
 
-        QTest::newRow("a task added there") << "" << (kThree + QList<Record>{{4, "delta"}}) << false
-                                            << QStringList{"alpha", "beta", "gamma", "delta"};
-        QTest::newRow("a task edited there, in place")
+        newRow("a task added there") << "" << (kThree + QList<Record>{{4, "delta"}}) << false
+                                     << QStringList{"alpha", "beta", "gamma", "delta"} << duringRename;
+        newRow("a task edited there, in place")
             << "" << QList<Record>{{1, "alpha"}, {2, "beta, edited there"}, {3, "gamma"}} << true
-            << QStringList{"alpha", "beta, edited there", "gamma"};
-        QTest::newRow("a task done there")
-            << "" << QList<Record>{{1, "alpha"}, {2, "beta", 0, true}, {3, "gamma"}} << false
-            << QStringList{"alpha", "beta (done)", "gamma"};
-        QTest::newRow("edited on both sides")
+            << QStringList{"alpha", "beta, edited there", "gamma"} << duringRename;
+        newRow("a task done there") << "" << QList<Record>{{1, "alpha"}, {2, "beta", 0, true}, {3, "gamma"}}
+                                    << false << QStringList{"alpha", "beta (done)", "gamma"} << duringRename;
+        newRow("edited on both sides")
             << "edit" << QList<Record>{{1, "alpha"}, {2, "beta, edited there"}, {3, "gamma"}} << false
-            << QStringList{"alpha", "beta, edited here", "beta, edited there", "gamma"};
-        QTest::newRow("a task deleted there") << "" << QList<Record>{{1, "alpha"}, {3, "gamma"}} << false
-                                              << QStringList{"alpha", "beta", "gamma"};
-        QTest::newRow("a task deleted here") << "delete" << (kThree + QList<Record>{{4, "delta"}}) << false
-                                             << QStringList{"alpha", "gamma", "delta"};
+            << QStringList{"alpha", "beta, edited here", "beta, edited there", "gamma"} << duringRename;
+        newRow("a task deleted there") << "" << QList<Record>{{1, "alpha"}, {3, "gamma"}} << false
+                                       << QStringList{"alpha", "beta", "gamma"} << duringRename;
+        newRow("a task deleted here") << "delete" << (kThree + QList<Record>{{4, "delta"}}) << false
+                                      << QStringList{"alpha", "gamma", "delta"} << duringRename;
     }
     void tasksChangedElsewhereAreMerged() {
         QFETCH(QString, here);
         QFETCH(QList<Record>, there);
         QFETCH(bool, inPlace);
         QFETCH(QStringList, expected);
+        QFETCH(bool, duringRename);
         const QString path = TodoStore::defaultFilePath();
         QVERIFY(writeFile(path, tasksBytes(kThree)));
         TodoStore store(TodoStore::Dependencies{m_env->clock(), {}});
         QCOMPARE(store.items().size(), 3);
-        writeAsAnotherProgram(path, tasksBytes(there), inPlace);
+        std::optional<HeldStep> held;
+        if (duringRename)
+            held.emplace(AtomicFileWrite::Step::Replace, path);
+        else
+            writeAsAnotherProgram(path, tasksBytes(there), inPlace);
         const QUuid beta = QUuid::fromString(idOf(2));
         if (here == u"edit")
             store.update(beta, QStringLiteral("beta, edited here"));
         else if (here == u"delete")
             store.remove(beta);
         store.add(QStringLiteral("typed here"));
-        QTRY_VERIFY(readFile(path).contains("typed here"));
-        store.waitUntilWritten();
+        if (held) {
+            QVERIFY(held->waitUntilHeld());
+            writeAsAnotherProgram(path, tasksBytes(there), inPlace);
+            held.reset(); // released
+        }
         expected.append(QStringLiteral("typed here"));
-        QCOMPARE(textsOf(store.items()), sorted(expected));
-        QCOMPARE(readFile(path), TodoStore::encode(store.items()));
+        QTRY_COMPARE(textsOf(store.items()), sorted(expected));
+        QTRY_COMPARE((store.waitUntilWritten(), readFile(path)), TodoStore::encode(store.items()));
         QVERIFY(!QFile::exists(TodoStore::defaultFallbackPath()));
         QTRY_VERIFY(StorageNotices::shared().pending().join(u'|').contains(path));
+        QTRY_COMPARE((store.waitUntilWritten(), keptBeside(path, "merging")), QStringList());
+        QCOMPARE(readFile(path), TodoStore::encode(store.items()));
     }
 
     // Brimwell quits before the merge comes back: nothing of either side is lost. The notes' writer
