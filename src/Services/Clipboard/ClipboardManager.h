@@ -72,7 +72,7 @@ public:
     void togglePin(const QUuid& id);
     // Forgets every entry, pinned ones too, and saves an empty list.
     void clearHistory();
-    // Looks at the pasteboard now, as a tick of the poll does.
+    // Looks at the pasteboard now, as a tick of the pasteboard watch does.
     void checkPasteboard();
 
 Q_SIGNALS:

@@ -178,7 +178,7 @@ void ScreenshotManager::requestAccess(const QString& folder) {
         // Switched off while the dialog was up: the answer no longer matters.
         if (!self->m_enabled)
             return;
-        // Whatever folder was picked, the polls watch their own folders, so those are what must list.
+        // Whatever folder was picked, capture watches its own folders, so those are what must list.
         if (picked && self->firstUnlistableFolder().isEmpty())
             self->grantAccess();
         else
