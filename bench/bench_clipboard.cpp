@@ -12,6 +12,7 @@
 #include "Platform/JsonFile.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/PasteboardWatch.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Views/Style/ColorScheme.h"
 
@@ -82,6 +83,7 @@ struct World {
     std::unique_ptr<Defaults> defaults;
     SystemClock clock;
     BenchPasteboard pasteboard;
+    PasteboardWatch watch{pasteboard, clock};
     std::unique_ptr<ClipboardManager> manager;
     QRandomGenerator random{2026};
 
@@ -96,7 +98,7 @@ struct World {
             history.append({QUuid::createUuid(), sampleText(random, i), i < 20, now.addSeconds(-i * 60.0)});
         const QString file = ClipboardManager::defaultFilePath();
         JsonFile::writeAtomically(file, ClipboardFile::encode(history), true);
-        manager = std::make_unique<ClipboardManager>(pasteboard, *defaults, clock, file);
+        manager = std::make_unique<ClipboardManager>(watch, *defaults, clock, file);
     }
 };
 
@@ -183,7 +185,8 @@ BENCHMARK(BM_IdleWithoutPoll)->Arg(6)->Iterations(1)->Unit(benchmark::kMilliseco
 void BM_IdlePoll(benchmark::State& state) {
     World world(0);
     QtPasteboard pasteboard;
-    ClipboardManager manager(pasteboard, *world.defaults, world.clock, QString());
+    PasteboardWatch watch(pasteboard, world.clock);
+    ClipboardManager manager(watch, *world.defaults, world.clock, QString());
     for (auto _ : state)
         state.counters["cpu_ms_per_30s"] = idleCpuPer30s(int(state.range(0)));
 }

@@ -124,10 +124,10 @@ TesseractRecognizer& engine() {
 }
 
 void recognize(benchmark::State& state, const QImage& picture) {
-    engine().recognize(picture, [] { return false; }); // warm
+    engine().recognize(picture, 0, [] { return false; }); // warm
     int lines = 0;
     for (auto _ : state) {
-        const RecognitionResult result = engine().recognize(picture, [] { return false; });
+        const RecognitionResult result = engine().recognize(picture, 0, [] { return false; });
         lines = int(result.lines.size());
         benchmark::DoNotOptimize(lines);
     }
@@ -186,7 +186,7 @@ void BM_ScreenshotOnBusyMachine(benchmark::State& state) {
             TesseractRecognizer recognizer(threads);
             QElapsedTimer timer;
             timer.start();
-            lines = int(recognizer.recognize(picture, [] { return false; }).lines.size());
+            lines = int(recognizer.recognize(picture, 0, [] { return false; }).lines.size());
             seconds = double(timer.nsecsElapsed()) / 1e9;
         });
         reader.join();
@@ -267,7 +267,7 @@ double brimwellSeconds(TesseractRecognizer& recognizer, QStringList& lines) {
     timer.start();
     const DecodedPicture picture =
         decodePicture(PictureSource::fromData(scannedPage().png, QStringLiteral("bench")));
-    lines = recognizer.recognize(picture.image, [] { return false; }).lines;
+    lines = recognizer.recognize(picture.image, 0, [] { return false; }).lines;
     return double(timer.nsecsElapsed()) / 1e9;
 }
 

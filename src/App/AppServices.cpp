@@ -10,7 +10,6 @@
 #include "Services/Screenshot/ScreenshotFolders.h"
 #include "Services/Voice/VoiceManager.h"
 
-
 AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
                          RecognitionWorker::RecognizerFactory makeTextRecognizer)
     : platform(seams),
@@ -28,10 +27,10 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
                 }),
       hotkeys({shortcuts, seams.hotkeyBackend, seams.center, seams.clock, seams.keys}),
       statusBar(notes, seams.center, presenter, seams.windowSystem),
-      clipboard(seams.pasteboard, seams.defaults, seams.clock, ClipboardManager::defaultFilePath()),
-      screenshots({seams.defaults, seams.clock, seams.pasteboard, seams.folderPicker,
-                   ScreenshotFolders::standardFolders(),
-                   [this] { window.removeOutsideClickMonitor(); },
+      pasteboardWatch(seams.pasteboard, seams.clock),
+      clipboard(pasteboardWatch, seams.defaults, seams.clock, ClipboardManager::defaultFilePath()),
+      screenshots({seams.defaults, seams.clock, pasteboardWatch, seams.folderPicker,
+                   ScreenshotFolders::standardFolders(), [this] { window.removeOutsideClickMonitor(); },
                    [this] { window.installOutsideClickMonitor(); }}),
       textRecognition({notes, seams.pasteboard, seams.focusedField, seams.notifier, seams.clock,
                        [this] { return presenter.isOverlayVisible(); }, std::move(makeTextRecognizer)}),

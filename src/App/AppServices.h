@@ -5,6 +5,7 @@
 #include "Features/Overlay/OverlayContext.h"
 #include "Features/Overlay/Shortcuts/ShortcutsOverlayView.h"
 #include "Features/Todo/TodoStore.h"
+#include "Platform/PasteboardWatch.h"
 #include "Services/Audio/Sound.h"
 #include "Services/Auth/SupabaseManager.h"
 #include "Services/Clipboard/ClipboardManager.h"
@@ -96,6 +97,9 @@ public:
     StatusBarController statusBar;
     // Stands the global grabs aside while a shortcut recorder takes keys.
     HotkeyPause hotkeyPause;
+    // Wakes the clipboard history and the screenshot capture together after a change of the
+    // pasteboard; nothing while it is at rest.
+    PasteboardWatch pasteboardWatch;
     // Capture runs from launch for the life of the process; the text on the clipboard when it is
     // built is the baseline that is never captured.
     ClipboardManager clipboard;

@@ -23,10 +23,13 @@ struct PasteboardSnapshot {
     // also when it did not finish in time. -1 when not known. A text of more than largestTextRead
     // bytes is read to its end but not kept: only its size is told.
     qint64 textSize = -1;
-    QImage image;     // a picture (PNG, JPEG, TIFF, BMP), when asked for and offered
+    QImage image; // a picture (PNG, JPEG, TIFF, BMP), when asked for and offered
     // The bytes of a picture offered that could not be decoded here (too large, or damaged), so
     // that its reader can say which.
     QByteArray undecodedImage;
+    // A picture of more than largestPictureRead bytes is read to its end but not kept: only its
+    // size is told here (-1 otherwise).
+    qint64 oversizedImage = -1;
     QList<QUrl> urls; // "text/uri-list", when asked for and offered
     // A password manager marked the copy as secret ("x-kde-passwordManagerHint" = "secret").
     bool secret = false;
@@ -34,8 +37,8 @@ struct PasteboardSnapshot {
 
 // The general pasteboard: the CLIPBOARD selection, and PRIMARY (the text last selected anywhere)
 // for a middle-click paste. Its change count grows by one for every new CLIPBOARD content, whoever
-// put it there, so a poll can tell a change by comparing integers without reading anything. Writes return the change count of the write itself, so a caller can
-// recognise its own copy later.
+// put it there, so a poll can tell a change by comparing integers without reading anything. Writes return the
+// change count of the write itself, so a caller can recognise its own copy later.
 class Pasteboard : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +55,9 @@ public:
 
     // More text than the clipboard history or a paste would ever take.
     static constexpr qint64 largestTextRead = qint64(16) << 20;
+    // The largest encoded picture taken from another program, as large as a picture file that
+    // text recognition reads: a 5K screenshot or a 12-megapixel photo as PNG is 20 to 40 MB.
+    static constexpr qint64 largestPictureRead = qint64(64) << 20;
 
     using QObject::QObject;
 

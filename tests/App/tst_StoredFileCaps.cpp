@@ -3,6 +3,7 @@
 
 #include "Features/Todo/TodoStore.h"
 #include "Platform/JsonFile.h"
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Platform/StorageNotices.h"
 #include "Services/Clipboard/ClipboardManager.h"
@@ -91,8 +92,8 @@ private Q_SLOTS:
         case Content::clipboardMostlyPinned: {
             path = ClipboardManager::defaultFilePath();
             FakePasteboard pasteboard;
-            auto manager =
-                std::make_unique<ClipboardManager>(pasteboard, m_env->defaults(), m_env->clock(), path);
+            PasteboardWatch watch(pasteboard, m_env->clock());
+            auto manager = std::make_unique<ClipboardManager>(watch, m_env->defaults(), m_env->clock(), path);
             const auto copy = [&](const QString& text) {
                 pasteboard.copyText(text);
                 m_env->clock().advance(ClipboardManager::pollIntervalMs);
@@ -123,7 +124,7 @@ private Q_SLOTS:
                 std::count_if(kept.cbegin(), kept.cend(), [](const ClipboardEntry& e) { return e.pinned; }),
                 pins);
             manager.reset();
-            ClipboardManager reopened(pasteboard, m_env->defaults(), m_env->clock(), path);
+            ClipboardManager reopened(watch, m_env->defaults(), m_env->clock(), path);
             readBack = ClipboardFile::encode(reopened.history());
             QVERIFY(!reopened.history().isEmpty());
             break;

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QVERIFY(create);
         const std::unique_ptr<TextRecognizer> recognizer(create());
         const RecognitionResult result =
-            recognizer->recognize(TextPicture({QStringLiteral("Loaded on first use")}).render(), {});
+            recognizer->recognize(TextPicture({QStringLiteral("Loaded on first use")}).render(), 0, {});
         QVERIFY2(!result.failed(), qPrintable(result.error));
         QCOMPARE(result.lines, QStringList{QStringLiteral("Loaded on first use")});
     }

@@ -31,24 +31,28 @@ private:
                               QString::fromLatin1(selection).toLower(), QStringLiteral("-i")};
         if (!target.isEmpty())
             arguments << QStringLiteral("-t") << target;
+        // From a file: xclip has read all of it once it owns the selection, however large.
+        QTemporaryFile input;
+        if (!input.open() || input.write(text) != text.size() || !input.flush())
+            return false;
+        arguments << input.fileName();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
         owner.setProcessEnvironment(environment);
         owner.start(QStringLiteral("xclip"), arguments);
         if (!owner.waitForStarted(5000))
             return false;
-        owner.write(text);
-        owner.closeWriteChannel();
-        return waitForOwner(selection);
+        return waitForOwner(selection, 10000);
     }
 
-    bool waitForOwner(const QByteArray& selection = "CLIPBOARD") {
+    bool waitForOwner(const QByteArray& selection = "CLIPBOARD", int timeoutMs = 2000) {
         xcb_connection_t* connection = xcb_connect(m_display.constData(), nullptr);
         const bool owned = QTest::qWaitFor(
             [connection, &selection] {
                 auto* atom = xcb_intern_atom_reply(
                     connection,
-                    xcb_intern_atom(connection, 0, uint16_t(selection.size()), selection.constData()), nullptr);
+                    xcb_intern_atom(connection, 0, uint16_t(selection.size()), selection.constData()),
+                    nullptr);
                 auto* owner = xcb_get_selection_owner_reply(
                     connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
                 const bool found = owner && owner->owner != XCB_NONE;
@@ -56,7 +60,7 @@ private:
                 std::free(owner);
                 return found;
             },
-            2000);
+            timeoutMs);
         xcb_disconnect(connection);
         return owned;
     }
@@ -69,6 +73,17 @@ private:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
+        return png;
+    }
+
+    // A photo-sized picture stored without compression: more bytes than a text is ever read.
+    static QByteArray largePictureAsPng(QSize size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG", 100);
         return png;
     }
 
@@ -175,28 +190,41 @@ private Q_SLOTS:
         QCOMPARE(snapshot.textSize, size);
     }
 
+    // A picture is read whole up to the size of a picture file that is read, whatever the cap on
+    // text; a larger one is read to its end (so the owner is free again) and told by its size.
     void readsPicture_data() {
         QTest::addColumn<QByteArray>("png");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("a picture") << pictureAsPng() << QSize(5, 7);
+        QTest::addColumn<bool>("oversized");
+        QTest::newRow("a picture") << pictureAsPng() << QSize(5, 7) << false;
         // Its bytes come back, for its reader to say why it could not be read.
-        QTest::newRow("a damaged picture") << pictureAsPng().left(40) << QSize();
+        QTest::newRow("a damaged picture") << pictureAsPng().left(40) << QSize() << false;
+        const QByteArray photo = largePictureAsPng(QSize(2600, 2600));
+        QVERIFY(photo.size() > Pasteboard::largestTextRead);
+        QTest::newRow("20 MB, piece by piece") << photo << QSize(2600, 2600) << false;
+        QByteArray tooLarge = photo;
+        tooLarge.resize(Pasteboard::largestPictureRead + 1);
+        QTest::newRow("past the largest picture read") << tooLarge << QSize() << true;
     }
 
     void readsPicture() {
         QFETCH(QByteArray, png);
         QFETCH(QSize, size);
+        QFETCH(bool, oversized);
         QProcess owner;
         QVERIFY(startOwner(owner, png, QStringLiteral("image/png")));
         SelectionReader reader(m_display);
         const PasteboardSnapshot snapshot =
             reader.read(Pasteboard::Content::Text | Pasteboard::Content::Image, 1, 5000);
-        stop(owner);
         QVERIFY(snapshot.answered);
         QVERIFY(snapshot.formats.contains(QStringLiteral("image/png")));
         QVERIFY(!snapshot.text.has_value());
         QCOMPARE(snapshot.image.isNull() ? QSize() : snapshot.image.size(), size);
-        QCOMPARE(snapshot.undecodedImage, size.isValid() ? QByteArray() : png);
+        QCOMPARE(snapshot.undecodedImage, size.isValid() || oversized ? QByteArray() : png);
+        QCOMPARE(snapshot.oversizedImage, oversized ? png.size() : qint64(-1));
+        // The owner is free for the next reader.
+        QVERIFY(reader.read(Pasteboard::Content::Text, 2, 5000).answered);
+        stop(owner);
     }
 
     // The primary selection is a selection of text: a picture selected there is not read.

@@ -16,7 +16,6 @@ namespace {
 
 // Property reads ask for this many 32-bit units at most; the server sends what there is.
 constexpr uint32_t maximumPropertyUnits = 0x1FFFFFFF;
-
 int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
     using namespace std::chrono;
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
@@ -145,11 +144,12 @@ std::optional<SelectionReader::Property> SelectionReader::takeProperty() {
     return result;
 }
 
-std::optional<SelectionReader::Property> SelectionReader::readIncrementally(Deadline deadline) {
+std::optional<SelectionReader::Property> SelectionReader::readIncrementally(Deadline deadline,
+                                                                            qint64 keepAtMost) {
     const uint32_t property = atom("BRIMWELL_SELECTION");
     Property whole;
     m_incrementalSize = 0;
-    // An owner dripping its text for ever gets no more than this.
+    // An owner dripping its data for ever gets no more than this.
     const Deadline latest = std::chrono::steady_clock::now() + 40 * m_timeout;
     for (;;) {
         xcb_property_notify_event_t notify{};
@@ -171,15 +171,19 @@ std::optional<SelectionReader::Property> SelectionReader::readIncrementally(Dead
         m_incrementalSize += part->bytes.size();
         // Beyond what anyone takes, the rest is read to the end (the owner waits for that) and
         // dropped; only its size is kept.
-        if (m_incrementalSize <= Pasteboard::largestTextRead)
+        if (m_incrementalSize <= keepAtMost)
             whole.bytes += part->bytes;
         else
             whole.bytes.clear();
     }
 }
 
-std::optional<SelectionReader::Property> SelectionReader::convert(uint32_t target, Deadline deadline) {
+std::optional<SelectionReader::Property> SelectionReader::convert(uint32_t target, Deadline deadline,
+                                                                  qint64 keepAtMost) {
     const uint32_t property = atom("BRIMWELL_SELECTION");
+    m_announcedSize = -1;
+    m_incrementalSize = -1;
+    m_valueSize = -1;
     xcb_delete_property(m_connection, m_window, property);
     xcb_convert_selection(m_connection, m_window, m_selection, target, property, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
@@ -197,7 +201,15 @@ std::optional<SelectionReader::Property> SelectionReader::convert(uint32_t targe
         // Its value is the size the owner is about to send (at least).
         if (result->format == 32 && result->bytes.size() >= 4)
             m_announcedSize = *reinterpret_cast<const uint32_t*>(result->bytes.constData());
-        return readIncrementally(deadline);
+        result = readIncrementally(deadline, keepAtMost);
+        if (result)
+            m_valueSize = m_incrementalSize;
+        return result;
+    }
+    if (result) {
+        m_valueSize = result->bytes.size();
+        if (m_valueSize > keepAtMost)
+            result->bytes.clear();
     }
     return result;
 }
@@ -223,7 +235,7 @@ PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int chan
         return snapshot;
     }
 
-    const std::optional<Property> targets = convert(atom("TARGETS"), deadline);
+    const std::optional<Property> targets = convert(atom("TARGETS"), deadline, Pasteboard::largestTextRead);
     if (!targets) {
         qCInfo(lcSelection) << "The selection's owner did not answer within" << timeoutMs
                             << "ms; skipping this copy";
@@ -247,7 +259,7 @@ PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int chan
 
     const QByteArray hintName = Pasteboard::secretHintFormat().toLatin1();
     if (const uint32_t hint = offers(hintName.constData())) {
-        if (const std::optional<Property> value = convert(hint, deadline))
+        if (const std::optional<Property> value = convert(hint, deadline, Pasteboard::largestTextRead))
             snapshot.secret = value->bytes.trimmed() == "secret";
         else
             snapshot.answered = false;
@@ -269,16 +281,14 @@ PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int chan
             const uint32_t target = offered.isEmpty() ? atom(choice.name) : offers(choice.name);
             if (!target)
                 continue;
-            m_announcedSize = -1;
-            m_incrementalSize = -1;
-            const std::optional<Property> value = convert(target, deadline);
+            const std::optional<Property> value = convert(target, deadline, Pasteboard::largestTextRead);
             snapshot.textSize = m_announcedSize;
             if (!value) {
                 snapshot.answered = false;
                 return snapshot;
             }
-            if (m_incrementalSize > Pasteboard::largestTextRead) {
-                snapshot.textSize = m_incrementalSize;
+            if (m_valueSize > Pasteboard::largestTextRead) {
+                snapshot.textSize = m_valueSize;
                 break;
             }
             if (value->type != XCB_ATOM_NONE) {
@@ -296,10 +306,17 @@ PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int chan
             const uint32_t target = offers(name);
             if (!target)
                 continue;
-            const std::optional<Property> value = convert(target, deadline);
+            const std::optional<Property> value = convert(target, deadline, Pasteboard::largestPictureRead);
             if (!value) {
                 snapshot.answered = false;
                 return snapshot;
+            }
+            if (m_valueSize > Pasteboard::largestPictureRead) {
+                // Every other type of the same picture would be as large.
+                snapshot.oversizedImage = m_valueSize;
+                qCInfo(lcSelection) << "The copied picture is" << m_valueSize << "bytes, more than"
+                                    << Pasteboard::largestPictureRead << "are read";
+                break;
             }
             QImage image;
             if (image.loadFromData(value->bytes)) {
@@ -314,7 +331,7 @@ PasteboardSnapshot SelectionReader::read(Pasteboard::Contents contents, int chan
 
     if (contents.testFlag(Pasteboard::Content::Urls)) {
         if (const uint32_t target = offers("text/uri-list")) {
-            const std::optional<Property> value = convert(target, deadline);
+            const std::optional<Property> value = convert(target, deadline, Pasteboard::largestTextRead);
             if (!value) {
                 snapshot.answered = false;
                 return snapshot;

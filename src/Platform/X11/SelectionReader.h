@@ -39,9 +39,11 @@ private:
     bool connect();
     uint32_t atom(const char* name);
     QString atomName(uint32_t atom);
-    std::optional<Property> convert(uint32_t target, Deadline deadline);
+    // keepAtMost: the most bytes of the value kept; a larger one is read to its end (so that its
+    // owner is free again) and comes back empty, its size in m_incrementalSize or m_propertySize.
+    std::optional<Property> convert(uint32_t target, Deadline deadline, qint64 keepAtMost);
     std::optional<Property> takeProperty();
-    std::optional<Property> readIncrementally(Deadline deadline);
+    std::optional<Property> readIncrementally(Deadline deadline, qint64 keepAtMost);
     // Waits for an event of the given response type on our window; false on time-out.
     bool waitFor(uint8_t responseType, Deadline deadline, void* out, size_t outSize);
 
@@ -52,6 +54,7 @@ private:
     QHash<uint32_t, QString> m_names;
     qint64 m_announcedSize = -1;   // of the last incremental transfer
     qint64 m_incrementalSize = -1; // bytes it brought
+    qint64 m_valueSize = -1;       // of the last value converted, however it came
     std::chrono::milliseconds m_timeout{0};
     uint32_t m_selection = 0; // the selection being read
 };

@@ -5,6 +5,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/JsonFile.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Platform/StorageNotices.h"
 #include "Services/Clipboard/ClipboardWriter.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcClipboard, "com.brimwell.app.Clipboard")
@@ -41,10 +41,12 @@ static_assert(ClipboardManager::historyBudget + ClipboardManager::largestEntrySi
 
 } // namespace
 
-ClipboardManager::ClipboardManager(Pasteboard& pasteboard, Defaults& defaults, Clock& clock, QString filePath,
+static_assert(ClipboardManager::pollIntervalMs == PasteboardWatch::beatMs);
+
+ClipboardManager::ClipboardManager(PasteboardWatch& watch, Defaults& defaults, Clock& clock, QString filePath,
                                    QObject* parent)
-    : QObject(parent), m_pasteboard(pasteboard), m_defaults(defaults), m_clock(clock),
-      m_poll(clock.createTimer()), m_sweep(clock.createTimer()) {
+    : QObject(parent), m_watch(watch), m_pasteboard(watch.pasteboard()), m_defaults(defaults), m_clock(clock),
+      m_sweep(clock.createTimer()) {
     // Whatever is on the pasteboard at launch is not captured.
     m_lastChangeCount = m_pasteboard.changeCount();
     m_retentionDays = readRetention(m_defaults);
@@ -54,10 +56,8 @@ ClipboardManager::ClipboardManager(Pasteboard& pasteboard, Defaults& defaults, C
     }
     load();
     removeExpired();
-    connect(m_poll.get(), &Timer::timeout, this, &ClipboardManager::checkPasteboard);
+    connect(&m_watch, &PasteboardWatch::tick, this, &ClipboardManager::checkPasteboard);
     connect(m_sweep.get(), &Timer::timeout, this, &ClipboardManager::sweep);
-    m_pollEpoch = m_clock.now();
-    connect(&m_pasteboard, &Pasteboard::changed, this, &ClipboardManager::schedulePoll);
     m_sweep->startRepeating(sweepIntervalMs);
 }
 
@@ -120,24 +120,10 @@ void ClipboardManager::clearHistory() {
     Q_EMIT historyChanged();
 }
 
-void ClipboardManager::schedulePoll() {
-    // The tick falls where a repeating 0.5 s poll from launch would tick, so rapid copies merge
-    // alike; a tick that would find the count unchanged is simply never woken for.
-    if (m_poll->isActive())
-        return;
-    qint64 elapsedMs = std::llround(m_clock.now().secondsSince(m_pollEpoch) * 1000.0);
-    if (elapsedMs < 0) {
-        // The system clock went back: the beat starts again from now.
-        m_pollEpoch = m_clock.now();
-        elapsedMs = 0;
-    }
-    m_poll->start(int(pollIntervalMs - elapsedMs % pollIntervalMs));
-}
-
 void ClipboardManager::checkPasteboard() {
     if (m_reading) {
         // Looked at again on the next beat, once the read in flight is done.
-        schedulePoll();
+        m_watch.wakeAgain();
         return;
     }
     const int count = m_pasteboard.changeCount();
@@ -150,7 +136,7 @@ void ClipboardManager::checkPasteboard() {
         m_reading = false;
         take(snapshot);
         if (m_pasteboard.changeCount() > m_lastChangeCount)
-            schedulePoll();
+            m_watch.wakeAgain();
     });
 }
 

@@ -15,21 +15,23 @@ class Clock;
 class Defaults;
 class ClipboardWriter;
 class Pasteboard;
+class PasteboardWatch;
 class Timer;
 struct PasteboardSnapshot;
 
-// The clipboard history: every text copied anywhere while Brimwell runs, captured by a 0.5 s poll
-// of the pasteboard's change count (its ticks keep a 0.5 s beat from launch, but only a change
-// arms the next one, so an idle clipboard wakes nothing), de-duplicated (canonically equal texts are one
-// entry), pinned entries first, unpinned ones expired after the retention period, kept in "clipboard.json".
-// Created once at launch by the composition root; capture then runs for the life of the process.
+// The clipboard history: every text copied anywhere while Brimwell runs, captured on the 0.5 s beat
+// of the pasteboard watch (its ticks keep a 0.5 s beat from launch, but only a change of the
+// pasteboard arms the next one, so an idle clipboard wakes nothing), de-duplicated (canonically equal texts
+// are one entry), pinned entries first, unpinned ones expired after the retention period, kept in
+// "clipboard.json". Created once at launch by the composition root; capture then runs for the life of the
+// process.
 class ClipboardManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ClipboardEntry> history READ history NOTIFY historyChanged)
     Q_PROPERTY(int retentionDays READ retentionDays WRITE setRetentionDays NOTIFY retentionDaysChanged)
 
 public:
-    static constexpr int pollIntervalMs = 500;
+    static constexpr int pollIntervalMs = 500; // the pasteboard watch's beat
     static constexpr int sweepIntervalMs = 3600 * 1000;
     static constexpr int defaultRetentionDays = 30;
     // Longer than a century keeps entries for ever (and keeps the arithmetic far from overflow).
@@ -42,7 +44,7 @@ public:
     static constexpr qint64 historyBudget = qint64(24) << 20;
 
     // filePath empty: the history lives in memory only.
-    ClipboardManager(Pasteboard& pasteboard, Defaults& defaults, Clock& clock, QString filePath,
+    ClipboardManager(PasteboardWatch& watch, Defaults& defaults, Clock& clock, QString filePath,
                      QObject* parent = nullptr);
     ~ClipboardManager() override;
 
@@ -70,7 +72,7 @@ public:
     void togglePin(const QUuid& id);
     // Forgets every entry, pinned ones too, and saves an empty list.
     void clearHistory();
-    // Looks at the pasteboard now, as a tick of the poll does.
+    // Looks at the pasteboard now, as a tick of the pasteboard watch does.
     void checkPasteboard();
 
 Q_SIGNALS:
@@ -79,8 +81,6 @@ Q_SIGNALS:
 
 private:
     void load();
-    // Arms the poll for its next beat, unless it is armed already.
-    void schedulePoll();
     void save();
     void sweep();
     void take(const PasteboardSnapshot& snapshot);
@@ -101,6 +101,7 @@ private:
     void removeKey(const QString& key);
     static QString keyOf(const QString& text);
 
+    PasteboardWatch& m_watch;
     Pasteboard& m_pasteboard;
     Defaults& m_defaults;
     Clock& m_clock;
@@ -112,7 +113,5 @@ private:
     int m_retentionDays = defaultRetentionDays;
     int m_lastChangeCount = 0;
     bool m_reading = false;
-    std::unique_ptr<Timer> m_poll;
-    Timestamp m_pollEpoch; // the beat of the poll counts from here
     std::unique_ptr<Timer> m_sweep;
 };

@@ -4,6 +4,7 @@
 #include "Platform/Defaults.h"
 #include "Platform/FolderPicker.h"
 #include "Platform/Pasteboard.h"
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotHistory.h"
 
@@ -30,7 +31,8 @@ QString shownName(const QString& folder) {
 } // namespace
 
 ScreenshotManager::ScreenshotManager(Dependencies dependencies, QObject* parent)
-    : QObject(parent), m_deps(std::move(dependencies)) {
+    : QObject(parent), m_deps(std::move(dependencies)), m_pasteboard(m_deps.pasteboardWatch.pasteboard()),
+      m_folderWatch(m_deps.clock, folderBeatMs) {
     // One worker: captures are decoded in the order they were seen.
     m_workers.setMaxThreadCount(1);
     m_enabled = m_deps.defaults.boolValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), false);
@@ -40,6 +42,8 @@ ScreenshotManager::ScreenshotManager(Dependencies dependencies, QObject* parent)
             Q_EMIT maxCountChanged(maxCount());
         }
     });
+    connect(&m_deps.pasteboardWatch, &PasteboardWatch::tick, this, &ScreenshotManager::checkPasteboard);
+    connect(&m_folderWatch, &ScreenshotFolderWatch::beat, this, &ScreenshotManager::onFolderBeat);
     // Capture runs from launch; a folder that needs the dialog waits for a page to be shown.
     if (m_enabled)
         checkAccessAndStart();
@@ -89,7 +93,7 @@ void ScreenshotManager::disable() {
         return;
     m_enabled = false;
     m_deps.defaults.setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), false);
-    stopPolls();
+    stopCapture();
     setPermission(false);
     Q_EMIT enabledChanged(false);
 }
@@ -98,18 +102,19 @@ void ScreenshotManager::switchOff() {
     const bool wasEnabled = m_enabled;
     m_enabled = false;
     m_deps.defaults.setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), false);
-    stopPolls();
+    stopCapture();
     setPermission(false);
     if (wasEnabled)
         Q_EMIT enabledChanged(false);
 }
 
-void ScreenshotManager::stopPolls() {
+void ScreenshotManager::stopCapture() {
     ++m_generation;
-    m_pasteboardTimer.reset();
-    m_folderTimer.reset();
+    m_observing = false;
+    m_folderWatch.stop();
     m_lastChangeCount = 0;
     m_knownFiles.clear();
+    m_foldersToLook.clear();
     m_pendingFiles.clear();
     m_listing = false;
 }
@@ -173,7 +178,7 @@ void ScreenshotManager::requestAccess(const QString& folder) {
         // Switched off while the dialog was up: the answer no longer matters.
         if (!self->m_enabled)
             return;
-        // Whatever folder was picked, the polls watch their own folders, so those are what must list.
+        // Whatever folder was picked, capture watches its own folders, so those are what must list.
         if (picked && self->firstUnlistableFolder().isEmpty())
             self->grantAccess();
         else
@@ -188,28 +193,45 @@ void ScreenshotManager::grantAccess() {
 }
 
 void ScreenshotManager::startObserving() {
-    m_pasteboardTimer = m_deps.clock.createTimer();
+    m_observing = true;
     // What is on the pasteboard now is never captured.
-    m_lastChangeCount = m_deps.pasteboard.changeCount();
-    connect(m_pasteboardTimer.get(), &Timer::timeout, this, &ScreenshotManager::checkPasteboard);
-    m_pasteboardTimer->startRepeating(pasteboardPollMs);
+    m_lastChangeCount = m_pasteboard.changeCount();
 }
 
 void ScreenshotManager::startFolderMonitoring() {
-    m_folderTimer = m_deps.clock.createTimer();
     m_knownFiles.clear();
+    m_foldersToLook.clear();
     m_pendingFiles.clear();
+    const QStringList folders = ScreenshotFolders::distinct(m_deps.folders);
+    // Watched before the first listing, so that nothing made meanwhile is missed.
+    m_folderWatch.start(folders);
     // Screenshot files already in the folders are never captured: the first listing only notes
-    // them. The worker runs it before any poll's.
-    listFolders(true);
-    connect(m_folderTimer.get(), &Timer::timeout, this, &ScreenshotManager::checkFolders);
-    m_folderTimer->startRepeating(folderPollMs);
+    // them. The worker runs it before any later look.
+    m_listing = true;
+    ++m_folderLooks;
+    using Names = QHash<QString, QSet<QString>>;
+    onWorker<Names>(
+        [folders] {
+            Names found;
+            for (const QString& folder : folders) {
+                if (std::optional<QSet<QString>> names = ScreenshotFolders::names(folder))
+                    found.insert(folder, std::move(*names));
+            }
+            return found;
+        },
+        [this](const Names& found) {
+            m_listing = false;
+            // A folder not there yet is missing here: what appears in it later is judged by its age.
+            m_knownFiles = found;
+            if (!m_foldersToLook.isEmpty())
+                m_folderWatch.wakeAgain();
+        });
 }
 
 void ScreenshotManager::checkPasteboard() {
-    if (!m_enabled)
+    if (!m_enabled || !m_observing)
         return;
-    const int count = m_deps.pasteboard.changeCount();
+    const int count = m_pasteboard.changeCount();
     if (count == m_lastChangeCount)
         return;
     m_lastChangeCount = count;
@@ -222,85 +244,90 @@ void ScreenshotManager::checkPasteboard() {
     const quint64 generation = m_generation;
     // The pasteboard reads another program's picture off this thread and gives up on a slow owner.
     ++m_pendingWork;
-    m_deps.pasteboard.read(
-        Pasteboard::Content::Image, this, [this, seenAt, generation](const PasteboardSnapshot& snapshot) {
-            --m_pendingWork;
-            if (!snapshot.answered || snapshot.image.isNull() || generation != m_generation)
-                return;
-            ScreenshotPicture::Limits limits = m_deps.limits;
-            limits.minimumSideExclusive = minimumPictureSide;
-            const QImage image = snapshot.image;
-            onWorker<ScreenshotPicture::Result>(
-                [image, limits] { return ScreenshotPicture::fromImage(image, limits); },
-                [this, seenAt](const ScreenshotPicture::Result& result) {
-                    if (result.outcome == ScreenshotPicture::Outcome::Ok)
-                        addScreenshot(result, seenAt);
-                });
-        });
+    m_pasteboard.read(Pasteboard::Content::Image, this,
+                      [this, seenAt, generation](const PasteboardSnapshot& snapshot) {
+                          --m_pendingWork;
+                          if (!snapshot.answered || snapshot.image.isNull() || generation != m_generation)
+                              return;
+                          ScreenshotPicture::Limits limits = m_deps.limits;
+                          limits.minimumSideExclusive = minimumPictureSide;
+                          const QImage image = snapshot.image;
+                          onWorker<ScreenshotPicture::Result>(
+                              [image, limits] { return ScreenshotPicture::fromImage(image, limits); },
+                              [this, seenAt](const ScreenshotPicture::Result& result) {
+                                  if (result.outcome == ScreenshotPicture::Outcome::Ok)
+                                      addScreenshot(result, seenAt);
+                              });
+                      });
 }
 
-void ScreenshotManager::checkFolders() {
-    // A listing that takes longer than a poll (a slow or network home) is not queued up behind.
-    if (!m_enabled || m_listing)
+void ScreenshotManager::onFolderBeat(const QStringList& changedFolders) {
+    if (!m_enabled)
         return;
-    listFolders(false);
+    for (const QString& folder : changedFolders)
+        m_foldersToLook.insert(folder);
+    // Files still being written are tried again.
+    const QStringList pending = m_pendingFiles.keys();
+    for (const QString& path : pending)
+        tryFile(path);
+    // A listing that takes longer than a beat (a slow or network home) is not queued up behind:
+    // the folders told meanwhile are looked at on the beat after it.
+    if (m_listing) {
+        m_folderWatch.wakeAgain();
+        return;
+    }
+    if (!m_foldersToLook.isEmpty())
+        lookAtFolders();
 }
 
-void ScreenshotManager::listFolders(bool baseline) {
+void ScreenshotManager::lookAtFolders() {
+    QList<std::pair<QString, QSet<QString>>> folders;
+    for (const QString& folder : ScreenshotFolders::distinct(m_deps.folders)) {
+        if (m_foldersToLook.contains(folder))
+            folders.append({folder, m_knownFiles.value(folder)});
+    }
+    m_foldersToLook.clear();
+    if (folders.isEmpty())
+        return;
     m_listing = true;
-    const QStringList folders = m_deps.folders;
-    onWorker<QList<ScreenshotFolders::Listing>>(
-        [folders] { return ScreenshotFolders::listAll(folders); },
-        [this, baseline](const QList<ScreenshotFolders::Listing>& listings) {
+    ++m_folderLooks;
+    onWorker<QList<ScreenshotFolders::Look>>(
+        [folders] {
+            QList<ScreenshotFolders::Look> looks;
+            for (const auto& [folder, known] : folders)
+                looks.append(ScreenshotFolders::look(folder, known));
+            return looks;
+        },
+        [this](const QList<ScreenshotFolders::Look>& looks) {
             m_listing = false;
-            if (baseline)
-                takeBaseline(listings);
-            else
-                takeNewFiles(listings);
+            takeNewFiles(looks);
+            if (!m_foldersToLook.isEmpty())
+                m_folderWatch.wakeAgain();
         });
 }
 
-void ScreenshotManager::takeBaseline(const QList<ScreenshotFolders::Listing>& listings) {
-    for (const ScreenshotFolders::Listing& listing : listings) {
-        if (!listing.entries)
-            continue; // not there yet: what appears in it later is judged by its age
-        QSet<QString>& known = m_knownFiles[listing.folder];
-        for (const ScreenshotFolders::Entry& entry : *listing.entries)
-            known.insert(entry.name);
-    }
-}
-
-void ScreenshotManager::takeNewFiles(const QList<ScreenshotFolders::Listing>& listings) {
+void ScreenshotManager::takeNewFiles(const QList<ScreenshotFolders::Look>& looks) {
     const Timestamp now = m_deps.clock.now();
-    for (const ScreenshotFolders::Listing& listing : listings) {
+    for (const ScreenshotFolders::Look& look : looks) {
         // A folder that cannot be listed this time keeps what was known of it.
-        if (!listing.entries)
+        if (!look.names)
             continue;
-        QSet<QString>& known = m_knownFiles[listing.folder];
-        QSet<QString> current;
-        for (const ScreenshotFolders::Entry& entry : *listing.entries) {
-            current.insert(entry.name);
-            const bool seenBefore = known.contains(entry.name);
-            const bool pending = m_pendingFiles.contains(entry.path);
-            if (seenBefore && !pending)
+        for (const ScreenshotFolders::Entry& entry : look.fresh) {
+            // Not a file we read, or too old (a file copied in, or one that was there all along).
+            if (!entry.isRegularFile || !ScreenshotFolders::isNew(entry.created, entry.modified, now))
                 continue;
-            if (!entry.isRegularFile || !ScreenshotFolders::isNew(entry.created, entry.modified, now)) {
-                // Not a file we read, or too old (its window ended while it was still being written).
-                m_pendingFiles.remove(entry.path);
-                continue;
-            }
-            if (!pending)
-                m_pendingFiles.insert(entry.path, FileAttempt{listing.folder, entry.name});
+            if (!m_pendingFiles.contains(entry.path))
+                m_pendingFiles.insert(entry.path, FileAttempt{look.folder, entry.name});
             tryFile(entry.path);
         }
         // A file that went away is forgotten; coming back under the same name makes it new again.
         for (auto it = m_pendingFiles.begin(); it != m_pendingFiles.end();) {
-            if (it->folder == listing.folder && !current.contains(it->name))
+            if (it->folder == look.folder && !look.names->contains(it->name))
                 it = m_pendingFiles.erase(it);
             else
                 ++it;
         }
-        known = current;
+        m_knownFiles.insert(look.folder, *look.names);
     }
 }
 
@@ -311,22 +338,37 @@ void ScreenshotManager::tryFile(const QString& path) {
     attempt->inFlight = true;
     const Timestamp seenAt = m_deps.clock.now();
     const ScreenshotPicture::Limits limits = m_deps.limits;
-    onWorker<ScreenshotPicture::Result>(
-        [path, limits] { return ScreenshotPicture::fromFile(path, limits); },
-        [this, path, seenAt](const ScreenshotPicture::Result& result) {
+    const QString folder = attempt->folder;
+    const QString name = attempt->name;
+    onWorker<FileTry>(
+        [folder, name, path, limits, seenAt]() -> FileTry {
+            // Still there, and still inside its window (a file being written keeps it open).
+            const std::optional<ScreenshotFolders::Entry> entry = ScreenshotFolders::entry(folder, name);
+            if (!entry || !entry->isRegularFile ||
+                !ScreenshotFolders::isNew(entry->created, entry->modified, seenAt))
+                return std::nullopt;
+            return ScreenshotPicture::fromFile(path, limits);
+        },
+        [this, path, seenAt](const FileTry& result) {
             auto attempt = m_pendingFiles.find(path);
             if (attempt == m_pendingFiles.end())
                 return;
             attempt->inFlight = false;
-            switch (result.outcome) {
+            if (!result) {
+                m_pendingFiles.erase(attempt);
+                return;
+            }
+            switch (result->outcome) {
             case ScreenshotPicture::Outcome::Ok:
                 m_pendingFiles.erase(attempt);
-                addScreenshot(result, seenAt);
+                addScreenshot(*result, seenAt);
                 break;
             case ScreenshotPicture::Outcome::Unreadable:
             case ScreenshotPicture::Outcome::Incomplete:
             case ScreenshotPicture::Outcome::NotAPicture:
-                break; // still being written: the next poll tries again while the file is new
+                // Still being written: the next beat tries again while the file is new.
+                m_folderWatch.wakeAgain();
+                break;
             case ScreenshotPicture::Outcome::NotRegularFile:
             case ScreenshotPicture::Outcome::TooLarge:
             case ScreenshotPicture::Outcome::TooSmall:
@@ -394,7 +436,7 @@ void ScreenshotManager::copyToClipboard(const QUuid& id) {
     // The PNG as it is: no decoding, and every Linux program that takes pictures reads PNG.
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), m_items.at(index).png);
-    m_ownChangeCount = m_deps.pasteboard.setMimeData(data);
+    m_ownChangeCount = m_pasteboard.setMimeData(data);
 }
 
 void ScreenshotManager::deleteScreenshot(const QUuid& id) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Timestamp.h"
+#include "Services/Screenshot/ScreenshotFolderWatch.h"
 #include "Services/Screenshot/ScreenshotFolders.h"
 #include "Services/Screenshot/ScreenshotItem.h"
 #include "Services/Screenshot/ScreenshotPicture.h"
@@ -20,14 +21,17 @@ class Defaults;
 class FolderPicker;
 class QTemporaryDir;
 class Pasteboard;
-class Timer;
+class PasteboardWatch;
 
 // Collects new screenshots while screenshot history is on: pictures larger than 100 x 100 pixels
-// that appear on the pasteboard (polled every 0.5 s) and new screenshot files in the folders
-// screenshot tools save to (polled every 1.0 s): the Pictures folder's "Screenshots", the Pictures
-// folder and the Desktop. The history lives in memory only, pinned items first, and holds at most
-// "screenshotMaxCount" unpinned items. Listing the folders, reading and decoding run on a worker
-// thread; the lists, settings and timers belong to the interface thread.
+// that appear on the pasteboard (looked at on the pasteboard watch's 0.5 s beat after a change)
+// and new screenshot files in the folders screenshot tools save to (looked at on a 1.0 s beat after
+// the system tells of a change there): the Pictures folder's screenshot folder, under the names
+// the tools give it in each language, the Pictures folder and the Desktop. At rest nothing runs,
+// whatever the folders hold; after a change only names not seen before are looked at. The history
+// lives in memory only, pinned items first, and holds at most "screenshotMaxCount" unpinned items.
+// Listing the folders, reading and decoding run on a worker thread; the lists, settings and timers
+// belong to the interface thread.
 //
 // Capture runs from the manager's creation at launch whenever the stored setting is on, until
 // disable(). A folder that does not exist is not watched until it appears, and never keeps
@@ -42,15 +46,16 @@ class ScreenshotManager : public QObject {
     Q_PROPERTY(int maxCount READ maxCount WRITE setMaxCount NOTIFY maxCountChanged)
 
 public:
-    static constexpr int pasteboardPollMs = 500;
-    static constexpr int folderPollMs = 1000;
+    // A new screenshot is seen within these times.
+    static constexpr int pasteboardBeatMs = 500;
+    static constexpr int folderBeatMs = 1000;
     // A pasteboard picture must be larger than this on both sides.
     static constexpr int minimumPictureSide = 100;
 
     struct Dependencies {
         Defaults& defaults;
         Clock& clock;
-        Pasteboard& pasteboard;
+        PasteboardWatch& pasteboardWatch;
         FolderPicker& folderPicker;
         // Where screenshot files are looked for: ScreenshotFolders::standardFolders() in the app.
         QStringList folders;
@@ -72,7 +77,7 @@ public:
     std::optional<ScreenshotItem> item(const QUuid& id) const;
 
     bool isEnabled() const { return m_enabled; }
-    // Every folder that exists can be listed and both polls run.
+    // Every folder that exists can be listed and capture runs.
     bool hasPermission() const { return m_hasPermission; }
     bool isAccessDialogOpen() const { return m_accessDialogOpen; }
 
@@ -97,6 +102,10 @@ public:
 
     // Pasteboard reads and decoding jobs not finished yet (tests wait for 0).
     int pendingWork() const { return m_pendingWork; }
+    // How often the folders were listed since capture started, the first listing included, and
+    // how many changes the system told of meanwhile (tests and the idle benchmark read them).
+    int folderLooks() const { return m_folderLooks; }
+    int folderChangesNoticed() const { return m_folderWatch.changesNoticed(); }
 
 Q_SIGNALS:
     void screenshotsChanged();
@@ -110,6 +119,8 @@ private:
         QString name;
         bool inFlight = false;
     };
+    // What came of trying a new file: nothing when it is gone or its 5 s window ended.
+    using FileTry = std::optional<ScreenshotPicture::Result>;
 
     void checkAccessAndStart();
     QString firstUnlistableFolder() const;
@@ -118,12 +129,11 @@ private:
     void switchOff();
     void startObserving();
     void startFolderMonitoring();
-    void stopPolls();
+    void stopCapture();
     void checkPasteboard();
-    void checkFolders();
-    void listFolders(bool baseline);
-    void takeBaseline(const QList<ScreenshotFolders::Listing>& listings);
-    void takeNewFiles(const QList<ScreenshotFolders::Listing>& listings);
+    void onFolderBeat(const QStringList& changedFolders);
+    void lookAtFolders();
+    void takeNewFiles(const QList<ScreenshotFolders::Look>& looks);
     void tryFile(const QString& path);
     // Runs work on the worker and hands its result to done on this thread, unless capture was
     // switched off meanwhile.
@@ -135,21 +145,25 @@ private:
     qsizetype indexOf(const QUuid& id) const;
 
     Dependencies m_deps;
+    Pasteboard& m_pasteboard;
     QList<ScreenshotItem> m_items;
     bool m_activated = false;
     bool m_enabled = false;
     bool m_hasPermission = false;
     bool m_accessDialogOpen = false;
-    std::unique_ptr<Timer> m_pasteboardTimer;
-    std::unique_ptr<Timer> m_folderTimer;
+    bool m_observing = false; // the pasteboard is looked at on the watch's beats
     int m_lastChangeCount = 0;
     std::optional<int> m_ownChangeCount;
-    // For each folder listed so far, the screenshot-named entries in it at the last look.
+    ScreenshotFolderWatch m_folderWatch;
+    // For each folder listed so far, every name in it at the last look.
     QHash<QString, QSet<QString>> m_knownFiles;
+    // The folders told changed and not looked at yet.
+    QSet<QString> m_foldersToLook;
     // By path: new screenshot files inside their 5 s window that could not be read yet (still
-    // being written); tried again on every poll until the window ends.
+    // being written); tried again on every beat until the window ends.
     QHash<QString, FileAttempt> m_pendingFiles;
     bool m_listing = false; // a listing of the folders is under way
+    int m_folderLooks = 0;
     // Bumped by disable(), so that results of work started before are dropped.
     quint64 m_generation = 0;
     int m_pendingWork = 0;

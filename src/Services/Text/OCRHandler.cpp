@@ -150,8 +150,11 @@ void OCRHandler::deliver(quint64 id, const RecognitionWorker::Outcome& outcome) 
         break;
     case DecodedPicture::Failure::tooLarge:
         updateStatus(QString::fromUtf16(statusFailed));
-        qCCritical(lcOcr, "The picture (%s) is too large to read: more than %lld pixels or a side over %d.",
-                   qUtf8Printable(pending->picture.reason), PictureSource::maxPixels, PictureSource::maxSide);
+        qCCritical(
+            lcOcr,
+            "The picture (%s) is too large to read: more than %lld bytes, %lld pixels or a side over %d.",
+            qUtf8Printable(pending->picture.reason), PictureSource::maxFileBytes, PictureSource::maxPixels,
+            PictureSource::maxSide);
         Q_EMIT recognitionFailed(QString::fromUtf16(tooLargeNotice));
         break;
     case DecodedPicture::Failure::none:

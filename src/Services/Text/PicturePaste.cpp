@@ -174,6 +174,9 @@ QList<PictureSource> picturesToPaste(const PasteboardSnapshot& contents) {
     // Decoded again on the recognition thread, which says why it could not be.
     if (!contents.undecodedImage.isEmpty())
         return {PictureSource::fromData(contents.undecodedImage, QStringLiteral("pasteboard"))};
+    // Recognition says it is too large.
+    if (contents.oversizedImage > 0)
+        return {PictureSource::oversizedPicture(QStringLiteral("pasteboard"))};
     QList<PictureSource> pictures;
     for (const QString& path : fileUrlPaths(contents.urls).mid(0, maxPathLines))
         pictures.append(PictureSource::fromFile(path));

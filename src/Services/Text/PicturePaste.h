@@ -45,9 +45,9 @@ QStringList textPaths(const QString& text);
 // something that exists.
 bool hasSupportedPayload(const PasteboardSnapshot& contents);
 
-// What a paste hands to recognition: the picture (also one that could not be decoded, which
-// recognition then reports); else every file URL; else every text line naming something that
-// exists. Empty when there is none of these.
+// What a paste hands to recognition: the picture (also one that could not be decoded or was too
+// large to be read, which recognition then reports); else every file URL; else every text line naming
+// something that exists. Empty when there is none of these.
 QList<PictureSource> picturesToPaste(const PasteboardSnapshot& contents);
 
 // The editor takes a drop holding picture data or a local file.

@@ -1,5 +1,7 @@
 #include "Services/Text/PictureSource.h"
 
+#include "Platform/Pasteboard.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+static_assert(PictureSource::maxFileBytes == Pasteboard::largestPictureRead,
+              "a picture on the clipboard may be as large as a picture file");
+
 namespace {
+
+// What the decoded picture may take a pixel: four bytes for most (a picture of fewer bits may still
+// be decoded to 32), eight for 16 bits a channel (a 48-bit scan), as the picture's header says.
+qint64 decodedBytesPerPixel(const QImageReader& reader) {
+    const QImage::Format format = reader.imageFormat();
+    if (format == QImage::Format_Invalid)
+        return 4;
+    return std::max(4, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+}
+
+DecodedPicture decoded(QImage image) {
+    const int resolution = recordedResolution(image);
+    return {std::move(image), DecodedPicture::Failure::none, resolution};
+}
 
 // The picture's size is read from its header first, so one too large is refused before a byte of
 // it is decoded.
@@ -19,8 +38,9 @@ DecodedPicture decodeBytes(const QByteArray& data, DecodedPicture::Failure unrea
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    // Room for the largest picture read, at four bytes a pixel.
-    reader.setAllocationLimit(int(PictureSource::maxPixels * 4 / (1024 * 1024)) + 1);
+    // Room for the largest picture read, in the pixels it decodes to.
+    const qint64 largest = PictureSource::maxPixels * decodedBytesPerPixel(reader);
+    reader.setAllocationLimit(int(largest / (1024 * 1024)) + 1);
     if (const QSize declared = reader.size(); declared.isValid() && !PictureSource::fitsLimits(declared))
         return {{}, DecodedPicture::Failure::tooLarge};
     QImage image = reader.read();
@@ -28,7 +48,7 @@ DecodedPicture decodeBytes(const QByteArray& data, DecodedPicture::Failure unrea
         return {{}, unreadable};
     if (!PictureSource::fitsLimits(image.size()))
         return {{}, DecodedPicture::Failure::tooLarge};
-    return {std::move(image), DecodedPicture::Failure::none};
+    return decoded(std::move(image));
 }
 
 // What came of reading a picture file.
@@ -62,6 +82,15 @@ FileRead readRegularFile(const QString& path, QByteArray& bytes) {
 
 } // namespace
 
+int recordedResolution(const QImage& image) {
+    // What Qt gives a picture that records nothing: the screen's resolution.
+    const int unrecorded = QImage(1, 1, QImage::Format_Mono).dotsPerMeterX();
+    const int dotsPerMeter = image.dotsPerMeterX();
+    if (image.isNull() || dotsPerMeter <= 0 || dotsPerMeter == unrecorded)
+        return 0;
+    return qRound(dotsPerMeter * 0.0254);
+}
+
 bool PictureSource::fitsLimits(QSize size) {
     return size.width() <= maxSide && size.height() <= maxSide &&
            qint64(size.width()) * qint64(size.height()) <= maxPixels;
@@ -91,6 +120,13 @@ PictureSource PictureSource::fromFile(const QString& path) {
     return source;
 }
 
+PictureSource PictureSource::oversizedPicture(const QString& reason) {
+    PictureSource source;
+    source.kind = Kind::oversized;
+    source.reason = reason;
+    return source;
+}
+
 DecodedPicture decodePicture(const PictureSource& source) {
     switch (source.kind) {
     case PictureSource::Kind::image:
@@ -98,7 +134,7 @@ DecodedPicture decodePicture(const PictureSource& source) {
             return {{}, DecodedPicture::Failure::unreadablePicture};
         if (!PictureSource::fitsLimits(source.image.size()))
             return {{}, DecodedPicture::Failure::tooLarge};
-        return {source.image, DecodedPicture::Failure::none};
+        return decoded(source.image);
     case PictureSource::Kind::encoded:
         return decodeBytes(source.data, DecodedPicture::Failure::unreadablePicture);
     case PictureSource::Kind::file: {
@@ -113,6 +149,8 @@ DecodedPicture decodePicture(const PictureSource& source) {
         }
         return {{}, DecodedPicture::Failure::unreadableFile};
     }
+    case PictureSource::Kind::oversized:
+        return {{}, DecodedPicture::Failure::tooLarge};
     }
     return {{}, DecodedPicture::Failure::unreadablePicture};
 }

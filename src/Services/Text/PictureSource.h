@@ -10,9 +10,11 @@
 // wait for the recognition thread, so a large picture, a slow disk or a FIFO named like a
 // picture never holds up the interface.
 struct PictureSource {
-    enum class Kind { image, encoded, file };
+    // oversized: a picture that was offered but was larger than is read; nothing of it is kept.
+    enum class Kind { image, encoded, file, oversized };
 
-    // Larger files are not read: no screenshot or photo comes near it.
+    // Larger files, and larger pictures on the clipboard, are not read: a 5K screenshot or a
+    // 12-megapixel photo as PNG takes 20 to 40 MB.
     static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
     // The largest picture read: more than an 8K screenshot, an A4 page scanned at 600 dpi or a
     // 48-megapixel photo; larger ones (a small file that decodes into gigabytes among them) are
@@ -33,6 +35,7 @@ struct PictureSource {
     static PictureSource fromImage(const QImage& image, const QString& reason);
     static PictureSource fromData(const QByteArray& data, const QString& reason);
     static PictureSource fromFile(const QString& path);
+    static PictureSource oversizedPicture(const QString& reason);
 
     bool operator==(const PictureSource&) const = default;
 };
@@ -43,6 +46,12 @@ struct DecodedPicture {
 
     QImage image;
     Failure failure = Failure::none;
+    // The resolution the picture records, in dots per inch; 0 when it records none.
+    int resolution = 0;
 };
 
 DecodedPicture decodePicture(const PictureSource& source);
+
+// The resolution a decoded picture records, in dots per inch (horizontally); 0 when it records
+// none, which Qt fills in with the screen's.
+int recordedResolution(const QImage& image);

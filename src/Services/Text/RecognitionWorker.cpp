@@ -23,7 +23,8 @@ public:
         if (stop())
             return {DecodedPicture::Failure::none, {{}, QStringLiteral("Text recognition was stopped.")}};
         starting(picture.image.size());
-        return {DecodedPicture::Failure::none, m_recognizer->recognize(picture.image, stop)};
+        return {DecodedPicture::Failure::none,
+                m_recognizer->recognize(picture.image, picture.resolution, stop)};
     }
 
 private:

@@ -98,7 +98,8 @@ QImage TesseractRecognizer::prepare(const QImage& picture) {
     return prepared;
 }
 
-RecognitionResult TesseractRecognizer::recognize(const QImage& picture, const StopRequested& stopRequested) {
+RecognitionResult TesseractRecognizer::recognize(const QImage& picture, int resolution,
+                                                 const StopRequested& stopRequested) {
     if (!m_ready)
         return {{}, QStringLiteral("The English text-recognition model could not be loaded.")};
     if (picture.isNull() || picture.width() < 3 || picture.height() < 3)
@@ -108,11 +109,12 @@ RecognitionResult TesseractRecognizer::recognize(const QImage& picture, const St
     // Tesseract reads the rows with the stride it is given; Qt pads rows to 4 bytes.
     m_api->SetImage(prepared.constBits(), prepared.width(), prepared.height(), prepared.depth() / 8,
                     int(prepared.bytesPerLine()));
-    // No resolution is given: a picture's own is mostly made up (a screenshot tool's 72 or 96 dpi,
-    // whatever the size of its text), and a wrong one breaks the engine's layout analysis, which
-    // then splits lines or reads lines that are not there. Given none, the engine estimates it
-    // from the height of the text it finds, as the tesseract command does for a picture without
-    // one.
+    // A made-up resolution breaks the engine's layout analysis, which then splits lines or reads
+    // lines that are not there; given none, the engine estimates it from the height of the text it
+    // finds, as the tesseract command does for a picture without one. A scan's own is better than
+    // that estimate: cells of a table and short lines stay in place.
+    if (const int trusted = sourceResolution(resolution); trusted > 0)
+        m_api->SetSourceResolution(trusted);
 
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &askStop;

@@ -26,7 +26,18 @@ public:
     explicit TesseractRecognizer(Threads threads = Threads::one);
     ~TesseractRecognizer() override;
 
-    RecognitionResult recognize(const QImage& picture, const StopRequested& stopRequested) override;
+    RecognitionResult recognize(const QImage& picture, int resolution,
+                                const StopRequested& stopRequested) override;
+
+    // A scan's recorded resolution is what the engine lays the page out by, as the tesseract
+    // command does; one outside these bounds is made up (a screenshot tool's 72 or 96 dpi, whatever
+    // the size of its text) and the engine estimates its own from the height of the text.
+    static constexpr int lowestTrustedResolution = 150;
+    static constexpr int highestTrustedResolution = 1200;
+    // The resolution given to the engine for a recorded one; 0: none, the engine estimates it.
+    static constexpr int sourceResolution(int recorded) {
+        return recorded >= lowestTrustedResolution && recorded <= highestTrustedResolution ? recorded : 0;
+    }
 
     // The picture as the engine reads it: grey when it holds only greys, else colour; a dark ground
     // inverted to a light one. A transparent picture is laid on white (on black when what it shows

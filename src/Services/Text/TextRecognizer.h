@@ -23,13 +23,15 @@ public:
 
     virtual ~TextRecognizer() = default;
 
-    virtual RecognitionResult recognize(const QImage& picture, const StopRequested& stopRequested) = 0;
+    // resolution: what the picture records of itself, in dots per inch; 0 when it records none.
+    virtual RecognitionResult recognize(const QImage& picture, int resolution,
+                                        const StopRequested& stopRequested) = 0;
 };
 
 // The text-recognition module ("brimwell-tesseract.so") and its one entry point, which makes an
 // engine the caller owns.
 namespace TextRecognitionModule {
 inline constexpr char fileName[] = "brimwell-tesseract.so";
-inline constexpr char entryPoint[] = "brimwell_create_text_recognizer_v1";
+inline constexpr char entryPoint[] = "brimwell_create_text_recognizer_v2";
 using Entry = TextRecognizer*();
 } // namespace TextRecognitionModule

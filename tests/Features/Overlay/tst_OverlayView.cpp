@@ -60,14 +60,14 @@ private:
 // An engine that finds no text in any picture.
 class BlindRecognizer final : public TextRecognizer {
 public:
-    RecognitionResult recognize(const QImage&, const StopRequested&) override { return {}; }
+    RecognitionResult recognize(const QImage&, int, const StopRequested&) override { return {}; }
 };
 
 // An engine that reads the words a test wrote into the picture's text, once the test lets it.
 class GatedRecognizer final : public TextRecognizer {
 public:
     explicit GatedRecognizer(QSemaphore& gate) : m_gate(gate) {}
-    RecognitionResult recognize(const QImage& picture, const StopRequested&) override {
+    RecognitionResult recognize(const QImage& picture, int, const StopRequested&) override {
         m_gate.acquire();
         return {picture.text(QStringLiteral("words")).split(QLatin1Char('\n'), Qt::SkipEmptyParts), {}};
     }
@@ -547,31 +547,55 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread_data() {
     QTest::addColumn<QString>("pasted"); // the note's or the field's text once the read has come
     QTest::addColumn<bool>("recognised");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("Ctrl+V, another program's text") << "Ctrl+V" << "text" << "draft text pasted" << false << false;
-    QTest::newRow("Ctrl+V, another program's picture") << "Ctrl+V" << "picture" << "draft text" << true << false;
-    QTest::newRow("Ctrl+V, an owner that never answers")
-        << "Ctrl+V" << "unanswered" << "draft text" << false << true;
-    QTest::newRow("the note's menu, text") << "note menu" << "text" << "draft text pasted" << false << false;
-    QTest::newRow("the note's menu, a picture alone") << "note menu" << "picture" << "draft text" << true << false;
-    QTest::newRow("the note's menu, a picture and text")
-        << "note menu" << "picture and text" << "draft text pasted" << false << false;
-    QTest::newRow("Ctrl+V in the new task field") << "task field" << "text" << " pasted" << false << false;
-    QTest::newRow("Ctrl+V in the new task field, a picture alone")
-        << "task field" << "picture" << "" << false << false;
-    QTest::newRow("Shift+Insert in a task being edited") << "task row" << "text" << "task pasted" << false << false;
-    QTest::newRow("the new task field's menu") << "task field menu" << "text" << " pasted" << false << false;
-    QTest::newRow("the explorer's search field's menu")
-        << "search field menu" << "text" << " pasted" << false << false;
+    QTest::newRow("Ctrl+V, another program's text") << "Ctrl+V"
+                                                    << "text"
+                                                    << "draft text pasted" << false << false;
+    QTest::newRow("Ctrl+V, another program's picture") << "Ctrl+V"
+                                                       << "picture"
+                                                       << "draft text" << true << false;
+    QTest::newRow("Ctrl+V, an owner that never answers") << "Ctrl+V"
+                                                         << "unanswered"
+                                                         << "draft text" << false << true;
+    QTest::newRow("the note's menu, text") << "note menu"
+                                           << "text"
+                                           << "draft text pasted" << false << false;
+    QTest::newRow("the note's menu, a picture alone") << "note menu"
+                                                      << "picture"
+                                                      << "draft text" << true << false;
+    QTest::newRow("the note's menu, a picture and text") << "note menu"
+                                                         << "picture and text"
+                                                         << "draft text pasted" << false << false;
+    QTest::newRow("Ctrl+V in the new task field") << "task field"
+                                                  << "text"
+                                                  << " pasted" << false << false;
+    QTest::newRow("Ctrl+V in the new task field, a picture alone") << "task field"
+                                                                   << "picture"
+                                                                   << "" << false << false;
+    QTest::newRow("Shift+Insert in a task being edited") << "task row"
+                                                         << "text"
+                                                         << "task pasted" << false << false;
+    QTest::newRow("the new task field's menu") << "task field menu"
+                                               << "text"
+                                               << " pasted" << false << false;
+    QTest::newRow("the explorer's search field's menu") << "search field menu"
+                                                        << "text"
+                                                        << " pasted" << false << false;
     // A middle-click pastes the selected text (another program's, not its copy) where it clicked.
-    QTest::newRow("middle-click in the note") << "middle note" << "text" << "draft pasted text" << false << false;
-    QTest::newRow("middle-click in the new task field")
-        << "middle task field" << "text" << " pasted" << false << false;
-    QTest::newRow("middle-click in a task being edited")
-        << "middle task row" << "text" << "ta pastedsk" << false << false;
-    QTest::newRow("middle-click in the explorer's search field")
-        << "middle search field" << "text" << " pasted" << false << false;
-    QTest::newRow("middle-click in a read-only note")
-        << "middle read-only note" << "text" << "draft text" << false << false;
+    QTest::newRow("middle-click in the note") << "middle note"
+                                              << "text"
+                                              << "draft pasted text" << false << false;
+    QTest::newRow("middle-click in the new task field") << "middle task field"
+                                                        << "text"
+                                                        << " pasted" << false << false;
+    QTest::newRow("middle-click in a task being edited") << "middle task row"
+                                                         << "text"
+                                                         << "ta pastedsk" << false << false;
+    QTest::newRow("middle-click in the explorer's search field") << "middle search field"
+                                                                 << "text"
+                                                                 << " pasted" << false << false;
+    QTest::newRow("middle-click in a read-only note") << "middle read-only note"
+                                                      << "text"
+                                                      << "draft text" << false << false;
 }
 
 // Every paste of the panel, by key or by a context menu, asks the clipboard's owner nothing on the
@@ -652,7 +676,8 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
     // would paste its text at once, the note's menu would take it for another kind of copy.
     if (middle) {
         pasteboard.selectText(QStringLiteral(" pasted"));
-        QGuiApplication::clipboard()->setText(QStringLiteral(" the toolkit's selection"), QClipboard::Selection);
+        QGuiApplication::clipboard()->setText(QStringLiteral(" the toolkit's selection"),
+                                              QClipboard::Selection);
     } else if (target == note && data->hasText()) {
         QGuiApplication::clipboard()->setImage(picture);
     } else {
@@ -710,7 +735,8 @@ void OverlayViewTest::ctrlVReadsTheClipboardOffTheInterfaceThread() {
     QCOMPARE(text(), pasted);
     QCOMPARE(refusals.size(), refused ? 1 : 0);
     QCOMPARE(pasteboard.immediateReadCount(), 0);
-    if (auto* page = qobject_cast<TodoOverlayView*>(m_view->currentPage()); page && target == page->inputField())
+    if (auto* page = qobject_cast<TodoOverlayView*>(m_view->currentPage());
+        page && target == page->inputField())
         QCOMPARE(page->model().newItemText(), pasted);
     m_view.reset();
 }
@@ -725,7 +751,8 @@ void OverlayViewTest::choosePaste(QWidget* widget) {
     QVERIFY(menu);
     QAction* paste = nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste") || action->text().startsWith(QLatin1String("&Paste")))
+        if (action->objectName() == QLatin1String("edit-paste") ||
+            action->text().startsWith(QLatin1String("&Paste")))
             paste = action;
     }
     QVERIFY(paste);
@@ -740,13 +767,20 @@ void OverlayViewTest::aPictureBeingReadShowsWhereItsTextWillGo_data() {
     QTest::addColumn<QString>("words");
     QTest::addColumn<QString>("draftAfter");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("text into an empty note") << "" << "Read from the picture"
-                                             << "Read from the picture" << "";
-    QTest::newRow("text after the note's lines") << "First line\nSecond line" << "Read from the picture"
-                                                 << "First line\nSecond line\nRead from the picture" << "";
+    QTest::newRow("text into an empty note") << ""
+                                             << "Read from the picture"
+                                             << "Read from the picture"
+                                             << "";
+    QTest::newRow("text after the note's lines") << "First line\nSecond line"
+                                                 << "Read from the picture"
+                                                 << "First line\nSecond line\nRead from the picture"
+                                                 << "";
     // A pasted picture in which nothing is read leaves the note as it was; the panel says why, for
     // a moment, instead of nothing happening at all.
-    QTest::newRow("no text") << "Kept" << "" << "Kept" << "No text found in the picture";
+    QTest::newRow("no text") << "Kept"
+                             << ""
+                             << "Kept"
+                             << "No text found in the picture";
 }
 
 // While a picture is read, the note shows so on the line where its text will go (in place of the

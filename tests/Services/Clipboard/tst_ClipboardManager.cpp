@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "Platform/JsonFile.h"
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Clipboard/ClipboardManager.h"
 
@@ -22,14 +23,16 @@ class tst_ClipboardManager : public QObject {
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<FakePasteboard> m_pasteboard;
+    std::unique_ptr<PasteboardWatch> m_watch;
     std::unique_ptr<ClipboardManager> m_manager;
 
     QString file() const { return ClipboardManager::defaultFilePath(); }
 
     ClipboardManager& start() {
         m_manager.reset();
-        m_manager =
-            std::make_unique<ClipboardManager>(*m_pasteboard, m_env->defaults(), m_env->clock(), file());
+        // As at a launch: the beat counts from now.
+        m_watch = std::make_unique<PasteboardWatch>(*m_pasteboard, m_env->clock());
+        m_manager = std::make_unique<ClipboardManager>(*m_watch, m_env->defaults(), m_env->clock(), file());
         return *m_manager;
     }
 
@@ -95,6 +98,7 @@ private Q_SLOTS:
 
     void cleanup() {
         m_manager.reset();
+        m_watch.reset();
         m_pasteboard.reset();
         m_env.reset();
     }
@@ -416,7 +420,8 @@ private Q_SLOTS:
     }
 
     void memoryOnlyWithoutAFile() {
-        ClipboardManager manager(*m_pasteboard, m_env->defaults(), m_env->clock(), QString());
+        PasteboardWatch watch(*m_pasteboard, m_env->clock());
+        ClipboardManager manager(watch, m_env->defaults(), m_env->clock(), QString());
         m_pasteboard->copyText(QStringLiteral("kept in memory"));
         m_env->clock().advance(ClipboardManager::pollIntervalMs);
         QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "PictureFixtures.h"
 #include "TestEnvironment.h"
 
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 
@@ -10,10 +11,13 @@
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -45,6 +49,7 @@ class tst_ScreenshotManager : public QObject {
 private:
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<FakePasteboard> board;
+    std::unique_ptr<PasteboardWatch> watch;
     std::unique_ptr<ScreenshotManager> manager;
     int opened = 0;
     int closed = 0;
@@ -53,12 +58,19 @@ private:
     QString pictures() const { return env->path(QStringLiteral("Pictures")); }
     QString screenshotsFolder() const { return env->path(QStringLiteral("Pictures/Screenshots")); }
 
-    // Watching the three folders the app watches, in its order; the Desktop exists, the others
-    // only where a test makes them.
+    // Watching the folders the app watches, in its order, as this home's XDG folders name them;
+    // the Desktop exists, the others only where a test makes them.
     void makeManager() {
         manager = std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
-            env->defaults(), env->clock(), *board, env->folderPicker(),
-            {screenshotsFolder(), pictures(), desktop()}, [this] { ++opened; }, [this] { ++closed; }});
+            env->defaults(), env->clock(), *watch, env->folderPicker(), ScreenshotFolders::standardFolders(),
+            [this] { ++opened; }, [this] { ++closed; }});
+    }
+
+    // A desktop in another language: its Pictures folder has another name.
+    void setPicturesFolder(const QString& name) {
+        QVERIFY(writeFile(env->path(QStringLiteral(".config/user-dirs.dirs")),
+                          QStringLiteral("XDG_PICTURES_DIR=\"$HOME/%1\"\n").arg(name).toUtf8()));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), env->path(name));
     }
 
     // Switched on before launch: capture runs from the manager's creation, no page shown.
@@ -72,13 +84,26 @@ private:
     // One poll period of both timers, then every listing and decode that it started.
     void tick(int times = 1) {
         for (int i = 0; i < times; ++i) {
-            env->clock().advance(ScreenshotManager::folderPollMs);
+            env->clock().advance(ScreenshotManager::folderBeatMs);
             QTRY_COMPARE(manager->pendingWork(), 0);
         }
     }
 
+    // Makes a change in the folders and, while capture runs, waits until the system has told the
+    // manager of it: nothing polls the folders, so only that makes the next beat look.
+    void changeFolders(const std::function<void()>& change) {
+        const int before = manager ? manager->folderChangesNoticed() : 0;
+        change();
+        if (manager && manager->isEnabled() && manager->hasPermission())
+            QTRY_VERIFY(manager->folderChangesNoticed() > before);
+    }
+
+    void place(const QString& path, const QByteArray& bytes) {
+        changeFolders([&] { QVERIFY(writeFile(path, bytes)); });
+    }
+
     void writeDesktopFile(const QString& name, const QByteArray& bytes) {
-        QVERIFY(writeFile(desktop() + QLatin1Char('/') + name, bytes));
+        place(desktop() + QLatin1Char('/') + name, bytes);
     }
 
 private Q_SLOTS:
@@ -87,10 +112,12 @@ private Q_SLOTS:
         // File times are real; the clock starts at the real now so the 5 s rule can be checked.
         env->clock().setNow(Timestamp::fromDateTime(QDateTime::currentDateTimeUtc()));
         board = std::make_unique<FakePasteboard>();
+        watch = std::make_unique<PasteboardWatch>(*board, env->clock());
         opened = closed = 0;
     }
     void cleanup() {
         manager.reset();
+        watch.reset();
         board.reset();
         env.reset();
     }
@@ -207,6 +234,18 @@ private Q_SLOTS:
         QTest::newRow(".screenshot.png") << ".screenshot.png" << false;
         QTest::newRow("screenshot.gif") << "screenshot.gif" << false;
         QTest::newRow("holiday.png") << "holiday.png" << false;
+        // The names the screenshot tools give in other languages, as their catalogues spell them.
+        QTest::newRow("GNOME, German") << "Bildschirmfoto vom 2026-12-15 10-00-00.png" << true;
+        QTest::newRow("GNOME, German, second of a second")
+            << "Bildschirmfoto vom 2026-12-15 10-00-00 - 2.png" << true;
+        QTest::newRow("GNOME, French") << "Capture d’écran du 2026-12-15 10-00-00.png" << true;
+        QTest::newRow("GNOME, Russian, upper case") << "СНИМОК ЭКРАНА ОТ 2026-12-15 10-00-00.PNG" << true;
+        QTest::newRow("GNOME, Chinese, date first") << "2026-12-15 10-00-00屏幕截图.png" << true;
+        QTest::newRow("MATE, Dutch") << "Schermafdruk op 2026-12-15 10:00:00.png" << true;
+        QTest::newRow("Xfce, Spanish") << "Captura de pantalla_2026-12-15_10-00-00.jpg" << true;
+        QTest::newRow("German, hidden") << ".Bildschirmfoto vom 2026-12-15 10-00-00.png" << false;
+        QTest::newRow("German, not a picture") << "Bildschirmfoto vom 2026-12-15 10-00-00.txt" << false;
+        QTest::newRow("German holiday") << "Urlaub 2026.png" << false;
     }
     void desktopNames() {
         QFETCH(QString, name);
@@ -238,12 +277,13 @@ private Q_SLOTS:
     void oldModificationTimeIsNotCaptured() {
         startEnabled();
         const QString path = desktop() + QStringLiteral("/Screenshot old.png");
-        QVERIFY(writeFile(path, png(320, 200)));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
-                                 QFileDevice::FileModificationTime));
-        file.close();
+        changeFolders([&] {
+            QVERIFY(writeFile(path, png(320, 200)));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        });
         tick(3);
         QCOMPARE(manager->screenshots().size(), 0);
     }
@@ -256,7 +296,8 @@ private Q_SLOTS:
         writeDesktopFile(QStringLiteral("Screenshot half.png"), whole.left(whole.size() / 2));
         tick();
         QCOMPARE(manager->screenshots().size(), 0);
-        writeDesktopFile(QStringLiteral("Screenshot half.png"), whole);
+        // Written on in place, which the folder does not tell: the file is tried again as it is new.
+        QVERIFY(writeFile(desktop() + QStringLiteral("/Screenshot half.png"), whole));
         tick();
         QCOMPARE(manager->screenshots().size(), 1);
         QCOMPARE(manager->screenshots().first().png, whole);
@@ -271,8 +312,8 @@ private Q_SLOTS:
         QFile file(desktop() + QStringLiteral("/Screenshot stuck.png"));
         tick(6);
         QCOMPARE(manager->screenshots().size(), 0);
-        // Finished much later, with an old creation time kept back: still never taken. Where the
-        // file system keeps no creation time the later modification makes it new, and it is.
+        // Finished much later, with an old creation time kept back: still never taken. (A change
+        // of its times alone is not even told of the folder.)
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60),
                                  QFileDevice::FileModificationTime));
@@ -285,7 +326,7 @@ private Q_SLOTS:
     void fifoIsNotRead() {
         startEnabled();
         const QByteArray fifo = QFile::encodeName(desktop() + QStringLiteral("/screenshot.png"));
-        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        changeFolders([&] { QCOMPARE(::mkfifo(fifo.constData(), 0600), 0); });
         tick(2);
         QCOMPARE(manager->screenshots().size(), 0);
         writeDesktopFile(QStringLiteral("Screenshot real.png"), png(320, 200));
@@ -297,7 +338,7 @@ private Q_SLOTS:
         startEnabled();
         writeDesktopFile(QStringLiteral("Screenshot.png"), png(320, 200));
         tick();
-        QVERIFY(QFile::remove(desktop() + QStringLiteral("/Screenshot.png")));
+        changeFolders([this] { QVERIFY(QFile::remove(desktop() + QStringLiteral("/Screenshot.png"))); });
         tick();
         writeDesktopFile(QStringLiteral("Screenshot.png"), png(320, 200, Qt::yellow));
         tick();
@@ -401,25 +442,68 @@ private Q_SLOTS:
     }
 
     // Screenshots are looked for where Linux tools save them, in each folder that exists, and in
-    // one that appears later (GNOME makes ~/Pictures/Screenshots with the first screenshot); a
-    // missing folder keeps nothing from running and opens no dialog.
+    // one that appears later (GNOME makes ~/Pictures/Screenshots with the first screenshot), under
+    // the names a desktop in another language gives them; a missing folder keeps nothing from
+    // running and opens no dialog. In the screenshot folder itself every new picture counts. The
+    // system tells of each change: at rest nothing looks at the folders again, and a new screenshot
+    // is seen on the next beat.
     void screenshotFolders_data() {
+        QTest::addColumn<QString>("pictures"); // the Pictures folder's name
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("existsAtStart");
         QTest::addColumn<bool>("desktopExists");
-        QTest::newRow("Pictures/Screenshots") << "Pictures/Screenshots" << true << true;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("captured");
+        const QString gnome = QStringLiteral("Screenshot from 2024-05-01 12-34-56.png");
+        const QString german = QStringLiteral("Bildschirmfoto vom 2026-12-15 10-00-00.png");
+        QTest::newRow("Pictures/Screenshots") << "Pictures"
+                                              << "Pictures/Screenshots" << true << true << gnome << true;
         QTest::newRow("Pictures/Screenshots, made by the first screenshot")
-            << "Pictures/Screenshots" << false << true;
-        QTest::newRow("Pictures/Screenshots, no Desktop") << "Pictures/Screenshots" << true << false;
-        QTest::newRow("Pictures") << "Pictures" << true << true;
-        QTest::newRow("Pictures, made later, no Desktop") << "Pictures" << false << false;
-        QTest::newRow("Desktop") << "Desktop" << true << true;
-        QTest::newRow("Desktop, made later") << "Desktop" << false << true;
+            << "Pictures"
+            << "Pictures/Screenshots" << false << true << gnome << true;
+        QTest::newRow("Pictures/Screenshots, no Desktop")
+            << "Pictures"
+            << "Pictures/Screenshots" << true << false << gnome << true;
+        QTest::newRow("Pictures") << "Pictures"
+                                  << "Pictures" << true << true << gnome << true;
+        QTest::newRow("Pictures, made later, no Desktop") << "Pictures"
+                                                          << "Pictures" << false << false << gnome << true;
+        QTest::newRow("Desktop") << "Pictures"
+                                 << "Desktop" << true << true << gnome << true;
+        QTest::newRow("Desktop, made later") << "Pictures"
+                                             << "Desktop" << false << true << gnome << true;
+        QTest::newRow("any picture in Pictures/Screenshots")
+            << "Pictures"
+            << "Pictures/Screenshots" << true << true << "holiday.JPG" << true;
+        QTest::newRow("not any picture in Pictures") << "Pictures"
+                                                     << "Pictures" << true << true << "holiday.jpg" << false;
+        QTest::newRow("no hidden file in Pictures/Screenshots")
+            << "Pictures"
+            << "Pictures/Screenshots" << true << true << ".holiday.png" << false;
+        QTest::newRow("German: Bilder/Bildschirmfotos, made by the first screenshot")
+            << "Bilder"
+            << "Bilder/Bildschirmfotos" << false << true << german << true;
+        QTest::newRow("German: Bilder") << "Bilder"
+                                        << "Bilder" << true << true << german << true;
+        QTest::newRow("German: Desktop") << "Bilder"
+                                         << "Desktop" << true << true << german << true;
+        QTest::newRow("French: Images/Captures d’écran")
+            << "Images"
+            << "Images/Captures d’écran" << true << true << "Capture d’écran du 2026-12-15 10-00-00.png"
+            << true;
+        QTest::newRow("Chinese: 图片/截图")
+            << "图片"
+            << "图片/截图" << false << true << "截图 2026-12-15 10-00-00.png" << true;
     }
     void screenshotFolders() {
+        QFETCH(QString, pictures);
         QFETCH(QString, folder);
         QFETCH(bool, existsAtStart);
         QFETCH(bool, desktopExists);
+        QFETCH(QString, name);
+        QFETCH(bool, captured);
+        if (pictures != u"Pictures")
+            setPicturesFolder(pictures);
         const QString path = env->path(folder);
         if (!desktopExists || (folder == u"Desktop" && !existsAtStart))
             QVERIFY(QDir(desktop()).removeRecursively());
@@ -427,18 +511,20 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(path));
             // Taken just before the start: never captured.
             QVERIFY(writeFile(path + QStringLiteral("/Screenshot before.png"), png(320, 200)));
+            QVERIFY(writeFile(path + QStringLiteral("/before.png"), png(320, 200)));
         }
         startEnabled();
         QCOMPARE(opened, 0);
-        tick(2);
+        tick(3);
         QCOMPARE(manager->screenshots().size(), 0);
-        QVERIFY(writeFile(path + QStringLiteral("/Screenshot from 2024-05-01 12-34-56.png"),
-                          png(640, 360)));
+        QCOMPARE(manager->folderLooks(), 1); // the first, which only notes what is there
+        place(path + QLatin1Char('/') + name, png(640, 360));
         tick();
-        QCOMPARE(manager->screenshots().size(), 1);
-        QCOMPARE(manager->screenshots().first().pixelSize, QSize(640, 360));
+        QCOMPARE(manager->screenshots().size(), captured ? 1 : 0);
+        if (captured)
+            QCOMPARE(manager->screenshots().first().pixelSize, QSize(640, 360));
         tick(2);
-        QCOMPARE(manager->screenshots().size(), 1);
+        QCOMPARE(manager->screenshots().size(), captured ? 1 : 0);
     }
 
     // The same folder under two names (the Desktop is the Pictures folder) gives each file once.
@@ -447,7 +533,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(pictures()));
         QVERIFY(QFile::link(pictures(), desktop()));
         startEnabled();
-        QVERIFY(writeFile(pictures() + QStringLiteral("/Screenshot_20240501_123456.png"), png(320, 200)));
+        place(pictures() + QStringLiteral("/Screenshot_20240501_123456.png"), png(320, 200));
         tick(2);
         QCOMPARE(manager->screenshots().size(), 1);
     }
@@ -471,8 +557,10 @@ private Q_SLOTS:
     void unlistableFolderRefused_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Desktop") << "Desktop" << "Desktop";
-        QTest::newRow("Pictures/Screenshots") << "Pictures/Screenshots" << "Screenshots";
+        QTest::newRow("Desktop") << "Desktop"
+                                 << "Desktop";
+        QTest::newRow("Pictures/Screenshots") << "Pictures/Screenshots"
+                                              << "Screenshots";
     }
     void unlistableFolderRefused() {
         QFETCH(QString, folder);

@@ -46,7 +46,7 @@ public:
             m_log.setUpGate.acquire();
     }
 
-    RecognitionResult recognize(const QImage& picture, const StopRequested&) override {
+    RecognitionResult recognize(const QImage& picture, int, const StopRequested&) override {
         ++m_log.begun;
         if (picture.text(QStringLiteral("slow")) == QLatin1String("yes"))
             m_log.gate.acquire();
@@ -366,15 +366,37 @@ void OCRHandlerTest::everyOutcomeEndsTheReadingAndSaysSo_data() {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("draft");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("text") << "words" << "some words" << "";
-    QTest::newRow("no text") << "blank" << "" << "No text found in the picture";
-    QTest::newRow("not a picture") << "garbage" << "" << "The picture could not be read";
-    QTest::newRow("a file that is no picture") << "text file" << "" << "The picture could not be read";
-    QTest::newRow("too many pixels") << "many pixels" << "" << "The picture is too large to read";
-    QTest::newRow("a side too long") << "long" << "" << "The picture is too large to read";
-    QTest::newRow("a decompression bomb") << "bomb" << "" << "The picture is too large to read";
-    QTest::newRow("a decompression bomb, pasted") << "pasted bomb" << "" << "The picture is too large to read";
-    QTest::newRow("too long to read") << "slow" << "" << "Text recognition took too long";
+    QTest::newRow("text") << "words"
+                          << "some words"
+                          << "";
+    QTest::newRow("no text") << "blank"
+                             << ""
+                             << "No text found in the picture";
+    QTest::newRow("not a picture") << "garbage"
+                                   << ""
+                                   << "The picture could not be read";
+    QTest::newRow("a file that is no picture") << "text file"
+                                               << ""
+                                               << "The picture could not be read";
+    QTest::newRow("too many pixels") << "many pixels"
+                                     << ""
+                                     << "The picture is too large to read";
+    QTest::newRow("a side too long") << "long"
+                                     << ""
+                                     << "The picture is too large to read";
+    QTest::newRow("a decompression bomb") << "bomb"
+                                          << ""
+                                          << "The picture is too large to read";
+    QTest::newRow("a decompression bomb, pasted") << "pasted bomb"
+                                                  << ""
+                                                  << "The picture is too large to read";
+    // Read from the clipboard to its end, but more bytes than a picture file that is read.
+    QTest::newRow("a picture of 70 MB, pasted") << "pasted 70 MB"
+                                                << ""
+                                                << "The picture is too large to read";
+    QTest::newRow("too long to read") << "slow"
+                                      << ""
+                                      << "Text recognition took too long";
 }
 
 // From the moment a picture is handed over until its text is in or it is known that none will
@@ -404,14 +426,22 @@ void OCRHandlerTest::everyOutcomeEndsTheReadingAndSaysSo() {
     else if (picture == u"text file")
         ocr.process(PictureSource::fromFile(textFile), completed);
     else if (picture == u"many pixels")
-        ocr.process(PictureSource::fromImage(QImage(8000, 7000, QImage::Format_Mono), "pasteboard"), completed);
+        ocr.process(PictureSource::fromImage(QImage(8000, 7000, QImage::Format_Mono), "pasteboard"),
+                    completed);
     else if (picture == u"bomb")
         ocr.process(PictureSource::fromData(decompressionBomb(), "pasteboard"), completed);
     else if (picture == u"long")
         ocr.process(PictureSource::fromImage(QImage(40000, 1, QImage::Format_Mono), "pasteboard"), completed);
     else if (picture == u"slow")
         ocr.process(PictureSource::fromImage(pictureSaying("too late", true), "pasteboard"), completed);
-    if (picture == u"pasted bomb") {
+    if (picture == u"pasted 70 MB") {
+        PasteboardSnapshot contents;
+        contents.answered = true;
+        contents.formats = QStringList{QStringLiteral("image/png")};
+        contents.oversizedImage = 70'000'000;
+        ocr.processPasteboardContents(contents);
+        QCOMPARE(reading.count(), 1);
+    } else if (picture == u"pasted bomb") {
         auto* data = new QMimeData;
         data->setData("image/png", decompressionBomb());
         m_pasteboard.copyMimeData(data);
@@ -432,7 +462,7 @@ void OCRHandlerTest::everyOutcomeEndsTheReadingAndSaysSo() {
     QTRY_VERIFY(!ocr.isReading());
     QCOMPARE(reading.count(), 2);
     QCOMPARE(reading.at(1).at(0).toBool(), false);
-    if (picture != u"pasted bomb")
+    if (!picture.startsWith(u"pasted"))
         QCOMPARE(completions, 1);
     QCOMPARE(notices.count(), notice.isEmpty() ? 0 : 1);
     if (!notice.isEmpty())
@@ -462,10 +492,16 @@ void OCRHandlerTest::keyReadsTheClipboardOffTheInterfaceThread_data() {
     QTest::addColumn<QString>("copied");
     QTest::addColumn<QString>("draft");
     QTest::addColumn<QString>("status");
-    QTest::newRow("a picture") << "picture" << "from the key" << pasted;
-    QTest::newRow("text naming a picture file") << "path" << "named by a path" << pasted;
-    QTest::newRow("ordinary text") << "text" << "" << "Idle";
-    QTest::newRow("an owner that never answers") << "unanswered" << "" << "Idle";
+    QTest::newRow("a picture") << "picture"
+                               << "from the key" << pasted;
+    QTest::newRow("text naming a picture file") << "path"
+                                                << "named by a path" << pasted;
+    QTest::newRow("ordinary text") << "text"
+                                   << ""
+                                   << "Idle";
+    QTest::newRow("an owner that never answers") << "unanswered"
+                                                 << ""
+                                                 << "Idle";
 }
 
 // Ctrl+Meta+V asks the clipboard's owner nothing while the key is handled: it may take seconds to

@@ -1,4 +1,5 @@
 #include "Services/Text/PicturePaste.h"
+#include "Services/Text/TesseractRecognizer.h"
 
 #include "TestEnvironment.h"
 
@@ -7,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 #include <QtTest>
@@ -82,6 +84,9 @@ private Q_SLOTS:
     void fifoIsRefusedWithoutWaiting();
     void picturesPastTheLimitsAreRefused_data();
     void picturesPastTheLimitsAreRefused();
+    void pictureTooLargeToReadIsHandedOnAsSuch();
+    void recordedResolution_data();
+    void recordedResolution();
 
 private:
     std::unique_ptr<TestEnvironment> m_environment;
@@ -327,6 +332,9 @@ void PicturePasteTest::picturesPastTheLimitsAreRefused_data() {
     QTest::newRow("file") << "file" << QSize(7071, 7071) << false;
     QTest::newRow("file, one row more") << "file" << QSize(7071, 7072) << true;
     QTest::newRow("file past the size of file read") << "sparse file" << QSize(8, 6) << true;
+    // A 48-bit scan decodes to eight bytes a pixel: more than four times its pixels, yet within
+    // the limits.
+    QTest::newRow("encoded, 16 bits a channel") << "encoded, 16 bits" << QSize(5200, 5200) << false;
 }
 
 // A picture of more pixels than are read is refused as too large, before it is decoded.
@@ -334,10 +342,15 @@ void PicturePasteTest::picturesPastTheLimitsAreRefused() {
     QFETCH(QString, kind);
     QFETCH(QSize, size);
     QFETCH(bool, refused);
-    QImage picture(size, QImage::Format_Mono);
+    QImage picture(size, kind == u"encoded, 16 bits" ? QImage::Format_RGBX64 : QImage::Format_Mono);
     picture.fill(1);
     PictureSource source;
-    if (kind == u"image") {
+    if (kind == u"encoded, 16 bits") {
+        source = PictureSource::fromData(encoded(picture, "PNG"), "pasteboard");
+        picture = QImage();
+        QBuffer bytes(&source.data);
+        QCOMPARE(QImageReader(&bytes).imageFormat(), QImage::Format_RGBX64);
+    } else if (kind == u"image") {
         source = PictureSource::fromImage(picture, "pasteboard");
     } else if (kind == u"encoded") {
         source = PictureSource::fromData(encoded(picture, "PNG"), "pasteboard");
@@ -355,6 +368,60 @@ void PicturePasteTest::picturesPastTheLimitsAreRefused() {
     const DecodedPicture decoded = decodePicture(source);
     QCOMPARE(decoded.failure, refused ? DecodedPicture::Failure::tooLarge : DecodedPicture::Failure::none);
     QCOMPARE(decoded.image.isNull() ? QSize() : decoded.image.size(), refused ? QSize() : size);
+}
+
+// A picture on the clipboard larger than is read comes with its size only: recognition says it is
+// too large, rather than nothing at all.
+void PicturePasteTest::pictureTooLargeToReadIsHandedOnAsSuch() {
+    PasteboardSnapshot contents;
+    contents.answered = true;
+    contents.formats = QStringList{QStringLiteral("image/png"), QStringLiteral("text/uri-list")};
+    contents.oversizedImage = Pasteboard::largestPictureRead + 1;
+    contents.urls = {QUrl::fromLocalFile(m_spacedPath)};
+    QVERIFY(PicturePaste::hasSupportedPayload(contents));
+    const QList<PictureSource> pictures = PicturePaste::picturesToPaste(contents);
+    QCOMPARE(pictures, QList<PictureSource>{PictureSource::oversizedPicture("pasteboard")});
+    QCOMPARE(decodePicture(pictures.first()).failure, DecodedPicture::Failure::tooLarge);
+}
+
+// A scan's recorded resolution reaches the engine; a made-up one (72 or 96 dpi, as screenshot
+// tools and Qt record) and none leave the engine to its estimate.
+void PicturePasteTest::recordedResolution_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("recorded");
+    QTest::addColumn<int>("given");
+    QTest::newRow("72 dpi") << QByteArray("PNG") << 72 << 0;
+    QTest::newRow("96 dpi") << QByteArray("PNG") << 96 << 0;
+    QTest::newRow("149 dpi") << QByteArray("PNG") << 149 << 0;
+    QTest::newRow("150 dpi") << QByteArray("PNG") << 150 << 150;
+    QTest::newRow("300 dpi") << QByteArray("PNG") << 300 << 300;
+    QTest::newRow("300 dpi, JPEG") << QByteArray("JPEG") << 300 << 300;
+    QTest::newRow("600 dpi") << QByteArray("PNG") << 600 << 600;
+    QTest::newRow("1200 dpi") << QByteArray("PNG") << 1200 << 1200;
+    QTest::newRow("2400 dpi") << QByteArray("PNG") << 2400 << 0;
+    QTest::newRow("none") << QByteArray("PPM") << 0 << 0;
+}
+
+void PicturePasteTest::recordedResolution() {
+    QFETCH(QByteArray, format);
+    QFETCH(int, recorded);
+    QFETCH(int, given);
+    QImage picture = smallPicture();
+    if (recorded > 0) {
+        picture.setDotsPerMeterX(qRound(recorded / 0.0254));
+        picture.setDotsPerMeterY(qRound(recorded / 0.0254));
+    }
+    const QString path = m_environment->path("scan." + QString::fromLatin1(format).toLower());
+    QVERIFY(writeFile(path, encoded(picture, format.constData())));
+    for (const PictureSource& source :
+         {PictureSource::fromFile(path), PictureSource::fromData(readFile(path), "pasteboard"),
+          PictureSource::fromImage(QImage(path), "pasteboard")}) {
+        const DecodedPicture decoded = decodePicture(source);
+        QCOMPARE(decoded.failure, DecodedPicture::Failure::none);
+        if (given > 0)
+            QCOMPARE(decoded.resolution, recorded);
+        QCOMPARE(TesseractRecognizer::sourceResolution(decoded.resolution), given);
+    }
 }
 
 QTEST_MAIN(PicturePasteTest)

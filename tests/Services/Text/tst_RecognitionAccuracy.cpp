@@ -1,3 +1,4 @@
+#include "Services/Text/PictureSource.h"
 #include "Services/Text/TesseractRecognizer.h"
 
 #include "TextPicture.h"
@@ -15,9 +16,10 @@
 
 // How many words of what a picture shows come back, and in what order, measured against the
 // `tesseract` command on the same picture: screenshots with columns, a dialog, code, a snippet and
-// a scanned page. The command reads each picture twice, from a file that records no resolution
-// (it then estimates one, as Brimwell always does) and from a PNG that records the 96 dpi Qt
-// writes; Brimwell must read at least as many words as the better of the two.
+// scanned pages. The command reads each picture twice, from a file that records no resolution (it
+// then estimates one) and from a PNG that records the picture's resolution (the 96 dpi Qt writes
+// for a screenshot, 300 for a scan); Brimwell reads the PNG and must read at least as many words
+// as the better of the two. (Without its 300 dpi, the scanned table loses a fifth of its words.)
 class RecognitionAccuracyTest : public QObject {
     Q_OBJECT
 
@@ -33,10 +35,12 @@ private:
 
 namespace {
 
-// A picture and the words it shows, in reading order.
+// A picture and the words it shows, in reading order; resolution: what it records of itself, in
+// dots per inch (0: what Qt records, the screen's).
 struct Fixture {
     QImage picture;
     QStringList words;
+    int resolution = 0;
 };
 
 QStringList wordsOf(const QString& text) {
@@ -147,6 +151,49 @@ Fixture snippet() {
     return fixture;
 }
 
+// Part of a page scanned at 300 dpi, as a scanner saves it with its resolution: a heading, a
+// paragraph, a list and a small table of short cells in a serif print of about 11 points.
+Fixture scannedTable() {
+    Fixture fixture{QImage(2480, 1700, QImage::Format_RGB32), {}, 300};
+    fixture.picture.fill(Qt::white);
+    QPainter painter(&fixture.picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const auto block = [&](QPoint origin, const QStringList& lines, int pixelSize) {
+        TextBlock{origin, lines, pixelSize}.draw(painter, fixture.words);
+    };
+    block({236, 200}, {QStringLiteral("Quarterly Field Report")}, 72);
+    block({236, 360},
+          {QStringLiteral("The survey covered four sites along the river between March"),
+           QStringLiteral("and May. Water levels stayed low and the crews finished early.")},
+          44);
+    block({236, 560},
+          {QStringLiteral("1. Replace the gauges at the north bridge"),
+           QStringLiteral("2. Order new sample bottles for June"),
+           QStringLiteral("3. Send the maps to the county office")},
+          44);
+    // Three columns of short cells, ruled.
+    const QList<QStringList> rows = {
+        {QStringLiteral("Site"), QStringLiteral("Depth"), QStringLiteral("Notes")},
+        {QStringLiteral("Mill"), QStringLiteral("4.2"), QStringLiteral("clear")},
+        {QStringLiteral("Ford"), QStringLiteral("2.8"), QStringLiteral("muddy")},
+        {QStringLiteral("Weir"), QStringLiteral("5.1"), QStringLiteral("fast")}};
+    const int left = 236;
+    const int top = 900;
+    const int rowHeight = 90;
+    const QList<int> columns = {0, 420, 800, 1300};
+    painter.setPen(QPen(Qt::black, 3));
+    for (int row = 0; row <= rows.size(); ++row)
+        painter.drawLine(left, top + row * rowHeight, left + columns.last(), top + row * rowHeight);
+    for (const int column : columns)
+        painter.drawLine(left + column, top, left + column, top + int(rows.size()) * rowHeight);
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        for (qsizetype column = 0; column < 3; ++column)
+            block({left + columns.at(column) + 24, top + int(row) * rowHeight + 18},
+                  {rows.at(row).at(column)}, 44);
+    }
+    return fixture;
+}
+
 // The share of the expected words that come back in the expected order (the longest common
 // subsequence of the two word lists over the number of expected words): a missed, misread or
 // misplaced word counts against it, so columns read across count as wrong.
@@ -184,18 +231,26 @@ void RecognitionAccuracyTest::readsAtLeastAsWellAsTheCommand_data() {
     QTest::newRow("dialog") << dialog();
     QTest::newRow("code block") << codeBlock();
     QTest::newRow("snippet") << snippet();
+    QTest::newRow("scanned table, 300 dpi recorded") << scannedTable();
 }
 
 void RecognitionAccuracyTest::readsAtLeastAsWellAsTheCommand() {
     QFETCH(Fixture, fixture);
-    // A PPM records no resolution; Qt's PNG records 96 dpi.
+    if (fixture.resolution > 0) {
+        fixture.picture.setDotsPerMeterX(qRound(fixture.resolution / 0.0254));
+        fixture.picture.setDotsPerMeterY(qRound(fixture.resolution / 0.0254));
+    }
+    // A PPM records no resolution; a PNG records the picture's (Qt's 96 dpi when it has none of its
+    // own). Brimwell reads the PNG as it reads any picture file.
     QStringList commandWords;
     double reference = 0.0;
+    QString png;
     for (const char* format : {"ppm", "png"}) {
         const QString path = m_folder.filePath(QStringLiteral("%1.%2").arg(
             QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
             QLatin1String(format)));
         QVERIFY(fixture.picture.save(path));
+        png = path;
         QProcess command;
         // One thread, as Brimwell's engine uses: the same words, and no slower on a busy machine.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -215,7 +270,10 @@ void RecognitionAccuracyTest::readsAtLeastAsWellAsTheCommand() {
         }
     }
 
-    const RecognitionResult result = m_recognizer->recognize(fixture.picture, [] { return false; });
+    const DecodedPicture decoded = decodePicture(PictureSource::fromFile(png));
+    QCOMPARE(decoded.failure, DecodedPicture::Failure::none);
+    const RecognitionResult result =
+        m_recognizer->recognize(decoded.image, decoded.resolution, [] { return false; });
     QVERIFY2(!result.failed(), qPrintable(result.error));
     const QStringList ownWords = wordsOf(result.lines.join(QLatin1Char('\n')));
 

@@ -49,7 +49,7 @@ void TesseractRecognizerTest::readsLines_data() {
 
 void TesseractRecognizerTest::readsLines() {
     QFETCH(TextPicture, picture);
-    const RecognitionResult result = m_recognizer->recognize(picture.render(), [] { return false; });
+    const RecognitionResult result = m_recognizer->recognize(picture.render(), 0, [] { return false; });
     QVERIFY2(!result.failed(), qPrintable(result.error));
     QCOMPARE(result.lines, picture.lines);
 }
@@ -70,25 +70,25 @@ void TesseractRecognizerTest::readsAWholePage_data() {
 // which the engine must measure for itself.
 void TesseractRecognizerTest::readsAWholePage() {
     QFETCH(TextPicture, page);
-    const RecognitionResult result = m_recognizer->recognize(page.render(), [] { return false; });
+    const RecognitionResult result = m_recognizer->recognize(page.render(), 0, [] { return false; });
     QVERIFY2(!result.failed(), qPrintable(result.error));
     QCOMPARE(result.lines, page.lines);
 }
 
 void TesseractRecognizerTest::blankPictureHasNoText() {
     const RecognitionResult result = m_recognizer->recognize(
-        TextPicture{{}, Qt::black, Qt::white, 28, QSize(400, 300)}.render(), [] { return false; });
+        TextPicture{{}, Qt::black, Qt::white, 28, QSize(400, 300)}.render(), 0, [] { return false; });
     QVERIFY(!result.failed());
     QVERIFY(result.lines.isEmpty());
 }
 
 void TesseractRecognizerTest::stopsWhenAsked() {
     const TextPicture picture{{QStringLiteral("never read")}};
-    const RecognitionResult result = m_recognizer->recognize(picture.render(), [] { return true; });
+    const RecognitionResult result = m_recognizer->recognize(picture.render(), 0, [] { return true; });
     QVERIFY(result.failed());
     QVERIFY(result.lines.isEmpty());
     // The engine is still good for the next picture.
-    QCOMPARE(m_recognizer->recognize(picture.render(), [] { return false; }).lines, picture.lines);
+    QCOMPARE(m_recognizer->recognize(picture.render(), 0, [] { return false; }).lines, picture.lines);
 }
 
 // The engine's parallel loops stay on the recognition thread: no helper threads that would wait for
@@ -105,7 +105,7 @@ void TesseractRecognizerTest::readsOnTheThreadThatMadeItOnly() {
     QStringList lines;
     std::thread reader([&] {
         TesseractRecognizer recognizer;
-        lines = recognizer.recognize(image, [] { return false; }).lines;
+        lines = recognizer.recognize(image, 0, [] { return false; }).lines;
         during = threadCount();
     });
     reader.join();

@@ -4,6 +4,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Clipboard/ClipboardHistoryOverlayView.h"
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Views/Controls/PageCloseButton.h"
@@ -17,8 +18,8 @@
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTest>
-#include <QWheelEvent>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -30,6 +31,7 @@ class tst_ClipboardHistoryOverlayView : public QObject {
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<FakePasteboard> m_pasteboard;
+    std::unique_ptr<PasteboardWatch> m_watch;
     std::unique_ptr<ClipboardManager> m_manager;
     std::unique_ptr<NoteStore> m_notes;
     FakeOverlayPanel m_panel;
@@ -83,7 +85,8 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         m_pasteboard = std::make_unique<FakePasteboard>();
-        m_manager = std::make_unique<ClipboardManager>(*m_pasteboard, m_env->defaults(), m_env->clock(),
+        m_watch = std::make_unique<PasteboardWatch>(*m_pasteboard, m_env->clock());
+        m_manager = std::make_unique<ClipboardManager>(*m_watch, m_env->defaults(), m_env->clock(),
                                                        ClipboardManager::defaultFilePath());
         m_notes = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_closed = 0;
@@ -93,6 +96,7 @@ private Q_SLOTS:
         m_page.reset();
         m_notes.reset();
         m_manager.reset();
+        m_watch.reset();
         m_pasteboard.reset();
         m_env.reset();
     }

@@ -3,6 +3,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/Clipboard/ClipboardPageModel.h"
+#include "Platform/PasteboardWatch.h"
 #include "Services/Clipboard/ClipboardManager.h"
 
 #include <QSignalSpy>
@@ -16,6 +17,7 @@ class tst_ClipboardPageModel : public QObject {
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<FakePasteboard> m_pasteboard;
+    std::unique_ptr<PasteboardWatch> m_watch;
     std::unique_ptr<ClipboardManager> m_manager;
     std::unique_ptr<NoteStore> m_notes;
     std::unique_ptr<ClipboardPageModel> m_model;
@@ -44,7 +46,8 @@ private Q_SLOTS:
     void init() {
         m_env = std::make_unique<TestEnvironment>();
         m_pasteboard = std::make_unique<FakePasteboard>();
-        m_manager = std::make_unique<ClipboardManager>(*m_pasteboard, m_env->defaults(), m_env->clock(),
+        m_watch = std::make_unique<PasteboardWatch>(*m_pasteboard, m_env->clock());
+        m_manager = std::make_unique<ClipboardManager>(*m_watch, m_env->defaults(), m_env->clock(),
                                                        ClipboardManager::defaultFilePath());
         m_notes = std::make_unique<NoteStore>(m_env->noteStoreSeams());
         m_model = std::make_unique<ClipboardPageModel>(*m_manager, *m_pasteboard, *m_notes);
@@ -54,6 +57,7 @@ private Q_SLOTS:
         m_model.reset();
         m_notes.reset();
         m_manager.reset();
+        m_watch.reset();
         m_pasteboard.reset();
         m_env.reset();
     }

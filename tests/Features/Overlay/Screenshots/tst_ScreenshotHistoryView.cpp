@@ -4,6 +4,7 @@
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 #include "Features/Overlay/Screenshots/ScreenshotHistoryView.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Controls/EmptyState.h"
@@ -22,6 +23,7 @@ class tst_ScreenshotHistoryView : public QObject {
 private:
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<FakePasteboard> board;
+    std::unique_ptr<PasteboardWatch> watch;
     std::unique_ptr<ScreenshotManager> manager;
     std::unique_ptr<ScreenshotHistoryView> view;
     int closes = 0;
@@ -38,7 +40,7 @@ private:
     void capture(int count) {
         for (int i = 0; i < count; ++i) {
             copyPng(*board, encodedPicture(1920, 1080, QColor(30 * i, 120, 160)));
-            env->clock().advance(ScreenshotManager::pasteboardPollMs);
+            env->clock().advance(ScreenshotManager::pasteboardBeatMs);
             QTRY_COMPARE(manager->pendingWork(), 0);
         }
     }
@@ -47,14 +49,19 @@ private Q_SLOTS:
     void init() {
         env = std::make_unique<TestEnvironment>();
         board = std::make_unique<FakePasteboard>();
+        watch = std::make_unique<PasteboardWatch>(*board, env->clock());
         manager = std::make_unique<ScreenshotManager>(
-            ScreenshotManager::Dependencies{env->defaults(), env->clock(), *board, env->folderPicker(),
+            ScreenshotManager::Dependencies{env->defaults(),
+                                            env->clock(),
+                                            *watch,
+                                            env->folderPicker(),
                                             {env->path(QStringLiteral("Desktop"))}});
         closes = 0;
     }
     void cleanup() {
         view.reset();
         manager.reset();
+        watch.reset();
         board.reset();
         env.reset();
     }

@@ -3,6 +3,7 @@
 
 #include "Features/Overlay/Screenshots/RelativeTime.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 
@@ -19,6 +20,7 @@ class tst_ScreenshotPageModel : public QObject {
 private:
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<FakePasteboard> board;
+    std::unique_ptr<PasteboardWatch> watch;
     std::unique_ptr<ScreenshotManager> manager;
     std::unique_ptr<ScreenshotPageModel> model;
     int closes = 0;
@@ -32,7 +34,7 @@ private:
     void capture(int count) {
         for (int i = 0; i < count; ++i) {
             copyPng(*board, encodedPicture(120 + i, 120 + i, QColor(20 * i, 90, 200)));
-            env->clock().advance(ScreenshotManager::pasteboardPollMs);
+            env->clock().advance(ScreenshotManager::pasteboardBeatMs);
             QTRY_COMPARE(manager->pendingWork(), 0);
         }
     }
@@ -43,15 +45,20 @@ private Q_SLOTS:
     void init() {
         env = std::make_unique<TestEnvironment>();
         board = std::make_unique<FakePasteboard>();
+        watch = std::make_unique<PasteboardWatch>(*board, env->clock());
         env->defaults().setValue(QLatin1String(SettingsKey::screenshotHistoryEnabled), true);
         manager = std::make_unique<ScreenshotManager>(
-            ScreenshotManager::Dependencies{env->defaults(), env->clock(), *board, env->folderPicker(),
+            ScreenshotManager::Dependencies{env->defaults(),
+                                            env->clock(),
+                                            *watch,
+                                            env->folderPicker(),
                                             {env->path(QStringLiteral("Desktop"))}});
         closes = 0;
     }
     void cleanup() {
         model.reset();
         manager.reset();
+        watch.reset();
         board.reset();
         env.reset();
     }
@@ -211,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(!manager->item(oldest));
         env->clock().advance(1000);
         QVERIFY(!model->previewId());
-        QCOMPARE(env->clock().activeTimerCount(), 2); // the two polls only
+        QCOMPARE(env->clock().activeTimerCount(), 0); // and capture, at rest, runs none
     }
 
     void leavingStopsHoldTimers() {
@@ -221,7 +228,7 @@ private Q_SLOTS:
         model->leave();
         env->clock().advance(1000);
         QVERIFY(!model->previewId());
-        QCOMPARE(env->clock().activeTimerCount(), 2);
+        QCOMPARE(env->clock().activeTimerCount(), 0);
     }
 
     void dragData() {

@@ -9,6 +9,7 @@
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Clipboard/ClipboardManager.h"
 #include "Services/Overlay/OverlayWindowController.h"
@@ -309,7 +310,8 @@ private Q_SLOTS:
     void clipboardSectionWithAHistory() {
         QVERIFY(!panel().clipboardSection());
         FakePasteboard pasteboard;
-        ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
+        PasteboardWatch watch(pasteboard, m_env->clock());
+        ClipboardManager clipboard(watch, m_env->defaults(), m_env->clock(), QString());
         SettingsOverlayView page(
             {{m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), m_env->home(), &clipboard},
              m_panel,
@@ -334,7 +336,11 @@ private Q_SLOTS:
     void screenshotSectionWithAHistory() {
         QVERIFY(!panel().screenshotSection());
         FakePasteboard pasteboard;
-        ScreenshotManager screenshots({m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(),
+        PasteboardWatch watch(pasteboard, m_env->clock());
+        ScreenshotManager screenshots({m_env->defaults(),
+                                       m_env->clock(),
+                                       watch,
+                                       m_env->folderPicker(),
                                        {m_env->path(QStringLiteral("Desktop"))}});
         SettingsOverlayView page({{m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(),
                                    m_env->home(), nullptr, &screenshots},
@@ -379,8 +385,12 @@ private Q_SLOTS:
     // runs past the right edge, and Tab to a control never slides the column sideways.
     void everythingFitsTheNarrowestPanel() {
         FakePasteboard pasteboard;
-        ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
-        ScreenshotManager screenshots({m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(),
+        PasteboardWatch watch(pasteboard, m_env->clock());
+        ClipboardManager clipboard(watch, m_env->defaults(), m_env->clock(), QString());
+        ScreenshotManager screenshots({m_env->defaults(),
+                                       m_env->clock(),
+                                       watch,
+                                       m_env->folderPicker(),
                                        {m_env->path(QStringLiteral("Desktop"))}});
         screenshots.enable();
         SettingsOverlayView page({{m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(),
@@ -400,8 +410,9 @@ private Q_SLOTS:
             if (!widget->isVisibleTo(&page))
                 continue;
             const QRect shown(widget->mapTo(scroll->widget(), QPoint()), widget->size());
-            QVERIFY2(shown.right() < scroll->viewport()->width() - PageHeader::sideMargin / 2,
-                     qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()));
+            QVERIFY2(
+                shown.right() < scroll->viewport()->width() - PageHeader::sideMargin / 2,
+                qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()));
         }
         // The hint is read whole, on two lines if need be.
         QLabel* hint = section->hintText();

@@ -5,6 +5,7 @@
 #include "Features/Notes/NotesFile.h"
 #include "Features/Notes/NotesFormat.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
+#include "Platform/PasteboardWatch.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Auth/AuthService.h"
 #include "Services/Auth/SupabaseManager.h"
@@ -35,9 +36,9 @@ private:
             m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), home});
     }
 
-    std::unique_ptr<ScreenshotManager> makeScreenshots(FakePasteboard& pasteboard, const QString& desktop) {
+    std::unique_ptr<ScreenshotManager> makeScreenshots(PasteboardWatch& watch, const QString& desktop) {
         return std::make_unique<ScreenshotManager>(ScreenshotManager::Dependencies{
-            m_env->defaults(), m_env->clock(), pasteboard, m_env->folderPicker(), {desktop}});
+            m_env->defaults(), m_env->clock(), watch, m_env->folderPicker(), {desktop}});
     }
 
     QList<Note> notesOnDisk() {
@@ -387,7 +388,8 @@ private Q_SLOTS:
         if (stored >= 0)
             m_env->defaults().setValue(SettingsKey::clipboardRetentionDays, stored);
         FakePasteboard pasteboard;
-        ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
+        PasteboardWatch watch(pasteboard, m_env->clock());
+        ClipboardManager clipboard(watch, m_env->defaults(), m_env->clock(), QString());
         SettingsPageModel page(
             {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, &clipboard});
         QVERIFY(page.hasClipboard());
@@ -405,14 +407,15 @@ private Q_SLOTS:
             QCOMPARE(m_env->defaults().value(SettingsKey::clipboardRetentionDays).toInt(), chosen);
             // As after a restart.
             const auto reopened = m_env->reopenDefaults();
-            ClipboardManager again(pasteboard, *reopened, m_env->clock(), QString());
+            ClipboardManager again(watch, *reopened, m_env->clock(), QString());
             QCOMPARE(again.retentionDays(), chosen);
         }
     }
 
     void clearClipboardHistoryReportsIt() {
         FakePasteboard pasteboard;
-        ClipboardManager clipboard(pasteboard, m_env->defaults(), m_env->clock(), QString());
+        PasteboardWatch watch(pasteboard, m_env->clock());
+        ClipboardManager clipboard(watch, m_env->defaults(), m_env->clock(), QString());
         SettingsPageModel page(
             {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, &clipboard});
         page.clearClipboardHistory();
@@ -460,7 +463,8 @@ private Q_SLOTS:
         if (storedMax.isValid())
             m_env->defaults().setValue(SettingsKey::screenshotMaxCount, storedMax);
         FakePasteboard pasteboard;
-        const auto screenshots = makeScreenshots(pasteboard, m_env->path(QStringLiteral("Desktop")));
+        PasteboardWatch watch(pasteboard, m_env->clock());
+        const auto screenshots = makeScreenshots(watch, m_env->path(QStringLiteral("Desktop")));
         QVERIFY(!m_page->hasScreenshots());
         QVERIFY(!screenshots->isActivated());
 
@@ -478,7 +482,8 @@ private Q_SLOTS:
 
     void switchingScreenshotHistory() {
         FakePasteboard pasteboard;
-        const auto screenshots = makeScreenshots(pasteboard, m_env->path(QStringLiteral("Desktop")));
+        PasteboardWatch watch(pasteboard, m_env->clock());
+        const auto screenshots = makeScreenshots(watch, m_env->path(QStringLiteral("Desktop")));
         SettingsPageModel page(
             {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, nullptr, screenshots.get()});
         QSignalSpy changed(&page, &SettingsPageModel::screenshotsChanged);
@@ -522,7 +527,8 @@ private Q_SLOTS:
         if (unlistable)
             QCOMPARE(::symlink("No Desktop", QFile::encodeName(desktop).constData()), 0);
         FakePasteboard pasteboard;
-        const auto screenshots = makeScreenshots(pasteboard, desktop);
+        PasteboardWatch watch(pasteboard, m_env->clock());
+        const auto screenshots = makeScreenshots(watch, desktop);
         SettingsPageModel page(
             {m_env->defaults(), *m_store, m_env->clock(), m_env->scheme(), {}, nullptr, screenshots.get()});
         QSignalSpy changed(&page, &SettingsPageModel::screenshotsChanged);
