@@ -170,7 +170,7 @@ bool JsonFileWriter::mayWrite() {
 
 bool JsonFileWriter::takeOutsideVersion(Source source, const QString& readFrom) {
     const bool inFile = source == Source::file;
-    // The file itself is read through its own JsonFile, which keeps what it could not read aside
+    // The file itself is read through its own JsonFile, which keeps what it could not open aside
     // before the next write; a copy beside it through one of its own.
     JsonFile other(readFrom, m_file.maximumSize());
     JsonFile& file = inFile ? m_file : other;
@@ -188,31 +188,41 @@ bool JsonFileWriter::takeOutsideVersion(Source source, const QString& readFrom) 
         // Gone, set aside as no file of ours, or kept aside before the write.
         if (source == Source::displaced && QFileInfo::exists(readFrom))
             keepBeside(readFrom, QStringLiteral("unreadable"));
+        if (inFile)
+            m_expected.reset();
         return true;
     }
-    const bool holdsOurs = !inFile;
     const FileIdentity seen =
         inFile ? file.readIdentity().value_or(FileIdentity()) : m_versions.known.value_or(FileIdentity());
-    if (source == Source::displaced) {
-        // Kept beside the file, under a name the user can find, until a write holds its merge; a
-        // version that does not read whole is kept as unreadable.
-        const bool whole = isWholeList(theirs);
-        const QString kept =
-            keepBeside(readFrom, whole ? QStringLiteral("merging") : QStringLiteral("unreadable"));
-        if (!whole) {
-            if (!kept.isEmpty())
-                m_versions.keptAside(kept);
+    if (!isWholeList(theirs)) {
+        // Still no list once its program stopped writing it: kept as it is, under a name the user
+        // is told, and looked at again should its program go on writing into it.
+        if (source == Source::keptAside)
             return true;
+        const QString kept =
+            keepBeside(inFile ? AtomicFileWrite::resolveLinks(m_path).value_or(m_path) : readFrom,
+                       QStringLiteral("unreadable"));
+        if (kept.isEmpty()) {
+            if (inFile)
+                m_versions.reported = seen; // not written over until it changes again
+            return !inFile;
         }
-        m_mergingFile = kept;
+        m_versions.keptAside(kept);
+        if (inFile)
+            m_expected.reset();
+        return true;
     }
+    // A version exchanged out of the file's place is kept beside it, under a name the user can
+    // find, until a write holds its merge.
+    if (source == Source::displaced)
+        m_mergingFile = keepBeside(readFrom, QStringLiteral("merging"));
     const OutsideChanged handler = handlerNow();
     if (!handler)
         return !inFile; // no one to merge it; what stood in the file's place stays where it is
     m_versions.reported = seen;
     qCInfo(lcStorage) << readFrom << "holds another program's version of" << m_path << "; merging";
     handler(theirs, seen);
-    return holdsOurs;
+    return !inFile;
 }
 
 QString JsonFileWriter::keepBeside(const QString& from, const QString& label) {

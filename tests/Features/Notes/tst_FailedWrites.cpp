@@ -217,15 +217,36 @@ private Q_SLOTS:
         }
     }
 
-    // Without another change, a failed write is tried again after a while, until it succeeds.
+    // Without another change, a failed write is tried again after a while, until it succeeds; a
+    // mirror whose rename failed once too, though the notes file took the list.
     void aFailedWriteIsTriedAgain_data() {
         QTest::addColumn<QString>("writer");
         QTest::newRow("notes and mirror") << QStringLiteral("notes");
+        QTest::newRow("the mirror's rename") << QStringLiteral("mirror");
         QTest::newRow("a JSON list") << QStringLiteral("json");
     }
     void aFailedWriteIsTriedAgain() {
         QFETCH(QString, writer);
         const QString path = m_env->path(QStringLiteral("Documents/Brimwell/retried.json"));
+        if (writer == u"mirror") {
+            const QString notes = m_env->path(QStringLiteral("Notes/notes.json"));
+            Note note;
+            note.id = QUuid::createUuid();
+            note.text = QStringLiteral("kept while the mirror could not be renamed");
+            note.createdAt = m_env->clock().now();
+            NotesWriter notesWriter(std::chrono::milliseconds(50));
+            {
+                FailingStep failing(Step::Replace, path, EIO);
+                notesWriter.write(notes, path, {note});
+                notesWriter.waitUntilWritten();
+                QVERIFY(failing.failures() > 0);
+                QVERIFY(readFile(notes).contains("kept while the mirror"));
+                QVERIFY(!QFileInfo::exists(path));
+            }
+            QTRY_VERIFY(readFile(path).contains("kept while the mirror"));
+            QCOMPARE(readFile(path), readFile(notes));
+            return;
+        }
         const std::chrono::milliseconds retry{50};
         Note note;
         note.id = QUuid::createUuid();

@@ -380,6 +380,151 @@ private Q_SLOTS:
         }
     }
 
+    // Another program writes twice while the first merge is still on its way to the store (the
+    // interface thread busy), and Brimwell's writes wait meanwhile: each record is merged once, the
+    // later version only after the earlier one is in the list.
+    void eachVersionIsMergedOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("notes") << "notes";
+        QTest::newRow("tasks") << "tasks";
+    }
+    void eachVersionIsMergedOnce() {
+        QFETCH(QString, kind);
+        const bool notes = kind == u"notes";
+        const QString path = notes ? notesPath() : TodoStore::defaultFilePath();
+        const auto bytesOf = [notes](const QList<Record>& records) {
+            return notes ? notesBytes(records) : tasksBytes(records);
+        };
+        QVERIFY(writeFile(path, bytesOf(kThree)));
+        std::unique_ptr<NoteStore> noteStore;
+        std::unique_ptr<TodoStore> todoStore;
+        if (notes)
+            noteStore = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        else
+            todoStore = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
+        const auto texts = [&] { return notes ? textsOf(noteStore->notes()) : textsOf(todoStore->items()); };
+        const auto type = [&](const QString& text) {
+            if (notes) {
+                noteStore->save(text);
+                noteStore->waitUntilWritten();
+            } else {
+                todoStore->add(text);
+                todoStore->waitUntilWritten();
+            }
+        };
+        QCOMPARE(texts().size(), 3);
+        // No turn of the event loop between these: the merge of the first version waits.
+        writeAsAnotherProgram(path, bytesOf(kThree + QList<Record>{{4, "delta"}}), false);
+        type(QStringLiteral("first"));
+        writeAsAnotherProgram(path, bytesOf(kThree + QList<Record>{{4, "delta"}, {5, "epsilon"}}), false);
+        type(QStringLiteral("second"));
+        const QStringList expected =
+            sorted({"alpha", "beta", "gamma", "delta", "epsilon", "first", "second"});
+        QTRY_COMPARE(texts(), expected);
+        QTRY_COMPARE((notes ? noteStore->waitUntilWritten() : todoStore->waitUntilWritten(),
+                      notes ? textsOf(NotesFormat::decode(readFile(path)).notes) : texts()),
+                     expected);
+        QCOMPARE(readFile(path).count("delta"), 1);
+    }
+
+    // A merged list on its way to the disk, replaced by a newer list before it is written (a task
+    // typed meanwhile), still names the version it merged: the file is written, and that version
+    // is not merged again.
+    void aReplacedWriteStillNamesTheVersionMerged() {
+        const QString path = TodoStore::defaultFilePath();
+        QVERIFY(writeFile(path, tasksBytes(kThree)));
+        TodoStore store(TodoStore::Dependencies{m_env->clock(), {}});
+        writeAsAnotherProgram(path, tasksBytes(kThree + QList<Record>{{4, "delta"}}), false);
+        {
+            // The writer is held while it keeps the list aside (the merge is on its way), so the
+            // merged list waits behind it and the next task replaces it there.
+            HeldStep held(AtomicFileWrite::Step::Replace, TodoStore::defaultFallbackPath());
+            store.add(QStringLiteral("one"));
+            QVERIFY(held.waitUntilHeld());
+            QTRY_VERIFY(textsOf(store.items()).contains(QStringLiteral("delta")));
+            store.add(QStringLiteral("two"));
+        }
+        store.waitUntilWritten();
+        QCoreApplication::processEvents();
+        store.waitUntilWritten();
+        QCOMPARE(textsOf(TodoStore(TodoStore::Dependencies{m_env->clock(), path,
+                                                           m_env->path(QStringLiteral("elsewhere.json"))})
+                             .items()),
+                 sorted({"alpha", "beta", "gamma", "delta", "one", "two"}));
+        QCOMPARE(readFile(path).count("delta"), 1);
+        QVERIFY(!QFile::exists(TodoStore::defaultFallbackPath()));
+    }
+
+    // A program that writes the file in place in pieces (truncates it, writes half, pauses, writes
+    // the rest) while Brimwell saves in the pause: the half-written file is not set aside under it,
+    // but read again once it has stopped changing, and merged whole. A pause longer than Brimwell
+    // waits gets the half file kept aside; once its program has finished writing into it, what it
+    // holds joins the list at the next look, and the kept copy stays as the user was told.
+    void aFileStillBeingWrittenIsMergedWhole_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("longPause"); // the rest comes once the half file was kept aside
+        for (const char* kind : {"notes", "tasks"}) {
+            QTest::addRow("%s, a short pause", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, a pause longer than the wait", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void aFileStillBeingWrittenIsMergedWhole() {
+        QFETCH(QString, kind);
+        QFETCH(bool, longPause);
+        const bool notes = kind == u"notes";
+        const QString path = notes ? notesPath() : TodoStore::defaultFilePath();
+        QVERIFY(writeFile(path, notes ? notesBytes(kThree) : tasksBytes(kThree)));
+        std::unique_ptr<NoteStore> noteStore;
+        std::unique_ptr<TodoStore> todoStore;
+        if (notes)
+            noteStore = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+        else
+            todoStore = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
+        const auto texts = [&] { return notes ? textsOf(noteStore->notes()) : textsOf(todoStore->items()); };
+        const auto save = [&](const QString& text) {
+            if (notes) {
+                noteStore->save(text);
+                noteStore->waitUntilWritten();
+            } else {
+                todoStore->add(text);
+                todoStore->waitUntilWritten();
+            }
+        };
+        QCOMPARE(texts().size(), 3);
+
+        const QList<Record> there = kThree + QList<Record>{{4, "delta"}};
+        const QByteArray bytes = notes ? notesBytes(there) : tasksBytes(there);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const qsizetype half = bytes.size() / 2;
+        QCOMPARE(::write(fd, bytes.constData(), size_t(half)), ssize_t(half));
+        std::thread rest([&] {
+            if (longPause) {
+                for (int waited = 0; keptBeside(path, "unreadable").isEmpty() && waited < 30000; waited += 10)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+            [[maybe_unused]] const ssize_t written =
+                ::write(fd, bytes.constData() + half, size_t(bytes.size() - half));
+            ::close(fd);
+        });
+        save(QStringLiteral("typed in the pause"));
+        rest.join();
+        const QStringList expected = sorted({"alpha", "beta", "gamma", "delta", "typed in the pause"});
+        if (!longPause) {
+            QTRY_COMPARE(texts(), expected);
+            QCOMPARE(keptBeside(path, "unreadable"), QStringList());
+        } else {
+            QCOMPARE(keptBeside(path, "unreadable").size(), 1);
+            // The next look at the file (a save, another program's change) finds it finished.
+            save(QStringLiteral("typed later"));
+            QTRY_COMPARE(texts(), sorted(expected + QStringList{QStringLiteral("typed later")}));
+            QCOMPARE(keptBeside(path, "unreadable").size(), 1);
+        }
+        QTRY_VERIFY((save(QStringLiteral("and more")), readFile(path).contains("delta")));
+    }
+
     // A change another program makes while Brimwell writes nothing shows all the same, from launch
     // on: the file is watched, and once the changes settle its notes or tasks are merged into the
     // list. A version that only lacks some of them gets them written back; touching the file changes

@@ -84,8 +84,15 @@ void TesseractRecognizerTest::blankPictureHasNoText() {
 
 void TesseractRecognizerTest::stopsWhenAsked() {
     const TextPicture picture{{QStringLiteral("never read")}};
-    const RecognitionResult result = m_recognizer->recognize(picture.render(), 0, [] { return true; });
-    QVERIFY(result.failed());
+    // Asked before it begins, and while the engine is at work: either way the outcome is a stop,
+    // told as one, not a failure of the engine nor a picture without text.
+    RecognitionResult result = m_recognizer->recognize(picture.render(), 0, [] { return true; });
+    QCOMPARE(result.error, QStringLiteral("Text recognition was stopped."));
+    QVERIFY(result.lines.isEmpty());
+    int polls = 0;
+    result = m_recognizer->recognize(picture.render(), 0, [&polls] { return ++polls > 1; });
+    QVERIFY(polls > 1);
+    QCOMPARE(result.error, QStringLiteral("Text recognition was stopped."));
     QVERIFY(result.lines.isEmpty());
     // The engine is still good for the next picture.
     QCOMPARE(m_recognizer->recognize(picture.render(), 0, [] { return false; }).lines, picture.lines);
