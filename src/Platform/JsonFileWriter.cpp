@@ -387,7 +387,11 @@ void JsonFileWriter::run() {
         Job job = std::move(*m_pending);
         m_pending.reset();
         m_writing = true;
+        const bool tellsFailure = m_tellsEachFailure;
         lock.unlock();
+        // A change the owner made: its failure is told, though an earlier one was.
+        if (tellsFailure)
+            StorageNotices::retell(m_path);
         const QByteArray bytes = job.encode();
         job.encode = nullptr; // the list's last copy goes here, not on the interface thread
         const bool written = writeNow(bytes, job.now, job.accepting);

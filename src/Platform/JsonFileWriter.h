@@ -56,6 +56,10 @@ public:
     // The file on disk turned out unreadable after all: keep it aside before writing over it. Any
     // thread; never waits for a write under way.
     void markUndecodable();
+    // Each write asked for is a save of the user's, whose failure is told though the same failure
+    // was told before (retries stay quiet). Off for a file written on its own while the user types
+    // (the stored draft), whose failure is told once while it lasts. Set before the first write.
+    void setTellsEachFailure(bool tells) { m_tellsEachFailure = tells; }
 
     using OutsideChanged = std::function<void(const QByteArray& bytes, const FileIdentity& version)>;
     // Set before the first write; an empty handler stops the calls (the versions are still checked).
@@ -131,6 +135,7 @@ private:
     bool m_finishing = false;     // finishAtExit() was called: no one takes a merge any more
     bool m_finalTryAsked = false; // and a failed write is to be tried once more now
     bool m_checkAsked = false;
+    bool m_tellsEachFailure = false;
     bool m_undecodableAsked = false;
     std::optional<FileIdentity> m_accepted;
     bool m_lastWritten = true;

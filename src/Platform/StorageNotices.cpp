@@ -46,6 +46,11 @@ void StorageNotices::written(const QString& path) {
     onMainThread([path] { shared().clear(path); });
 }
 
+void StorageNotices::retell(const QString& path) {
+    if (!path.isEmpty())
+        written(path);
+}
+
 QStringList StorageNotices::takePending() {
     return std::exchange(m_pending, {});
 }

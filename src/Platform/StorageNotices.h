@@ -9,8 +9,9 @@
 // main thread.
 //
 // A cause is told once while it lasts: a write that keeps failing is not told again at each of its
-// retries. Once its file has been written again the cause is over, and the next failure is told
-// anew (a disk that fills, frees and fills again is told twice).
+// retries in the background. Once its file has been written again the cause is over, and the next
+// failure is told anew (a disk that fills, frees and fills again is told twice); so is the failure
+// of each new save the user makes (retell()).
 class StorageNotices : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     static void report(const QString& cause, const QString& message);
     // The file at path has been written whole: what went wrong with it before is over.
     static void written(const QString& path);
+    // A save the user made begins writing path: should it fail as an earlier one did, that is told
+    // again.
+    static void retell(const QString& path);
 
     // report() and written() on this instance, on its thread.
     void add(const QString& cause, const QString& message);

@@ -220,8 +220,12 @@ void NotesWriter::run() {
             }
         } else {
             apply(job);
-            if (!job.path.isEmpty() || !job.mirrorPath.isEmpty())
+            if (!job.path.isEmpty() || !job.mirrorPath.isEmpty()) {
+                // A change the user made: its failure is told, though an earlier one was.
+                StorageNotices::retell(job.path);
+                StorageNotices::retell(job.mirrorPath);
                 writeAndReport(job.path, job.mirrorPath);
+            }
         }
         // A whole list replaces this thread's copy; what the old copy and the list loaded before it
         // freed stays with the allocator, counted as the application's, until it is handed back.

@@ -62,6 +62,7 @@ TodoStore::TodoStore(const Dependencies& dependencies, QObject* parent)
     const bool tookBack = load(file);
     m_writer = std::make_unique<JsonFileWriter>(std::move(file));
     m_writer->setFallbackPath(m_fallbackPath);
+    m_writer->setTellsEachFailure(true);
     // Decoded on the writer's thread, merged on the store's.
     m_writer->setOutsideChangeHandler([this](const QByteArray& bytes, const FileIdentity& version) {
         const QJsonDocument document = QJsonDocument::fromJson(bytes);

@@ -217,6 +217,46 @@ private Q_SLOTS:
         }
     }
 
+    // Each save the user makes that fails is told, though the same failure was told for the save
+    // before and the notice has been seen (taken by the panel); the writer's own retries between
+    // them stay quiet (below).
+    void eachFailedSaveIsTold_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("notes") << "notes";
+        QTest::newRow("todos") << "todos";
+    }
+    void eachFailedSaveIsTold() {
+        QFETCH(QString, file);
+        std::unique_ptr<NoteStore> notes;
+        std::unique_ptr<TodoStore> todos;
+        QString path;
+        std::function<void(const QString&)> save;
+        if (file == u"notes") {
+            notes = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+            path = notesPath();
+            save = [&](const QString& text) {
+                notes->save(text);
+                notes->waitUntilWritten();
+            };
+        } else {
+            path = TodoStore::defaultFilePath();
+            todos = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), path});
+            save = [&](const QString& text) {
+                todos->add(text);
+                todos->waitUntilWritten();
+            };
+        }
+        save(QStringLiteral("written"));
+        FailingStep failing(Step::Sync, path);
+        for (const char* text : {"first failed save", "second failed save", "third failed save"}) {
+            save(QString::fromLatin1(text));
+            QStringList told;
+            QTRY_VERIFY2(
+                (told += StorageNotices::shared().takePending()).join(u'|').contains(path),
+                qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(text), told.join(u'|'))));
+        }
+    }
+
     // Without another change, a failed write is tried again after a while, until it succeeds; a
     // mirror whose rename failed once too, though the notes file took the list.
     void aFailedWriteIsTriedAgain_data() {

@@ -50,9 +50,14 @@ void StorageNoticeView::showPending() {
     const QStringList pending = m_notices.takePending();
     if (pending.isEmpty())
         return;
-    // What is still on screen stays, and the new notices follow it.
-    const QString shown = isVisible() && !text().isEmpty() ? text() + u'\n' : QString();
-    setText(shown + pending.join(u'\n'));
+    // What is still on screen stays, and the new notices follow it; one told again while it is
+    // still there is not written twice.
+    QStringList lines = isVisible() && !text().isEmpty() ? text().split(u'\n') : QStringList();
+    for (const QString& notice : pending) {
+        if (!lines.contains(notice))
+            lines.append(notice);
+    }
+    setText(lines.join(u'\n'));
     place();
     show();
     raise();
