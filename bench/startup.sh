@@ -11,6 +11,7 @@
 #   bench/startup.sh [build/brimwell] [runs]
 #   BENCH_NOTES=N starts with N notes of about 330 characters in the list (default none);
 #   BENCH_BIG_NOTE=BYTES makes the newest of them one of that size.
+#   BENCH_DRAFT=1 starts with a draft left by a process that ended before committing it.
 #   BENCH_KEEP_LOG=FILE keeps the last run's launch timeline in FILE.
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -40,6 +41,11 @@ main_all=()
 for run in $(seq 1 "$runs"); do
   rm -rf "$XDG_CONFIG_HOME/Brimwell" "$XDG_DATA_HOME/Brimwell"
   e2e_set_setting hasSeenWelcome true
+  if [ "${BENCH_DRAFT:-0}" = 1 ]; then
+    mkdir -p "$(e2e_support_dir)"
+    printf 'Words typed just before the last quit\nand never committed' >"$(e2e_draft_file)"
+    e2e_set_setting brimwell.currentDraftUncommitted true
+  fi
   if [ -n "$notes_file" ]; then
     mkdir -p "$(e2e_support_dir)/Notes"
     cp "$notes_file" "$(e2e_support_dir)/Notes/notes.json"
@@ -72,7 +78,7 @@ for run in $(seq 1 "$runs"); do
 done
 
 sorted() { printf '%s\n' "$@" | sort -n | tr '\n' ' ' | sed 's/ $//'; }
-echo "notes in the list: ${BENCH_NOTES:-0}${BENCH_BIG_NOTE:+ (the newest of ${BENCH_BIG_NOTE} characters)}"
+echo "notes in the list: ${BENCH_NOTES:-0}${BENCH_BIG_NOTE:+ (the newest of ${BENCH_BIG_NOTE} characters)}$([ "${BENCH_DRAFT:-0}" = 1 ] && echo ", a draft left uncommitted")"
 echo "overlay mapped after exec, with the designed 350 ms delay: median $(printf '%s\n' "${mapped_all[@]}" | median) ms over ${runs} runs ($(sorted "${mapped_all[@]}") ms)"
 echo "main() began after exec: median $(printf '%s\n' "${main_all[@]}" | median) ms ($(sorted "${main_all[@]}") ms)"
 echo "start-up work alone, without the idle part of the delay: median $(printf '%s\n' "${work_all[@]}" | median) ms ($(sorted "${work_all[@]}") ms)"
