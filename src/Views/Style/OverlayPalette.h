@@ -383,15 +383,12 @@ inline QColor welcomeText() {
 inline QColor welcomeSecondaryText() {
     return QColor(235, 235, 245, 160);
 }
-// Its button: the light accent at rest, under the pointer, and as the focus outline.
+// Its button: the light accent at rest and under the pointer. Its focus ring is the dark panel's.
 inline QColor welcomeButton() {
     return withAlpha255(mint(false), 56);
 }
 inline QColor welcomeButtonHover() {
     return withAlpha255(mint(false), 84);
-}
-inline QColor welcomeButtonFocus() {
-    return withAlpha255(mint(false), 140);
 }
 
 // ---- Menus and dialogs: the desktop palette of the panel's plain widgets ----
