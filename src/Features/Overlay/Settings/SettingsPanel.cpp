@@ -5,6 +5,7 @@
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
+#include "Views/Controls/AccessibleRoles.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -179,8 +180,15 @@ void SettingsPanel::addRecycleBin() {
     buttons->setSpacing(8);
     m_restoreAll = SettingsLook::outlinedButton(QStringLiteral("Restore All"), 13, this);
     m_emptyBin = SettingsLook::outlinedButton(QStringLiteral("Empty Bin"), 13, this);
-    connect(m_restoreAll, &QPushButton::clicked, &m_model, &SettingsPageModel::restoreAll);
-    connect(m_emptyBin, &QPushButton::clicked, &m_model, &SettingsPageModel::emptyBin);
+    // Neither button says anything on the page but the count; a reader hears the new count said.
+    connect(m_restoreAll, &QPushButton::clicked, this, [this] {
+        m_model.restoreAll();
+        announceBin();
+    });
+    connect(m_emptyBin, &QPushButton::clicked, this, [this] {
+        m_model.emptyBin();
+        announceBin();
+    });
     buttons->addWidget(m_restoreAll);
     buttons->addWidget(m_emptyBin);
     buttons->addStretch(1);
@@ -227,6 +235,11 @@ void SettingsPanel::refreshSettings() {
 
 void SettingsPanel::refreshBin() {
     m_binCount->setText(QStringLiteral("Items in bin: %1").arg(m_model.recycleBinCount()));
+}
+
+void SettingsPanel::announceBin() {
+    refreshBin();
+    AccessibleRoles::announceStatus(m_binCount, m_binCount->text());
 }
 
 void SettingsPanel::animateReset(double from) {
