@@ -1,5 +1,7 @@
 #include "Views/Controls/AccessibleRoles.h"
 
+#include "Views/Controls/FocusRing.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -114,7 +116,8 @@ private:
         m_items.clear();
         for (QObject* child : m_list->children()) {
             auto* widget = qobject_cast<QWidget*>(child);
-            if (widget && !widget->isWindow() && !widget->isHidden())
+            // A focus ring drawn over the list is none of its items.
+            if (widget && !widget->isWindow() && !widget->isHidden() && !qobject_cast<FocusRing*>(widget))
                 m_items.append(widget);
         }
         std::stable_sort(m_items.begin(), m_items.end(), [](const QWidget* a, const QWidget* b) {
@@ -566,7 +569,8 @@ void announceStatus(QWidget* near, const QString& message) {
     // A reader speaks a notification as it shows. Each message is a status object of its own, out
     // of the window's layout and of the keyboard's way: readers keep an object's name once read,
     // and Qt's bridge gives them no new name they can take. The one said before goes.
-    for (QWidget* said : window->findChildren<QWidget*>(QLatin1String(statusObjectName), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* said :
+         window->findChildren<QWidget*>(QLatin1String(statusObjectName), Qt::FindDirectChildrenOnly)) {
         said->setObjectName(QString());
         said->deleteLater();
     }
