@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A screen reader hears each list of the overlay follow its keys: with the desktop's accessibility
 # bus on and Qt's AT-SPI bridge, the focus events a reader speaks name the recent note and the
-# explorer's card that Ctrl+Down selects, the clipboard entry and the task that Down moves to, and
-# the shortcut recorder and clear button that Tab reaches, by their role and their text; the
-# shortcut is then recorded and cleared with the keyboard alone.
+# explorer's card that Ctrl+Down selects, the clipboard entry and the task (a check box) that Down
+# moves to, and the shortcut recorder and clear button that Tab reaches, by their role and their
+# text; the shortcut is then recorded and cleared with the keyboard alone.
 source "$(dirname "$0")/lib.sh"
 
 # The shortcuts page says in the log when a recorder records.
@@ -61,7 +61,7 @@ xdotool type --delay 20 "water the plants"
 xdotool key Return
 e2e_wait_until 5 grep -q '"text":"water the plants"' "$HOME/Documents/Brimwell/todos.json" ||
   e2e_fail "the task was not stored"
-press_and_hear Down "list item" "water the plants"
+press_and_hear Down "check box" "water the plants"
 
 # The shortcuts page: Tab reaches the first recorder, then its clear button.
 e2e_open_page shortcuts ctrl+slash
