@@ -45,6 +45,7 @@ WelcomeWindow::WelcomeWindow(Defaults& defaults, const ShortcutStore* shortcuts,
         QStringLiteral("#welcomeGlass { background: %1; border: 1px solid %2; border-radius: 18px; }"
                        "QLabel { color: %3; background: transparent; }"
                        "QLabel#welcomeText, QCheckBox { color: %4; }"
+                       "QCheckBox { outline: none; }"
                        "QPushButton#okayButton { color: %3; background: %5; border: none;"
                        " border-radius: %7px; padding: 8px 22px; }"
                        "QPushButton#okayButton:hover { background: %6; }"

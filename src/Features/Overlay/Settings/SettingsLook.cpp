@@ -108,18 +108,18 @@ QLabel[role="subtitle"] { color: %4; }
 QWidget[role="divider"] { background: %5; }
 QWidget[role="pageDivider"] { background: %6; }
 QPushButton[role="outlined"] {
-    color: %7; background: transparent; border: 1px solid %8; border-radius: 6px; padding: 4px 10px;
+    color: %7; background: transparent; border: 1px solid %8; border-radius: 6px; padding: 4px 10px; outline: none;
 }
 QPushButton[role="outlined"]:hover { background: %9; }
 QPushButton[role="outlined"]:pressed { background: %10; }
 QPushButton[role="segment"] {
-    color: %7; background: transparent; border: 1px solid %8; padding: 3px 16px; border-radius: 0px;
+    color: %7; background: transparent; border: 1px solid %8; padding: 3px 16px; border-radius: 0px; outline: none;
 }
 QPushButton[role="segment"][position="first"] { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }
 QPushButton[role="segment"][position="last"] { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }
 QPushButton[role="segment"]:hover { background: %9; }
 QPushButton[role="segment"][selected="true"] { background: %12; }
-QCheckBox { color: %1; spacing: 8px; background: transparent; }
+QCheckBox { color: %1; spacing: 8px; background: transparent; outline: none; }
 QCheckBox::indicator { width: 14px; height: 14px; border-radius: 4px; border: 1px solid %13; background: %14; }
 QCheckBox::indicator:hover { border-color: %11; }
 QCheckBox::indicator:checked { background: %11; border-color: %11; image: url(:/symbols/checkmark.svg); }

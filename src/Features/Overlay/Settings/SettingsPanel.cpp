@@ -94,7 +94,8 @@ void SettingsPanel::addFeedback() {
         toggle(QStringLiteral("Sound && Haptics"),
                QStringLiteral("Play a subtle sound and gentle haptic on save and key actions"), this);
     connect(m_feedback, &QCheckBox::toggled, &m_model, &SettingsPageModel::setFeedbackEnabled);
-    m_column->addWidget(m_feedback);
+    // As wide as its words, so that its focus ring hugs them.
+    m_column->addWidget(m_feedback, 0, Qt::AlignLeft);
 }
 
 void SettingsPanel::addAppearance() {
@@ -167,7 +168,7 @@ void SettingsPanel::addHints() {
     m_hints = toggle(QStringLiteral("Show toolbar hints"),
                      QStringLiteral("Show keyboard shortcuts in toolbar button tooltips on hover."), this);
     connect(m_hints, &QCheckBox::toggled, &m_model, &SettingsPageModel::setShowToolbarHints);
-    m_column->addWidget(m_hints);
+    m_column->addWidget(m_hints, 0, Qt::AlignLeft);
 }
 
 void SettingsPanel::addRecycleBin() {
