@@ -1,8 +1,8 @@
 // What a screen reader costs the interface thread when it reads a long list drawn with widgets of
 // the panel's own (the to-do lists, the recent notes, the screenshot grid): it asks the list how
 // many items it has, then for each item by its index, its name, and the item's index in its list.
-// - reading every row of a list of 100,000: goal 1 s in all, so a few microseconds a row, and no
-//   more per row at 100,000 than at 1,000 (each question is a look-up, not a sort of the list);
+// - reading every row of a list of 100,000: goal 1 s in all, a few microseconds a row (each
+//   question is a look-up, not a sort of the list);
 // - the first question after a row showed or hid, which puts the list in order again: goal 100 ms
 //   at 100,000 rows.
 // Offscreen. Each figure is the wall time on the interface thread.
