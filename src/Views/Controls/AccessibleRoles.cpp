@@ -82,13 +82,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::ChildAdded:
-            if (watched == m_list)
+        const QEvent::Type type = event->type();
+        if (watched == m_list) {
+            // The list itself moves as it scrolls; only its children's coming and going counts.
+            if (type == QEvent::ChildAdded)
                 watch(static_cast<QChildEvent*>(event)->child());
-            m_dirty = true;
-            break;
-        case QEvent::ChildRemoved:
+            if (type == QEvent::ChildAdded || type == QEvent::ChildRemoved)
+                m_dirty = true;
+            return false;
+        }
+        switch (type) {
         case QEvent::Move:
         case QEvent::Show:
         case QEvent::Hide:

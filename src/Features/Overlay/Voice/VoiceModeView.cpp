@@ -99,9 +99,8 @@ void VoiceModeView::showError() {
 
 void VoiceModeView::showStatus() {
     m_status->setText(m_model->status());
-    setAccessibleDescription(m_model->error().isEmpty()
-                                 ? m_model->status()
-                                 : m_model->status() + QStringLiteral(". ") + m_model->error());
+    // A reader hears the page's words with its name (the error too, as a label of its own).
+    setAccessibleDescription(m_model->status());
 }
 
 void VoiceModeView::resizeEvent(QResizeEvent* event) {
