@@ -1,5 +1,6 @@
 #include "OverlayTestRig.h"
 #include "TestEnvironment.h"
+#include "ToldEvents.h"
 
 #include "App/WelcomeWindow.h"
 #include "Features/Overlay/Notes/DraftEditorHost.h"
@@ -21,7 +22,6 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -235,26 +235,10 @@ private:
             collectUnnamed(node->child(i), unnamed, controls);
     }
 
-    // The events told to the desktop's bridge.
-    struct Told {
-        QAccessible::Event type;
-        QPointer<QObject> object;
-        QAccessible::State changed;
-    };
-    static QList<Told>& told() {
-        static QList<Told> events;
-        return events;
-    }
-    static void hearUpdate(QAccessibleEvent* event) {
-        QAccessible::State changed;
-        if (event->type() == QAccessible::StateChanged)
-            changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
-        told().append({event->type(), event->object(), changed});
-    }
     // Whether the reader was told of a change of the object: "checked" (a state change) or
     // "selection" (the item's selection event, which the bridge carries as a change of "selected").
-    static bool wasTold(const QString& change, const QObject* object) {
-        for (const Told& event : told()) {
+    static bool wasTold(const ToldEvents& told, const QString& change, const QObject* object) {
+        for (const ToldEvents::Event& event : told.events()) {
             if (event.object != object)
                 continue;
             if (change == QLatin1String("checked") && event.type == QAccessible::StateChanged &&
@@ -410,13 +394,10 @@ private Q_SLOTS:
         // What the reader is told: the focus and the results said, which it speaks, and the
         // changes of state and selection.
         Heard last;
-        told().clear();
-        AccessibleRoles::setListener([&last](QAccessibleEvent* event) {
-            hearUpdate(event);
+        ToldEvents told([&last](QAccessibleEvent* event) {
             if (event->type() == QAccessible::Focus || event->type() == QAccessible::ObjectShow)
                 last = hear(event->accessibleInterface());
         });
-        const auto guard = qScopeGuard([] { AccessibleRoles::setListener({}); });
         connect(qApp, &QApplication::focusChanged, &view, [&last](QWidget*, QWidget* now) {
             if (now)
                 last = hear(QAccessible::queryAccessibleInterface(now));
@@ -434,7 +415,7 @@ private Q_SLOTS:
             {"said", QAccessible::Notification}};
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const QString step = QStringLiteral("after %1 (key %2): ").arg(keys[i]).arg(i + 1);
-            told().clear();
+            told.clear();
             press(view, keys[i]);
             if (QTest::currentTestFailed())
                 return;
@@ -472,7 +453,7 @@ private Q_SLOTS:
             if (now->role() == QAccessible::CheckBox)
                 QVERIFY2(now->state().checked == (kind == QLatin1String("checked")), qPrintable(step + said));
             if (!event.isEmpty())
-                QVERIFY2(wasTold(event, now->object() ? now->object() : last.object.data()),
+                QVERIFY2(wasTold(told, event, now->object() ? now->object() : last.object.data()),
                          qPrintable(step + "not told of the change: " + event));
             if (last.parentRole == QAccessible::List) {
                 QCOMPARE(now->state().checked, kind == QLatin1String("checked"));

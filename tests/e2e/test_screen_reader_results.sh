@@ -11,9 +11,8 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup
 e2e_start_accessibility
 e2e_set_setting hasSeenWelcome true
-reader="$E2E_TMP/logs/reader.log"
-e2e_spawn reader /usr/bin/python3 "$BRIMWELL_SOURCE_DIR/tests/e2e/tools/reader_focus.py"
-e2e_wait_until 10 grep -q listening "$reader" || e2e_fail "the listener did not start"
+e2e_start_reader
+reader="$E2E_READER_LOG"
 
 heard_count() { wc -l <"$reader"; }
 # Waits until the reader has heard LINE (its start) since it had heard COUNT lines.

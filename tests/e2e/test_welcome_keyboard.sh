@@ -7,9 +7,8 @@ source "$(dirname "$0")/lib.sh"
 
 e2e_setup
 e2e_start_accessibility
-reader="$E2E_TMP/logs/reader.log"
-e2e_spawn reader /usr/bin/python3 "$BRIMWELL_SOURCE_DIR/tests/e2e/tools/reader_focus.py"
-e2e_wait_until 10 grep -q listening "$reader" || e2e_fail "the listener did not start"
+e2e_start_reader
+reader="$E2E_READER_LOG"
 heard() { e2e_wait_until 5 grep -qF -- "$1" "$reader"; }
 
 e2e_start_brimwell

@@ -222,9 +222,33 @@ public:
     explicit TabListInterface(QWidget* bar) : QAccessibleWidget(bar, roleOf(Kind::TabList)) {}
 };
 
-class TabInterface : public QAccessibleWidget {
+// A widget that does one thing a reader can ask for by its action's name (and takes the focus).
+class ActingInterface : public QAccessibleWidget {
 public:
-    explicit TabInterface(QAbstractButton* tab) : QAccessibleWidget(tab, roleOf(Kind::Tab)) {}
+    ActingInterface(QWidget* widget, QAccessible::Role role, QString action)
+        : QAccessibleWidget(widget, role), m_action(std::move(action)) {}
+
+    QStringList actionNames() const override {
+        return QStringList{m_action} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override {
+        if (name == m_action)
+            act();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+protected:
+    virtual void act() = 0;
+
+private:
+    QString m_action;
+};
+
+class TabInterface : public ActingInterface {
+public:
+    explicit TabInterface(QAbstractButton* tab) : ActingInterface(tab, roleOf(Kind::Tab), pressAction()) {}
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
@@ -241,43 +265,29 @@ public:
         return state;
     }
 
-    QStringList actionNames() const override {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& name) override {
-        if (name == pressAction())
-            button()->click();
-        else
-            QAccessibleWidget::doAction(name);
-    }
+protected:
+    void act() override { button()->click(); }
 
 private:
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
-class ButtonInterface : public QAccessibleWidget {
+class ButtonInterface : public ActingInterface {
 public:
-    explicit ButtonInterface(QWidget* control) : QAccessibleWidget(control, roleOf(Kind::Button)) {}
+    explicit ButtonInterface(QWidget* control)
+        : ActingInterface(control, roleOf(Kind::Button), pressAction()) {}
 
-    QStringList actionNames() const override {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& name) override {
-        if (name == pressAction())
-            QMetaObject::invokeMethod(widget(), "click");
-        else
-            QAccessibleWidget::doAction(name);
-    }
+protected:
+    void act() override { QMetaObject::invokeMethod(widget(), "click"); }
 };
 
 // A combo box whose value a reader finds: Qt's own says its value as its name on Linux and offers
 // it nowhere a reader looks for a combo box's value (the text, or a selected item of its list,
 // which Qt's bridge does not carry). Here the value is its text, read only.
-class ComboBoxInterface : public QAccessibleWidget, public QAccessibleTextInterface {
+class ComboBoxInterface : public ActingInterface, public QAccessibleTextInterface {
 public:
-    explicit ComboBoxInterface(QComboBox* box) : QAccessibleWidget(box, roleOf(Kind::ComboBox)) {}
+    explicit ComboBoxInterface(QComboBox* box)
+        : ActingInterface(box, roleOf(Kind::ComboBox), showMenuAction()) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface)
@@ -314,16 +324,6 @@ public:
         return child && child->object() == box()->view() ? 0 : -1;
     }
 
-    QStringList actionNames() const override {
-        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& name) override {
-        if (name == showMenuAction())
-            box()->showPopup();
-        else
-            QAccessibleWidget::doAction(name);
-    }
-
     // The value as a text that cannot be edited or selected.
     QString text(int start, int end) const override { return value().mid(start, end - start); }
     int characterCount() const override { return int(value().size()); }
@@ -342,6 +342,9 @@ public:
         *end = characterCount();
         return {};
     }
+
+protected:
+    void act() override { box()->showPopup(); }
 
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }

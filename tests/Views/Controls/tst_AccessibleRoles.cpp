@@ -1,3 +1,5 @@
+#include "ToldEvents.h"
+
 #include "Views/Controls/AccessibleRoles.h"
 
 #include <QAccessible>
@@ -17,34 +19,6 @@ class AccessibleRolesTest : public QObject {
     Q_OBJECT
 
 private:
-    struct Told {
-        QAccessible::Event type;
-        QPointer<QObject> object;
-        QAccessible::State changed;
-        QString name;
-    };
-    static QList<Told>& told() {
-        static QList<Told> events;
-        return events;
-    }
-    static void hear(QAccessibleEvent* event) {
-        QAccessible::State changed;
-        if (event->type() == QAccessible::StateChanged)
-            changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
-        QAccessibleInterface* node = event->accessibleInterface();
-        told().append(
-            {event->type(), event->object(), changed, node ? node->text(QAccessible::Name) : QString()});
-    }
-
-    // Whether the events told since the list was emptied hold one of the type about the object.
-    static bool wasTold(QAccessible::Event type, const QObject* object) {
-        for (const Told& event : told()) {
-            if (event.type == type && event.object == object)
-                return true;
-        }
-        return false;
-    }
-
     // A list of rows named "Row 0" to "Row <count - 1>", top to bottom, made bottom first.
     static std::unique_ptr<QWidget> makeList(int count, QList<QWidget*>* rows) {
         auto list = std::make_unique<QWidget>();
@@ -76,12 +50,11 @@ private:
         return read;
     }
 
+    std::unique_ptr<ToldEvents> m_told;
+
 private Q_SLOTS:
-    void init() {
-        told().clear();
-        AccessibleRoles::setListener(&AccessibleRolesTest::hear);
-    }
-    void cleanup() { AccessibleRoles::setListener({}); }
+    void init() { m_told = std::make_unique<ToldEvents>(); }
+    void cleanup() { m_told.reset(); }
 
     // The list reads its rows top to bottom whatever order they were made in, and reads them anew
     // after a row moved, hid, showed, came or went.
@@ -135,9 +108,9 @@ private Q_SLOTS:
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());
 
-        told().clear();
+        m_told->clear();
         AccessibleRoles::setRowState(row, true, true);
-        QVERIFY(wasTold(QAccessible::SelectionAdd, row));
+        QVERIFY(m_told->told(QAccessible::SelectionAdd, row));
         QAccessibleInterface* item = QAccessible::queryAccessibleInterface(row);
         QVERIFY(item->state().selected);
         QVERIFY(item->state().focused);
@@ -155,9 +128,9 @@ private Q_SLOTS:
         QVERIFY(!item->state().focused);
 
         list->show();
-        told().clear();
+        m_told->clear();
         AccessibleRoles::setRowState(row, false, false);
-        QVERIFY(wasTold(QAccessible::SelectionRemove, row));
+        QVERIFY(m_told->told(QAccessible::SelectionRemove, row));
         QVERIFY(!item->state().focused);
     }
 
@@ -171,15 +144,15 @@ private Q_SLOTS:
         QCOMPARE(item->role(), QAccessible::CheckBox);
         QVERIFY(item->state().checkable);
         QVERIFY(!item->state().checked);
-        told().clear();
+        m_told->clear();
         AccessibleRoles::setRowChecked(rows[0], true);
         QVERIFY(item->state().checked);
-        QCOMPARE(told().size(), 1);
-        QCOMPARE(told().first().type, QAccessible::StateChanged);
-        QVERIFY(told().first().changed.checked);
-        told().clear();
+        QCOMPARE(m_told->events().size(), 1);
+        QCOMPARE(m_told->events().first().type, QAccessible::StateChanged);
+        QVERIFY(m_told->events().first().changed.checked);
+        m_told->clear();
         AccessibleRoles::setRowChecked(rows[0], true);
-        QVERIFY(told().isEmpty());
+        QVERIFY(m_told->events().isEmpty());
     }
 
     // A combo box says its value as its text, is named by its label, and a value chosen with the
@@ -211,15 +184,8 @@ private Q_SLOTS:
         QVERIFY(node->state().expandable && node->state().collapsed);
         QCOMPARE(node->relations(QAccessible::Label).size(), 1);
 
-        const auto said = [] {
-            QStringList names;
-            for (const Told& event : told()) {
-                if (event.type == QAccessible::ObjectShow)
-                    names.append(event.name);
-            }
-            return names;
-        };
-        told().clear();
+        const auto said = [this] { return m_told->said(); };
+        m_told->clear();
         QTest::keyClick(box, Qt::Key_Down);
         QTRY_COMPARE(said(), QStringList{"30 days"});
         QCOMPARE(node->textInterface()->text(0, 7), QStringLiteral("30 days"));
@@ -236,15 +202,15 @@ private Q_SLOTS:
         QWidget window;
         auto* button = new QWidget(&window);
         AccessibleRoles::announceStatus(button, QStringLiteral("Backup exported"));
-        QVERIFY(told().isEmpty());
+        QVERIFY(m_told->events().isEmpty());
 
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        told().clear();
+        m_told->clear();
         AccessibleRoles::announceStatus(button, QStringLiteral("Backup exported"));
         AccessibleRoles::announceStatus(button, QStringLiteral("Backup exported"));
-        QList<Told> shown;
-        for (const Told& event : told()) {
+        QList<ToldEvents::Event> shown;
+        for (const ToldEvents::Event& event : m_told->events()) {
             if (event.type == QAccessible::ObjectShow)
                 shown.append(event);
         }

@@ -1,5 +1,6 @@
 #include "FakeVoice.h"
 #include "TestEnvironment.h"
+#include "ToldEvents.h"
 
 #include "Features/Overlay/Voice/OrbGeometry.h"
 #include "Features/Overlay/Voice/OrbView.h"
@@ -7,11 +8,8 @@
 #include "Features/Overlay/Voice/VoicePageModel.h"
 #include "Platform/SettingsKeys.h"
 #include "Services/Voice/VoiceManager.h"
-#include "Views/Controls/AccessibleRoles.h"
 
 #include <QAccessible>
-#include <QScopeGuard>
-
 #include <QImage>
 #include <QLabel>
 #include <QtTest>
@@ -185,12 +183,7 @@ void VoiceModeViewTest::aFailedMicrophoneRestsTheOrbAndInvitesNothing() {
 // The page takes the keyboard, named, so a screen reader says where the user is; each new status
 // is said, and a failure with its reason.
 void VoiceModeViewTest::aReaderHearsThePageAndItsStatus() {
-    QStringList said;
-    AccessibleRoles::setListener([&said](QAccessibleEvent* event) {
-        if (event->type() == QAccessible::ObjectShow)
-            said.append(event->accessibleInterface()->text(QAccessible::Name));
-    });
-    const auto guard = qScopeGuard([] { AccessibleRoles::setListener({}); });
+    ToldEvents told;
     VoiceModeView page(dependencies(true), {});
     page.resize(560, 420);
     page.show();
@@ -204,15 +197,15 @@ void VoiceModeViewTest::aReaderHearsThePageAndItsStatus() {
 
     m_voice->startRecording();
     m_input->failStart(QStringLiteral("No microphone was found."));
+    const QStringList said = told.said();
     QVERIFY(!said.isEmpty());
     const QString unavailable = QString::fromUtf16(VoicePageModel::unavailableStatus);
     QVERIFY2(said.last().startsWith(unavailable + QStringLiteral(". ")), qPrintable(said.last()));
     QVERIFY2(said.last().endsWith(QStringLiteral("No microphone was found.")), qPrintable(said.last()));
     QVERIFY(node->text(QAccessible::Description).startsWith(unavailable));
     // Nothing new, nothing said again.
-    const qsizetype count = said.size();
     Q_EMIT m_voice->statusTextChanged(m_voice->statusText());
-    QCOMPARE(said.size(), count);
+    QCOMPARE(told.said(), said);
 }
 
 void VoiceModeViewTest::statusColourFollowsTheScheme_data() {
