@@ -5,16 +5,20 @@
 #include "Services/Hotkey/ShortcutFormatter.h"
 #include "Services/Hotkey/ShortcutName.h"
 #include "Services/Hotkey/ShortcutStore.h"
+#include "Views/Controls/FocusRing.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int okayRadius = 10;
 
 QFont pixelFont(int pixelSize, QFont::Weight weight) {
     QFont font;
@@ -28,8 +32,8 @@ QFont pixelFont(int pixelSize, QFont::Weight weight) {
 WelcomeWindow::WelcomeWindow(Defaults& defaults, const ShortcutStore* shortcuts, std::function<void()> onOkay,
                              QWidget* parent)
     : KeyPanel(parent), m_shortcuts(shortcuts), m_onOkay(std::move(onOkay)) {
+    // "welcomeModal" identifies the window; a screen reader names it by its title.
     setObjectName(QStringLiteral("welcomeModal"));
-    setAccessibleName(QStringLiteral("welcomeModal"));
     setWindowTitle(QStringLiteral("Welcome to Brimwell"));
     setFixedSize(panelSize);
 
@@ -41,14 +45,15 @@ WelcomeWindow::WelcomeWindow(Defaults& defaults, const ShortcutStore* shortcuts,
         QStringLiteral("#welcomeGlass { background: %1; border: 1px solid %2; border-radius: 18px; }"
                        "QLabel { color: %3; background: transparent; }"
                        "QLabel#welcomeText, QCheckBox { color: %4; }"
+                       "QCheckBox { outline: none; }"
                        "QPushButton#okayButton { color: %3; background: %5; border: none;"
-                       " border-radius: 10px; padding: 8px 22px; }"
+                       " border-radius: %7px; padding: 8px 22px; }"
                        "QPushButton#okayButton:hover { background: %6; }"
-                       "QPushButton#okayButton:focus { outline: none; border: 1px solid %7; }")
+                       "QPushButton#okayButton:focus { outline: none; }")
             .arg(css(OverlayPalette::welcomeGlass()), css(OverlayPalette::welcomeGlassRim()),
                  css(OverlayPalette::welcomeText()), css(OverlayPalette::welcomeSecondaryText()),
                  css(OverlayPalette::welcomeButton()), css(OverlayPalette::welcomeButtonHover()),
-                 css(OverlayPalette::welcomeButtonFocus())));
+                 QString::number(okayRadius)));
     layout()->setAlignment(Qt::AlignCenter);
     layout()->addWidget(glass);
     layout()->setAlignment(glass, Qt::AlignCenter);
@@ -95,13 +100,17 @@ WelcomeWindow::WelcomeWindow(Defaults& defaults, const ShortcutStore* shortcuts,
     m_showAtLaunch->setChecked(defaults.contains(SettingsKey::showWelcomeAtLaunch)
                                    ? defaults.boolValue(SettingsKey::showWelcomeAtLaunch)
                                    : true);
-    m_showAtLaunch->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it from "Okay" and back; Space ticks it.
+    m_showAtLaunch->setFocusPolicy(Qt::StrongFocus);
     connect(m_showAtLaunch, &QCheckBox::toggled, this,
             [&defaults](bool checked) { defaults.setValue(SettingsKey::showWelcomeAtLaunch, checked); });
     column->addSpacing(6);
     column->addWidget(m_showAtLaunch, 0, Qt::AlignHCenter);
     column->addSpacing(14);
     column->addStretch(1);
+    // The window is always dark; the keyboard's ring shows on its glass as on the dark panel's.
+    new FocusRing(m_okay, true, okayRadius);
+    new FocusRing(m_showAtLaunch, true, 4);
 
     m_okay->setFocus();
 }
@@ -112,6 +121,17 @@ void WelcomeWindow::updateText() {
     m_text->setText(QStringLiteral("Press %1 anytime to capture a thought. Your overlay appears instantly "
                                    "wherever you are.")
                         .arg(ShortcutFormatter::text(keys)));
+}
+
+void WelcomeWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape closes it as a dialog's Escape does, which here is "Okay": the welcome is seen.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (m_onOkay)
+            m_onOkay();
+        return;
+    }
+    KeyPanel::keyPressEvent(event);
 }
 
 void WelcomeWindow::closeEvent(QCloseEvent* event) {

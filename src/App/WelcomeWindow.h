@@ -13,7 +13,8 @@ class ShortcutStore;
 // The first-run panel: welcomes the user and names the capture shortcut as it is recorded (the
 // fallback Ctrl+Alt+N without a store), following it if it changes. Its "Okay" button runs the
 // action it is given; its checkbox stores "showWelcomeAtLaunch" (read as true while it has no value
-// at all) and nothing more. Closing it from the window manager (Alt+F4) counts as "Okay".
+// at all) and nothing more. Closing it from the window manager (Alt+F4) or with Escape counts as
+// "Okay". A screen reader hears a window named by its title.
 class WelcomeWindow : public KeyPanel {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void updateText();

@@ -1,10 +1,14 @@
 #include "OverlayTestRig.h"
 #include "TestEnvironment.h"
+#include "ToldEvents.h"
 
+#include "App/WelcomeWindow.h"
 #include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
+#include "Features/Overlay/Notes/RecentNoteRow.h"
 #include "Features/Overlay/OverlayController.h"
 #include "Features/Overlay/OverlayView.h"
+#include "Platform/SettingsKeys.h"
 #include "Services/Hotkey/ShortcutName.h"
 #include "Services/Hotkey/ShortcutStore.h"
 #include "Services/Overlay/KeyPanel.h"
@@ -13,9 +17,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QKeySequence>
 #include <QPointer>
-#include <QScopeGuard>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -140,12 +146,29 @@ private:
 
     // The heard node as it is now.
     static QAccessibleInterface* node(const Heard& heard) {
-        QAccessibleInterface* node = heard.object ? QAccessible::queryAccessibleInterface(heard.object) : nullptr;
+        QAccessibleInterface* node =
+            heard.object ? QAccessible::queryAccessibleInterface(heard.object) : nullptr;
         return node && heard.item >= 0 ? node->child(heard.item) : node;
     }
 
     // Presses a key as written in the tables ("Ctrl+Down", "Shift+Tab") where the keyboard is.
+    // "@Name" gives the keyboard to the control a reader hears so named, as Tab would reach it;
+    // "-" presses nothing, to hear where the page put the keyboard.
     static void press(OverlayView& view, const QString& key) {
+        if (key == QLatin1String("-"))
+            return;
+        if (key.startsWith(u'@')) {
+            for (QWidget* control : view.findChildren<QWidget*>()) {
+                QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+                if (control->isVisible() && control->focusPolicy() != Qt::NoFocus && node &&
+                    node->text(QAccessible::Name) == key.mid(1)) {
+                    control->setFocus(Qt::TabFocusReason);
+                    QCoreApplication::processEvents();
+                    return;
+                }
+            }
+            QFAIL(qPrintable(QStringLiteral("no control named %1").arg(key.mid(1))));
+        }
         const QKeyCombination chord = QKeySequence::fromString(key, QKeySequence::PortableText)[0];
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
         QTest::keyClick(target, chord.key(), chord.keyboardModifiers());
@@ -159,7 +182,7 @@ private:
         int items = 0;
         for (int i = 0; i < list->childCount(); ++i) {
             QAccessibleInterface* item = list->child(i);
-            if (!item || item->role() != QAccessible::ListItem)
+            if (!item || (item->role() != QAccessible::ListItem && item->role() != QAccessible::CheckBox))
                 continue;
             ++items;
             QVERIFY2(!item->text(QAccessible::Name).trimmed().isEmpty(), "an item has no name");
@@ -185,11 +208,14 @@ private:
             QTRY_COMPARE(m_rig->services.clipboard.history().size(), entries + 1);
             m_env->clock().advanceSeconds(1);
         }
-        m_rig->services.shortcuts.setShortcut(ShortcutName::newNote,
-                                              QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N));
+        m_rig->services.shortcuts.setShortcut(
+            ShortcutName::newNote, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_N));
         for (const char* text : {"Buy milk", "Call Ann", "Water plants"})
             m_rig->services.todos.add(QString::fromLatin1(text));
         m_rig->services.todos.moveToDone(m_rig->services.todos.add(QStringLiteral("Post letter")));
+        // A backup asked for goes into this folder.
+        QVERIFY(QDir().mkpath(m_env->path(QStringLiteral("Backups"))));
+        m_env->folderPicker().answers.append(m_env->path(QStringLiteral("Backups")));
     }
 
     // Every visible control under the interface, described as "role name" for the failure message.
@@ -207,6 +233,22 @@ private:
         }
         for (int i = 0; i < node->childCount(); ++i)
             collectUnnamed(node->child(i), unnamed, controls);
+    }
+
+    // Whether the reader was told of a change of the object: "checked" (a state change) or
+    // "selection" (the item's selection event, which the bridge carries as a change of "selected").
+    static bool wasTold(const ToldEvents& told, const QString& change, const QObject* object) {
+        for (const ToldEvents::Event& event : told.events()) {
+            if (event.object != object)
+                continue;
+            if (change == QLatin1String("checked") && event.type == QAccessible::StateChanged &&
+                event.changed.checked)
+                return true;
+            if (change == QLatin1String("selection") &&
+                (event.type == QAccessible::SelectionAdd || event.type == QAccessible::SelectionRemove))
+                return true;
+        }
+        return false;
     }
 
 private Q_SLOTS:
@@ -259,19 +301,22 @@ private Q_SLOTS:
     }
 
     // A reader follows the keys on every page: after each key it hears the node the keys act on,
-    // by its role and name (and, for a recorder, the keys it shows). A row heard is an item of a
-    // named list, the one focused and selected among named items.
+    // by its role and name (and, for a recorder, the keys it shows), or a result said. A row heard
+    // is an item of a named list, the one focused and selected among named items.
     void aReaderFollowsTheKeys_data() {
         QTest::addColumn<OverlayMode>("mode");
         QTest::addColumn<bool>("explorer");
         QTest::addColumn<QStringList>("keys");
         // After each key: "role:name" where the name starts so ("*" before what it holds further
-        // on); "|text" the description holds.
+        // on); "|text" the description holds; "=text" the value; "!checked" and "!selection": the
+        // reader was also told that the node's checked state or its selection changed.
         QTest::addColumn<QStringList>("heard");
         const OverlayMode notes = OverlayMode::notes;
+        const OverlayMode settings = OverlayMode::settings;
         QTest::newRow("recent notes")
             << notes << false << QStringList{"Ctrl+Down", "Ctrl+Down", "Ctrl+Up", "Return"}
-            << QStringList{"item:Gamma note", "item:Beta note", "item:Gamma note", "field:Note"};
+            << QStringList{"item:Gamma note!selection", "item:Beta note!selection",
+                           "item:Gamma note!selection", "field:Note"};
         QTest::newRow("recent note with a preview and tags")
             << notes << false << QStringList{"Ctrl+Down", "Ctrl+Down", "Ctrl+Down"}
             << QStringList{"item:Gamma note", "item:Beta note", "item:Alpha note*, tags: work|its preview"};
@@ -282,23 +327,41 @@ private Q_SLOTS:
             << QStringList{"item:third copy", "item:second copy", "item:third copy"};
         QTest::newRow("to-dos walked")
             << OverlayMode::todo << false << QStringList{"Down", "Down", "Down", "Down"}
-            << QStringList{"item:Buy milk", "item:Call Ann", "item:Water plants", "field:New task"};
-        QTest::newRow("a task ticked") << OverlayMode::todo << false << QStringList{"Down", "Space"}
-                                       << QStringList{"item:Buy milk", "checked:Buy milk"};
+            << QStringList{"checkbox:Buy milk", "checkbox:Call Ann", "checkbox:Water plants",
+                           "field:New task"};
+        QTest::newRow("a task ticked and unticked")
+            << OverlayMode::todo << false << QStringList{"Down", "Space", "Space"}
+            << QStringList{"checkbox:Buy milk", "checked:Buy milk!checked", "checkbox:Buy milk!checked"};
         QTest::newRow("to-dos reached with Tab")
             << OverlayMode::todo << false << QStringList{"Tab", "Down", "Shift+Tab", "Tab"}
-            << QStringList{"page:To-Do", "item:Buy milk", "field:New task", "item:Buy milk"};
+            << QStringList{"page:To-Do", "checkbox:Buy milk", "field:New task", "checkbox:Buy milk"};
         QTest::newRow("to-do tabs") << OverlayMode::todo << false
                                     << QStringList{"Shift+Tab", "Space", "Tab", "Down", "Shift+Tab"}
-                                    << QStringList{"tab:Done", "selected tab:Done", "page:To-Do",
+                                    << QStringList{"tab:Done", "selected tab:Done!selection", "page:To-Do",
                                                    "checked:Post letter", "tab:Done"};
+        QTest::newRow("the lock toggled from the keyboard")
+            << notes << false << QStringList{"F6", "Tab", "Tab", "Space", "Space"}
+            << QStringList{"button:Open Notes", "button:Search", "checked:Lock", "checkbox:Lock",
+                           "checked:Lock"};
+        QTest::newRow("a retention chosen with the arrows")
+            << settings << false << QStringList{"@History Retention", "Down", "Up"}
+            << QStringList{"box:History Retention=30 days", "said:90 days", "said:30 days"};
+        QTest::newRow("the clipboard history cleared")
+            << settings << false << QStringList{"@Clear Clipboard History", "Space"}
+            << QStringList{"button:Clear Clipboard History", "said:Clipboard history cleared"};
+        QTest::newRow("the bin emptied") << settings << false << QStringList{"@Empty Bin", "Space"}
+                                         << QStringList{"button:Empty Bin", "said:Items in bin: 0"};
+        QTest::newRow("a backup exported") << settings << false << QStringList{"@Export…", "Space"}
+                                           << QStringList{"button:Export…", "said:Backup exported"};
+        QTest::newRow("the screenshot page switched off")
+            << OverlayMode::screenshots << false << QStringList{"-"}
+            << QStringList{"panel:Screenshots|Screenshot History is disabled"};
         QTest::newRow("shortcuts reached with Tab")
             << OverlayMode::shortcuts << false << QStringList{"Tab", "Tab", "Tab", "Shift+Tab", "F6"}
-            << QStringList{"button:Toggle Brimwell overlay|Ctrl + Alt + N",
-                           "button:Clear shortcut: Toggle Brimwell overlay",
-                           "button:Hold to record voice-to-text",
-                           "button:Clear shortcut: Toggle Brimwell overlay",
-                           "button:Toggle Brimwell overlay"};
+            << QStringList{
+                   "button:Toggle Brimwell overlay|Ctrl + Alt + N",
+                   "button:Clear shortcut: Toggle Brimwell overlay", "button:Hold to record voice-to-text",
+                   "button:Clear shortcut: Toggle Brimwell overlay", "button:Toggle Brimwell overlay"};
         QTest::newRow("a shortcut recorded from the keyboard")
             << OverlayMode::shortcuts << false << QStringList{"Tab", "Space", "Ctrl+Alt+J", "Tab"}
             << QStringList{"button:Toggle Brimwell overlay", "button:Toggle Brimwell overlay",
@@ -328,41 +391,71 @@ private Q_SLOTS:
         m_env->clock().advance(200);
         QTRY_VERIFY(QApplication::focusWidget());
 
+        // What the reader is told: the focus and the results said, which it speaks, and the
+        // changes of state and selection.
         Heard last;
-        AccessibleRoles::setListener([&last](QAccessibleInterface* focused) { last = hear(focused); });
-        const auto guard = qScopeGuard([] { AccessibleRoles::setListener({}); });
+        ToldEvents told([&last](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::Focus || event->type() == QAccessible::ObjectShow)
+                last = hear(event->accessibleInterface());
+        });
         connect(qApp, &QApplication::focusChanged, &view, [&last](QWidget*, QWidget* now) {
             if (now)
                 last = hear(QAccessible::queryAccessibleInterface(now));
         });
+        // The page as the first key finds it.
+        if (QWidget* focus = QApplication::focusWidget())
+            last = hear(QAccessible::queryAccessibleInterface(focus));
 
         const QMap<QString, QAccessible::Role> roles{
-            {"item", QAccessible::ListItem},      {"checked", QAccessible::ListItem},
-            {"field", QAccessible::EditableText}, {"tab", QAccessible::PageTab},
-            {"selected tab", QAccessible::PageTab}, {"button", QAccessible::PushButton},
-            {"page", QAccessible::Client}};
+            {"item", QAccessible::ListItem},     {"checkbox", QAccessible::CheckBox},
+            {"checked", QAccessible::CheckBox},  {"field", QAccessible::EditableText},
+            {"tab", QAccessible::PageTab},       {"selected tab", QAccessible::PageTab},
+            {"button", QAccessible::PushButton}, {"page", QAccessible::Client},
+            {"panel", QAccessible::Pane},        {"box", QAccessible::ComboBox},
+            {"said", QAccessible::Notification}};
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const QString step = QStringLiteral("after %1 (key %2): ").arg(keys[i]).arg(i + 1);
+            told.clear();
             press(view, keys[i]);
+            if (QTest::currentTestFailed())
+                return;
             const QString kind = heard[i].section(u':', 0, 0);
-            const QString rest = heard[i].section(u':', 1);
+            QString rest = heard[i].section(u':', 1);
+            const QString event = rest.contains(u'!') ? rest.section(u'!', -1) : QString();
+            rest = rest.section(u'!', 0, 0);
+            const QString value = rest.contains(u'=') ? rest.section(u'=', -1) : QString();
+            rest = rest.section(u'=', 0, 0);
             const QString name = rest.section(u'|', 0, 0);
             const QString description = rest.section(u'|', 1);
+            const QStringList parts = name.split(u'*');
+            // A result comes when its work is done (the backup written on a thread of its own).
+            const auto says = [&] {
+                QAccessibleInterface* now = node(last);
+                return now && now->role() == roles.value(kind) &&
+                       now->text(QAccessible::Name).startsWith(parts.first());
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(says() || kind != QLatin1String("said"), 5000);
             QAccessibleInterface* now = node(last);
             QVERIFY2(now, qPrintable(step + "nothing heard"));
             const QString said = QStringLiteral("%1 \"%2\" (%3)")
                                      .arg(QString::number(now->role(), 16), now->text(QAccessible::Name),
                                           now->text(QAccessible::Description));
             QVERIFY2(now->role() == roles.value(kind), qPrintable(step + said));
-            const QStringList parts = name.split(u'*');
             QVERIFY2(now->text(QAccessible::Name).startsWith(parts.first()), qPrintable(step + said));
             for (const QString& part : parts.mid(1))
                 QVERIFY2(now->text(QAccessible::Name).contains(part), qPrintable(step + said));
             QVERIFY2(now->text(QAccessible::Description).contains(description), qPrintable(step + said));
+            if (!value.isEmpty())
+                QVERIFY2(now->text(QAccessible::Value) == value,
+                         qPrintable(step + now->text(QAccessible::Value)));
             if (kind == QLatin1String("selected tab"))
                 QVERIFY2(now->state().selected, qPrintable(step + said));
-            if (now->role() == QAccessible::ListItem) {
-                QCOMPARE(last.parentRole, QAccessible::List);
+            if (now->role() == QAccessible::CheckBox)
+                QVERIFY2(now->state().checked == (kind == QLatin1String("checked")), qPrintable(step + said));
+            if (!event.isEmpty())
+                QVERIFY2(wasTold(told, event, now->object() ? now->object() : last.object.data()),
+                         qPrintable(step + "not told of the change: " + event));
+            if (last.parentRole == QAccessible::List) {
                 QCOMPARE(now->state().checked, kind == QLatin1String("checked"));
                 checkItems(now->parent(), now, step);
             }
@@ -381,6 +474,63 @@ private Q_SLOTS:
         QCOMPARE(field->role(), QAccessible::EditableText);
         QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Note"));
         QVERIFY(field->state().focusable);
+    }
+
+    // The row the keys act on stops being focused once the keyboard leaves for a control of its
+    // own, and neither focused nor selected while its page is put aside for another.
+    void aRowKeepsNoFocusOnceTheKeyboardLeft() {
+        fillPages();
+        if (QTest::currentTestFailed())
+            return;
+        OverlayView view(OverlayStart{}, m_rig->services.overlayContext());
+        QWidget* editor = nullptr;
+        showWithTheNoteFocused(view, &editor);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(editor, Qt::Key_Down, Qt::ControlModifier);
+        RecentNoteRow* row = view.notesSurface()->findChild<RecentNoteRow*>();
+        QTRY_VERIFY(row && AccessibleRoles::isRowCurrent(row));
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(row);
+        QVERIFY(item->state().focused && item->state().selected);
+
+        QTest::keyClick(editor, Qt::Key_F6); // to the toolbar
+        QVERIFY(QApplication::focusWidget() != editor);
+        QVERIFY(!item->state().focused);
+        QVERIFY(item->state().selected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+        QVERIFY(item->state().focused);
+
+        view.controller().switchTo(OverlayMode::settings);
+        QTRY_VERIFY(!row->isVisible());
+        QVERIFY(!item->state().focused);
+        QVERIFY(!item->state().selected);
+        // Nothing on the hidden page answers a reader looking for the focus.
+        QAccessibleInterface* list = item->parent();
+        QVERIFY(list->focusChild() != item);
+    }
+
+    // The welcome window is named by its title; Tab reaches its box, Space ticks it and Escape
+    // closes the window as "Okay" does.
+    void theWelcomeWindowIsReachedByKeys() {
+        int okays = 0;
+        WelcomeWindow window(m_env->defaults(), nullptr, [&okays] { ++okays; });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&window);
+        QCOMPARE(node->role(), QAccessible::Window);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Welcome to Brimwell"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.okayButton()));
+
+        QTest::keyClick(window.okayButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window.showAtLaunchBox()));
+        const bool before = window.showAtLaunchBox()->isChecked();
+        QTest::keyClick(window.showAtLaunchBox(), Qt::Key_Space);
+        QCOMPARE(window.showAtLaunchBox()->isChecked(), !before);
+        QCOMPARE(m_env->defaults().boolValue(SettingsKey::showWelcomeAtLaunch), !before);
+        QCOMPARE(okays, 0);
+        QTest::keyClick(window.showAtLaunchBox(), Qt::Key_Escape);
+        QCOMPARE(okays, 1);
     }
 
     void theOverlayPanelIsAWindowNamedByItsTitle() {

@@ -549,3 +549,12 @@ e2e_start_accessibility() {
   unset NO_AT_BRIDGE
   export QT_ACCESSIBILITY=1
 }
+
+# Starts a listener that hears what a screen reader hears on the accessibility bus (started with
+# e2e_start_accessibility), one line per event (tests/e2e/tools/reader_focus.py says which), into
+# $E2E_READER_LOG, and waits until it listens.
+e2e_start_reader() {
+  E2E_READER_LOG="$E2E_TMP/logs/reader.log"
+  e2e_spawn reader /usr/bin/python3 "$BRIMWELL_SOURCE_DIR/tests/e2e/tools/reader_focus.py"
+  e2e_wait_until 10 grep -q listening "$E2E_READER_LOG" || e2e_fail "the listener did not start"
+}

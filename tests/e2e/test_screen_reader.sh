@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A screen reader hears each list of the overlay follow its keys: with the desktop's accessibility
 # bus on and Qt's AT-SPI bridge, the focus events a reader speaks name the recent note and the
-# explorer's card that Ctrl+Down selects, the clipboard entry and the task that Down moves to, and
-# the shortcut recorder and clear button that Tab reaches, by their role and their text; the
-# shortcut is then recorded and cleared with the keyboard alone.
+# explorer's card that Ctrl+Down selects, the clipboard entry and the task (a check box) that Down
+# moves to, and the shortcut recorder and clear button that Tab reaches, by their role and their
+# text; the shortcut is then recorded and cleared with the keyboard alone.
 source "$(dirname "$0")/lib.sh"
 
 # The shortcuts page says in the log when a recorder records.
@@ -12,9 +12,8 @@ export QT_LOGGING_RULES="brimwell.shortcuts.page.debug=true"
 e2e_setup
 e2e_start_accessibility
 e2e_set_setting hasSeenWelcome true
-reader="$E2E_TMP/logs/reader.log"
-e2e_spawn reader /usr/bin/python3 "$BRIMWELL_SOURCE_DIR/tests/e2e/tools/reader_focus.py"
-e2e_wait_until 10 grep -q listening "$reader" || e2e_fail "the listener did not start"
+e2e_start_reader
+reader="$E2E_READER_LOG"
 
 # Waits until the reader has heard ROLE "NAME..." (the start of the name) since it heard COUNT
 # lines. Usage: heard_after COUNT ROLE NAME
@@ -61,7 +60,7 @@ xdotool type --delay 20 "water the plants"
 xdotool key Return
 e2e_wait_until 5 grep -q '"text":"water the plants"' "$HOME/Documents/Brimwell/todos.json" ||
   e2e_fail "the task was not stored"
-press_and_hear Down "list item" "water the plants"
+press_and_hear Down "check box" "water the plants"
 
 # The shortcuts page: Tab reaches the first recorder, then its clear button.
 e2e_open_page shortcuts ctrl+slash

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings page from the keyboard: a note binned with Ctrl+Backspace comes back with "Restore
 # All"; "Change…" moves the notes into the "BrimwellNotes" folder picked in the folder dialog, which
-# opens above the overlay, and the new place is stored under "notesStoragePath".
+# opens above the overlay and gives the keyboard back to the button, and the new place is stored
+# under "notesStoragePath".
 source "$(dirname "$0")/lib.sh"
 
 notes_file() { echo "$(e2e_support_dir)/Notes/notes.json"; }
@@ -77,8 +78,14 @@ transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[
 e2e_wait_until 5 e2e_window_has_keyboard "$dialog" || e2e_fail "the folder dialog does not have the keyboard"
 e2e_wait_for_focus_after "$focused" "$DIALOG_FIELD" || e2e_fail "the dialog's name field does not have the keyboard: $(e2e_focused)"
 xdotool type --delay 20 "$picked"
+focused=$(e2e_focus_count)
 xdotool key Return
 e2e_wait_for_no_window 'Select a folder where Brimwell should store its notes' 5 || e2e_fail "the dialog stayed open"
+# The keyboard is back on the button, and Tab goes on from there.
+e2e_wait_for_focus_after "$focused" '^QPushButton "Change…"$' || e2e_fail "the keyboard is not back on Change…: $(e2e_focused)"
+focused=$(e2e_focus_count)
+xdotool key Tab
+e2e_wait_for_focus_after "$focused" '^QPushButton "Export…"$' || e2e_fail "Tab went nowhere after Change…: $(e2e_focused)"
 
 moved="$picked/BrimwellNotes"
 e2e_wait_until 5 note_is_live "$moved/notes.json" || e2e_fail "the notes did not move to $moved: $(ls -la "$picked" 2>&1)"

@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcWindowSystem, "com.brimwell.app.WindowSystem")
 
@@ -228,11 +231,30 @@ void X11WindowSystem::activate(QWidget* window) {
     if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == window->windowHandle() &&
         !window->isActiveWindow())
         QApplication::setActiveWindow(window);
+    else if (!window->isActiveWindow())
+        activateWidgetsOnFocusIn(window);
     if (!m_connection)
         return;
     sendRootMessage(uint32_t(window->winId()), atom("_NET_ACTIVE_WINDOW"),
                     {sourceUserAction, XCB_CURRENT_TIME, 0, 0, 0});
     xcb_flush(m_connection);
+}
+
+void X11WindowSystem::activateWidgetsOnFocusIn(QWidget* window) {
+    // Given back the keyboard as a window-modal dialog above it goes (a folder picked), the window
+    // becomes Qt's focus window while the dialog still blocks it, and Qt leaves its widgets
+    // inactive for good: the keys go nowhere and Tab moves nothing. Its widgets are made active as
+    // the window gets the focus-in, the next window to get one either way.
+    const QPointer<QWidget> target(window);
+    const auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection =
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [target, connection](QWindow* focus) {
+            if (!focus)
+                return; // the dialog's window went first
+            QObject::disconnect(*connection);
+            if (target && focus == target->windowHandle() && !target->isActiveWindow())
+                QApplication::setActiveWindow(target);
+        });
 }
 
 bool X11WindowSystem::selectRawPresses(bool on) {

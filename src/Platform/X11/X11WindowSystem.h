@@ -35,6 +35,7 @@ private:
     bool rootAnnounces(uint32_t atom);
     void sendRootMessage(uint32_t window, uint32_t type, const uint32_t (&data)[5]);
     bool selectRawPresses(bool on);
+    void activateWidgetsOnFocusIn(QWidget* window);
 
     xcb_connection_t* m_connection = nullptr;
     uint32_t m_root = 0;

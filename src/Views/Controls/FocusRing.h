@@ -1,23 +1,31 @@
 #pragma once
 
-#include <QColor>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
-// An accent ring drawn around a control while it has the keyboard, for controls whose own look
-// shows no focus (a tab drawn by its bar, a line edit's clear button, a field styled flat on the
-// glass). It lies over the control's parent, around the control, takes no clicks and follows the
-// control wherever its parent places it.
+// The ring drawn around a control while it has the keyboard, for controls whose own look shows no
+// focus (a check box, a tab drawn by its bar, an outlined button, a line edit's clear button, a
+// field styled flat on the glass). It is the palette's focus ring colour, which stands out from the
+// glass at 3:1 or more in either appearance, two pixels wide. It takes no clicks and follows the
+// control wherever the layouts place it. It lies over the closest container of the control that
+// has room for all of it, so that no edge is cut off by a parent as tight as the control.
 class FocusRing : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int thickness = 2;
+
     // radius: the control's corner radius, more than half its height for a round one. outset: how
     // far the ring stands out of the control (a negative one draws it inside, for a control at
     // its parent's edge).
-    FocusRing(QWidget* target, const QColor& color, qreal radius, int outset = 2);
+    FocusRing(QWidget* target, bool dark, qreal radius, int outset = 2);
 
-    void setColor(const QColor& color);
-    QColor color() const { return m_color; }
+    void setDark(bool dark);
+    QColor color() const;
+    QWidget* target() const { return m_target; }
+
+    // Every ring in the widget's tree takes the appearance.
+    static void setDarkWithin(QWidget* root, bool dark);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,9 +33,11 @@ protected:
 
 private:
     void follow();
+    void watchUpTo(QWidget* host);
 
     QPointer<QWidget> m_target;
-    QColor m_color;
+    QList<QPointer<QWidget>> m_watched; // the target and its ancestors below the ring's container
+    bool m_dark;
     qreal m_radius;
     int m_outset;
 };

@@ -68,6 +68,13 @@ inline QColor mintFill(bool dark) {
     return dark ? QColor(31, 138, 135) : QColor(0, 128, 122);
 }
 
+// The ring around the control that has the keyboard (and the outline of the row the keys act on):
+// the accent where it stands out of the dark glass, a deep mint on the light one, so that it keeps
+// 3:1 against the glass over any window behind it (tst_GlassContrast).
+inline QColor focusRing(bool dark) {
+    return dark ? mint(true) : QColor(0, 92, 88);
+}
+
 // ---- Texts ----
 
 // Texts on the glass. The glass is opaque enough (GlassAppearance) that, over any window behind
@@ -376,15 +383,12 @@ inline QColor welcomeText() {
 inline QColor welcomeSecondaryText() {
     return QColor(235, 235, 245, 160);
 }
-// Its button: the light accent at rest, under the pointer, and as the focus outline.
+// Its button: the light accent at rest and under the pointer. Its focus ring is the dark panel's.
 inline QColor welcomeButton() {
     return withAlpha255(mint(false), 56);
 }
 inline QColor welcomeButtonHover() {
     return withAlpha255(mint(false), 84);
-}
-inline QColor welcomeButtonFocus() {
-    return withAlpha255(mint(false), 140);
 }
 
 // ---- Menus and dialogs: the desktop palette of the panel's plain widgets ----

@@ -40,6 +40,7 @@ enum class Role {
     listHint,
     dateInList,
     clipboardPreview,
+    focusRing,
 };
 
 QColor roleColor(Role role, bool dark) {
@@ -72,6 +73,10 @@ QColor roleColor(Role role, bool dark) {
         // The preview under a copied item's first line.
         return OverlayPalette::legibleText(
             OverlayPalette::scaledAlpha(OverlayPalette::primaryText(dark), 0.77 * 0.7));
+    case Role::focusRing:
+        // Around the control that has the keyboard, and the row the keys act on: a non-text
+        // contrast of 3:1.
+        return OverlayPalette::focusRing(dark);
     }
     return {};
 }
@@ -116,6 +121,7 @@ private Q_SLOTS:
             {Role::listHint, "list hint", 3.0},
             {Role::dateInList, "date in a list", 3.0},
             {Role::clipboardPreview, "clipboard preview", 3.0},
+            {Role::focusRing, "focus ring", 3.0},
         };
         for (bool dark : {true, false}) {
             for (bool blurred : {false, true}) {

@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/Chrome/ControlHint.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Controls/FocusRing.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"
 
@@ -115,19 +116,19 @@ void ToolIconButton::keyPressEvent(QKeyEvent* event) {
 void ToolIconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plate = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (hasFocus()) {
+        // The keyboard's ring, so a control reached by keys shows where the keys are; it keeps its
+        // place and its whole pixels while the symbol grows.
+        painter.setPen(QPen(OverlayPalette::focusRing(m_dark), FocusRing::thickness));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(plate, cornerRadius, cornerRadius);
+    }
     const qreal hover = m_hoverProgress;
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
     painter.scale(1.0 + 0.05 * hover, 1.0 + 0.05 * hover);
     painter.translate(-centre);
-
-    const QRectF plate = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (hasFocus()) {
-        // The keyboard's ring, so a control reached by keys shows where the keys are.
-        painter.setPen(QPen(OverlayPalette::withAlpha(m_accent, 0.8), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(plate, cornerRadius, cornerRadius);
-    }
     if (hover > 0) {
         // The accent glow under the pointer, three points down.
         for (int step = 4; step >= 1; --step) {

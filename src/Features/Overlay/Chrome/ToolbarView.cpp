@@ -42,6 +42,8 @@ ToolbarView::ToolbarView(Defaults& defaults, Clock& clock, bool darkScheme, QWid
     m_lock =
         add({QStringLiteral("lock.fill"), 13, hint(QStringLiteral("Lock overlay"), Qt::CTRL | Qt::Key_L), 0},
             QStringLiteral("Lock"));
+    // A toggle: a reader hears it checked while the overlay is locked, and each change of it.
+    m_lock->setCheckable(true);
     m_newNote = add({QStringLiteral("plus"), 13, hint(QStringLiteral("New note"), Qt::CTRL | Qt::Key_N), 0},
                     QStringLiteral("New Note"));
     m_settings =
@@ -82,6 +84,7 @@ void ToolbarView::updateLock() {
     const bool locked = m_model->isLocked();
     m_lock->setSymbol(locked ? QStringLiteral("lock.fill") : QStringLiteral("lock.open"));
     m_lock->setHighlighted(locked);
+    m_lock->setChecked(locked);
     setAccessibleDescription(m_model->accessibilityValue() +
                              QStringLiteral(". Double-tap or press Ctrl+L to toggle pin"));
 }

@@ -66,8 +66,8 @@ constexpr qsizetype heldSpaceSearch = 200;
 class ClipboardRowDelegate::HeldText {
 public:
     HeldText(const QUuid& id, const QString& text, qreal width)
-        : m_id(id), m_source(text), m_text(NoteViewerModel::fullText(text)), m_width(width), m_font(titleFont()),
-          m_done(m_text.isEmpty()) {}
+        : m_id(id), m_source(text), m_text(NoteViewerModel::fullText(text)), m_width(width),
+          m_font(titleFont()), m_done(m_text.isEmpty()) {}
 
     bool isFor(const QUuid& id, const QString& text, qreal width) const {
         return id == m_id && qFuzzyCompare(width, m_width) && text.size() == m_source.size() &&
@@ -133,7 +133,8 @@ private:
             piece.layout->setTextOption(option);
             qreal y = 0;
             piece.layout->beginLayout();
-            for (QTextLine line = piece.layout->createLine(); line.isValid(); line = piece.layout->createLine()) {
+            for (QTextLine line = piece.layout->createLine(); line.isValid();
+                 line = piece.layout->createLine()) {
                 line.setLineWidth(m_width);
                 line.setPosition(QPointF(0, y));
                 y += line.height() + lineSpacing;
@@ -209,8 +210,9 @@ ClipboardRowDelegate::Geometry ClipboardRowDelegate::geometry(const QRectF& row,
     const qreal textWidth = std::max<qreal>(20, inner.right() - timeWidth - spacing - left);
     const QString text = index.data(ClipboardPageModel::TextRole).toString();
     const qreal height =
-        expanded ? heldTextHeight(heldText(index.data(ClipboardPageModel::IdRole).value<QUuid>(), text, textWidth))
-                 : compactTextHeight(text, textWidth);
+        expanded
+            ? heldTextHeight(heldText(index.data(ClipboardPageModel::IdRole).value<QUuid>(), text, textWidth))
+            : compactTextHeight(text, textWidth);
     shape.text = QRectF(left, inner.top(), textWidth, height);
     shape.time =
         QRectF(inner.right() - timeWidth, inner.top(), timeWidth, QFontMetricsF(timeFont()).height() * 2);
@@ -267,11 +269,7 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     ListStyle::paintCard(painter, card, cornerRadius, lit ? 0.25 : 0.12, dark);
     if (lit) {
         ListStyle::paintCard(painter, card, cornerRadius, 0.08, dark);
-        QPainterPath path;
-        path.addRoundedRect(card, cornerRadius, cornerRadius);
-        painter->setPen(QPen(OverlayPalette::scaledAlpha(OverlayPalette::mint(dark), 0.6), 1.2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(path);
+        ListStyle::paintOutline(painter, shape.card, cornerRadius, dark, selected, 1.0);
     }
 
     if (!shape.badge.isNull())
@@ -294,7 +292,8 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const Timestamp copiedAt = index.data(ClipboardPageModel::CopiedAtRole).value<Timestamp>();
         painter->setFont(timeFont());
         painter->setPen(OverlayPalette::dimmedText(dark, 0.85 * 0.6));
-        painter->drawText(shape.time, Qt::AlignRight | Qt::AlignTop, ClipboardPageModel::timeText(copiedAt.toLocalDateTime()));
+        painter->drawText(shape.time, Qt::AlignRight | Qt::AlignTop,
+                          ClipboardPageModel::timeText(copiedAt.toLocalDateTime()));
     }
     painter->restore();
 }

@@ -91,6 +91,8 @@ QVariant ExplorerModel::data(const QModelIndex& index, int role) const {
         return note.tags;
     case ActiveRole:
         return note.id == m_selectedNoteId || note.id == m_hoverNoteId;
+    case SelectedRole:
+        return note.id == m_selectedNoteId;
     case Qt::AccessibleTextRole:
         return SpokenRow::noteName(note);
     case Qt::AccessibleDescriptionRole:
@@ -109,6 +111,7 @@ QHash<int, QByteArray> ExplorerModel::roleNames() const {
     names.insert(PinnedRole, "pinned");
     names.insert(TagsRole, "tags");
     names.insert(ActiveRole, "active");
+    names.insert(SelectedRole, "selected");
     return names;
 }
 
@@ -433,5 +436,5 @@ void ExplorerModel::setHoverNoteId(const QUuid& id) {
 void ExplorerModel::emitActiveChanged(const QUuid& id) {
     const int row = rowOf(id);
     if (row >= 0)
-        Q_EMIT dataChanged(index(row), index(row), {ActiveRole});
+        Q_EMIT dataChanged(index(row), index(row), {ActiveRole, SelectedRole});
 }

@@ -40,7 +40,8 @@ public:
         DateTextRole,
         PinnedRole,
         TagsRole,
-        ActiveRole, // selected, or under the pointer
+        ActiveRole,   // selected, or under the pointer
+        SelectedRole, // the card the keys act on
     };
 
     // What the explorer shows in place of an empty list.

@@ -169,14 +169,8 @@ void ExplorerNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     // The highlight eases with the lift; without a lift source it follows the active state.
     const double highlight = m_lifts ? lift : (active ? 1.0 : 0.0);
     ListStyle::paintCard(painter, card, cornerRadius, 0.14 + (0.25 - 0.14) * highlight, dark);
-    if (highlight > 0.0) {
-        QColor border = OverlayPalette::mint(dark);
-        border.setAlphaF(float(0.6 * highlight));
-        QPainterPath path;
-        path.addRoundedRect(card, cornerRadius, cornerRadius);
-        painter->setPen(QPen(border, 1.2));
-        painter->drawPath(path);
-    }
+    ListStyle::paintOutline(painter, shape.card, cornerRadius, dark,
+                            index.data(ExplorerModel::SelectedRole).toBool(), highlight);
 
     // Title line: the date on the right, the pin mark after the title, the title elided. A note
     // written from right to left (Arabic, Hebrew) mirrors it: its text starts at the right edge,

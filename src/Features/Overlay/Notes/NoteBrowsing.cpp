@@ -2,6 +2,7 @@
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Overlay/DraftController.h"
+#include "Features/Overlay/Notes/DraftEditorHost.h"
 #include "Features/Overlay/Notes/ExplorerModel.h"
 #include "Features/Overlay/Notes/NotesExplorerView.h"
 #include "Features/Overlay/Notes/NotesSurface.h"
@@ -29,7 +30,9 @@ NoteBrowsing::NoteBrowsing(NotesSurface& surface, OverlayController& controller,
     connect(m_recent, &RecentNotesModel::notePinned, &controller, &OverlayController::displayPinnedToast);
 
     surface.setTagFilterBar(new TagFilterBar(m_filter, surface.isDark()));
-    surface.setRecentNotes(new RecentNotesView(m_recent, surface.isDark()), m_recent);
+    auto* recent = new RecentNotesView(m_recent, surface.isDark());
+    recent->setKeysWidget(surface.editorHost()->editorWidget());
+    surface.setRecentNotes(recent, m_recent);
     surface.setExplorerFactory([this, dark = surface.isDark()](QWidget* parent) {
         auto* explorer = new NotesExplorerView(m_filter, m_store, m_clock, dark, parent);
         ExplorerModel* model = explorer->model();

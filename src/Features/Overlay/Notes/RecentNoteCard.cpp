@@ -8,7 +8,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -137,13 +136,6 @@ void RecentNoteCard::paintEvent(QPaintEvent*) {
     ListStyle::paintCard(&painter, card, cornerRadius, 0.12 + (0.25 - 0.12) * highlight, dark);
     if (m_edited)
         ListStyle::paintCard(&painter, card, cornerRadius, 0.08, dark);
-    const double borderLevel = m_edited ? 1.0 : highlight;
-    if (borderLevel > 0.0) {
-        QColor border = OverlayPalette::mint(dark);
-        border.setAlphaF(float(0.6 * borderLevel));
-        QPainterPath path;
-        path.addRoundedRect(card, cornerRadius, cornerRadius);
-        painter.setPen(QPen(border, 1.2));
-        painter.drawPath(path);
-    }
+    ListStyle::paintOutline(&painter, QRectF(rect()), cornerRadius, dark, m_selected,
+                            m_edited ? 1.0 : highlight);
 }

@@ -110,6 +110,10 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
     sync();
 }
 
+void RecentNotesView::setKeysWidget(QWidget* keys) {
+    AccessibleRoles::markList(m_content, keys);
+}
+
 RecentNoteRow* RecentNotesView::row(const QUuid& id) const {
     for (RecentNoteRow* row : m_rows) {
         if (row->noteId() == id)

@@ -15,12 +15,12 @@ class RecentNoteRow;
 class RecentNotesModel;
 
 // The recent notes under the editor: a list area 140 px high (less on a low screen) with one row
-// per visible note, or a short message when there is none. When the notes or the filter change, the rows follow the model
-// by note: a row whose note is still shown stays the same widget (updated in place when its note
-// changed), rows are made only for notes that came in and dropped for notes that went. (The tag-filter bar
-// above it is a TagFilterBar of its own.) The row under the pointer lifts with a shadow, and the list glides
-// to the rows it is asked to show. A screen reader hears a list of the rows, and the selected row
-// as the one the keys act on.
+// per visible note, or a short message when there is none. When the notes or the filter change, the rows
+// follow the model by note: a row whose note is still shown stays the same widget (updated in place when its
+// note changed), rows are made only for notes that came in and dropped for notes that went. (The tag-filter
+// bar above it is a TagFilterBar of its own.) The row under the pointer lifts with a shadow, and the list
+// glides to the rows it is asked to show. A screen reader hears a list of the rows, and the selected row as
+// the one the keys act on.
 class RecentNotesView : public QWidget {
     Q_OBJECT
 
@@ -34,6 +34,9 @@ public:
     RecentNotesView(RecentNotesModel* model, bool dark, QWidget* parent = nullptr);
 
     RecentNotesModel* model() const { return m_model; }
+    // The widget that has the keyboard while the list's keys (Ctrl+Down...) move its selection: a
+    // reader hears the selected row as focused only while it has.
+    void setKeysWidget(QWidget* keys);
     QScrollArea* scrollArea() const { return m_scrollArea; }
     QList<RecentNoteRow*> rows() const { return m_rows; }
     RecentNoteRow* row(const QUuid& id) const;

@@ -3,9 +3,11 @@
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPageModel.h"
 #include "Views/Controls/AccessibleRoles.h"
+#include "Views/Controls/FocusRing.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +27,8 @@ ScreenshotCard::ScreenshotCard(ScreenshotPageModel& model, const QUuid& id, QWid
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     AccessibleRoles::markRow(this);
+    setFocusPolicy(Qt::TabFocus);
+    m_ring = new FocusRing(this, m_dark, cornerRadius);
     m_hover = new QVariantAnimation(this);
     m_hover->setDuration(hoverMs);
     m_hover->setEasingCurve(QEasingCurve::OutCubic);
@@ -43,6 +47,7 @@ ScreenshotCard::ScreenshotCard(ScreenshotPageModel& model, const QUuid& id, QWid
 
 void ScreenshotCard::setDark(bool dark) {
     m_dark = dark;
+    m_ring->setDark(dark);
     update();
 }
 
@@ -237,6 +242,33 @@ void ScreenshotCard::dragOut() {
         drag->setHotSpot(QPoint(preview.width() / 2, preview.height() / 2) / devicePixelRatioF());
     }
     drag->exec(Qt::CopyAction);
+}
+
+void ScreenshotCard::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The grid has two columns: left and right go to the next card either way, up and down to the
+    // card above and below.
+    switch (event->key()) {
+    case Qt::Key_Left:
+        Q_EMIT stepRequested(-1);
+        break;
+    case Qt::Key_Right:
+        Q_EMIT stepRequested(1);
+        break;
+    case Qt::Key_Up:
+        Q_EMIT stepRequested(-columns);
+        break;
+    case Qt::Key_Down:
+        Q_EMIT stepRequested(columns);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void ScreenshotCard::enterEvent(QEnterEvent*) {

@@ -7,13 +7,15 @@
 #include <QUuid>
 #include <QWidget>
 
+class FocusRing;
 class QVariantAnimation;
 class ScreenshotPageModel;
 
 // One cell of the screenshot grid: the thumbnail with its capture time, the pin badge, the hover
 // outline, and the red delete / green pin halves revealed behind it while it is pushed sideways.
 // It paints what ScreenshotPageModel says and feeds it the pointer; a mostly vertical drag
-// carries the picture out of the panel instead.
+// carries the picture out of the panel instead. Tab and the arrows reach it: a screen reader hears
+// a list item named by its time, and the keyboard's ring shows around it.
 class ScreenshotCard : public QWidget {
     Q_OBJECT
 
@@ -21,6 +23,7 @@ public:
     static constexpr int thumbnailHeight = 130; // between 120 and 140
     static constexpr int spacing = 6;
     static constexpr int hoverMs = 120;
+    static constexpr int columns = 2; // of the grid the cards stand in
 
     ScreenshotCard(ScreenshotPageModel& model, const QUuid& id, QWidget* parent = nullptr);
 
@@ -37,6 +40,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+Q_SIGNALS:
+    // An arrow key asks for the card that many places away in the grid's order.
+    void stepRequested(int step);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -44,6 +51,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void animateHover(bool hovered);
@@ -62,4 +70,5 @@ private:
     QPointF m_pressPosition;
     QVariantAnimation* m_hover = nullptr;
     double m_hoverLevel = 0.0;
+    FocusRing* m_ring = nullptr;
 };

@@ -15,19 +15,23 @@
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/ThinScrollBar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace {
 
 constexpr int previewMs = 300;
+constexpr int gridBody = 1; // the body's page of cards; 0 is the state's
 constexpr int sideMargin = PageHeader::sideMargin;
 
 void setTextColor(QLabel* label, const QColor& color) {
@@ -64,6 +68,11 @@ ScreenshotHistoryView::ScreenshotHistoryView(const Dependencies& dependencies, s
     m_body = new QStackedWidget(this);
     m_body->addWidget(buildStateBody());
     m_body->addWidget(buildGrid());
+    // The page takes the keyboard while it shows no card: a reader hears it by name, and the words
+    // of its state.
+    AccessibleRoles::markPage(this);
+    setAccessibleName(QStringLiteral("Screenshots"));
+    setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(m_body, 1);
     layout->addWidget(buildFooter());
 
@@ -202,11 +211,20 @@ void ScreenshotHistoryView::refreshBody() {
         m_body->setCurrentIndex(0);
         break;
     case ScreenshotPageModel::Body::Grid:
-        m_body->setCurrentIndex(1);
+        m_body->setCurrentIndex(gridBody);
         break;
     }
+    setAccessibleDescription(m_body->currentIndex() == gridBody
+                                 ? QString()
+                                 : m_state->titleLabel()->text() + QStringLiteral(". ") +
+                                       m_state->lineLabel()->text());
     // The gesture hints are for cards: without any, as the clipboard's page does, they are left out.
     m_footer->setVisible(m_model->body() == ScreenshotPageModel::Body::Grid);
+    // The page that had the keyboard gives it to the first card that comes; a card that had it and
+    // went (or hid with the grid) leaves it with the page.
+    QWidget* focus = QApplication::focusWidget();
+    if (isVisible() && (focus == this || !isAncestorOf(focus) || !focus->isVisible()))
+        takeKeyboard();
 }
 
 void ScreenshotHistoryView::refreshCards() {
@@ -220,6 +238,7 @@ void ScreenshotHistoryView::refreshCards() {
             continue;
         }
         m_grid->removeWidget(*it);
+        (*it)->hide();
         (*it)->deleteLater();
         it = m_cards.erase(it);
     }
@@ -228,6 +247,9 @@ void ScreenshotHistoryView::refreshCards() {
         ScreenshotCard* card = m_cards.value(id);
         if (!card) {
             card = new ScreenshotCard(*m_model, id, m_gridContent);
+            connect(card, &ScreenshotCard::stepRequested, this,
+                    [this, card](int step) { focusCard(cards().indexOf(card) + step); });
+            card->installEventFilter(this);
             m_cards.insert(id, card);
         } else {
             m_grid->removeWidget(card);
@@ -235,10 +257,42 @@ void ScreenshotHistoryView::refreshCards() {
         card->setIndex(index);
         card->setDark(m_dark);
         card->refresh();
-        m_grid->addWidget(card, index / 2, index % 2);
+        m_grid->addWidget(card, index / ScreenshotCard::columns, index % ScreenshotCard::columns);
         card->show();
     }
     refreshBody();
+}
+
+void ScreenshotHistoryView::takeKeyboard() {
+    if (!focusCard(0))
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool ScreenshotHistoryView::focusCard(int index) {
+    const QList<ScreenshotCard*> ordered = cards();
+    if (index < 0 || index >= ordered.size() || m_body->currentIndex() != gridBody)
+        return false;
+    ordered.at(index)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void ScreenshotHistoryView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The keyboard lands on the first card, or on the page when there is none, so that a screen
+    // reader says where the user is; once the page switch is over, as the other pages do.
+    QTimer::singleShot(0, this, [self = QPointer<ScreenshotHistoryView>(this)] {
+        if (self && self->isVisible() && !self->isAncestorOf(QApplication::focusWidget()))
+            self->takeKeyboard();
+    });
+}
+
+bool ScreenshotHistoryView::eventFilter(QObject* watched, QEvent* event) {
+    // A card reached by the keys scrolls into view.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* card = qobject_cast<ScreenshotCard*>(watched))
+            m_scroll->ensureWidgetVisible(card, 0, 16);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ScreenshotHistoryView::refreshPreview(bool animated) {

@@ -21,7 +21,8 @@ class WidgetTransition;
 // The overlay's screenshot history page: a drag strip, the header with its close button, one of
 // three bodies (history off, nothing yet, the two-column grid of cards), the footer of gesture
 // hints, and the large preview of a held card over all of it. Everything it decides lives in
-// ScreenshotPageModel; it requests no focus and closes only through onClose.
+// ScreenshotPageModel; it closes only through onClose. Shown, it gives the keyboard to its first
+// card (Tab and the arrows go from card to card), or takes it itself while it has none.
 class ScreenshotHistoryView : public QWidget {
     Q_OBJECT
 
@@ -53,8 +54,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -64,6 +67,9 @@ private:
     void refreshBody();
     void refreshCards();
     void refreshPreview(bool animated);
+    void takeKeyboard();
+    // Gives the keyboard to the card at index in display order; false when there is none there.
+    bool focusCard(int index);
     void applyAppearance();
     void restyle();
 

@@ -21,7 +21,7 @@ ClipboardSettingsSection::ClipboardSettingsSection(SettingsPageModel& model, QWi
     title->setFont(SettingsLook::font(13));
     m_retention = SettingsLook::numberPicker(QStringLiteral("History Retention"), 120, this,
                                              [this](int days) { m_model.setRetentionDays(days); });
-    // On Linux a combo box is announced by its value; the label that names it is its buddy.
+    // The label is the combo box's buddy: a reader names the box by it.
     title->setBuddy(m_retention);
     row->addWidget(title);
     row->addStretch(1);

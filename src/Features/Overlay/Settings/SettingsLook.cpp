@@ -1,5 +1,6 @@
 #include "Features/Overlay/Settings/SettingsLook.h"
 
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"
 
@@ -74,6 +75,7 @@ QComboBox* numberPicker(const QString& name, int width, QWidget* parent, std::fu
     picker->setFont(font(12));
     picker->setFocusPolicy(Qt::TabFocus);
     picker->setCursor(Qt::PointingHandCursor);
+    AccessibleRoles::markComboBox(picker);
     picker->setAccessibleName(name);
     QObject::connect(picker, &QComboBox::activated, picker, [picker, chosen = std::move(chosen)](int index) {
         chosen(picker->itemData(index).toInt());
@@ -106,32 +108,29 @@ QLabel[role="subtitle"] { color: %4; }
 QWidget[role="divider"] { background: %5; }
 QWidget[role="pageDivider"] { background: %6; }
 QPushButton[role="outlined"] {
-    color: %7; background: transparent; border: 1px solid %8; border-radius: 6px; padding: 4px 10px;
+    color: %7; background: transparent; border: 1px solid %8; border-radius: 6px; padding: 4px 10px; outline: none;
 }
 QPushButton[role="outlined"]:hover { background: %9; }
 QPushButton[role="outlined"]:pressed { background: %10; }
-QPushButton[role="outlined"]:focus, QPushButton[role="segment"]:focus { border-color: %11; }
 QPushButton[role="segment"] {
-    color: %7; background: transparent; border: 1px solid %8; padding: 3px 16px; border-radius: 0px;
+    color: %7; background: transparent; border: 1px solid %8; padding: 3px 16px; border-radius: 0px; outline: none;
 }
 QPushButton[role="segment"][position="first"] { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }
 QPushButton[role="segment"][position="last"] { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }
 QPushButton[role="segment"]:hover { background: %9; }
 QPushButton[role="segment"][selected="true"] { background: %12; }
-QCheckBox { color: %1; spacing: 8px; background: transparent; }
+QCheckBox { color: %1; spacing: 8px; background: transparent; outline: none; }
 QCheckBox::indicator { width: 14px; height: 14px; border-radius: 4px; border: 1px solid %13; background: %14; }
 QCheckBox::indicator:hover { border-color: %11; }
 QCheckBox::indicator:checked { background: %11; border-color: %11; image: url(:/symbols/checkmark.svg); }
-QCheckBox::indicator:focus { border: 1px solid %11; }
 QSlider { background: transparent; }
 QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %8; }
 QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %11; }
 QSlider::handle:horizontal {
     width: 14px; height: 14px; margin: -6px 0; border-radius: 7px; background: %19; border: 1px solid %15;
 }
-QSlider::handle:horizontal:focus { border: 2px solid %11; }
+QSlider::handle:horizontal:focus { border: 2px solid %21; }
 QComboBox { color: %7; background: %14; border: 1px solid %8; border-radius: 6px; padding: 2px 8px; }
-QComboBox:focus { border-color: %11; }
 QComboBox::drop-down { border: none; width: 16px; }
 QComboBox QAbstractItemView { color: %7; background: %18; selection-background-color: %11; selection-color: %20; }
 QFrame[role="locationBox"] { background: %16; border: 1px solid %17; border-radius: 6px; }
@@ -141,7 +140,7 @@ QFrame[role="locationBox"] { background: %16; border: 1px solid %17; border-radi
              css(systemGrey(0.18)), css(pageDivider(dark)), css(primary), css(systemGrey(0.35)), css(hover))
         .arg(css(pressed), css(mint(dark)), css(selected), css(systemGrey(0.6)), css(field),
              css(sliderKnobOutline()), css(systemGrey(dark ? 0.15 : 0.08)), css(systemGrey(0.2)),
-             css(pickerMenu(dark)), css(sliderKnob()), css(pickerSelectionText()));
+             css(pickerMenu(dark)), css(sliderKnob()), css(pickerSelectionText()), css(focusRing(dark)));
 }
 
 } // namespace SettingsLook

@@ -19,6 +19,9 @@ class QWidget;
 // page's controls on the glass. Widgets carry a "role" property that the style sheet picks up.
 namespace SettingsLook {
 
+// The corner radius of the page's outlined buttons, fields and menus.
+constexpr int cornerRadius = 6;
+
 // Headings and secondary words: primary text at 0.7.
 QColor headingText(bool dark);
 
@@ -34,8 +37,8 @@ QWidget* divider(QWidget* parent);
 // A plain button drawn as a thin rounded outline.
 QPushButton* outlinedButton(const QString& text, int pixelSize, QWidget* parent);
 
-// A menu picker of whole numbers, 12 px and `width` wide, named for screen readers; choosing an
-// item hands its number to chosen.
+// A menu picker of whole numbers, 12 px and `width` wide, named for screen readers, which hear its
+// value and a value chosen with its arrows; choosing an item hands its number to chosen.
 QComboBox* numberPicker(const QString& name, int width, QWidget* parent, std::function<void(int)> chosen);
 // Refills a number picker, its item for current selected, without reporting a choice.
 void fillNumberPicker(QComboBox* picker, const QList<std::pair<QString, int>>& items, int current);

@@ -6,6 +6,7 @@
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
 #include "Views/Controls/FlatIconButton.h"
+#include "Views/Controls/FocusRing.h"
 #include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageFrame.h"
 #include "Views/Controls/PageHeader.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -90,10 +92,14 @@ SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::
     });
     connect(bar, &QScrollBar::actionTriggered, this, [this] { m_keepEndInView = false; });
 
-    // A control reached with Tab scrolls into view.
+    // A control reached with Tab scrolls into view, and shows the keyboard's ring (the slider's
+    // knob shows it itself).
     for (QWidget* child : m_panel->findChildren<QWidget*>()) {
-        if (child->focusPolicy() & Qt::TabFocus)
-            child->installEventFilter(this);
+        if (!(child->focusPolicy() & Qt::TabFocus))
+            continue;
+        child->installEventFilter(this);
+        if (!qobject_cast<QSlider*>(child))
+            new FocusRing(child, m_model->isDark(), SettingsLook::cornerRadius);
     }
 
     connect(m_model, &SettingsPageModel::settingsChanged, this, &SettingsOverlayView::applyLook);
@@ -124,6 +130,7 @@ void SettingsOverlayView::applyLook() {
         return;
     m_dark = dark;
     setStyleSheet(SettingsLook::styleSheet(dark));
+    FocusRing::setDarkWithin(this, dark);
     m_panel->storageSection()->applyLook(dark);
     if (ScreenshotSettingsSection* screenshots = m_panel->screenshotSection())
         screenshots->applyLook(dark);

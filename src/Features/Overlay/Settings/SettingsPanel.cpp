@@ -5,6 +5,7 @@
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
+#include "Views/Controls/AccessibleRoles.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -93,7 +94,8 @@ void SettingsPanel::addFeedback() {
         toggle(QStringLiteral("Sound && Haptics"),
                QStringLiteral("Play a subtle sound and gentle haptic on save and key actions"), this);
     connect(m_feedback, &QCheckBox::toggled, &m_model, &SettingsPageModel::setFeedbackEnabled);
-    m_column->addWidget(m_feedback);
+    // As wide as its words, so that its focus ring hugs them.
+    m_column->addWidget(m_feedback, 0, Qt::AlignLeft);
 }
 
 void SettingsPanel::addAppearance() {
@@ -166,7 +168,7 @@ void SettingsPanel::addHints() {
     m_hints = toggle(QStringLiteral("Show toolbar hints"),
                      QStringLiteral("Show keyboard shortcuts in toolbar button tooltips on hover."), this);
     connect(m_hints, &QCheckBox::toggled, &m_model, &SettingsPageModel::setShowToolbarHints);
-    m_column->addWidget(m_hints);
+    m_column->addWidget(m_hints, 0, Qt::AlignLeft);
 }
 
 void SettingsPanel::addRecycleBin() {
@@ -179,8 +181,15 @@ void SettingsPanel::addRecycleBin() {
     buttons->setSpacing(8);
     m_restoreAll = SettingsLook::outlinedButton(QStringLiteral("Restore All"), 13, this);
     m_emptyBin = SettingsLook::outlinedButton(QStringLiteral("Empty Bin"), 13, this);
-    connect(m_restoreAll, &QPushButton::clicked, &m_model, &SettingsPageModel::restoreAll);
-    connect(m_emptyBin, &QPushButton::clicked, &m_model, &SettingsPageModel::emptyBin);
+    // Neither button says anything on the page but the count; a reader hears the new count said.
+    connect(m_restoreAll, &QPushButton::clicked, this, [this] {
+        m_model.restoreAll();
+        announceBin();
+    });
+    connect(m_emptyBin, &QPushButton::clicked, this, [this] {
+        m_model.emptyBin();
+        announceBin();
+    });
     buttons->addWidget(m_restoreAll);
     buttons->addWidget(m_emptyBin);
     buttons->addStretch(1);
@@ -227,6 +236,11 @@ void SettingsPanel::refreshSettings() {
 
 void SettingsPanel::refreshBin() {
     m_binCount->setText(QStringLiteral("Items in bin: %1").arg(m_model.recycleBinCount()));
+}
+
+void SettingsPanel::announceBin() {
+    refreshBin();
+    AccessibleRoles::announceStatus(m_binCount, m_binCount->text());
 }
 
 void SettingsPanel::animateReset(double from) {

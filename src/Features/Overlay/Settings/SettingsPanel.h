@@ -53,6 +53,7 @@ private:
     void addFooter();
     void refreshSettings();
     void refreshBin();
+    void announceBin();
     void animateReset(double from);
 
     SettingsPageModel& m_model;

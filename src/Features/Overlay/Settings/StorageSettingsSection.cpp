@@ -2,6 +2,7 @@
 
 #include "Features/Overlay/Settings/SettingsLook.h"
 #include "Features/Overlay/Settings/SettingsPageModel.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Controls/ButtonGrid.h"
 #include "Views/Style/OverlayPalette.h"
 
@@ -149,6 +150,10 @@ void StorageSettingsSection::applyLook(bool dark) {
 }
 
 void StorageSettingsSection::refreshStatus() {
-    m_statusText->setText(m_model.statusMessageText());
-    m_statusRow->setVisible(m_model.statusMessage().has_value());
+    const std::optional<QString> message = m_model.statusMessage();
+    m_statusText->setText(message.value_or(QString()));
+    m_statusRow->setVisible(message.has_value());
+    // The row may lie below the fold and never has the keyboard: a reader hears the outcome said.
+    if (message && isVisible())
+        AccessibleRoles::announceStatus(this, *message);
 }

@@ -1,5 +1,6 @@
 #include "Features/Overlay/Shared/ListStyle.h"
 
+#include "Views/Controls/FocusRing.h"
 #include "Views/Style/OverlayPalette.h"
 #include "Views/Style/Symbols.h"
 
@@ -47,6 +48,26 @@ void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOp
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     painter->fillPath(path, fill);
+}
+
+void paintOutline(QPainter* painter, const QRectF& rect, qreal radius, bool dark, bool selected,
+                  double hoverLevel) {
+    qreal width = 1.2;
+    QColor color = OverlayPalette::scaledAlpha(OverlayPalette::mint(dark), 0.6 * hoverLevel);
+    if (selected) {
+        width = FocusRing::thickness;
+        color = OverlayPalette::focusRing(dark);
+    } else if (hoverLevel <= 0.0) {
+        return;
+    }
+    const qreal inset = width / 2;
+    QPainterPath path;
+    path.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter->save();
+    painter->setPen(QPen(color, width));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path);
+    painter->restore();
 }
 
 void paintShadow(QPainter* painter, const QRectF& card, qreal radius, qreal blur, qreal opacity,

@@ -30,6 +30,12 @@ QPixmap symbolPixmap(const QString& name, QSize size, const QColor& color, qreal
 // Fills rect with a translucent card fill: the closest widgets come to the glass materials.
 void paintCard(QPainter* painter, const QRectF& rect, qreal radius, qreal fillOpacity, bool dark);
 
+// The outline of a card (rect: its outer edge): the selection's, which the keys act on, in the
+// focus ring's colour, two whole pixels wide, so that it stands out of the glass at 3:1 or more;
+// else the pointer's faint accent (mint at 0.6, 1.2 wide) at the given level of the hover look.
+void paintOutline(QPainter* painter, const QRectF& rect, qreal radius, bool dark, bool selected,
+                  double hoverLevel);
+
 // A card under the pointer or the selection lifts: it grows by a hundredth and casts a soft black
 // shadow.
 constexpr qreal liftGrowth = 0.01;

@@ -45,10 +45,10 @@ ShortcutRecorderRow::ShortcutRecorderRow(const ShortcutsPageModel::RecorderRow& 
         field->setAccessibleName(row.description);
     layout->addWidget(m_recorder, 0, Qt::AlignVCenter);
     // Neither the flat field nor its clear button shows the keyboard by itself.
-    new FocusRing(m_recorder, style.accent, recorderRadius);
+    new FocusRing(m_recorder, style.dark, recorderRadius);
     if (QToolButton* clear = m_recorder->clearButton()) {
         clear->setAccessibleName(QStringLiteral("Clear shortcut: %1").arg(row.description));
-        new FocusRing(clear, style.accent, clear->height(), 0);
+        new FocusRing(clear, style.dark, clear->height(), 0);
     }
 
     connect(m_recorder, &ShortcutRecorder::shortcutChanged, this,

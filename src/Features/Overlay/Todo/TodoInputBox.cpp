@@ -1,5 +1,6 @@
 #include "Features/Overlay/Todo/TodoInputBox.h"
 
+#include "Views/Controls/FocusRing.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QHBoxLayout>
@@ -10,10 +11,10 @@
 
 namespace {
 constexpr qreal cornerRadius = 10;
-constexpr qreal ringWidth = 1.5;
+// The keyboard's ring: the focus ring's colour and width, so that it stands out of the glass.
+constexpr qreal ringWidth = FocusRing::thickness;
 constexpr double restFill = 0.06;
 constexpr double focusedFill = 0.12;
-constexpr double focusedRing = 0.4;
 
 } // namespace
 
@@ -35,7 +36,7 @@ TodoInputBox::TodoInputBox(QWidget* parent)
         update();
     });
     setColors(OverlayPalette::primaryText(true), OverlayPalette::secondaryLabel(true),
-              OverlayPalette::mint(true));
+              OverlayPalette::focusRing(true));
 }
 
 void TodoInputBox::setFocusedLook(bool focused) {
@@ -48,9 +49,9 @@ void TodoInputBox::setFocusedLook(bool focused) {
     m_fade->start();
 }
 
-void TodoInputBox::setColors(const QColor& text, const QColor& secondary, const QColor& accent) {
+void TodoInputBox::setColors(const QColor& text, const QColor& secondary, const QColor& ring) {
     m_secondary = secondary;
-    m_accent = accent;
+    m_ring = ring;
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -67,7 +68,7 @@ QColor TodoInputBox::fillColor() const {
 }
 
 QColor TodoInputBox::ringColor() const {
-    return OverlayPalette::scaledAlpha(m_accent, focusedRing * m_level);
+    return OverlayPalette::scaledAlpha(m_ring, m_level);
 }
 
 void TodoInputBox::paintEvent(QPaintEvent*) {

@@ -7,8 +7,8 @@ class QLineEdit;
 class QVariantAnimation;
 
 // The to-do page's "Add a task…" field on its rounded box. While the page says the field has the
-// focus, the box is filled a little stronger and ringed in the accent; the change eases over
-// 0.15 s.
+// focus, the box is filled a little stronger and ringed in the keyboard's focus ring colour; the
+// change eases over 0.15 s.
 class TodoInputBox : public QWidget {
     Q_OBJECT
 
@@ -24,7 +24,7 @@ public:
     // From 0 (at rest) to 1 (focused look), eased.
     double focusLevel() const { return m_level; }
 
-    void setColors(const QColor& text, const QColor& secondary, const QColor& accent);
+    void setColors(const QColor& text, const QColor& secondary, const QColor& ring);
     // The box's fill and ring at the current level.
     QColor fillColor() const;
     QColor ringColor() const;
@@ -38,5 +38,5 @@ private:
     bool m_focused = false;
     double m_level = 0.0;
     QColor m_secondary;
-    QColor m_accent;
+    QColor m_ring;
 };

@@ -364,8 +364,8 @@ void TodoOverlayView::focusInEvent(QFocusEvent* event) {
 void TodoOverlayView::keyPressEvent(QKeyEvent* event) {
     // Return and Space on a tab are the tab's; only what it leaves reaches the page.
     const bool onTab = m_tabBar->isAncestorOf(QApplication::focusWidget());
-    if (onTab && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                  event->key() == Qt::Key_Space)) {
+    if (onTab &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         QWidget::keyPressEvent(event);
         return;
     }
@@ -413,11 +413,12 @@ void TodoOverlayView::restyle() {
     m_header->setColors(m_primaryText, m_accent);
 
     m_tabBar->setColors(m_primaryText, secondaryColor, m_accent, OverlayPalette::mintText(m_dark));
+    m_tabBar->setDark(m_dark);
 
     m_divider->setStyleSheet(
         QStringLiteral("background: %1;").arg(OverlayPalette::css(OverlayPalette::pageDivider(m_dark))));
 
-    m_inputBox->setColors(m_primaryText, secondaryColor, m_accent);
+    m_inputBox->setColors(m_primaryText, secondaryColor, OverlayPalette::focusRing(m_dark));
     m_openEmpty->setDarkScheme(m_dark);
     m_doneEmpty->setDarkScheme(m_dark);
 

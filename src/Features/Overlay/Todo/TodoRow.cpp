@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -294,11 +294,8 @@ void TodoRow::paintEvent(QPaintEvent*) {
         // Edge to edge of the row, which stands at the page's margin like the input above it.
         const QRectF card = QRectF(rect()).translated(offset(), 0).adjusted(0.6, 0.6, -0.6, -0.6);
         ListStyle::paintCard(&painter, card, focusCornerRadius, 0.25, dark);
-        QPainterPath border;
-        border.addRoundedRect(card, focusCornerRadius, focusCornerRadius);
-        painter.setPen(QPen(OverlayPalette::scaledAlpha(m_accent, 0.6), 1.2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(border);
+        ListStyle::paintOutline(&painter, QRectF(rect()).translated(offset(), 0), focusCornerRadius, dark,
+                                true, 0.0);
     }
 
     const QRectF tick = tickRect();

@@ -31,7 +31,7 @@ TodoTabBar::TodoTabBar(QWidget* parent)
         // Reached with Tab and chosen with Space, as a button is; the bar draws its focus.
         AccessibleRoles::markTab(tab);
         tab->setFocusPolicy(Qt::TabFocus);
-        m_rings.append(new FocusRing(tab, m_accent, tabRadius, -1));
+        m_rings.append(new FocusRing(tab, true, tabRadius, -1));
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         // The bar paints the fills; the buttons only carry the titles, coloured by palette.
         tab->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
@@ -81,10 +81,13 @@ void TodoTabBar::setColors(const QColor& text, const QColor& secondary, const QC
     m_secondary = secondary;
     m_accent = accent;
     m_accentText = accentText;
-    for (FocusRing* ring : std::as_const(m_rings))
-        ring->setColor(accent);
     applyTitleColors();
     update();
+}
+
+void TodoTabBar::setDark(bool dark) {
+    for (FocusRing* ring : std::as_const(m_rings))
+        ring->setDark(dark);
 }
 
 double TodoTabBar::chosen(int index) const {

@@ -30,6 +30,8 @@ public:
     double doneLevel() const { return m_level; }
 
     // accentText is the accent as the chosen tab's title: deeper than the accent on a light page.
+    // The tabs' focus rings for a dark or a light page.
+    void setDark(bool dark);
     void setColors(const QColor& text, const QColor& secondary, const QColor& accent,
                    const QColor& accentText);
     // A tab's title colour at the current point of the fade.

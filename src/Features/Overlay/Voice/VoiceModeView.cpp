@@ -2,10 +2,13 @@
 
 #include "Features/Overlay/Voice/OrbView.h"
 #include "Features/Overlay/Voice/VoicePageModel.h"
+#include "Views/Controls/AccessibleRoles.h"
 #include "Views/Style/ColorScheme.h"
 #include "Views/Style/OverlayPalette.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -29,7 +32,11 @@ VoiceModeView::VoiceModeView(const Dependencies& dependencies, std::function<voi
     : QWidget(parent), m_model(new VoicePageModel(dependencies.voice, this)) {
     const bool dark = dependencies.scheme.isDark();
     setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::NoFocus);
+    // It takes the keyboard itself when shown (it has nothing else to give it to), so that a
+    // screen reader says where the user is: the dictation page and its status.
+    AccessibleRoles::markPage(this);
+    setAccessibleName(QStringLiteral("Dictation"));
+    setFocusPolicy(Qt::ClickFocus);
 
     m_orb = new OrbView(dark, this);
     m_status =
@@ -45,11 +52,41 @@ VoiceModeView::VoiceModeView(const Dependencies& dependencies, std::function<voi
 
     connect(m_model, &VoicePageModel::levelChanged, m_orb, &OrbView::setLevel);
     connect(m_model, &VoicePageModel::recordingChanged, m_orb, &OrbView::setRecording);
+    connect(m_model, &VoicePageModel::recordingChanged, this, &VoiceModeView::announce);
     connect(m_model, &VoicePageModel::statusChanged, this, [this] {
         showStatus();
         arrange();
+        announce();
     });
-    connect(m_model, &VoicePageModel::errorChanged, this, &VoiceModeView::showError);
+    connect(m_model, &VoicePageModel::errorChanged, this, [this] {
+        showError();
+        announce();
+    });
+}
+
+void VoiceModeView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once the page switch is over, as the other pages take the keyboard.
+    QTimer::singleShot(0, this, [self = QPointer<VoiceModeView>(this)] {
+        if (self && self->isVisible())
+            self->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void VoiceModeView::announce() {
+    // The status line changes under the user's eyes while the microphone records, and a failure
+    // with it ("Dictation is unavailable" and why): a screen reader hears each as it comes. The
+    // invitation to hold the key, back as the page goes, is not news.
+    if (!m_model->isRecording() && m_model->error().isEmpty())
+        return;
+    QString words = m_model->status();
+    if (!m_model->error().isEmpty())
+        words += QStringLiteral(". ") + m_model->error();
+    if (words == m_announced)
+        return;
+    m_announced = words;
+    if (isVisible())
+        AccessibleRoles::announceStatus(this, words);
 }
 
 void VoiceModeView::showError() {
@@ -62,6 +99,8 @@ void VoiceModeView::showError() {
 
 void VoiceModeView::showStatus() {
     m_status->setText(m_model->status());
+    // A reader hears the page's words with its name (the error too, as a label of its own).
+    setAccessibleDescription(m_model->status());
 }
 
 void VoiceModeView::resizeEvent(QResizeEvent* event) {

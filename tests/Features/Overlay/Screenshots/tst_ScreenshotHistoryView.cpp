@@ -8,8 +8,10 @@
 #include "Platform/SettingsKeys.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Controls/EmptyState.h"
+#include "Views/Controls/FocusRing.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -124,6 +126,58 @@ private Q_SLOTS:
         QVERIFY(manager->screenshots().first().thumbnail.width() <= ScreenshotItem::thumbnailBounds.width());
     }
 
+    // Shown, the page gives the keyboard to its first card, and the arrows walk the two columns
+    // (Tab too); a reader hears each card as the focused item, ringed. Without a card the page
+    // takes the keyboard itself, heard by its name and the words of its state.
+    void theKeysReachTheCards() {
+        makeView();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTRY_VERIFY(view->hasFocus());
+        QAccessibleInterface* page = QAccessible::queryAccessibleInterface(view.get());
+        QCOMPARE(page->role(), QAccessible::Pane);
+        QCOMPARE(page->text(QAccessible::Name), QStringLiteral("Screenshots"));
+        QVERIFY(
+            page->text(QAccessible::Description).contains(QStringLiteral("Screenshot History is disabled")));
+
+        manager->enable();
+        capture(1);
+        QTRY_VERIFY(view->cards().first()->hasFocus()); // the first card came: it takes the keyboard
+        capture(2);
+        QVERIFY(view->cards().last()->hasFocus()); // and keeps it as newer ones come
+
+        view.reset();
+        makeView();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const QList<ScreenshotCard*> cards = view->cards();
+        QCOMPARE(cards.size(), 3);
+        QTRY_VERIFY(cards.at(0)->hasFocus());
+        const auto focusedCard = [&cards] {
+            return cards.indexOf(qobject_cast<ScreenshotCard*>(QApplication::focusWidget()));
+        };
+        const struct {
+            Qt::Key key;
+            int card;
+        } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 0},   {Qt::Key_Down, 2},
+                     {Qt::Key_Down, 2},  {Qt::Key_Left, 1},  {Qt::Key_Left, 0}, {Qt::Key_Left, 0}};
+        for (const auto& step : steps) {
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            QCOMPARE(focusedCard(), step.card);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedCard(), 1);
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(cards.at(1));
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QVERIFY(item->state().focused);
+        const auto rings = view->findChildren<FocusRing*>();
+        const auto shownRing =
+            std::find_if(rings.begin(), rings.end(), [](FocusRing* ring) { return ring->isVisible(); });
+        QVERIFY(shownRing != rings.end());
+        QCOMPARE((*shownRing)->target(), cards.at(1));
+        QCOMPARE(closes, 0); // walking the cards copies nothing
+    }
+
     // A screen reader hears the grid as a named list whose items are the cards, each named by the
     // picture's size and when it was taken, as the card shows it.
     void aReaderHearsTheCardsAsNamedListItems() {
@@ -146,7 +200,7 @@ private Q_SLOTS:
             QCOMPARE(item->text(QAccessible::Name),
                      QStringLiteral("Screenshot, 1920 × 1080, ") + view->model().timeText(shot));
             QVERIFY(!item->state().selected);
-            QVERIFY(!item->state().focused);
+            QCOMPARE(item->state().focused, cards.at(i)->hasFocus()); // the card with the keyboard alone
         }
         // The page's only button is named.
         QAccessibleInterface* close = QAccessible::queryAccessibleInterface(view->closeButton());

@@ -10,6 +10,7 @@
 #include "Platform/SettingsKeys.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Controls/EmptyState.h"
+#include "Views/Style/OverlayPalette.h"
 #include "Views/Style/PanelPalette.h"
 
 #include <QApplication>
@@ -377,7 +378,7 @@ private Q_SLOTS:
         TodoTabBar* tabs = m_view->tabBar();
         QVERIFY(box->hasFocusedLook());
         QTRY_COMPARE(box->focusLevel(), 1.0);
-        QVERIFY(qAbs(box->ringColor().alphaF() - 0.4) < 0.01);
+        QCOMPARE(box->ringColor(), OverlayPalette::focusRing(true)); // the keyboard's ring, whole
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(tabs->doneLevel(), 0.0);
 

@@ -1,5 +1,6 @@
 #include "FakeVoice.h"
 #include "TestEnvironment.h"
+#include "ToldEvents.h"
 
 #include "Features/Overlay/Voice/OrbGeometry.h"
 #include "Features/Overlay/Voice/OrbView.h"
@@ -8,6 +9,7 @@
 #include "Platform/SettingsKeys.h"
 #include "Services/Voice/VoiceManager.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QtTest>
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void symbolFollowsRecording();
     void refusalShowsStatusAndError();
     void aFailedMicrophoneRestsTheOrbAndInvitesNothing();
+    void aReaderHearsThePageAndItsStatus();
     void statusColourFollowsTheScheme_data();
     void statusColourFollowsTheScheme();
 
@@ -159,7 +162,8 @@ void VoiceModeViewTest::aFailedMicrophoneRestsTheOrbAndInvitesNothing() {
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const QColor pixel = image.pixelColor(x, y);
-                count += pixel.alpha() > 40 && pixel.green() > pixel.red() + 60 && pixel.blue() > pixel.red() + 60;
+                count +=
+                    pixel.alpha() > 40 && pixel.green() > pixel.red() + 60 && pixel.blue() > pixel.red() + 60;
             }
         }
         return count;
@@ -174,6 +178,34 @@ void VoiceModeViewTest::aFailedMicrophoneRestsTheOrbAndInvitesNothing() {
     QCOMPARE(accentPixels(), 0);
     QVERIFY2(page.statusLabel()->text() != VoiceManager::holdToSpeak, qPrintable(page.statusLabel()->text()));
     QCOMPARE(page.statusLabel()->text(), QString::fromUtf16(VoicePageModel::unavailableStatus));
+}
+
+// The page takes the keyboard, named, so a screen reader says where the user is; each new status
+// is said, and a failure with its reason.
+void VoiceModeViewTest::aReaderHearsThePageAndItsStatus() {
+    ToldEvents told;
+    VoiceModeView page(dependencies(true), {});
+    page.resize(560, 420);
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QTRY_VERIFY(page.hasFocus());
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&page);
+    QCOMPARE(node->role(), QAccessible::Pane);
+    QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Dictation"));
+    QCOMPARE(node->text(QAccessible::Description), page.statusLabel()->text());
+
+    m_voice->startRecording();
+    m_input->failStart(QStringLiteral("No microphone was found."));
+    const QStringList said = told.said();
+    QVERIFY(!said.isEmpty());
+    const QString unavailable = QString::fromUtf16(VoicePageModel::unavailableStatus);
+    QVERIFY2(said.last().startsWith(unavailable + QStringLiteral(". ")), qPrintable(said.last()));
+    QVERIFY2(said.last().endsWith(QStringLiteral("No microphone was found.")), qPrintable(said.last()));
+    QVERIFY(node->text(QAccessible::Description).startsWith(unavailable));
+    // Nothing new, nothing said again.
+    Q_EMIT m_voice->statusTextChanged(m_voice->statusText());
+    QCOMPARE(told.said(), said);
 }
 
 void VoiceModeViewTest::statusColourFollowsTheScheme_data() {
