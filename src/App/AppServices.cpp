@@ -17,7 +17,7 @@ AppServices::AppServices(const PlatformSeams& seams, VoiceManager* voiceManager,
       draft({notes, seams.defaults, seams.clock}), todos({seams.clock, {}}), shortcuts(seams.defaults),
       sound(seams.defaults, seams.soundPlayer), scheme(seams.defaults), appearance(seams.defaults, scheme),
       window(
-          {seams.defaults, seams.clock, seams.windowSystem, appearance, [this] { notes.autosaveDraft(); }}),
+          {seams.defaults, seams.clock, seams.windowSystem, appearance, [this] { draft.storeDraftNow(); }}),
       presenter(window, draft,
                 [this](const OverlayRequest& request) -> std::unique_ptr<QWidget> {
                     const OverlayStart start{request.mode, request.previousMode, request.showExplorer};

@@ -131,7 +131,7 @@ int BrimwellApp::run(const QStringList& arguments, const QProcessEnvironment& en
     signals.setLastResort([&app = services()] { app.storeEverythingFromAnyThread(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         AppServices& app = services();
-        app.notes.autosaveDraft();
+        app.draft.storeDraftNow();
         // Written now, not by its writer's destructor: the rest of the exit may be cut short.
         app.clipboard.waitUntilSaved();
     });

@@ -316,9 +316,11 @@ struct NoteStore::Private {
         draftWriter = std::make_unique<JsonFileWriter>(std::move(file));
     }
 
-    void storeDraft() {
-        storedDraft = currentDraft;
-        draftWriter->write([text = currentDraft] { return text.toUtf8(); }, clock->now());
+    void storeDraft() { storeDraft(currentDraft); }
+
+    void storeDraft(const QString& text) {
+        storedDraft = text;
+        draftWriter->write([text] { return text.toUtf8(); }, clock->now());
         Q_EMIT q->draftStored();
     }
 
@@ -616,6 +618,10 @@ void NoteStore::emptyRecycleBin() {
 
 void NoteStore::autosaveDraft() {
     d->storeDraft();
+}
+
+void NoteStore::autosaveDraftAs(const QString& text) {
+    d->storeDraft(text);
 }
 
 void NoteStore::clearDraft() {

@@ -87,6 +87,8 @@ public:
     // that no draft, however long, weighs on the settings; a draft an older version stored in the
     // settings ("brimwell.currentDraft") is read from there once and moved into the file.
     void autosaveDraft();
+    // Stores text in the draft's place, the draft shown staying as it is.
+    void autosaveDraftAs(const QString& text);
     void clearDraft();
     // The draft last stored (on its way to the disk or there), empty when none is.
     QString storedDraft() const;

@@ -38,6 +38,8 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
     connect(&m_store, &NoteStore::currentDraftChanged, this, &DraftController::handleDraftChange);
     connect(&m_store, &NoteStore::notesWritten, this, &DraftController::checkWritten);
     connect(&m_store, &NoteStore::notesPurged, this, &DraftController::forgetPurgedNote);
+    // The list read at launch is announced once it is there.
+    connect(&m_store, &NoteStore::notesChanged, this, &DraftController::commitLeftOverDraft);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == QLatin1String(SettingsKey::editingNoteId)) {
             updateRescueCopy();
@@ -77,8 +79,14 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
 }
 
 void DraftController::updateRescueCopy() {
-    const QString draft = m_store.currentDraft();
-    const QString idText = editingNoteIdText();
+    QString draft = m_store.currentDraft();
+    QString idText = editingNoteIdText();
+    if (holdsLeftOverDraft()) {
+        // The draft left by the last process is not in its note on disk yet: a last resort keeps
+        // it, with what was typed since after it, for the next launch to commit.
+        draft = withLeftOverDraft(draft);
+        idText = (m_leftOver ? *m_leftOver : m_leftOverCommitted->commit).activeIdText;
+    }
     std::lock_guard lock(m_rescueMutex);
     if (m_rescue.draft.size() != draft.size() || m_rescue.draft.constData() != draft.constData())
         m_rescue.storedIsCurrent = false;
@@ -86,7 +94,7 @@ void DraftController::updateRescueCopy() {
     m_rescue.editingNoteId = idText;
     // Typed words whose commit may not have reached the disk yet are committed again by the next
     // launch, which changes nothing when they did; a note only opened is not.
-    m_rescue.uncommitted = m_uncommittedStored || m_lastChangeTyped;
+    m_rescue.uncommitted = m_uncommittedStored || m_lastChangeTyped || leftOverUnwritten();
 }
 
 bool DraftController::storeDraftFromAnyThread() {
@@ -147,6 +155,10 @@ void DraftController::handleDraftChange(const QString& text) {
         return;
     }
 
+    // The draft left by the last process, still shown and edited now: this edit's commit carries it.
+    if (m_leftOver && m_leftOverShown)
+        m_leftOver.reset();
+
     if (!m_trackingStarted) {
         m_trackingStarted = true;
     } else if (!text.isEmpty() && !m_defaults.boolValue(SettingsKey::hasSeenAutosaveToast)) {
@@ -170,7 +182,7 @@ void DraftController::storeUncommittedFlag() {
     // must not come back.
     const bool uncommitted =
         (m_pendingCommit && !m_pendingCommit->loaded && !cleanedText(m_pendingCommit->text).isEmpty()) ||
-        m_unwrittenChange;
+        m_unwrittenChange || leftOverUnwritten();
     if (uncommitted == m_uncommittedStored)
         return;
     m_uncommittedStored = uncommitted;
@@ -180,12 +192,26 @@ void DraftController::storeUncommittedFlag() {
 
 void DraftController::runCommit() {
     m_commitTimer->stop();
-    const std::optional<PendingCommit> pending = std::exchange(m_pendingCommit, std::nullopt);
+    std::optional<PendingCommit> pending = std::exchange(m_pendingCommit, std::nullopt);
     if (!pending)
         return;
+    // The draft left by the last process while the list is still being read (a long one takes a
+    // second): it is committed once the list is there, and the launch goes on meanwhile.
+    if (pending->restored && !m_store.isLoaded()) {
+        m_leftOver = std::move(pending);
+        m_leftOverShown = m_store.currentDraft() == m_leftOver->text;
+        updateRescueCopy();
+        return;
+    }
     // The notes reach the disk moments later, on the store's writer: until then the stored draft,
     // still marked uncommitted, is what a crash leaves to recover.
     storeDraftIfPending();
+    // An empty draft changes no note (a note is never emptied by its draft): the list, which may
+    // still be being read, is not waited for.
+    if (cleanedText(pending->text).isEmpty()) {
+        storeUncommittedFlag();
+        return;
+    }
     const bool typed = !pending->loaded;
 
     // A draft bound to a note that was binned or deleted for good becomes a note of its own, so
@@ -231,6 +257,30 @@ void DraftController::forgetPurgedNote(const QList<QUuid>& ids) {
     startNewNoteForgettingDraft();
 }
 
+QString DraftController::withLeftOverDraft(const QString& typed) const {
+    const QString& leftOver = (m_leftOver ? *m_leftOver : m_leftOverCommitted->commit).text;
+    return cleanedText(typed).isEmpty() ? leftOver : leftOver + QStringLiteral("\n\n") + typed;
+}
+
+void DraftController::commitLeftOverDraft() {
+    if (m_leftOver && m_store.isLoaded())
+        runLeftOverCommit();
+}
+
+void DraftController::runLeftOverCommit() {
+    const PendingCommit leftOver = *std::exchange(m_leftOver, std::nullopt);
+    // A commit of what was typed since waits its turn, as it would have.
+    const bool typedWaiting = m_commitTimer->isActive();
+    std::optional<PendingCommit> typed = std::exchange(m_pendingCommit, leftOver);
+    runCommit();
+    m_pendingCommit = std::move(typed);
+    if (m_pendingCommit && typedWaiting)
+        m_commitTimer->start(commitDelayMs);
+    // Stored over only once the commit is on disk; a commit that changed nothing is there already.
+    m_leftOverCommitted = CommittedLeftOver{leftOver, m_store.lastChange()};
+    checkWritten();
+}
+
 void DraftController::awaitWrite() {
     m_unwrittenChange = m_store.lastChange();
     checkWritten();
@@ -239,21 +289,48 @@ void DraftController::awaitWrite() {
 void DraftController::checkWritten() {
     if (m_unwrittenChange && m_store.writtenChange() >= *m_unwrittenChange)
         m_unwrittenChange.reset();
+    if (m_leftOverCommitted && m_store.writtenChange() >= m_leftOverCommitted->change) {
+        m_leftOverCommitted.reset();
+        updateRescueCopy();
+        // The draft left behind is in its note on disk: the one typed since may take its place.
+        if (std::exchange(m_storeHeld, false))
+            storeDraftNow();
+    }
     storeUncommittedFlag();
 }
 
 void DraftController::commitNow() {
     if (m_pendingCommit)
         runCommit();
+    // Called before the draft is replaced: a draft left behind is no longer the one shown.
+    m_leftOverShown = false;
 }
 
 void DraftController::finishPendingWork() {
     commitNow();
+    // Leaving for good (quitting): the draft left by the last process is committed now, the list
+    // read for it if need be.
+    if (m_leftOver)
+        runLeftOverCommit();
+    if (m_leftOverCommitted) {
+        m_store.waitUntilWritten();
+        checkWritten();
+    }
     storeDraftNow();
 }
 
 void DraftController::storeDraftNow() {
     m_storeTimer->stop();
+    if (holdsLeftOverDraft()) {
+        // The stored draft keeps the one left behind until that is in its note on disk; what was
+        // typed since is stored after it meanwhile, and alone once it is.
+        m_storeHeld = true;
+        if (const QString typed = m_store.currentDraft(); !cleanedText(typed).isEmpty()) {
+            m_store.autosaveDraftAs(withLeftOverDraft(typed));
+            m_defaults.flush();
+        }
+        return;
+    }
     m_store.autosaveDraft();
     // On its way to the disk at once, off this thread; quitting waits for it.
     m_defaults.flush();
@@ -268,6 +345,8 @@ void DraftController::storeDraftIfPending() {
 bool DraftController::save() {
     // Stored first, as the 0.5 s store would: a long list takes a while to reach the disk, and a
     // crash meanwhile must find the words in the stored draft.
+    if (m_leftOver && m_leftOverShown)
+        m_leftOver.reset(); // the draft left by the last process is the one saved now
     storeDraftIfPending();
     const QString text = m_store.currentDraft();
     const std::optional<QUuid> id = editingNoteId();
@@ -305,6 +384,13 @@ void DraftController::startNewNote() {
 void DraftController::startNewNoteForgettingDraft() {
     commitNow();
     m_defaults.remove(SettingsKey::editingNoteId);
+    if (holdsLeftOverDraft()) {
+        // Forgotten once the draft left behind is in its note on disk.
+        m_store.setCurrentDraft(QString());
+        m_storeTimer->stop();
+        m_storeHeld = true;
+        return;
+    }
     m_store.clearDraft();
 }
 

@@ -28,6 +28,10 @@ class Timer;
 // The stored "uncommitted" mark stays set until the words typed are on disk in a note, as the
 // store's writer reports; a stored draft whose note is not in the file (a process ended before the
 // note was written) is brought back as a note by the next launch.
+//
+// That draft is committed once the note list has been read, without holding up the launch for the
+// read: the new note the launch opens starts at once, and its own draft is not stored over the
+// one left behind until that one is on disk in its note (a last resort meanwhile stores both).
 class DraftController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString editingNoteIdText READ editingNoteIdText NOTIFY editingNoteIdChanged)
@@ -112,6 +116,19 @@ private:
     // The note being edited was deleted for good: its text does not stay in the draft.
     void forgetPurgedNote(const QList<QUuid>& ids);
     void checkWritten();
+    // The draft left by the last process, once the list is read: committed, and the draft typed
+    // since stored once that commit is on disk.
+    void commitLeftOverDraft();
+    // Whether the draft left by the last process is not on disk in its note yet.
+    bool leftOverUnwritten() const { return m_leftOver.has_value() || m_leftOverCommitted.has_value(); }
+    // Whether, besides, another draft took its place in the editor: the stored draft still holds
+    // the one left behind, and what is typed meanwhile is stored after it.
+    bool holdsLeftOverDraft() const { return leftOverUnwritten() && !m_leftOverShown; }
+    // What is stored in the draft's place while the draft left behind is held: that draft, then
+    // what was typed since.
+    QString withLeftOverDraft(const QString& typed) const;
+    // Commits the draft left by the last process now; the list is read for it if need be.
+    void runLeftOverCommit();
 
     NoteStore& m_store;
     Defaults& m_defaults;
@@ -135,4 +152,15 @@ private:
     RescueCopy m_rescue;
     // The store's change that holds typed words and is not known to be on disk yet.
     std::optional<quint64> m_unwrittenChange;
+    // The draft left by the last process, waiting for the note list to be read; then the change
+    // that committed it, until it is on disk; and whether the draft was to be stored meanwhile.
+    std::optional<PendingCommit> m_leftOver;
+    struct CommittedLeftOver {
+        PendingCommit commit;
+        quint64 change = 0;
+    };
+    std::optional<CommittedLeftOver> m_leftOverCommitted;
+    bool m_storeHeld = false;
+    // Whether the draft left behind is still the one in the editor, as it was at launch.
+    bool m_leftOverShown = false;
 };

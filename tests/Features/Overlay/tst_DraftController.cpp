@@ -9,6 +9,7 @@
 
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -50,10 +51,14 @@ private Q_SLOTS:
     void uncommittedMarkStaysUntilTheNoteIsOnDisk();
     void aStoredDraftWhoseNoteIsNotInTheFileComesBack_data();
     void aStoredDraftWhoseNoteIsNotInTheFileComesBack();
+    void aLeftOverDraftWaitsForTheListWithoutHoldingUpTheLaunch_data();
+    void aLeftOverDraftWaitsForTheListWithoutHoldingUpTheLaunch();
 
 private:
     void type(const QString& text) { m_store->setCurrentDraft(text); }
     QList<Note> liveNotes() const;
+    QStringList sortedTexts() const;
+    void relaunch();
     QString storedDraft() const { return m_store ? m_store->storedDraft() : readDraftFile(); }
     static QString readDraftFile() { return QString::fromUtf8(readFile(NoteStore::draftFilePath())); }
     QString editingId() const { return m_env->defaults().stringValue(SettingsKey::editingNoteId); }
@@ -289,6 +294,23 @@ void DraftControllerTest::openedNoteDeletedMeanwhileIsNotRevived() {
     QVERIFY(liveNotes().isEmpty());
 }
 
+QStringList DraftControllerTest::sortedTexts() const {
+    QStringList texts;
+    for (const Note& note : m_store->notes())
+        texts.append(note.text);
+    texts.sort();
+    return texts;
+}
+
+// The process goes as a kill would leave it (its writes on disk), and the next one starts.
+void DraftControllerTest::relaunch() {
+    m_draft.reset();
+    m_store.reset();
+    m_store = std::make_unique<NoteStore>(m_env->noteStoreSeams());
+    m_draft = std::make_unique<DraftController>(
+        DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
+}
+
 void DraftControllerTest::draftLeftByEndedProcessIsCommitted_data() {
     QTest::addColumn<bool>("newNoteAtLaunch");
     QTest::newRow("commit after 2 s") << false;
@@ -313,7 +335,7 @@ void DraftControllerTest::draftLeftByEndedProcessIsCommitted() {
         m_draft->startNewNoteForgettingDraft();
     else
         m_env->clock().advanceSeconds(2.0);
-    QCOMPARE(m_store->notes().size(), 1);
+    QTRY_COMPARE(m_store->notes().size(), 1);
     QCOMPARE(m_store->notes().first().text, QStringLiteral("typed before the crash"));
 
     // Committed already: the next restart writes nothing new.
@@ -368,10 +390,7 @@ void DraftControllerTest::purgedNoteStaysGoneAfterRelaunch() {
     m_draft = std::make_unique<DraftController>(
         DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_env->clock().advanceSeconds(3.0);
-    QStringList texts;
-    for (const Note& note : m_store->notes())
-        texts.append(note.text);
-    QCOMPARE(texts, afterRelaunch);
+    QTRY_COMPARE(sortedTexts(), afterRelaunch);
     m_draft->startNewNoteForgettingDraft();
     QVERIFY(m_store->notes().isEmpty());
 }
@@ -392,7 +411,7 @@ void DraftControllerTest::typedWordsOfAPurgedNoteSurviveAKill() {
     m_draft = std::make_unique<DraftController>(
         DraftController::Dependencies{*m_store, m_env->defaults(), m_env->clock()});
     m_env->clock().advanceSeconds(3.0);
-    QCOMPARE(m_store->notes().size(), 1);
+    QTRY_COMPARE(m_store->notes().size(), 1);
     QCOMPARE(m_store->notes().first().text, QStringLiteral("note text and new words"));
     QVERIFY(m_store->notes().first().id != id);
 }
@@ -545,8 +564,93 @@ void DraftControllerTest::aStoredDraftWhoseNoteIsNotInTheFileComesBack() {
         m_draft->startNewNoteForgettingDraft();
     else
         m_env->clock().advanceSeconds(2.0);
-    QCOMPARE(m_store->notes().size(), 1);
+    QTRY_COMPARE(m_store->notes().size(), 1);
     QCOMPARE(m_store->notes().first().text, QStringLiteral("saved, never written"));
+}
+
+namespace {
+
+// Holds the workers the note list is read on, as a long list on a busy machine holds them, until
+// released.
+class HeldListRead {
+public:
+    HeldListRead() : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        QThreadPool::globalInstance()->start([gate = m_gate] { gate->acquire(); });
+    }
+    ~HeldListRead() {
+        release();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    void release() { m_gate->release(std::exchange(m_held, 0)); }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    int m_threads;
+    int m_held = 1;
+};
+
+} // namespace
+
+void DraftControllerTest::aLeftOverDraftWaitsForTheListWithoutHoldingUpTheLaunch_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QStringList>("notes");
+    const QString leftOver = QStringLiteral("left behind");
+    QTest::newRow("left alone") << QString() << QStringList{leftOver};
+    QTest::newRow("new note typed") << QStringLiteral("new")
+                                    << QStringList{leftOver, QStringLiteral("typed since")};
+    QTest::newRow("edited") << QStringLiteral("edit") << QStringList{QStringLiteral("left behind, and more")};
+    QTest::newRow("saved") << QStringLiteral("save") << QStringList{leftOver};
+    QTest::newRow("quit before the read")
+        << QStringLiteral("quit") << QStringList{leftOver, QStringLiteral("typed since")};
+}
+
+// A process ended with words in the draft not yet in a note; the next launch commits them once the
+// list is read, and neither waits for the read (a long list takes seconds on a busy machine) nor
+// loses or doubles a word typed meanwhile.
+void DraftControllerTest::aLeftOverDraftWaitsForTheListWithoutHoldingUpTheLaunch() {
+    QFETCH(QString, then);
+    QFETCH(QStringList, notes);
+    type(QStringLiteral("left behind"));
+    m_env->clock().advanceSeconds(0.5);
+    auto held = std::make_unique<HeldListRead>();
+    relaunch();
+    m_env->clock().advanceSeconds(2.0); // the commit's time: it waits, the thread goes on
+    QVERIFY(!m_store->isLoaded());
+
+    if (then == QLatin1String("new") || then == QLatin1String("quit")) {
+        m_draft->startNewNoteForgettingDraft();
+        type(QStringLiteral("typed since"));
+        m_env->clock().advanceSeconds(0.5);
+        // Stored after the draft left behind, which is not replaced before it is in its note.
+        QTRY_COMPARE(readDraftFile(), QStringLiteral("left behind\n\ntyped since"));
+        QCOMPARE(m_env->defaults().boolValue(SettingsKey::currentDraftUncommitted, true), true);
+    } else if (then == QLatin1String("edit")) {
+        type(QStringLiteral("left behind, and more"));
+        m_env->clock().advanceSeconds(0.5);
+        QTRY_COMPARE(readDraftFile(), QStringLiteral("left behind, and more"));
+    }
+
+    held->release();
+    if (then == QLatin1String("save")) {
+        QVERIFY(m_draft->save()); // before the read is announced
+    } else if (then == QLatin1String("quit")) {
+        m_draft->finishPendingWork();
+        QCOMPARE(sortedTexts(), notes);
+    }
+    m_env->clock().advanceSeconds(2.0);
+    QTRY_COMPARE(sortedTexts(), notes);
+    QTRY_COMPARE(m_env->defaults().boolValue(SettingsKey::currentDraftUncommitted, true), false);
+    if (then == QLatin1String("new"))
+        QTRY_COMPARE(readDraftFile(), QStringLiteral("typed since"));
+
+    // Nothing comes back twice.
+    m_draft->finishPendingWork();
+    relaunch();
+    m_env->clock().advanceSeconds(3.0);
+    QTRY_COMPARE(sortedTexts(), notes);
+    held.reset();
 }
 
 QTEST_GUILESS_MAIN(DraftControllerTest)
