@@ -33,17 +33,6 @@ AtomicFileWrite::Fault& installedFault() {
     return fault;
 }
 
-// The errno a test wants this step to fail with, or 0.
-int injectedError(AtomicFileWrite::Step step, const QString& path) {
-    AtomicFileWrite::Fault fault;
-    {
-        std::lock_guard lock(faultMutex());
-        fault = installedFault();
-    }
-    // Called unlocked: a test may hold one write back while others go on.
-    return fault ? fault(step, path) : 0;
-}
-
 // The value of one symbolic link, as written in it.
 std::optional<QByteArray> readLink(const QByteArray& link) {
     QByteArray target(256, Qt::Uninitialized);
@@ -75,6 +64,16 @@ QByteArray temporaryName(const QString& path) {
 void AtomicFileWrite::setFault(Fault fault) {
     std::lock_guard lock(faultMutex());
     installedFault() = std::move(fault);
+}
+
+int AtomicFileWrite::injectedError(Step step, const QString& path) {
+    Fault fault;
+    {
+        std::lock_guard lock(faultMutex());
+        fault = installedFault();
+    }
+    // Called unlocked: a test may hold one write back while others go on.
+    return fault ? fault(step, path) : 0;
 }
 
 // The folder as the system reaches it: its links followed, ".." taken from the real folder. A

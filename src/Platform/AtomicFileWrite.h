@@ -83,6 +83,9 @@ public:
     // function removes it.
     using Fault = std::function<int(Step step, const QString& path)>;
     static void setFault(Fault fault);
+    // The errno that the fault asks for at this step of writing path, or 0. Code that writes files
+    // the same way by itself (the folder copy) asks it too, so tests can make it fail as well.
+    static int injectedError(Step step, const QString& path);
 
 private:
     bool open(bool ownerOnly);

@@ -24,12 +24,16 @@ struct Outcome {
 };
 
 // Copies the entries directly inside source into destination (created when missing), skipping
-// hidden entries and the names in skipNames. An entry that exists at the destination is replaced.
-// Only regular files and folders are copied, a link as what it links to; anything else (a FIFO, a
-// socket, a device, a dangling link, a link back into a folder being copied) is never opened, and
-// is left out and named in skipped. Folders are copied with everything inside them, hidden files
-// included, never descending into the destination itself. Stops at the first failure (entries
-// already copied stay), and as soon as *stop is set.
+// hidden entries and the names in skipNames. Only regular files and folders are copied, a link as
+// what it links to; anything else (a FIFO, a socket, a device, a dangling link, a link back into a
+// folder being copied) is never opened, and is left out and named in skipped. Folders are copied
+// with everything inside them, hidden files included, never descending into the destination itself.
+//
+// Each entry is first copied whole beside its place under a hidden name, every file's bytes and
+// every folder synced to the disk. Only when all of them are do they take their places, an entry
+// that exists at the destination being replaced in one exchange and then removed. Stops at the
+// first failure, and as soon as *stop is set: then every entry the destination held stays as it
+// was, the entries new to it that were copied whole stay, and no hidden copy is left behind.
 Outcome copyContents(const QString& source, const QString& destination, const QStringList& skipNames = {},
                      const std::atomic_bool* stop = nullptr);
 

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "WriteFaults.h"
 
 #include "Features/Notes/NoteStore.h"
 #include "Features/Notes/NotesFile.h"
@@ -37,6 +38,13 @@ void finishStoreWork() {
 
 QStringList entriesOf(const QString& folder, const QString& pattern) {
     return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// The hidden copies a copy builds beside the entries it replaces, and the entries it moves aside.
+QStringList temporariesIn(const QString& folder) {
+    QStringList found = entriesOf(folder, QStringLiteral(".*.copying-*"));
+    found += entriesOf(folder, QStringLiteral(".*.aside-*"));
+    return found;
 }
 
 // Records every call of a completion and the thread it ran on.
@@ -400,6 +408,109 @@ private Q_SLOTS:
                      left);
     }
 
+    // A copy builds each entry beside its place and replaces what the destination holds only when
+    // every entry is copied: one that fails anywhere leaves the destination's entries as they were.
+    void aCopyThatFailsLeavesTheDestinationAsItWas_data() {
+        QTest::addColumn<bool>("change"); // else export
+        QTest::addColumn<int>("step");    // where the write fails
+        QTest::addColumn<QString>("at");  // inside the destination; empty: nothing fails
+        const auto row = [](const char* name, bool change, AtomicFileWrite::Step step, const char* at) {
+            QTest::newRow(name) << change << int(step) << QString::fromLatin1(at);
+        };
+        using Step = AtomicFileWrite::Step;
+        row("export, nothing fails", false, Step::FirstWrite, "");
+        row("export, the last file's bytes", false, Step::FirstWrite, "z.txt");
+        row("export, a file's later bytes", false, Step::LaterWrite, "z.txt");
+        row("export, a file reaching the disk", false, Step::Sync, "z.txt");
+        row("export, a file inside a folder", false, Step::FirstWrite, "folder/inside.txt");
+        row("export, a folder taking its place", false, Step::Replace, "folder");
+        row("folder change, nothing fails", true, Step::FirstWrite, "");
+        row("folder change, the last file's bytes", true, Step::FirstWrite, "z.txt");
+        row("folder change, a folder taking its place", true, Step::Replace, "folder");
+    }
+    void aCopyThatFailsLeavesTheDestinationAsItWas() {
+        QFETCH(bool, change);
+        QFETCH(int, step);
+        QFETCH(QString, at);
+        const QString notesFolder = m_store->notesDirectoryPath();
+        m_store->save(QStringLiteral("a note"));
+        m_store->waitUntilWritten();
+        QVERIFY(writeFile(notesFolder + QStringLiteral("/a.txt"), "new a"));
+        QVERIFY(writeFile(notesFolder + QStringLiteral("/folder/inside.txt"), "new inside"));
+        // More than one piece, so that later bytes can fail.
+        QVERIFY(writeFile(notesFolder + QStringLiteral("/z.txt"), QByteArray(3 << 20, 'z')));
+        const QString picked = m_env->path(QStringLiteral("picked"));
+        const QString destination = change ? QString(picked + QStringLiteral("/BrimwellNotes"))
+                                           : QString(picked + QStringLiteral("/Brimwell-Backup-") +
+                                                     m_env->clock().now().toLocalDateTime().toString(
+                                                         QStringLiteral("yyyy-MM-dd-HHmmss")));
+        QVERIFY(writeFile(destination + QStringLiteral("/a.txt"), "old a"));
+        QVERIFY(writeFile(destination + QStringLiteral("/folder/inside.txt"), "old inside"));
+        QVERIFY(writeFile(destination + QStringLiteral("/folder/only-old.txt"), "old only"));
+
+        m_env->folderPicker().answers = {picked};
+        CompletionProbe probe;
+        {
+            std::optional<FailingStep> fault;
+            if (!at.isEmpty())
+                fault.emplace(AtomicFileWrite::Step(step), destination + u'/' + at);
+            if (change)
+                m_store->changeNotesFolder(probe.callback());
+            else
+                m_store->exportNotes(probe.callback());
+            QTRY_COMPARE(probe.results.size(), 1);
+            QCOMPARE(fault && fault->failures() > 0, !at.isEmpty());
+        }
+        QCOMPARE(probe.results.first(), at.isEmpty());
+        QCOMPARE(temporariesIn(destination), QStringList());
+        if (at.isEmpty()) {
+            QCOMPARE(readFile(destination + QStringLiteral("/a.txt")), QByteArray("new a"));
+            QCOMPARE(readFile(destination + QStringLiteral("/folder/inside.txt")), QByteArray("new inside"));
+            QVERIFY(!QFile::exists(destination + QStringLiteral("/folder/only-old.txt")));
+            QCOMPARE(QFileInfo(destination + QStringLiteral("/z.txt")).size(), qint64(3 << 20));
+            QCOMPARE(temporariesIn(destination + QStringLiteral("/folder")), QStringList());
+            return;
+        }
+        QCOMPARE(readFile(destination + QStringLiteral("/a.txt")), QByteArray("old a"));
+        QCOMPARE(readFile(destination + QStringLiteral("/folder/inside.txt")), QByteArray("old inside"));
+        QCOMPARE(readFile(destination + QStringLiteral("/folder/only-old.txt")), QByteArray("old only"));
+        QVERIFY(!QFile::exists(destination + QStringLiteral("/z.txt")));
+        QCOMPARE(entriesOf(destination + QStringLiteral("/folder"), QStringLiteral("*")),
+                 (QStringList{"inside.txt", "only-old.txt"}));
+        if (change)
+            QCOMPARE(m_store->notesDirectoryPath(), notesFolder);
+    }
+
+    // Stopped while it copies (the application quits): the same.
+    void aStoppedCopyLeavesTheDestinationAsItWas() {
+        const QString notesFolder = m_store->notesDirectoryPath();
+        m_store->save(QStringLiteral("a note"));
+        m_store->waitUntilWritten();
+        QVERIFY(writeFile(notesFolder + QStringLiteral("/a.txt"), "new a"));
+        QVERIFY(writeFile(notesFolder + QStringLiteral("/z.txt"), "new z"));
+        const QString picked = m_env->path(QStringLiteral("backups"));
+        const QString backup =
+            picked + QStringLiteral("/Brimwell-Backup-") +
+            m_env->clock().now().toLocalDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+        QVERIFY(writeFile(backup + QStringLiteral("/a.txt"), "old a"));
+        QVERIFY(writeFile(backup + QStringLiteral("/z.txt"), "old z"));
+
+        m_env->folderPicker().answers = {picked};
+        CompletionProbe probe;
+        {
+            HeldStep held(AtomicFileWrite::Step::FirstWrite, backup + QStringLiteral("/z.txt"));
+            m_store->exportNotes(probe.callback());
+            QTRY_VERIFY(!entriesOf(backup, QStringLiteral(".z.txt.copying-*")).isEmpty());
+            QVERIFY(held.waitUntilHeld());
+            m_store.reset();
+        }
+        finishStoreWork();
+        QCOMPARE(probe.results, QList<bool>{false});
+        QCOMPARE(readFile(backup + QStringLiteral("/a.txt")), QByteArray("old a"));
+        QCOMPARE(readFile(backup + QStringLiteral("/z.txt")), QByteArray("old z"));
+        QCOMPARE(temporariesIn(backup), QStringList());
+    }
+
     // An export still copying when the store goes (the application quits) stops at its next piece,
     // and leaves no half-copied file behind.
     void anExportStopsWhenTheStoreGoes() {
@@ -413,15 +524,14 @@ private Q_SLOTS:
         m_env->folderPicker().answers = {picked};
         CompletionProbe probe;
         m_store->exportNotes(probe.callback());
-        QString copied;
-        QTRY_VERIFY((copied = picked + u'/' +
-                              entriesOf(picked, QStringLiteral("Brimwell-Backup-*")).value(0) +
-                              QStringLiteral("/big.bin"),
-                     QFileInfo::exists(copied)));
+        QString backup;
+        QTRY_VERIFY((backup = picked + u'/' + entriesOf(picked, QStringLiteral("Brimwell-Backup-*")).value(0),
+                     !entriesOf(backup, QStringLiteral(".big.bin.copying-*")).isEmpty()));
         m_store.reset();
         finishStoreWork();
         QCOMPARE(probe.results, QList<bool>{false});
-        QVERIFY(!QFileInfo::exists(copied));
+        QVERIFY(!QFileInfo::exists(backup + QStringLiteral("/big.bin")));
+        QCOMPARE(temporariesIn(backup), QStringList());
     }
 
     void revealCreatesTheFolderAndShowsIt() {

@@ -163,17 +163,45 @@ void SettingsPageModel::exportBackup() {
         });
 }
 
+namespace {
+
+// A name kept to length characters, its middle given up to an ellipsis.
+QString shortened(const QString& name, qsizetype length) {
+    if (name.size() <= length)
+        return name;
+    const qsizetype head = (length - 1) / 2;
+    return name.first(head) + u'…' + name.last(length - 1 - head);
+}
+
+// A name on lines of at most length characters, for a tooltip, which never wraps a long word.
+QString onLines(const QString& name, qsizetype length) {
+    QStringList lines;
+    for (qsizetype at = 0; at < name.size(); at += length)
+        lines.append(name.mid(at, length));
+    return lines.join(u'\n');
+}
+
+} // namespace
+
 void SettingsPageModel::showCopyStatus(const QString& message, const QStringList& leftOut) {
     if (leftOut.isEmpty()) {
         showStatus(message);
         return;
     }
-    constexpr qsizetype named = 3;
-    QString names = leftOut.first(std::min(named, leftOut.size())).join(QStringLiteral(", "));
-    if (leftOut.size() > named)
-        names += QStringLiteral(" and %1 more").arg(leftOut.size() - named);
-    showStatus(QStringLiteral("%1; not copied, as not a file or folder: %2").arg(message, names),
-               leftOutMessageMs);
+    QStringList names;
+    for (const QString& name : leftOut.first(std::min(leftOutNamesShown, leftOut.size())))
+        names.append(shortened(name, leftOutNameLength));
+    if (leftOut.size() > leftOutNamesShown)
+        names.append(QStringLiteral("…"));
+    const QString line =
+        leftOut.size() == 1
+            ? QStringLiteral("%1; not copied, as not a file or folder: %2").arg(message, names.first())
+            : QStringLiteral("%1; %2 not copied, as not a file or folder: %3")
+                  .arg(message, QString::number(leftOut.size()), names.join(QStringLiteral(", ")));
+    QStringList detail{QStringLiteral("Not copied, as not a file or folder:")};
+    for (const QString& name : leftOut)
+        detail.append(onLines(name, 2 * leftOutNameLength));
+    showStatus(line, leftOutMessageMs, detail.join(u'\n'));
 }
 
 QList<SettingsPageModel::RetentionChoice> SettingsPageModel::retentionChoices() {
@@ -268,8 +296,9 @@ void SettingsPageModel::setMaxScreenshots(int count) {
         m_screenshots->setMaxCount(count);
 }
 
-void SettingsPageModel::showStatus(const QString& message, int shownMs) {
+void SettingsPageModel::showStatus(const QString& message, int shownMs, const QString& detail) {
     m_statusMessage = message;
+    m_statusDetail = detail;
     Q_EMIT statusMessageChanged();
     // Every message gets its own check 3 s on (a longer one later); nothing cancels an earlier one.
     const Timestamp due = m_clock.now().addSeconds(shownMs / 1000.0);

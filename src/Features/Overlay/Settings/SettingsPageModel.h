@@ -125,9 +125,15 @@ public:
     // The status row: shown at once, gone 3 s later unless another message replaced it.
     std::optional<QString> statusMessage() const { return m_statusMessage; }
     QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
-    void showStatus(const QString& message, int shownMs = statusMessageMs);
-    // The outcome of a folder change or an export, with what it left out named after it.
+    // What the message sums up, in full, for its tooltip: empty when it says everything itself.
+    QString statusDetail() const { return m_statusMessage ? m_statusDetail : QString(); }
+    void showStatus(const QString& message, int shownMs = statusMessageMs, const QString& detail = {});
+    // The outcome of a folder change or an export, with what it left out after it: its count and
+    // the first few names, each cut short when long, so that the line stays short however many
+    // there are; the whole list is the detail.
     void showCopyStatus(const QString& message, const QStringList& leftOut);
+    static constexpr qsizetype leftOutNamesShown = 3;
+    static constexpr qsizetype leftOutNameLength = 40; // characters of a name shown, at most
 
 Q_SIGNALS:
     void settingsChanged();
@@ -156,6 +162,7 @@ private:
     AuthService* m_signInState = nullptr;
     QString m_homePath;
     std::optional<QString> m_statusMessage;
+    QString m_statusDetail;
     QList<PendingClear> m_pendingClears;
     std::unique_ptr<Timer> m_clearTimer;
 };

@@ -109,7 +109,12 @@ StorageSettingsSection::StorageSettingsSection(SettingsPageModel& model, QWidget
     m_statusText = new QLabel(m_statusRow);
     m_statusText->setProperty("role", QStringLiteral("secondary"));
     m_statusText->setFont(SettingsLook::font(11, QFont::Medium));
-    statusLayout->addWidget(m_statusSymbol);
+    // A long outcome goes on more lines, within the width the panel has: it never asks for more.
+    m_statusText->setWordWrap(true);
+    QSizePolicy wrapping(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    m_statusText->setSizePolicy(wrapping);
+    statusLayout->addWidget(m_statusSymbol, 0, Qt::AlignTop);
     statusLayout->addWidget(m_statusText, 1);
     column->addWidget(m_statusRow);
 
@@ -152,6 +157,9 @@ void StorageSettingsSection::applyLook(bool dark) {
 void StorageSettingsSection::refreshStatus() {
     const std::optional<QString> message = m_model.statusMessage();
     m_statusText->setText(message.value_or(QString()));
+    // What the line sums up, in full, on hover.
+    m_statusText->setToolTip(m_model.statusDetail());
+    m_statusText->setAccessibleDescription(m_model.statusDetail());
     m_statusRow->setVisible(message.has_value());
     // The row may lie below the fold and never has the keyboard: a reader hears the outcome said.
     if (message && isVisible())

@@ -7,6 +7,7 @@
 #include "Features/Overlay/Settings/ClipboardSettingsSection.h"
 #include "Features/Overlay/Settings/ScreenshotSettingsSection.h"
 #include "Features/Overlay/Settings/SettingsOverlayView.h"
+#include "Features/Overlay/Settings/SettingsPageModel.h"
 #include "Features/Overlay/Settings/SettingsPanel.h"
 #include "Features/Overlay/Settings/StorageSettingsSection.h"
 #include "Platform/PasteboardWatch.h"
@@ -417,6 +418,55 @@ private Q_SLOTS:
         // The hint is read whole, on two lines if need be.
         QLabel* hint = section->hintText();
         QVERIFY(hint->height() >= hint->heightForWidth(hint->width()));
+    }
+
+    // An outcome that names what a copy left out stays within the panel's width however many
+    // entries it names and however long their names: it goes on more lines, names the first few,
+    // and gives the whole list on hover.
+    void aLongOutcomeKeepsThePanelsWidth_data() {
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::addColumn<QString>("ending"); // how the line ends
+        QTest::newRow("five entries") << QStringList{"Attachments/camera-pipe", "Attachments/printer.sock",
+                                                     "dev-null-link", "Old Notes/loop", "scanner-fifo"}
+                                      << QStringLiteral(", …");
+        const QString longName =
+            QStringLiteral("a-very-") + QString(286, u'x') + QStringLiteral("-long.fifo");
+        QTest::newRow("one 300-character name") << QStringList{longName} << QStringLiteral("-long.fifo");
+        QTest::newRow("300-character names") << QStringList{longName, longName + u'2'} << QStringLiteral("2");
+    }
+    void aLongOutcomeKeepsThePanelsWidth() {
+        QFETCH(QStringList, leftOut);
+        QFETCH(QString, ending);
+        m_page->resize(OverlayWindowController::minimumPanelSize);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QScrollArea* scroll = m_page->scrollArea();
+        const int width = m_page->width();
+        const int minimumWidth = m_page->minimumSizeHint().width();
+        const int contentWidth = scroll->widget()->width();
+
+        m_page->model().showCopyStatus(QStringLiteral("Backup exported"), leftOut);
+        StorageSettingsSection* storage = panel().storageSection();
+        QLabel* line = storage->statusLabel();
+        QTRY_VERIFY(storage->statusRow()->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(m_page->width(), width);
+        QCOMPARE(m_page->minimumSizeHint().width(), minimumWidth);
+        QCOMPARE(scroll->widget()->width(), contentWidth);
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        const QRect shown(line->mapTo(scroll->viewport(), QPoint()), line->size());
+        QVERIFY2(shown.right() < scroll->viewport()->width(), qPrintable(line->text()));
+        // On as many lines as it needs, each one within the line's width.
+        QVERIFY(line->height() >= line->heightForWidth(line->width()));
+        for (const QString& word : line->text().split(u' '))
+            QVERIFY2(line->fontMetrics().horizontalAdvance(word) <= line->width(), qPrintable(word));
+        QVERIFY2(line->text().endsWith(ending), qPrintable(line->text()));
+        // The whole list, on hover.
+        for (const QString& name : leftOut)
+            QVERIFY2(QString(line->toolTip()).remove(u'\n').contains(name), qPrintable(name));
+        m_env->clock().advance(SettingsPageModel::leftOutMessageMs);
+        QVERIFY(!storage->statusRow()->isVisible());
+        QVERIFY(line->toolTip().isEmpty());
     }
 
     void theColumnIsAtMost540Wide() {

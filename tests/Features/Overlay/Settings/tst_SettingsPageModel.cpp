@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,10 +314,14 @@ private Q_SLOTS:
         QTest::newRow("cancelled") << false << QStringList() << QStringLiteral("Backup cancelled or failed");
         QTest::newRow("exported, three FIFOs left out")
             << true << QStringList{"c", "a", "b"}
-            << QStringLiteral("Backup exported; not copied, as not a file or folder: a, b, c");
+            << QStringLiteral("Backup exported; 3 not copied, as not a file or folder: a, b, c");
         QTest::newRow("exported, five FIFOs left out")
             << true << QStringList{"a", "b", "c", "d", "e"}
-            << QStringLiteral("Backup exported; not copied, as not a file or folder: a, b, c and 2 more");
+            << QStringLiteral("Backup exported; 5 not copied, as not a file or folder: a, b, c, …");
+        QTest::newRow("exported, a long name left out")
+            << true << QStringList{QString(20, u'x') + QString(100, u'y') + QString(19, u'z') + u'!'}
+            << QStringLiteral("Backup exported; not copied, as not a file or folder: ") + QString(19, u'x') +
+                   u'…' + QString(19, u'z') + u'!';
     }
 
     void exportReportsItsOutcome() {
@@ -335,6 +340,14 @@ private Q_SLOTS:
         QTRY_COMPARE(m_page->statusMessageText(), message);
         QCOMPARE(QDir(picked).entryList({QStringLiteral("Brimwell-Backup-*")}, QDir::Dirs).size(),
                  pick ? 1 : 0);
+        // Every name left out, in full, as the message's detail (a long one on more lines).
+        const QString detail = m_page->statusDetail();
+        QCOMPARE(detail.isEmpty(), pipes.isEmpty());
+        if (!pipes.isEmpty())
+            QVERIFY(detail.startsWith(QStringLiteral("Not copied, as not a file or folder:\n")));
+        QStringList named = pipes;
+        std::sort(named.begin(), named.end()); // in the order the copy met them
+        QCOMPARE(detail.split(u'\n').mid(1).join(QString()), named.join(QString()));
         // A message that names what was left out stays long enough to be read.
         m_env->clock().advance(SettingsPageModel::statusMessageMs);
         QCOMPARE(m_page->statusMessageText().isEmpty(), pipes.isEmpty());
