@@ -126,6 +126,40 @@ namespace {
 
 const QList<Record> kThree = {{1, "alpha"}, {2, "beta"}, {3, "gamma"}};
 
+// The note list or the task list, for the cases both files share.
+class EitherStore {
+public:
+    EitherStore(bool notes, TestEnvironment& env) {
+        if (notes)
+            m_notes = std::make_unique<NoteStore>(env.noteStoreSeams());
+        else
+            m_tasks = std::make_unique<TodoStore>(TodoStore::Dependencies{env.clock(), {}});
+    }
+    QStringList texts() const { return m_notes ? textsOf(m_notes->notes()) : textsOf(m_tasks->items()); }
+    // Adds a note or a task, as typed here.
+    void add(const QString& text) {
+        if (m_notes)
+            m_notes->save(text);
+        else
+            m_tasks->add(text);
+    }
+    void waitUntilWritten() {
+        if (m_notes)
+            m_notes->waitUntilWritten();
+        else
+            m_tasks->waitUntilWritten();
+    }
+    // Adds one and waits for it to be written.
+    void save(const QString& text) {
+        add(text);
+        waitUntilWritten();
+    }
+
+private:
+    std::unique_ptr<NoteStore> m_notes;
+    std::unique_ptr<TodoStore> m_tasks;
+};
+
 } // namespace
 
 class OutsideChangesTest : public QObject {
@@ -396,22 +430,9 @@ private Q_SLOTS:
             return notes ? notesBytes(records) : tasksBytes(records);
         };
         QVERIFY(writeFile(path, bytesOf(kThree)));
-        std::unique_ptr<NoteStore> noteStore;
-        std::unique_ptr<TodoStore> todoStore;
-        if (notes)
-            noteStore = std::make_unique<NoteStore>(m_env->noteStoreSeams());
-        else
-            todoStore = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
-        const auto texts = [&] { return notes ? textsOf(noteStore->notes()) : textsOf(todoStore->items()); };
-        const auto type = [&](const QString& text) {
-            if (notes) {
-                noteStore->save(text);
-                noteStore->waitUntilWritten();
-            } else {
-                todoStore->add(text);
-                todoStore->waitUntilWritten();
-            }
-        };
+        EitherStore store(notes, *m_env);
+        const auto texts = [&] { return store.texts(); };
+        const auto type = [&](const QString& text) { store.save(text); };
         QCOMPARE(texts().size(), 3);
         // No turn of the event loop between these: the merge of the first version waits.
         writeAsAnotherProgram(path, bytesOf(kThree + QList<Record>{{4, "delta"}}), false);
@@ -421,9 +442,9 @@ private Q_SLOTS:
         const QStringList expected =
             sorted({"alpha", "beta", "gamma", "delta", "epsilon", "first", "second"});
         QTRY_COMPARE(texts(), expected);
-        QTRY_COMPARE((notes ? noteStore->waitUntilWritten() : todoStore->waitUntilWritten(),
-                      notes ? textsOf(NotesFormat::decode(readFile(path)).notes) : texts()),
-                     expected);
+        QTRY_COMPARE(
+            (store.waitUntilWritten(), notes ? textsOf(NotesFormat::decode(readFile(path)).notes) : texts()),
+            expected);
         QCOMPARE(readFile(path).count("delta"), 1);
     }
 
@@ -474,22 +495,9 @@ private Q_SLOTS:
         const bool notes = kind == u"notes";
         const QString path = notes ? notesPath() : TodoStore::defaultFilePath();
         QVERIFY(writeFile(path, notes ? notesBytes(kThree) : tasksBytes(kThree)));
-        std::unique_ptr<NoteStore> noteStore;
-        std::unique_ptr<TodoStore> todoStore;
-        if (notes)
-            noteStore = std::make_unique<NoteStore>(m_env->noteStoreSeams());
-        else
-            todoStore = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
-        const auto texts = [&] { return notes ? textsOf(noteStore->notes()) : textsOf(todoStore->items()); };
-        const auto save = [&](const QString& text) {
-            if (notes) {
-                noteStore->save(text);
-                noteStore->waitUntilWritten();
-            } else {
-                todoStore->add(text);
-                todoStore->waitUntilWritten();
-            }
-        };
+        EitherStore store(notes, *m_env);
+        const auto texts = [&] { return store.texts(); };
+        const auto save = [&](const QString& text) { store.save(text); };
         QCOMPARE(texts().size(), 3);
 
         const QList<Record> there = kThree + QList<Record>{{4, "delta"}};
@@ -543,20 +551,11 @@ private Q_SLOTS:
         const bool notes = kind == u"notes";
         const QString path = notes ? notesPath() : TodoStore::defaultFilePath();
         QVERIFY(writeFile(path, notes ? notesBytes(kThree) : tasksBytes(kThree)));
-        std::unique_ptr<NoteStore> noteStore;
-        std::unique_ptr<TodoStore> todoStore;
-        const auto texts = [&] { return notes ? textsOf(noteStore->notes()) : textsOf(todoStore->items()); };
-        if (notes) {
-            noteStore = std::make_unique<NoteStore>(m_env->noteStoreSeams());
-            if (typedFirst)
-                noteStore->save(QStringLiteral("typed here"));
-            noteStore->waitUntilWritten();
-        } else {
-            todoStore = std::make_unique<TodoStore>(TodoStore::Dependencies{m_env->clock(), {}});
-            if (typedFirst)
-                todoStore->add(QStringLiteral("typed here"));
-            todoStore->waitUntilWritten();
-        }
+        EitherStore store(notes, *m_env);
+        const auto texts = [&] { return store.texts(); };
+        if (typedFirst)
+            store.add(QStringLiteral("typed here"));
+        store.waitUntilWritten();
         const QList<Record> added = kThree + QList<Record>{{4, "delta"}};
         writeAsAnotherProgram(path, notes ? notesBytes(added) : tasksBytes(added), false);
         QStringList expected = sorted({"alpha", "beta", "gamma", "delta"});
