@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QToolButton>
 
 namespace {
@@ -46,6 +47,9 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, ShortcutStore& store, Ho
             if (action && action->objectName() == QLatin1String("_q_qlineeditclearaction"))
                 m_clearButton = button;
         }
+        // The field fills the recorder, so a click lands on it rather than on the recorder.
+        m_field = line;
+        m_field->installEventFilter(this);
     }
     if (m_clearButton) {
         m_clearButton->installEventFilter(this);
@@ -78,6 +82,13 @@ ShortcutRecorder::~ShortcutRecorder() {
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // A click on a recorder that kept the keyboard (after a chord, or Escape) records again;
+        // one that brings the keyboard starts it once the focus is in.
+        if (hasFocus() && !m_startPending)
+            setRecording(true);
+    }
     if (watched == m_clearButton && event->type() == QEvent::MouseButtonPress) {
         m_startPending = false;
         // Beside the prompt, the button ends the recording and removes the shortcut, as at rest.
