@@ -155,20 +155,24 @@ QWidget* ScreenshotHistoryView::buildFooter() {
     const QList<std::pair<QString, QString>> hints = {
         {QStringLiteral("Hold to preview"), QStringLiteral("eye")},
         {QStringLiteral("Click to copy"), QStringLiteral("doc.on.doc")},
-        {QStringLiteral("← Swipe to pin"), QStringLiteral("arrow.left")},
-        {QStringLiteral("→ Swipe to delete"), QStringLiteral("arrow.right")},
+        // The arrow that starts these words is their symbol: drawn once more beside them, it
+        // would read "← ← Swipe to pin".
+        {QStringLiteral("← Swipe to pin"), QString()},
+        {QStringLiteral("→ Swipe to delete"), QString()},
     };
     for (const auto& [title, symbol] : hints) {
         auto* hint = new QWidget(hintRow);
         auto* pair = new QHBoxLayout(hint);
         pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(4);
-        auto* icon = new QLabel(hint);
+        if (!symbol.isEmpty()) {
+            auto* icon = new QLabel(hint);
+            pair->addWidget(icon);
+            m_footerIcons.append({icon, symbol});
+        }
         auto* text = textLabel(title, 10, QFont::Normal, hint);
-        pair->addWidget(icon);
         pair->addWidget(text);
         hintRow->addHint(hint);
-        m_footerIcons.append({icon, symbol});
         m_footerTexts.append(text);
     }
     return m_footer;
@@ -218,8 +222,6 @@ void ScreenshotHistoryView::refreshBody() {
                                  ? QString()
                                  : m_state->titleLabel()->text() + QStringLiteral(". ") +
                                        m_state->lineLabel()->text());
-    // The gesture hints are for cards: without any, as the clipboard's page does, they are left out.
-    m_footer->setVisible(m_model->body() == ScreenshotPageModel::Body::Grid);
     // The page that had the keyboard gives it to the first card that comes; a card that had it and
     // went (or hid with the grid) leaves it with the page.
     QWidget* focus = QApplication::focusWidget();
