@@ -225,6 +225,21 @@ void ExplorerModel::openSelectedNote() {
         Q_EMIT openRequested(m_selectedNoteId);
 }
 
+void ExplorerModel::offerSelectedNoteActions() {
+    if (hasSelection())
+        Q_EMIT actionsRequested(m_selectedNoteId);
+}
+
+QList<RowAction> ExplorerModel::noteActions(const QUuid& id) {
+    return m_actions.rowActions(id, [this, id] {
+        // From the keys the selection moves on, as Ctrl+Backspace moves it.
+        if (id == m_selectedNoteId)
+            deleteSelectedNote();
+        else
+            deleteNote(id);
+    });
+}
+
 void ExplorerModel::clickNote(const QUuid& id) {
     if (rowOf(id) < 0)
         return;

@@ -18,6 +18,14 @@ void NoteListActions::remove(const QUuid& id) {
     Q_EMIT removed(id);
 }
 
+QList<RowAction> NoteListActions::rowActions(const QUuid& id, std::function<void()> remove) {
+    const std::optional<Note> note = m_store.note(id);
+    if (!note)
+        return {};
+    return {{note->pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), [this, id] { pin(id); }},
+            {QStringLiteral("Delete"), std::move(remove)}};
+}
+
 void NoteListActions::filterByTag(const QString& tag) {
     if (m_tagFilter)
         m_tagFilter->setTag(tag);

@@ -128,6 +128,21 @@ void RecentNotesModel::deleteSelectedNote() {
     QTimer::singleShot(0, this, [this, index] { reselectAfterDeletion(index); });
 }
 
+void RecentNotesModel::offerSelectedNoteActions() {
+    if (hasSelection())
+        Q_EMIT actionsRequested(m_selectedNoteId);
+}
+
+QList<RowAction> RecentNotesModel::noteActions(const QUuid& id) {
+    return m_actions.rowActions(id, [this, id] {
+        // From the keys the selection moves on, as Ctrl+Backspace moves it.
+        if (id == m_selectedNoteId)
+            deleteSelectedNote();
+        else
+            deleteNote(id);
+    });
+}
+
 void RecentNotesModel::reselectAfterDeletion(int index) {
     const QList<Note> visible = visibleNotes();
     if (visible.isEmpty())

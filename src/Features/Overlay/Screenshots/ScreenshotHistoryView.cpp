@@ -3,6 +3,8 @@
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
+#include "Features/Overlay/Shared/KeyHold.h"
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Controls/AccessibleRoles.h"
@@ -83,6 +85,14 @@ ScreenshotHistoryView::ScreenshotHistoryView(const Dependencies& dependencies, s
     connect(m_model, &ScreenshotPageModel::bodyChanged, this, &ScreenshotHistoryView::refreshBody);
     connect(m_model, &ScreenshotPageModel::screenshotsChanged, this, &ScreenshotHistoryView::refreshCards);
     connect(m_model, &ScreenshotPageModel::previewChanged, this, &ScreenshotHistoryView::refreshPreview);
+    // A preview opened from the keys holds them until the key that closes it (Escape too).
+    connect(m_model, &ScreenshotPageModel::previewChanged, this,
+            [this] { KeyHold::set(this, m_model->isPreviewFromKeys()); });
+    // The keys asked for a card's swipes and its hold: a menu of them under the card.
+    connect(m_model, &ScreenshotPageModel::actionsRequested, this, [this](const QUuid& id) {
+        if (ScreenshotCard* card = m_cards.value(id))
+            RowActions::open(card, card->rect(), m_model->cardActions(id));
+    });
     connect(&m_scheme, &ColorScheme::changed, this, &ScreenshotHistoryView::applyAppearance);
 
     applyAppearance();

@@ -1,5 +1,6 @@
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 
+#include "Features/Overlay/Shared/KeyHold.h"
 #include "Features/Overlay/Shortcuts/ShortcutsPageModel.h"
 #include "Services/Hotkey/HotkeyPause.h"
 #include "Services/Hotkey/ShortcutFormatter.h"
@@ -249,6 +250,7 @@ void ShortcutRecorder::setRecording(bool recording) {
     if (m_recording == recording)
         return;
     m_recording = recording;
+    KeyHold::set(this, recording);
     if (recording) {
         m_pause.pause();
         showPrompt();
