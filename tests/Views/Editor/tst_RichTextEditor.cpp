@@ -414,11 +414,13 @@ private Q_SLOTS:
         QTest::newRow("one character more")
             << EditorTextView::largestPaste + 1 << true << false
             << QStringLiteral(
-                   "Too large to paste: 4 MB. A paste into a note holds up to 4,194,304 characters; "
-                   "the text is still on the clipboard");
+                   "The copied text (4 MB) was not pasted: a note takes up to 4 MB of text at once. "
+                   "It is still on the clipboard, but too large for the clipboard history");
         QTest::newRow("50 MB") << qsizetype(50'000'000) << true << false
-                               << QStringLiteral("Too large to paste: 50 MB. A paste into a note holds up to "
-                                                 "4,194,304 characters; the text is still on the clipboard");
+                               << QStringLiteral(
+                                      "The copied text (50 MB) was not pasted: a note takes up to 4 MB "
+                                      "of text at once. It is still on the clipboard, but too large for "
+                                      "the clipboard history");
         QTest::newRow("an owner that does not answer")
             << qsizetype(300) << false << false
             << QStringLiteral("Nothing was pasted: the program that holds the clipboard did not hand its "
