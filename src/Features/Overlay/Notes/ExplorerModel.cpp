@@ -231,13 +231,8 @@ void ExplorerModel::offerSelectedNoteActions() {
 }
 
 QList<RowAction> ExplorerModel::noteActions(const QUuid& id) {
-    return m_actions.rowActions(id, [this, id] {
-        // From the keys the selection moves on, as Ctrl+Backspace moves it.
-        if (id == m_selectedNoteId)
-            deleteSelectedNote();
-        else
-            deleteNote(id);
-    });
+    return m_actions.rowActions(
+        id, [this] { return m_selectedNoteId; }, [this] { deleteSelectedNote(); });
 }
 
 void ExplorerModel::clickNote(const QUuid& id) {

@@ -18,12 +18,19 @@ void NoteListActions::remove(const QUuid& id) {
     Q_EMIT removed(id);
 }
 
-QList<RowAction> NoteListActions::rowActions(const QUuid& id, std::function<void()> remove) {
+QList<RowAction> NoteListActions::rowActions(const QUuid& id, std::function<QUuid()> selected,
+                                             std::function<void()> removeSelected) {
     const std::optional<Note> note = m_store.note(id);
     if (!note)
         return {};
     return {{note->pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), [this, id] { pin(id); }},
-            {QStringLiteral("Delete"), std::move(remove)}};
+            {QStringLiteral("Delete"),
+             [this, id, selected = std::move(selected), removeSelected = std::move(removeSelected)] {
+                 if (id == selected())
+                     removeSelected();
+                 else
+                     remove(id);
+             }}};
 }
 
 void NoteListActions::filterByTag(const QString& tag) {

@@ -27,9 +27,11 @@ public:
     void clearTagFilter();
 
     // What the keyboard offers for a note in place of its swipes: "Pin" ("Unpin" for a pinned
-    // note) and "Delete", which does what remove does (the list's own delete, which also moves its
-    // selection on).
-    QList<RowAction> rowActions(const QUuid& id, std::function<void()> remove);
+    // note) and "Delete". Deleting the note the list has selected (selected(), asked when it runs)
+    // is the list's own delete (removeSelected), which moves the selection on as Ctrl+Backspace
+    // does; another note is removed.
+    QList<RowAction> rowActions(const QUuid& id, std::function<QUuid()> selected,
+                                std::function<void()> removeSelected);
 
     // The labels a swiped note card uncovers: the pin symbol and "Pin" as it goes left (pin),
     // "Delete" and the bin as it goes right (remove).

@@ -134,13 +134,8 @@ void RecentNotesModel::offerSelectedNoteActions() {
 }
 
 QList<RowAction> RecentNotesModel::noteActions(const QUuid& id) {
-    return m_actions.rowActions(id, [this, id] {
-        // From the keys the selection moves on, as Ctrl+Backspace moves it.
-        if (id == m_selectedNoteId)
-            deleteSelectedNote();
-        else
-            deleteNote(id);
-    });
+    return m_actions.rowActions(
+        id, [this] { return m_selectedNoteId; }, [this] { deleteSelectedNote(); });
 }
 
 void RecentNotesModel::reselectAfterDeletion(int index) {
