@@ -9,7 +9,7 @@
 
 SystemPlatform::SystemPlatform()
     : m_defaults(AppPaths::settingsFilePath()), m_windowSystem(WindowSystem::create()),
-      m_hotkeyBackend(HotkeyBackend::create()), m_soundPlayer(m_engines.soundPlayer()),
+      m_hotkeyBackend(HotkeyBackend::create(m_clock)), m_soundPlayer(m_engines.soundPlayer()),
       m_folderPicker(*m_windowSystem), m_pasteboard(std::make_unique<QtPasteboard>()) {
     m_keys.setLatinKeyReader(
         [backend = m_hotkeyBackend.get()](const QKeyEvent& event) { return backend->latinKey(event); });

@@ -66,6 +66,8 @@ class AudioInput : public QObject {
 public:
     using BufferHandler = AudioBufferHandler;
     static constexpr int maxFramesPerBuffer = 1024;
+    // failed()'s message when the system has no microphone to record from.
+    static constexpr char16_t noMicrophone[] = u"No microphone was found.";
 
     using QObject::QObject;
 

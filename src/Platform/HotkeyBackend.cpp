@@ -13,9 +13,9 @@ constexpr Qt::KeyboardModifiers kEventModifiers =
 
 } // namespace
 
-std::unique_ptr<HotkeyBackend> HotkeyBackend::create() {
+std::unique_ptr<HotkeyBackend> HotkeyBackend::create(Clock& clock) {
     if (GlobalHotkeys::isAvailable())
-        return std::make_unique<GlobalHotkeys>();
+        return std::make_unique<GlobalHotkeys>(clock);
     return std::make_unique<NoGlobalHotkeys>();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class Clock;
 class QKeyEvent;
 
 // System-wide keyboard shortcuts. A name is grabbed with one chord; pressing it anywhere emits
@@ -22,8 +23,9 @@ class HotkeyBackend : public QObject {
 public:
     using QObject::QObject;
 
-    // X11 key grabs on an xcb session, otherwise one that grabs nothing. Needs a QGuiApplication.
-    static std::unique_ptr<HotkeyBackend> create();
+    // X11 key grabs on an xcb session, otherwise one that grabs nothing. Needs a QGuiApplication;
+    // the clock times how long the grabs wait for a changing keymap to settle.
+    static std::unique_ptr<HotkeyBackend> create(Clock& clock);
 
     // Why a name's shortcut does nothing now, as the last attempt to grab it found.
     enum class Trouble {

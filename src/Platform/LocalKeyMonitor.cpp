@@ -1,5 +1,6 @@
 #include "Platform/LocalKeyMonitor.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -63,6 +64,8 @@ bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
         return false; // a Latin chord on its way to the widget, offered to the handlers already
     Stage stage;
     switch (event->type()) {
+    case QEvent::ContextMenu:
+        return offerMenuRequest(watched, *static_cast<QContextMenuEvent*>(event));
     case QEvent::ShortcutOverride:
         stage = Stage::claim;
         break;
@@ -76,6 +79,17 @@ bool LocalKeyMonitor::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* key = static_cast<QKeyEvent*>(event);
+    if (m_menuKeyTaken && stage != Stage::release) {
+        // The press whose request a handler took already.
+        if (key->key() == Qt::Key_Menu) {
+            if (stage == Stage::press)
+                m_menuKeyTaken = false;
+            else
+                event->accept();
+            return true;
+        }
+        m_menuKeyTaken = false;
+    }
     bool taken = offer(stage, watched, key, Order::heldKey);
     if (!taken && stage != Stage::release) {
         if (const std::unique_ptr<QKeyEvent> latin = asLatinChord(*key)) {
@@ -100,6 +114,15 @@ bool LocalKeyMonitor::offer(Stage stage, QObject* receiver, QKeyEvent* event, Or
             return true;
     }
     return false;
+}
+
+bool LocalKeyMonitor::offerMenuRequest(QObject* receiver, const QContextMenuEvent& request) {
+    // Sent to the window first, then to the widget with the keyboard; the handlers act on widgets.
+    if (request.reason() != QContextMenuEvent::Keyboard || !isWidget(receiver))
+        return false;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Menu, request.modifiers());
+    m_menuKeyTaken = offer(Stage::press, receiver, &press, Order::heldKey);
+    return m_menuKeyTaken;
 }
 
 bool LocalKeyMonitor::redeliver(QObject* widget, QKeyEvent* latin) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class QContextMenuEvent;
+
 // The application's one key filter: it sees every key sent to Brimwell's own windows before the
 // focused widget (and before any shortcut) does, and offers it to the handlers registered with it,
 // in their order, until one takes it. Each window or service that acts on keys registers one
@@ -19,6 +21,11 @@
 // Latin layout (Ctrl+C), to the handlers of windows, pages and commands; the held key, which goes
 // by key codes, sees it once. Taken by none of them, it goes to the focused widget as that Latin
 // chord, so a text field copies, pastes and selects all as on a Latin layout.
+//
+// The context-menu key comes twice on X11: first as a request for the focused widget's context
+// menu, then as the key itself. The request is offered to the handlers as that key; when one takes
+// it, the request goes no further (no text field's menu opens) and the key that follows is taken
+// with it, so one press does one thing. Taken by none, both go on.
 class LocalKeyMonitor : public QObject {
     Q_OBJECT
 public:
@@ -84,6 +91,8 @@ private:
     void remove(quint64 id);
     bool isRegistered(quint64 id) const;
     bool offer(Stage stage, QObject* receiver, QKeyEvent* event, Order first);
+    // A context menu asked for from the keyboard: offered as the context-menu key.
+    bool offerMenuRequest(QObject* receiver, const QContextMenuEvent& request);
     // The key event as the Latin key of its place, when it is a chord typed on a layout without
     // Latin letters.
     std::unique_ptr<QKeyEvent> asLatinChord(const QKeyEvent& event) const;
@@ -94,4 +103,5 @@ private:
     LatinKeyReader m_latinKey;
     quint64 m_nextId = 1;
     bool m_redelivering = false;
+    bool m_menuKeyTaken = false; // a handler took the request of the context-menu key on its way
 };

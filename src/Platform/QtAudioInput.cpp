@@ -62,7 +62,7 @@ public:
         m_capture = capture;
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         if (device.isNull()) {
-            m_input.m_events.failed(capture, QStringLiteral("No microphone was found."));
+            m_input.m_events.failed(capture, QString::fromUtf16(AudioInput::noMicrophone));
             return;
         }
         const QAudioFormat format = device.preferredFormat();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -36,8 +37,12 @@ StorageNotices& StorageNotices::shared() {
 }
 
 void StorageNotices::report(const QString& cause, const QString& message) {
+    report(cause, message, Topic());
+}
+
+void StorageNotices::report(const QString& cause, const QString& message, const Topic& topic) {
     g_anyReported = true;
-    onMainThread([cause, message] { shared().add(cause, message); });
+    onMainThread([cause, message, topic] { shared().add(cause, message, topic); });
 }
 
 void StorageNotices::written(const QString& path) {
@@ -51,18 +56,37 @@ void StorageNotices::retell(const QString& path) {
         written(path);
 }
 
+QStringList StorageNotices::pending() const {
+    QStringList messages;
+    for (const Notice& notice : m_pending)
+        messages.append(notice.message);
+    return messages;
+}
+
 QStringList StorageNotices::takePending() {
-    return std::exchange(m_pending, {});
+    QStringList messages = pending();
+    m_pending.clear();
+    return messages;
 }
 
 void StorageNotices::add(const QString& cause, const QString& message) {
+    add(cause, message, Topic());
+}
+
+void StorageNotices::add(const QString& cause, const QString& message, const Topic& topic) {
     if (m_causes.contains(cause))
         return;
     m_causes.append(cause);
     // The same sentence still waiting to be seen says nothing more.
-    if (m_pending.contains(message))
+    if (pending().contains(message))
         return;
-    m_pending.append(message);
+    if (!topic.name.isEmpty()) {
+        const auto onTopic = [&topic](const Notice& notice) { return notice.topic.name == topic.name; };
+        if (topic.yields && std::any_of(m_pending.cbegin(), m_pending.cend(), onTopic))
+            return;
+        m_pending.removeIf(onTopic);
+    }
+    m_pending.append({message, topic});
     Q_EMIT reported(message);
 }
 

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QKeySequence>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -170,8 +171,13 @@ private:
             QFAIL(qPrintable(QStringLiteral("no control named %1").arg(key.mid(1))));
         }
         const QKeyCombination chord = QKeySequence::fromString(key, QKeySequence::PortableText)[0];
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        // A menu that is open takes the keys, as it grabs the keyboard on a desktop.
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target)
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
         QTest::keyClick(target, chord.key(), chord.keyboardModifiers());
+        // What a menu's entry does runs once the menu has gone.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
 
@@ -309,7 +315,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         // After each key: "role:name" where the name starts so ("*" before what it holds further
         // on); "|text" the description holds; "=text" the value; "!checked" and "!selection": the
-        // reader was also told that the node's checked state or its selection changed.
+        // reader was also told that the node's checked state or its selection changed; "menu:text"
+        // a row's menu of actions open, its entry text ready for Return.
         QTest::addColumn<QStringList>("heard");
         const OverlayMode notes = OverlayMode::notes;
         const OverlayMode settings = OverlayMode::settings;
@@ -356,6 +363,21 @@ private Q_SLOTS:
         QTest::newRow("the screenshot page switched off")
             << OverlayMode::screenshots << false << QStringList{"-"}
             << QStringList{"panel:Screenshots|Screenshot History is disabled"};
+        // The keyboard stays in the note while the menu keys offer a note's swipes: the note is heard
+        // again once the menu closes, and the selection is kept.
+        QTest::newRow("a note's swipes from the keys")
+            << notes << false << QStringList{"Ctrl+Down", "Menu", "Down", "Escape", "Ctrl+Down"}
+            << QStringList{"item:Gamma note", "menu:Pin", "menu:Delete", "field:Note", "item:Beta note"};
+        QTest::newRow("a note in the explorer pinned from the keys")
+            << notes << true << QStringList{"Ctrl+Down", "Ctrl+Down", "Shift+F10", "Return"}
+            << QStringList{"item:Gamma note", "item:Beta note", "menu:Pin", "item:Beta note*pinned"};
+        QTest::newRow("a clipboard entry's actions from the keys")
+            << OverlayMode::clipboardHistory << false << QStringList{"Down", "Down", "Menu", "Escape", "Up"}
+            << QStringList{"item:third copy", "item:second copy", "menu:Pin", "item:second copy",
+                           "item:third copy"};
+        QTest::newRow("a task moved to Done from the keys")
+            << OverlayMode::todo << false << QStringList{"Down", "Menu", "Return"}
+            << QStringList{"checkbox:Buy milk", "menu:Mark Done", "checkbox:Call Ann"};
         QTest::newRow("shortcuts reached with Tab")
             << OverlayMode::shortcuts << false << QStringList{"Tab", "Tab", "Tab", "Shift+Tab", "F6"}
             << QStringList{
@@ -427,6 +449,16 @@ private Q_SLOTS:
             rest = rest.section(u'=', 0, 0);
             const QString name = rest.section(u'|', 0, 0);
             const QString description = rest.section(u'|', 1);
+            if (kind == QLatin1String("menu")) {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY2(menu, qPrintable(step + "no menu open"));
+                QVERIFY2(!menu->accessibleName().isEmpty(), qPrintable(step + "the menu has no name"));
+                QVERIFY2(menu->activeAction(), qPrintable(step + "no entry ready"));
+                QVERIFY2(menu->activeAction()->text() == name,
+                         qPrintable(step + menu->activeAction()->text()));
+                continue;
+            }
+            QVERIFY2(!QApplication::activePopupWidget(), qPrintable(step + "a menu is still open"));
             const QStringList parts = name.split(u'*');
             // A result comes when its work is done (the backup written on a thread of its own).
             const auto says = [&] {

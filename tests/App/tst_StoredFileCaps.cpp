@@ -63,10 +63,14 @@ private Q_SLOTS:
         QTest::newRow("clipboard.json: copies at the entry limit, past the history's budget")
             << Content::clipboardAtEntryLimit << QString();
         QTest::newRow("clipboard.json: a copied text too large to keep")
-            << Content::clipboardWithTextTooLarge << QStringLiteral("Too large to keep: 3 MB");
+            << Content::clipboardWithTextTooLarge
+            << QStringLiteral("The copied text (3 MB) is still on the clipboard, but too large for the "
+                              "clipboard history");
         // Under the limit in characters, past it in the file: each is written as \u0001.
         QTest::newRow("clipboard.json: 400,000 characters of 2.4 MB in the file")
-            << Content::clipboardWithTextCostlyInTheFile << QStringLiteral("Too large to keep: 400 kB");
+            << Content::clipboardWithTextCostlyInTheFile
+            << QStringLiteral("The copied text (400 kB) is still on the clipboard, but too large for the "
+                              "clipboard history");
         QTest::newRow("clipboard.json: more than 22 MB of pinned copies")
             << Content::clipboardMostlyPinned << QString();
         QTest::newRow("todos.json: tasks with more than the longest text")

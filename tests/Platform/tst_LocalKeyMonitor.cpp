@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QtTest>
@@ -86,6 +87,59 @@ private Q_SLOTS:
         QTest::keyClick(&field, Qt::Key_K, Qt::ControlModifier);
         QCOMPARE(pressed, 1);
         QCOMPARE(triggered.size(), 0);
+    }
+
+    // On X11 the context-menu key asks for the focused widget's context menu first, then comes as
+    // a key. A handler that takes the key takes the request (the field's own menu stays shut) and
+    // the key after it, so one press acts once; one that leaves the key leaves both.
+    void theContextMenuKeyActsOnce_data() {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("taken by a handler") << true;
+        QTest::newRow("left to the field") << false;
+    }
+    void theContextMenuKeyActsOnce() {
+        QFETCH(bool, taken);
+        LocalKeyMonitor monitor;
+        int offered = 0;
+        auto page = monitor.add(LocalKeyMonitor::Order::page,
+                                [&](LocalKeyMonitor::Stage stage, QObject* receiver, QKeyEvent* event) {
+                                    if (!LocalKeyMonitor::isWidget(receiver) || event->key() != Qt::Key_Menu)
+                                        return false;
+                                    if (stage == LocalKeyMonitor::Stage::press)
+                                        ++offered;
+                                    return taken && stage != LocalKeyMonitor::Stage::release;
+                                });
+        // A field that counts the menus asked of it and the keys that reach it.
+        class Field : public QLineEdit {
+        public:
+            int menus = 0;
+            int keys = 0;
+
+        protected:
+            void contextMenuEvent(QContextMenuEvent* event) override {
+                ++menus;
+                event->accept();
+            }
+            void keyPressEvent(QKeyEvent* event) override {
+                ++keys;
+                QLineEdit::keyPressEvent(event);
+            }
+        } field;
+        for (int press = 1; press <= 2; ++press) {
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(4, 4));
+            QApplication::sendEvent(&field, &request);
+            QTest::keyClick(&field, Qt::Key_Menu);
+            QCOMPARE(offered, taken ? press : 2 * press);
+            QCOMPARE(field.menus, taken ? 0 : press);
+            QCOMPARE(field.keys, taken ? 0 : press);
+        }
+        // A menu asked for with the pointer is the widget's alone.
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(4, 4));
+        QApplication::sendEvent(&field, &click);
+        QCOMPARE(field.menus, taken ? 1 : 3);
+        // Other keys come as always after the request.
+        QTest::keyClick(&field, Qt::Key_A);
+        QCOMPARE(field.text(), QStringLiteral("a"));
     }
 
     // A chord typed on a layout without Latin letters means the Latin key of its place: Ctrl+С

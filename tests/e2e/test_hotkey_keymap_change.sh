@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Keymap changes (another keyboard, a layout switch) make Brimwell grab its shortcuts again. A
-# chord pressed while that happens must not slip through to the focused window: every one of a
-# run of Ctrl+Alt+N presses, typed while the layout is reloaded over and over, toggles the panel.
+# Keymap changes (another keyboard, a layout switch) make Brimwell grab its shortcuts again, once
+# they have stopped. A chord pressed meanwhile must not slip through to the focused window: every
+# one of a run of Ctrl+Alt+N presses, typed while the layout is reloaded over and over, toggles the
+# panel.
 source "$(dirname "$0")/lib.sh"
 
 export QT_LOGGING_RULES="brimwell.hotkeys.debug=true"
@@ -34,8 +35,9 @@ touch "$stop"
 wait "$reloader"
 
 seen=$(grep -c 'newNote pressed' "$log")
+# The grabs follow the keymap once it has settled.
+e2e_wait_until 5 grep -q 'keymap changed' "$log" || e2e_fail "the layout reloads never reached Brimwell"
 reloads=$(grep -c 'keymap changed' "$log")
-[ "$reloads" -gt 0 ] || e2e_fail "the layout reloads never reached Brimwell"
 [ "$seen" -eq "$presses" ] || e2e_fail "$seen of $presses presses reached the shortcut ($reloads keymap changes)"
 # An even number of toggles leaves the panel as it was: shown.
 e2e_wait_for_window '^Brimwell$' 5 >/dev/null || e2e_fail "the panel is not shown after an even number of toggles"

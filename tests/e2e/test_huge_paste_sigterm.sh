@@ -30,7 +30,7 @@ e2e_run_brimwell || e2e_fail "the running instance did not answer a second launc
 # The interface answers while the paste is on its way: the words typed after it reach the draft.
 e2e_wait_until 10 grep -qF 'typed before the paste and after' "$(e2e_draft_file)" ||
   e2e_fail "the words typed after the paste did not reach the draft: $(head -c 400 "$(e2e_draft_file)")"
-e2e_wait_until 20 grep -qF 'Too large to paste: 50 MB' "$E2E_TMP/logs/brimwell.log" ||
+e2e_wait_until 20 grep -qF 'The copied text (50 MB) was not pasted' "$E2E_TMP/logs/brimwell.log" ||
   e2e_fail "no notice said the paste was too large"
 
 start=$(date +%s%N)

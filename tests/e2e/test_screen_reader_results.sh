@@ -100,12 +100,12 @@ press_and_hear shift+Tab 'focus: push button "Change…"'
 e2e_open_page screenshots ctrl+alt+s
 heard_after 0 'focus: panel "Screenshots"' || e2e_fail "the screenshot page was not heard: $(tail -n 4 "$reader")"
 
-# The dictation page, held open without a microphone: it takes the keyboard, named, and says that
-# dictation is unavailable.
+# The dictation page, held open without a microphone: it takes the keyboard, named, and says what
+# is wrong.
 count=$(heard_count)
 xdotool keydown ctrl+alt+v
 heard_after "$count" 'focus: panel "Dictation"' || e2e_fail "the dictation page was not heard: $(tail -n 4 "$reader")"
-e2e_wait_until 15 sh -c "tail -n +$((count + 1)) '$reader' | grep -qF 'notification: \"Dictation is unavailable'" ||
+e2e_wait_until 15 sh -c "tail -n +$((count + 1)) '$reader' | grep -qE 'notification: \"(No microphone\.|The microphone does not work\.|Dictation is unavailable)'" ||
   e2e_fail "the failure was not said: $(tail -n 4 "$reader")"
 xdotool keyup ctrl+alt+v
 

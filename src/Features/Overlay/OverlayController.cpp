@@ -216,6 +216,10 @@ bool OverlayController::perform(OverlayKeyAction action) {
         if (list)
             list->openSelectedNote();
         return true;
+    case OverlayKeyAction::noteActions:
+        if (list)
+            list->offerSelectedNoteActions();
+        return true;
     case OverlayKeyAction::openExplorer:
         openExplorer();
         m_panel.requestFocus();

@@ -1,7 +1,7 @@
 #include "Features/Overlay/OverlayKeyFilter.h"
 
 #include "Features/Overlay/OverlayController.h"
-#include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
+#include "Features/Overlay/Shared/KeyHold.h"
 #include "Views/Controls/FocusRegions.h"
 
 #include <QApplication>
@@ -37,10 +37,9 @@ bool OverlayKeyFilter::isForOverlay(QObject* watched) const {
 }
 
 bool OverlayKeyFilter::handleKey(QKeyEvent* event, bool perform) {
-    QWidget* focus = QApplication::focusWidget();
-    // A shortcut recorder that records must receive every chord as typed; at rest it is a control
-    // like any other.
-    if (auto* recorder = qobject_cast<ShortcutRecorder*>(focus); recorder && recorder->isRecording())
+    // A shortcut recorder that records must receive every chord as typed, and a preview opened from
+    // the keyboard the key that closes it; at rest they are controls like any other.
+    if (KeyHold::holds(QApplication::focusWidget()))
         return false;
 
     // Nothing here asks the clipboard: its owner may take seconds to answer, or never.

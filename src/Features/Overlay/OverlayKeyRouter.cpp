@@ -1,5 +1,6 @@
 #include "Features/Overlay/OverlayKeyRouter.h"
 
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Platform/AppCommands.h"
 
 namespace OverlayKeyRouter {
@@ -27,6 +28,9 @@ OverlayKeyAction routePageKey(const OverlayKeyState& state, int key, Qt::Keyboar
             return OverlayKeyAction::deleteSelectedNote;
         if (plain && key == Qt::Key_Return && state.listHasSelection)
             return OverlayKeyAction::openSelectedNote;
+        // Without a selection the note's (or the search field's) own menu opens.
+        if (RowActions::isMenuKey(key, modifiers) && state.listHasSelection)
+            return OverlayKeyAction::noteActions;
         if (ctrl && key == Qt::Key_F)
             return OverlayKeyAction::openExplorer;
         if (punctuationChord && key == Qt::Key_Comma)

@@ -14,6 +14,7 @@ enum class OverlayKeyAction {
     selectPreviousNote, // Ctrl+Up
     deleteSelectedNote, // Ctrl+Backspace
     openSelectedNote,   // Return
+    noteActions,        // the context-menu key or Shift+F10: the selected note's swipes, as a menu
     openExplorer,       // Ctrl+F
     openSettings,       // Ctrl+, on the notes page
     showShortcuts,      // Ctrl+/

@@ -1,5 +1,6 @@
 #include "Platform/X11/GlobalHotkeys.h"
 
+#include "Platform/Clock.h"
 #include "Platform/ShortcutTimeline.h"
 #include "Platform/X11/KeyboardLayout.h"
 
@@ -52,8 +53,10 @@ bool GlobalHotkeys::isAvailable() {
     return qtConnection() != nullptr;
 }
 
-GlobalHotkeys::GlobalHotkeys(QObject* parent) : HotkeyBackend(parent), m_connection(qtConnection()) {
+GlobalHotkeys::GlobalHotkeys(Clock& clock, QObject* parent)
+    : HotkeyBackend(parent), m_connection(qtConnection()), m_keymapQuiet(clock.createTimer()) {
     Q_ASSERT(m_connection);
+    connect(m_keymapQuiet.get(), &Timer::timeout, this, &GlobalHotkeys::scheduleRegrab);
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); it.rem; xcb_screen_next(&it))
         m_roots.append(it.data->root);
     if (const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(m_connection, &xcb_xkb_id);
@@ -330,6 +333,12 @@ void GlobalHotkeys::setGrabsPaused(bool paused) {
         grabRegistration(it.key(), it.value());
 }
 
+void GlobalHotkeys::keymapChanged() {
+    // Each change starts the wait again: the grabs follow once the keymap has settled. Meanwhile
+    // the old grabs stay, and a keymap that only gained a spare key still matches them.
+    m_keymapQuiet->start(keymapQuietMs);
+}
+
 void GlobalHotkeys::scheduleRegrab() {
     if (m_regrabScheduled)
         return;
@@ -346,6 +355,7 @@ void GlobalHotkeys::regrabAll() {
     // XTEST press included, so this runs in the middle of a chord being typed. Make the new grabs
     // before lifting the old ones: a press that arrives meanwhile must still find its grab.
     qCDebug(lcGlobalHotkeys) << "keymap changed; grabbing the shortcuts again";
+    m_keymapQuiet->stop(); // a group switch made them anew already
     QList<Grab> before;
     for (auto it = m_registrations.begin(); it != m_registrations.end(); ++it) {
         before += it->grabs;
@@ -465,14 +475,14 @@ bool GlobalHotkeys::nativeEventFilter(const QByteArray& eventType, void* message
         auto* mapping =
             reinterpret_cast<xcb_mapping_notify_event_t*>(const_cast<xcb_generic_event_t*>(event));
         if (mapping->request != XCB_MAPPING_POINTER)
-            scheduleRegrab();
+            keymapChanged();
         return false;
     }
     default:
         if (m_xkbFirstEvent && type == m_xkbFirstEvent) {
             const quint8 xkbType = reinterpret_cast<const quint8*>(event)[1];
             if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
-                scheduleRegrab();
+                keymapChanged();
             } else if (xkbType == XCB_XKB_STATE_NOTIFY) {
                 // Another layout was switched to: a key missing from the old one may be in it.
                 const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);

@@ -7,6 +7,10 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
+class Clock;
+class Timer;
 struct xcb_connection_t;
 struct _XCBKeySymbols;
 
@@ -16,8 +20,9 @@ struct _XCBKeySymbols;
 // that another program already holds is rolled back and reported, and Brimwell carries on without
 // it. A chord's key is found in the active layout group, else in the first group that has it, else
 // where a US keyboard has it (KeyboardLayout), so layouts without Latin letters keep the shortcuts.
-// The grabs are made anew when the keymap changes or another group is switched to, and lifted
-// while a shortcut recorder records.
+// The grabs are made anew when another group is switched to, and once a run of keymap changes has
+// stopped (an auto-type tool remaps a spare key for each character it types: a grab per character
+// would hold up the typing it serves); they are lifted while a shortcut recorder records.
 // XKB detectable auto-repeat makes a held key one press and one release.
 class GlobalHotkeys final : public HotkeyBackend, public QAbstractNativeEventFilter {
     Q_OBJECT
@@ -25,7 +30,10 @@ public:
     // True when the application runs on the xcb platform with a live connection.
     static bool isAvailable();
 
-    explicit GlobalHotkeys(QObject* parent = nullptr);
+    // How long the keymap must stay unchanged before the grabs follow it.
+    static constexpr int keymapQuietMs = 250;
+
+    explicit GlobalHotkeys(Clock& clock, QObject* parent = nullptr);
     ~GlobalHotkeys() override;
 
     bool grab(const QString& name, QKeyCombination chord) override;
@@ -60,6 +68,7 @@ private:
     bool grabRegistration(const QString& name, Registration& registration);
     void ungrabRegistration(const QString& name, Registration& registration);
     bool heldByAnother(const QString& name, const Grab& grab) const;
+    void keymapChanged();
     void scheduleRegrab();
     void regrabAll();
     void enableDetectableAutoRepeat();
@@ -81,4 +90,5 @@ private:
     QHash<QString, Registration> m_registrations;
     QHash<quint8, quint32> m_lastPressTime; // keys seen down through a grab
     bool m_regrabScheduled = false;
+    std::unique_ptr<Timer> m_keymapQuiet; // runs from the last keymap change
 };

@@ -196,8 +196,13 @@ void ClipboardManager::refuse(qint64 bytes) {
     qCInfo(lcClipboard).noquote() << "Not keeping a copied text of" << size;
     // Each refusal is news of its own.
     static std::atomic_int refused{0};
-    StorageNotices::report(QStringLiteral("clipboard-too-large:%1").arg(++refused),
-                           QStringLiteral("Too large to keep: %1").arg(size));
+    // Pasted into a note as well, the paste's notice says this too, and stands for both.
+    StorageNotices::report(
+        QStringLiteral("clipboard-too-large:%1").arg(++refused),
+        QStringLiteral(
+            "The copied text (%1) is still on the clipboard, but too large for the clipboard history")
+            .arg(size),
+        StorageNotices::copiedText(bytes, true));
 }
 
 void ClipboardManager::sweep() {

@@ -38,8 +38,8 @@ public:
     static constexpr qint64 longestRetentionDays = 36500;
     // "clipboard.json" is read only up to JsonFile's cap, so what is written stays well below it: a
     // copied text that takes more than largestEntrySize in the file is not kept (the panel says
-    // "Too large to keep: <size>"), and when the history passes historyBudget the least recently
-    // copied unpinned entries go.
+    // the copied text is still on the clipboard but too large for the history), and when the history passes
+    // historyBudget the least recently copied unpinned entries go.
     static constexpr qint64 largestEntrySize = qint64(2) << 20;
     static constexpr qint64 historyBudget = qint64(24) << 20;
 

@@ -1,6 +1,8 @@
 #pragma once
 
 class DraggableHeader;
+class QKeyEvent;
+class QScrollBar;
 class QVBoxLayout;
 class QWidget;
 
@@ -13,5 +15,9 @@ DraggableHeader* addDragStrip(QVBoxLayout* layout, QWidget* parent);
 
 // A one-pixel rule inset by sideMargin on both sides; its colour is the page's to set.
 QWidget* addDivider(QVBoxLayout* layout, QWidget* parent, int sideMargin);
+
+// The keys that scroll a page, as in any scrolled view: the arrows a line, Page Up and Page Down a
+// screen, Home and End to either end. True when the key was one of them.
+bool scrollByKey(QScrollBar* bar, const QKeyEvent* event);
 
 } // namespace PageFrame

@@ -118,11 +118,10 @@ void EditorTextView::insertFromMimeData(const QMimeData* source) {
         if (isPasteInFlight())
             return;
         m_pasteInFlight = true;
-        m_pasteboard->read(Pasteboard::Content::Text, this,
-                           [this](const PasteboardSnapshot& snapshot) {
-                               m_pasteInFlight = false;
-                               pasteFrom(snapshot);
-                           });
+        m_pasteboard->read(Pasteboard::Content::Text, this, [this](const PasteboardSnapshot& snapshot) {
+            m_pasteInFlight = false;
+            pasteFrom(snapshot);
+        });
         return;
     }
     if (!canInsertFromMimeData(source))
@@ -177,13 +176,19 @@ void EditorTextView::insertPlainText(const QString& text) {
 
 void EditorTextView::refusePaste(qint64 bytes) {
     static int refused = 0;
-    const QString size = QLocale::c().formattedDataSize(bytes, 0, QLocale::DataSizeSIFormat);
+    // One unit for both sizes. A text this long is far over what the clipboard history keeps of a
+    // text too, so the one notice tells what became of it there (it replaces the history's own).
+    const auto megabytes = [](qint64 count) {
+        return QLocale::c().formattedDataSize(count, 0, QLocale::DataSizeSIFormat);
+    };
     const QString message =
-        QStringLiteral("Too large to paste: %1. A paste into a note holds up to %2 "
-                       "characters; the text is still on the clipboard")
-            .arg(size, QLocale(QLocale::English, QLocale::UnitedStates).toString(largestPaste));
+        QStringLiteral("The copied text (%1) was not pasted: a note takes up to %2 of text "
+                       "at once. It is still on the clipboard, but too large for the "
+                       "clipboard history")
+            .arg(megabytes(bytes), megabytes(largestPaste));
     qCInfo(lcEditor).noquote() << message;
-    StorageNotices::report(QStringLiteral("paste-too-large:%1").arg(++refused), message);
+    StorageNotices::report(QStringLiteral("paste-too-large:%1").arg(++refused), message,
+                           StorageNotices::copiedText(bytes, false));
     Q_EMIT pasteRefused(bytes);
 }
 

@@ -227,10 +227,19 @@ void RichTextEditor::convertPendingLinks() {
     const int last = document.characterCount() - 1;
     m_updating = true;
     QTextCursor edit(&document);
-    edit.beginEditBlock(); // one undo step gives back the link as typed
+    // A link that a piece of a long paste brought is part of the paste: one undo takes back all of
+    // it. A link typed is a step of its own: one undo gives back the link as typed.
+    const bool partOfPaste = m_steps && m_steps->ownsLastUndoStep();
+    if (partOfPaste)
+        edit.joinPreviousEditBlock();
+    else
+        edit.beginEditBlock();
+    const int length = document.characterCount();
     const int converted =
         m_codec.convertLinks(document, std::clamp(m_pendingFrom, 0, last), std::clamp(m_pendingTo, 0, last));
     edit.endEditBlock();
+    if (partOfPaste)
+        m_steps->editJoined(document.characterCount() - length);
     m_updating = false;
     if (converted > 0) {
         takeEditedText();
@@ -263,6 +272,8 @@ void RichTextEditor::insertInSteps(const QString& text) {
 void RichTextEditor::endSteps() {
     if (!m_steps)
         return;
+    // The last piece's links join the paste before it lets go of its undo step.
+    convertPendingLinks();
     std::exchange(m_steps, nullptr)->deleteLater();
     takeEditedText();
     scrollCaretIntoViewLater();

@@ -113,6 +113,18 @@ void StepwiseInsertion::insertNext(qsizetype length) {
     m_next = end;
 }
 
+bool StepwiseInsertion::ownsLastUndoStep() const {
+    const QTextDocument* document = m_at.document();
+    return document && m_inserted > 0 && m_undoSteps >= 0 && document->availableUndoSteps() == m_undoSteps &&
+           document->availableRedoSteps() == 0;
+}
+
+void StepwiseInsertion::editJoined(int lengthChange) {
+    m_inserted += lengthChange;
+    if (const QTextDocument* document = m_at.document())
+        m_undoSteps = document->availableUndoSteps();
+}
+
 void StepwiseInsertion::finish() {
     if (m_ended)
         return;

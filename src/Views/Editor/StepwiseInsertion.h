@@ -44,6 +44,14 @@ public:
     int position() const { return m_at.position(); }
     QStringView remaining() const { return QStringView(m_text).sliced(m_next); }
 
+    // Whether the document's last undo step is this insertion's own: nothing came between it and
+    // the last piece.
+    bool ownsLastUndoStep() const;
+    // An edit joined to the last piece's undo step as part of it (a picture link the piece brought,
+    // shown as the picture), which changed the document's length by lengthChange: the next piece
+    // joins that step too.
+    void editJoined(int lengthChange);
+
     // Puts the rest in at once.
     void finish();
     // Drops the rest without a word (the document is given other text).

@@ -19,6 +19,7 @@ public:
     void selectNextNote(int delta) override { calls.append(QStringLiteral("select %1").arg(delta)); }
     void deleteSelectedNote() override { calls.append(QStringLiteral("delete")); }
     void openSelectedNote() override { calls.append(QStringLiteral("open")); }
+    void offerSelectedNoteActions() override { calls.append(QStringLiteral("actions")); }
     bool hasSelection() const override { return selected; }
     void clearSelection() override { selected = false; }
 
@@ -401,14 +402,19 @@ void OverlayControllerTest::listKeysReachTheListShown() {
 
     key(*overlay, Qt::Key_Return); // nothing selected: the editor's new line
     key(*overlay, Qt::Key_Backspace, Qt::ControlModifier);
+    key(*overlay, Qt::Key_Menu); // and the editor's own menu
+    key(*overlay, Qt::Key_F10, Qt::ShiftModifier);
     key(*overlay, Qt::Key_Down, Qt::ControlModifier);
     key(*overlay, Qt::Key_Up, Qt::ControlModifier);
     shown.selected = true;
     key(*overlay, Qt::Key_Return);
     key(*overlay, Qt::Key_Backspace, Qt::ControlModifier);
+    key(*overlay, Qt::Key_Menu);
+    key(*overlay, Qt::Key_F10, Qt::ShiftModifier);
 
     const QStringList expected = {QStringLiteral("select 1"), QStringLiteral("select -1"),
-                                  QStringLiteral("open"), QStringLiteral("delete")};
+                                  QStringLiteral("open"),     QStringLiteral("delete"),
+                                  QStringLiteral("actions"),  QStringLiteral("actions")};
     QCOMPARE(shown.calls, expected);
     QVERIFY((explorerShown ? recent : explorer).calls.isEmpty());
 }

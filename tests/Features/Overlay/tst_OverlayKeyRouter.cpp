@@ -59,6 +59,15 @@ void OverlayKeyRouterTest::keyTable_data() {
         A::none);
     row("Ctrl+Backspace in explorer with selection", M::notes, true, true, Qt::Key_Backspace, ctrl,
         A::deleteSelectedNote);
+    row("Menu key with a selection: the note's actions", M::notes, false, true, Qt::Key_Menu, none,
+        A::noteActions);
+    row("Shift+F10 in explorer with a selection", M::notes, true, true, Qt::Key_F10, shift, A::noteActions);
+    row("Menu key without selection is the editor's menu", M::notes, false, false, Qt::Key_Menu, none,
+        A::none);
+    row("Shift+F10 without selection", M::notes, true, false, Qt::Key_F10, shift, A::none);
+    row("F10 alone is no menu", M::notes, false, true, Qt::Key_F10, none, A::none);
+    row("Menu key on another page is the page's", M::clipboardHistory, false, true, Qt::Key_Menu, none,
+        A::none);
     row("Ctrl+F opens the explorer", M::notes, false, false, Qt::Key_F, ctrl, A::openExplorer);
     row("Ctrl+F renews an open explorer", M::notes, true, false, Qt::Key_F, ctrl, A::openExplorer);
     row("Ctrl+F off the notes page", M::settings, false, false, Qt::Key_F, ctrl, A::none);
@@ -140,7 +149,8 @@ void OverlayKeyRouterTest::paste_data() {
     const auto nothing = OverlayKeyAction::none;
     const Qt::KeyboardModifiers control(ctrl);
     const Qt::KeyboardModifiers shifted(shift);
-    QTest::newRow("Ctrl+V") << OverlayMode::notes << int(Qt::Key_V) << control << false << true << true << paste;
+    QTest::newRow("Ctrl+V") << OverlayMode::notes << int(Qt::Key_V) << control << false << true << true
+                            << paste;
     QTest::newRow("Ctrl+V, no one to paste")
         << OverlayMode::notes << int(Qt::Key_V) << control << false << true << false << nothing;
     QTest::newRow("Caps Lock on: text only")

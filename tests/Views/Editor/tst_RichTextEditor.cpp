@@ -414,11 +414,13 @@ private Q_SLOTS:
         QTest::newRow("one character more")
             << EditorTextView::largestPaste + 1 << true << false
             << QStringLiteral(
-                   "Too large to paste: 4 MB. A paste into a note holds up to 4,194,304 characters; "
-                   "the text is still on the clipboard");
+                   "The copied text (4 MB) was not pasted: a note takes up to 4 MB of text at once. "
+                   "It is still on the clipboard, but too large for the clipboard history");
         QTest::newRow("50 MB") << qsizetype(50'000'000) << true << false
-                               << QStringLiteral("Too large to paste: 50 MB. A paste into a note holds up to "
-                                                 "4,194,304 characters; the text is still on the clipboard");
+                               << QStringLiteral(
+                                      "The copied text (50 MB) was not pasted: a note takes up to 4 MB "
+                                      "of text at once. It is still on the clipboard, but too large for "
+                                      "the clipboard history");
         QTest::newRow("an owner that does not answer")
             << qsizetype(300) << false << false
             << QStringLiteral("Nothing was pasted: the program that holds the clipboard did not hand its "
@@ -499,6 +501,44 @@ private Q_SLOTS:
         view->copy();
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("typed ") + log + QStringLiteral("after"));
+    }
+
+    // A long paste is one undo step however many pieces it goes in, also when its first piece holds
+    // a picture link (which the editor turns into the picture as it comes): one Ctrl+Z takes all
+    // of it back, one Ctrl+Shift+Z brings all of it again.
+    void aLongPasteIsOneUndoStep_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("plain text") << QString() << QString();
+        QTest::newRow("a picture link first")
+            << QStringLiteral("![image](/nowhere/picture.png)\n") << QString();
+        QTest::newRow("a picture link inside the first line")
+            << QStringLiteral("See ![chart](file:///nowhere/chart.png) below\n") << QString();
+        QTest::newRow("a picture link last") << QString() << QStringLiteral("![image](/nowhere/last.png)");
+    }
+    void aLongPasteIsOneUndoStep() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        auto* view = static_cast<EditorTextView*>(m_editor->textView());
+        QTest::keyClicks(view, QStringLiteral("typed "));
+        const QString before = m_editor->text();
+        QString text = start;
+        while (text.size() < 200'000)
+            text += QStringLiteral("a line of a long paste, long enough to take many pieces\n");
+        text += end;
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isPasteInFlight(), 60'000);
+        // The link is turned into the picture once the edit is complete.
+        QCoreApplication::processEvents();
+        const QString pasted = m_editor->text();
+        QVERIFY(pasted.size() > before.size() + 190'000);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_editor->text(), before);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_editor->text().size(), pasted.size());
     }
 
     // Undone while it goes in, the whole paste goes, and the rest does not come in later; the

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 StorageNoticeView::StorageNoticeView(StorageNotices& notices, bool darkScheme, QWidget* parent)
     : QLabel(parent), m_notices(notices), m_darkScheme(darkScheme) {
     setTextFormat(Qt::PlainText);
@@ -38,6 +40,7 @@ bool StorageNoticeView::eventFilter(QObject* watched, QEvent* event) {
             // What was on screen has been seen.
             hide();
             clear();
+            m_shown.clear();
         }
     }
     return QLabel::eventFilter(watched, event);
@@ -47,16 +50,33 @@ void StorageNoticeView::showPending() {
     // Only a panel on screen takes them: the user has to be able to read them.
     if (!parentWidget() || !parentWidget()->isVisible())
         return;
-    const QStringList pending = m_notices.takePending();
+    const QList<StorageNotices::Notice> pending = m_notices.takePendingNotices();
     if (pending.isEmpty())
         return;
     // What is still on screen stays, and the new notices follow it; one told again while it is
-    // still there is not written twice.
-    QStringList lines = isVisible() && !text().isEmpty() ? text().split(u'\n') : QStringList();
-    for (const QString& notice : pending) {
-        if (!lines.contains(notice))
-            lines.append(notice);
+    // still there is not written twice, and a notice on a topic takes the place of the one on
+    // screen that it tells better.
+    if (!isVisible())
+        m_shown.clear();
+    for (const StorageNotices::Notice& notice : pending) {
+        const QString& topic = notice.topic.name;
+        const auto onTopic = [&topic](const std::pair<QString, QString>& shown) {
+            return !topic.isEmpty() && shown.first == topic;
+        };
+        if (std::any_of(m_shown.cbegin(), m_shown.cend(), onTopic)) {
+            if (notice.topic.yields)
+                continue;
+            m_shown.removeIf(onTopic);
+        }
+        const auto same = [&notice](const std::pair<QString, QString>& shown) {
+            return shown.second == notice.message;
+        };
+        if (std::none_of(m_shown.cbegin(), m_shown.cend(), same))
+            m_shown.append({topic, notice.message});
     }
+    QStringList lines;
+    for (const auto& [topic, message] : std::as_const(m_shown))
+        lines.append(message);
     setText(lines.join(u'\n'));
     place();
     show();
@@ -87,4 +107,5 @@ void StorageNoticeView::mousePressEvent(QMouseEvent* event) {
     QLabel::mousePressEvent(event);
     hide();
     clear();
+    m_shown.clear();
 }

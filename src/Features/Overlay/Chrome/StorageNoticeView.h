@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
+
+#include <utility>
 
 class StorageNotices;
 
@@ -29,5 +32,6 @@ private:
     void showPending();
 
     StorageNotices& m_notices;
+    QList<std::pair<QString, QString>> m_shown; // each notice on screen: its topic, its sentence
     bool m_darkScheme;
 };

@@ -2,7 +2,9 @@
 
 #include "Features/Overlay/Clipboard/ClipboardRowDelegate.h"
 #include "Features/Overlay/OverlayPanel.h"
+#include "Features/Overlay/Shared/KeyHold.h"
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Controls/AccessibleRoles.h"
 #include "Views/Controls/FlatIconButton.h"
@@ -16,8 +18,8 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -53,12 +55,7 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Clipboard History"));
     m_dark = dependencies.scheme.isDark();
-    m_delegate = new ClipboardRowDelegate(
-        [this] {
-            return ClipboardRowDelegate::ActiveRow{m_activeId, m_gesture->offset(), m_gesture->isExpanded(),
-                                                   m_heldScroll};
-        },
-        m_dark, this);
+    m_delegate = new ClipboardRowDelegate([this] { return activeRow(); }, m_dark, this);
     buildUi();
 
     connect(m_model, &ClipboardPageModel::closeRequested, this, [this] {
@@ -69,11 +66,25 @@ ClipboardHistoryOverlayView::ClipboardHistoryOverlayView(const Dependencies& dep
             &ClipboardHistoryOverlayView::refreshEmptyState);
     connect(m_model, &ClipboardPageModel::scrollToRowRequested, this,
             &ClipboardHistoryOverlayView::scrollToRow);
-    connect(m_model, &ClipboardPageModel::selectedIndexChanged, this, [this] { showSelectionToReaders(true); });
+    connect(m_model, &ClipboardPageModel::selectedIndexChanged, this,
+            [this] { showSelectionToReaders(true); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showSelectionToReaders(false); });
 
     connect(m_gesture, &RowSwipe::offsetChanged, m_list->viewport(), qOverload<>(&QWidget::update));
-    connect(m_gesture, &RowSwipe::expandedChanged, this, &ClipboardHistoryOverlayView::updateActiveRow);
+    connect(m_gesture, &RowSwipe::expandedChanged, this,
+            [this](bool expanded) { resizeHeldRow(m_activeId, expanded); });
+    // The keys asked for an entry's actions: a menu of them under its row.
+    connect(m_model, &ClipboardPageModel::actionsRequested, this, [this](int row) {
+        const QModelIndex index = m_model->index(row);
+        RowActions::open(m_list->viewport(), m_list->visualRect(index),
+                         m_model->entryActions(index.data(ClipboardPageModel::IdRole).value<QUuid>()));
+    });
+    // An entry shown whole from the keys holds them until the key that closes it (Escape too).
+    connect(m_model, &ClipboardPageModel::shownWholeChanged, this, [this](const QUuid& id) {
+        const bool shown = m_model->shownWhole() == id;
+        KeyHold::set(this, shown);
+        resizeHeldRow(id, shown);
+    });
     connect(m_gesture, &RowSwipe::released, this, &ClipboardHistoryOverlayView::act);
     // The pressed row is known until it is back at rest.
     connect(m_gesture, &RowSwipe::settled, this, [this] { m_activeId = QUuid(); });
@@ -265,7 +276,7 @@ void ClipboardHistoryOverlayView::hideEvent(QHideEvent* event) {
 }
 
 void ClipboardHistoryOverlayView::keyPressEvent(QKeyEvent* event) {
-    if (m_model->handleKey(event->key(), event->modifiers()))
+    if (scrollHeldTextByKey(event) || m_model->handleKey(event->key(), event->modifiers()))
         event->accept();
     else
         QWidget::keyPressEvent(event);
@@ -285,16 +296,39 @@ qreal ClipboardHistoryOverlayView::heldScroll() const {
     return m_heldScroll;
 }
 
-bool ClipboardHistoryOverlayView::scrollHeldText(QWheelEvent* wheel) {
-    if (!m_gesture->isExpanded() || m_activeId.isNull())
+ClipboardRowDelegate::ActiveRow ClipboardHistoryOverlayView::activeRow() const {
+    // An entry shown whole from the keys is drawn as a held one.
+    if (const QUuid whole = m_model->shownWhole(); !whole.isNull())
+        return {whole, 0.0, true, m_heldScroll};
+    return {m_activeId, m_gesture->offset(), m_gesture->isExpanded(), m_heldScroll};
+}
+
+bool ClipboardHistoryOverlayView::scrollHeldText(qreal by) {
+    const ClipboardRowDelegate::ActiveRow held = activeRow();
+    if (!held.expanded || held.id.isNull())
         return false;
-    // A notch moves three lines, as the list would.
-    const qreal step = wheel->pixelDelta().isNull()
-                           ? wheel->angleDelta().y() / 120.0 * 3 * QFontMetricsF(m_list->font()).height()
-                           : qreal(wheel->pixelDelta().y());
-    m_heldScroll = m_delegate->clampedHeldScroll(m_heldScroll - step);
+    m_heldScroll = m_delegate->clampedHeldScroll(m_heldScroll + by);
     m_list->viewport()->update();
     return true;
+}
+
+bool ClipboardHistoryOverlayView::scrollHeldTextByKey(const QKeyEvent* event) {
+    if (m_model->shownWhole().isNull() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const qreal line = QFontMetricsF(m_list->font()).height();
+    const qreal page = std::max(line, m_list->viewport()->height() - 2 * line);
+    switch (event->key()) {
+    case Qt::Key_Up:
+        return scrollHeldText(-line);
+    case Qt::Key_Down:
+        return scrollHeldText(line);
+    case Qt::Key_PageUp:
+        return scrollHeldText(-page);
+    case Qt::Key_PageDown:
+        return scrollHeldText(page);
+    default:
+        return false;
+    }
 }
 
 bool ClipboardHistoryOverlayView::handleMouse(QEvent* event) {
@@ -303,6 +337,8 @@ bool ClipboardHistoryOverlayView::handleMouse(QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
+        // A click closes the entry the keys showed whole, and is a click as well.
+        m_model->closeWhole();
         const QModelIndex index = m_list->indexAt(mouse->position().toPoint());
         if (!index.isValid())
             return true;
@@ -330,9 +366,14 @@ bool ClipboardHistoryOverlayView::handleMouse(QEvent* event) {
     }
     case QEvent::MouseButtonDblClick:
         return true;
-    case QEvent::Wheel:
-        // While a card is held open the wheel scrolls its text, not the list.
-        return scrollHeldText(static_cast<QWheelEvent*>(event));
+    case QEvent::Wheel: {
+        // While a card is held open the wheel scrolls its text, not the list; a notch moves three
+        // lines, as the list would.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        return scrollHeldText(wheel->pixelDelta().isNull() ? -wheel->angleDelta().y() / 120.0 * 3 *
+                                                                 QFontMetricsF(m_list->font()).height()
+                                                           : -qreal(wheel->pixelDelta().y()));
+    }
     case QEvent::Leave:
         m_model->setHovered(-1, false);
         return false;
@@ -361,18 +402,19 @@ void ClipboardHistoryOverlayView::act(SwipeGesture::Outcome outcome) {
     }
 }
 
-void ClipboardHistoryOverlayView::updateActiveRow() {
+void ClipboardHistoryOverlayView::resizeHeldRow(const QUuid& id, bool expanded) {
     m_heldScroll = 0;
-    if (!m_gesture->isExpanded())
+    if (!expanded)
         m_delegate->forgetHeldText();
-    const int row = m_model->rowOf(m_activeId);
+    const int row = m_model->rowOf(id);
     if (row >= 0) {
         m_delegate->rowResized(m_model->index(row));
-        if (m_gesture->isExpanded()) {
+        if (expanded) {
             // The whole card in view once the list has made room for it.
-            QTimer::singleShot(0, this, [this, id = m_activeId] {
+            QTimer::singleShot(0, this, [this, id] {
                 const int shown = m_model->rowOf(id);
-                if (shown >= 0 && id == m_activeId && m_gesture->isExpanded())
+                const ClipboardRowDelegate::ActiveRow held = activeRow();
+                if (shown >= 0 && held.id == id && held.expanded)
                     m_list->scrollTo(m_model->index(shown), QAbstractItemView::EnsureVisible);
             });
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/Overlay/Clipboard/ClipboardPageModel.h"
+#include "Features/Overlay/Clipboard/ClipboardRowDelegate.h"
 #include "Views/Gestures/SwipeGesture.h"
 
 #include <QUuid>
@@ -9,7 +10,6 @@
 #include <functional>
 
 class ClipboardManager;
-class ClipboardRowDelegate;
 class Clock;
 class ColorScheme;
 class NoteStore;
@@ -21,16 +21,17 @@ class QLabel;
 class QListView;
 class QStackedWidget;
 class QToolButton;
-class QWheelEvent;
+class QKeyEvent;
 class RowSwipe;
 class ScrollAnimator;
 
 // The overlay's clipboard history page: "Clipboard History" over the list of copied texts, pinned
 // ones first. A click copies an entry back and closes the overlay, holding the button still opens
 // the whole text until release (as tall as the list, the wheel scrolling a longer text), a swipe
-// left pins or unpins, a swipe right saves it as a note; Up, Down and Return do the same from the
-// keyboard; the page keeps the keyboard, and a screen reader hears the selected entry as the list's
-// current item. Everything it decides lives in
+// left pins or unpins, a swipe right saves it as a note; Up, Down and Return select and copy from
+// the keyboard, and the context-menu key (or Shift+F10) offers the selected entry's swipes and its
+// whole text; the page keeps the keyboard, and a screen reader hears the selected entry as the
+// list's current item. Everything it decides lives in
 // ClipboardPageModel and RowSwipe; this widget shows them and forwards input.
 class ClipboardHistoryOverlayView : public QWidget {
     Q_OBJECT
@@ -80,8 +81,13 @@ private:
     void showSelectionToReaders(bool announce);
     bool handleMouse(QEvent* event);
     void act(SwipeGesture::Outcome outcome);
-    void updateActiveRow();
-    bool scrollHeldText(QWheelEvent* wheel);
+    // The row pressed, or shown whole from the keys, as the delegate draws it.
+    ClipboardRowDelegate::ActiveRow activeRow() const;
+    // The row id grew to show its whole text, or went back.
+    void resizeHeldRow(const QUuid& id, bool expanded);
+    bool scrollHeldText(qreal by);
+    // Up, Down, Page Up and Page Down scroll an entry shown whole from the keys.
+    bool scrollHeldTextByKey(const QKeyEvent* event);
 
     std::function<void()> m_onClose;
     ClipboardPageModel* m_model = nullptr;

@@ -4,6 +4,7 @@
 #include "Features/Overlay/Shared/SpokenRow.h"
 #include "Platform/Pasteboard.h"
 #include "Services/Clipboard/ClipboardManager.h"
+#include "Services/Hotkey/ShortcutStore.h"
 
 #include <QLocale>
 
@@ -65,11 +66,14 @@ void ClipboardPageModel::reload() {
     beginResetModel();
     m_entries = m_manager.sortedHistory();
     endResetModel();
+    if (rowOf(m_shownWhole) < 0)
+        closeWhole();
     if (wasEmpty != isEmpty())
         Q_EMIT emptyChanged(isEmpty());
 }
 
 void ClipboardPageModel::appear() {
+    closeWhole();
     setHover(-1);
     setSelected(-1, false);
 }
@@ -79,6 +83,17 @@ void ClipboardPageModel::disappear() {
 }
 
 bool ClipboardPageModel::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    if (!m_shownWhole.isNull()) {
+        // As letting the pointer go closes a held entry; the key does nothing more.
+        if (!ShortcutStore::isModifierKey(key))
+            closeWhole();
+        return true;
+    }
+    if (RowActions::isMenuKey(key, modifiers)) {
+        if (m_selected >= 0 && m_selected < m_entries.size())
+            Q_EMIT actionsRequested(m_selected);
+        return true;
+    }
     // The keypad flag comes with the arrows and Enter of some keyboards; it is no modifier here.
     if ((modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
@@ -161,6 +176,30 @@ void ClipboardPageModel::setHovered(int row, bool hovering) {
 
 void ClipboardPageModel::close() {
     Q_EMIT closeRequested();
+}
+
+QList<RowAction> ClipboardPageModel::entryActions(const QUuid& id) {
+    const int row = rowOf(id);
+    if (row < 0)
+        return {};
+    return {{m_entries.at(row).pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"),
+             [this, id] { togglePin(id); }},
+            {QStringLiteral("Save as Note"), [this, id] { saveAsNote(id); }},
+            {QStringLiteral("Show Whole Text"), [this, id] { showWhole(id); }}};
+}
+
+void ClipboardPageModel::showWhole(const QUuid& id) {
+    if (id == m_shownWhole || rowOf(id) < 0)
+        return;
+    closeWhole();
+    m_shownWhole = id;
+    Q_EMIT shownWholeChanged(id);
+}
+
+void ClipboardPageModel::closeWhole() {
+    if (m_shownWhole.isNull())
+        return;
+    Q_EMIT shownWholeChanged(std::exchange(m_shownWhole, QUuid()));
 }
 
 void ClipboardPageModel::setSelected(int index, bool animated) {

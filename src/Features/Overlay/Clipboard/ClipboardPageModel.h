@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Services/Clipboard/ClipboardEntry.h"
 
 #include <QAbstractListModel>
@@ -52,7 +53,9 @@ public:
     void appear();
     void disappear();
 
-    // Up, Down, Return and Escape without modifiers; true when the key was taken.
+    // Up, Down, Return and Escape without modifiers, and the context-menu key or Shift+F10 for the
+    // selected entry's actions; while an entry is shown whole, any key closes it. True when the key
+    // was taken.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
     void navigateUp();
     void navigateDown();
@@ -66,6 +69,15 @@ public:
     void setHovered(int row, bool hovering);
     void close();
 
+    // A row's swipes and its hold, as the keyboard offers them: "Pin" ("Unpin" for a pinned
+    // entry), "Save as Note" and "Show Whole Text".
+    QList<RowAction> entryActions(const QUuid& id);
+    // The entry whose whole text shows, opened from the keys as holding the pointer on it opens it
+    // (null: none); the next key closes it.
+    QUuid shownWhole() const { return m_shownWhole; }
+    void showWhole(const QUuid& id);
+    void closeWhole();
+
     // Puts text on the pasteboard and closes; an empty text does nothing.
     void copyToClipboard(const QString& text);
 
@@ -77,6 +89,10 @@ Q_SIGNALS:
     // The selected row should be scrolled to the vertical centre.
     void scrollToRowRequested(int row);
     void closeRequested();
+    // The keys asked for the entry's actions (entryActions) beside its row.
+    void actionsRequested(int row);
+    // The entry id was shown whole, or closed again (shownWhole() says which).
+    void shownWholeChanged(const QUuid& id);
 
 private:
     void reload();
@@ -90,4 +106,5 @@ private:
     QList<ClipboardEntry> m_entries;
     int m_selected = -1;
     int m_hover = -1;
+    QUuid m_shownWhole;
 };

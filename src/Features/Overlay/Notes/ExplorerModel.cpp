@@ -225,6 +225,16 @@ void ExplorerModel::openSelectedNote() {
         Q_EMIT openRequested(m_selectedNoteId);
 }
 
+void ExplorerModel::offerSelectedNoteActions() {
+    if (hasSelection())
+        Q_EMIT actionsRequested(m_selectedNoteId);
+}
+
+QList<RowAction> ExplorerModel::noteActions(const QUuid& id) {
+    return m_actions.rowActions(
+        id, [this] { return m_selectedNoteId; }, [this] { deleteSelectedNote(); });
+}
+
 void ExplorerModel::clickNote(const QUuid& id) {
     if (rowOf(id) < 0)
         return;

@@ -91,6 +91,7 @@ public:
     void selectNextNote(int delta) override;
     void deleteSelectedNote() override;
     void openSelectedNote() override;
+    void offerSelectedNoteActions() override;
     // A shown note is selected (a selection filtered out or deleted does not count).
     bool hasSelection() const override { return rowOf(m_selectedNoteId) >= 0; }
     void clearSelection() override { setSelectedNoteId({}); }
@@ -100,6 +101,8 @@ public:
     void setPointerInside(const QUuid& id, bool inside);
     void pinNote(const QUuid& id) { m_actions.pin(id); }
     void deleteNote(const QUuid& id) { m_actions.remove(id); }
+    // A card's swipes, as the keyboard offers them.
+    QList<RowAction> noteActions(const QUuid& id);
     void filterByTag(const QString& tag) { m_actions.filterByTag(tag); }
     void clearTagFilter() { m_actions.clearTagFilter(); }
 
@@ -109,6 +112,8 @@ Q_SIGNALS:
     void selectedNoteIdChanged(const QUuid& id);
     void hoverNoteIdChanged(const QUuid& id);
     void openRequested(const QUuid& id);
+    // The keys asked for the note's actions (noteActions) beside its card.
+    void actionsRequested(const QUuid& id);
     // The store's notes changed; the rows are about to follow.
     void notesAboutToChange();
     // For the "Pinned" and "Deleted" toasts.

@@ -18,6 +18,21 @@ void NoteListActions::remove(const QUuid& id) {
     Q_EMIT removed(id);
 }
 
+QList<RowAction> NoteListActions::rowActions(const QUuid& id, std::function<QUuid()> selected,
+                                             std::function<void()> removeSelected) {
+    const std::optional<Note> note = m_store.note(id);
+    if (!note)
+        return {};
+    return {{note->pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), [this, id] { pin(id); }},
+            {QStringLiteral("Delete"),
+             [this, id, selected = std::move(selected), removeSelected = std::move(removeSelected)] {
+                 if (id == selected())
+                     removeSelected();
+                 else
+                     remove(id);
+             }}};
+}
+
 void NoteListActions::filterByTag(const QString& tag) {
     if (m_tagFilter)
         m_tagFilter->setTag(tag);

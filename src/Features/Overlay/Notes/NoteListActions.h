@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Features/Overlay/Shared/SwipeLabels.h"
 
 #include <QObject>
@@ -24,6 +25,13 @@ public:
     // The filter is shared by both lists and may be gone while the panel closes.
     void filterByTag(const QString& tag);
     void clearTagFilter();
+
+    // What the keyboard offers for a note in place of its swipes: "Pin" ("Unpin" for a pinned
+    // note) and "Delete". Deleting the note the list has selected (selected(), asked when it runs)
+    // is the list's own delete (removeSelected), which moves the selection on as Ctrl+Backspace
+    // does; another note is removed.
+    QList<RowAction> rowActions(const QUuid& id, std::function<QUuid()> selected,
+                                std::function<void()> removeSelected);
 
     // The labels a swiped note card uncovers: the pin symbol and "Pin" as it goes left (pin),
     // "Delete" and the bin as it goes right (remove).

@@ -13,9 +13,12 @@ public:
     virtual void deleteSelectedNote() = 0;
     // Return: opens the selected note.
     virtual void openSelectedNote() = 0;
+    // The context-menu key or Shift+F10: the selected note's swipes as a menu (the list's view
+    // shows it).
+    virtual void offerSelectedNoteActions() = 0;
 
-    // Whether a note the list shows is selected right now. Return and Ctrl+Backspace reach the
-    // list only then; otherwise they stay ordinary editing keys of the focused text field.
+    // Whether a note the list shows is selected right now. Return, Ctrl+Backspace and the menu keys
+    // reach the list only then; otherwise they stay ordinary editing keys of the focused text field.
     virtual bool hasSelection() const = 0;
     // The user went back to typing: a selection made with the keys or a click no longer claims
     // Return and Ctrl+Backspace.

@@ -6,6 +6,7 @@
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Features/Overlay/Notes/TagFilterBar.h"
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Platform/Clock.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
@@ -172,6 +173,13 @@ NotesExplorerView::NotesExplorerView(TagFilter* filter, NoteStore& store, Clock&
     // selected card is found again, quietly.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showSelectionToReaders(false); });
     connect(m_model, &ExplorerModel::hoverNoteIdChanged, this, &NotesExplorerView::refreshLift);
+    // The keys asked for a note's swipes: a menu of them under its card.
+    connect(m_model, &ExplorerModel::actionsRequested, this, [this](const QUuid& id) {
+        const int row = m_model->rowOf(id);
+        if (row >= 0)
+            RowActions::open(m_list->viewport(), m_list->visualRect(m_model->index(row)),
+                             m_model->noteActions(id));
+    });
     connect(m_lift, &LiftAnimator::levelChanged, this, [this](const QUuid& id) {
         const int row = m_model->rowOf(id);
         if (row < 0)

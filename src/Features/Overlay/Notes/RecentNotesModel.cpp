@@ -128,6 +128,16 @@ void RecentNotesModel::deleteSelectedNote() {
     QTimer::singleShot(0, this, [this, index] { reselectAfterDeletion(index); });
 }
 
+void RecentNotesModel::offerSelectedNoteActions() {
+    if (hasSelection())
+        Q_EMIT actionsRequested(m_selectedNoteId);
+}
+
+QList<RowAction> RecentNotesModel::noteActions(const QUuid& id) {
+    return m_actions.rowActions(
+        id, [this] { return m_selectedNoteId; }, [this] { deleteSelectedNote(); });
+}
+
 void RecentNotesModel::reselectAfterDeletion(int index) {
     const QList<Note> visible = visibleNotes();
     if (visible.isEmpty())

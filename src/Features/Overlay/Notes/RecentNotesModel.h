@@ -65,6 +65,7 @@ public:
     void selectNextNote(int delta) override;
     void deleteSelectedNote() override;
     void openSelectedNote() override;
+    void offerSelectedNoteActions() override;
     // A visible note is selected (a stale selection does not count).
     bool hasSelection() const override;
     void clearSelection() override;
@@ -72,6 +73,8 @@ public:
     // Row actions.
     void pinNote(const QUuid& id) { m_actions.pin(id); }
     void deleteNote(const QUuid& id) { m_actions.remove(id); }
+    // A row's swipes, as the keyboard offers them.
+    QList<RowAction> noteActions(const QUuid& id);
     void tapNote(const QUuid& id);
     void setPointerInside(const QUuid& id, bool inside);
 
@@ -90,6 +93,8 @@ Q_SIGNALS:
     void openRequested(const QUuid& id);
     // A row tap asks for its row to be centred.
     void revealRequested(const QUuid& id);
+    // The keys asked for the note's actions (noteActions) beside its row.
+    void actionsRequested(const QUuid& id);
     // For the "Pinned" and "Deleted" toasts.
     void notePinned(const QUuid& id);
     void noteDeleted(const QUuid& id);

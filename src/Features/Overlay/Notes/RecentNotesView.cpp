@@ -4,6 +4,7 @@
 #include "Features/Overlay/Notes/RecentNotesModel.h"
 #include "Features/Overlay/Notes/TagFilter.h"
 #include "Features/Overlay/Shared/ListStyle.h"
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Views/Animation/LiftAnimator.h"
 #include "Views/Animation/ScrollAnimator.h"
 #include "Views/Controls/AccessibleRoles.h"
@@ -105,6 +106,11 @@ RecentNotesView::RecentNotesView(RecentNotesModel* model, bool dark, QWidget* pa
     });
     connect(model, &RecentNotesModel::revealRequested, this, [this](const QUuid& id) {
         scrollToRow(id, Placement::Centre, revealScrollMs, QEasingCurve::InOutCubic);
+    });
+    // The keys asked for a note's swipes: a menu of them under its row.
+    connect(model, &RecentNotesModel::actionsRequested, this, [this](const QUuid& id) {
+        if (RecentNoteRow* shown = row(id))
+            RowActions::open(shown, shown->rect(), m_model->noteActions(id));
     });
     connect(m_lift, &LiftAnimator::levelChanged, this, &RecentNotesView::liftChanged);
     sync();

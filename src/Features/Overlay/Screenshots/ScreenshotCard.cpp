@@ -245,6 +245,11 @@ void ScreenshotCard::dragOut() {
 }
 
 void ScreenshotCard::keyPressEvent(QKeyEvent* event) {
+    // A click or a menu may close the page: nothing of the card may follow.
+    if (m_model.handleCardKey(m_id, event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     if (event->modifiers() & ~Qt::KeypadModifier) {
         QWidget::keyPressEvent(event);
         return;

@@ -13,9 +13,10 @@ class ScreenshotPageModel;
 
 // One cell of the screenshot grid: the thumbnail with its capture time, the pin badge, the hover
 // outline, and the red delete / green pin halves revealed behind it while it is pushed sideways.
-// It paints what ScreenshotPageModel says and feeds it the pointer; a mostly vertical drag
-// carries the picture out of the panel instead. Tab and the arrows reach it: a screen reader hears
-// a list item named by its time, and the keyboard's ring shows around it.
+// It paints what ScreenshotPageModel says and feeds it the pointer and the keys (Return or Space
+// for a click, the context-menu key for its swipes and its hold); a mostly vertical drag carries
+// the picture out of the panel instead. Tab and the arrows reach it: a screen reader hears a list
+// item named by its time, and the keyboard's ring shows around it.
 class ScreenshotCard : public QWidget {
     Q_OBJECT
 

@@ -3,6 +3,8 @@
 #include "Features/Overlay/Screenshots/ScreenshotCard.h"
 #include "Features/Overlay/Screenshots/ScreenshotLook.h"
 #include "Features/Overlay/Screenshots/ScreenshotPreview.h"
+#include "Features/Overlay/Shared/KeyHold.h"
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Animation/WidgetTransition.h"
 #include "Views/Controls/AccessibleRoles.h"
@@ -83,6 +85,14 @@ ScreenshotHistoryView::ScreenshotHistoryView(const Dependencies& dependencies, s
     connect(m_model, &ScreenshotPageModel::bodyChanged, this, &ScreenshotHistoryView::refreshBody);
     connect(m_model, &ScreenshotPageModel::screenshotsChanged, this, &ScreenshotHistoryView::refreshCards);
     connect(m_model, &ScreenshotPageModel::previewChanged, this, &ScreenshotHistoryView::refreshPreview);
+    // A preview opened from the keys holds them until the key that closes it (Escape too).
+    connect(m_model, &ScreenshotPageModel::previewChanged, this,
+            [this] { KeyHold::set(this, m_model->isPreviewFromKeys()); });
+    // The keys asked for a card's swipes and its hold: a menu of them under the card.
+    connect(m_model, &ScreenshotPageModel::actionsRequested, this, [this](const QUuid& id) {
+        if (ScreenshotCard* card = m_cards.value(id))
+            RowActions::open(card, card->rect(), m_model->cardActions(id));
+    });
     connect(&m_scheme, &ColorScheme::changed, this, &ScreenshotHistoryView::applyAppearance);
 
     applyAppearance();
@@ -155,20 +165,24 @@ QWidget* ScreenshotHistoryView::buildFooter() {
     const QList<std::pair<QString, QString>> hints = {
         {QStringLiteral("Hold to preview"), QStringLiteral("eye")},
         {QStringLiteral("Click to copy"), QStringLiteral("doc.on.doc")},
-        {QStringLiteral("← Swipe to pin"), QStringLiteral("arrow.left")},
-        {QStringLiteral("→ Swipe to delete"), QStringLiteral("arrow.right")},
+        // The arrow that starts these words is their symbol: drawn once more beside them, it
+        // would read "← ← Swipe to pin".
+        {QStringLiteral("← Swipe to pin"), QString()},
+        {QStringLiteral("→ Swipe to delete"), QString()},
     };
     for (const auto& [title, symbol] : hints) {
         auto* hint = new QWidget(hintRow);
         auto* pair = new QHBoxLayout(hint);
         pair->setContentsMargins(0, 0, 0, 0);
         pair->setSpacing(4);
-        auto* icon = new QLabel(hint);
+        if (!symbol.isEmpty()) {
+            auto* icon = new QLabel(hint);
+            pair->addWidget(icon);
+            m_footerIcons.append({icon, symbol});
+        }
         auto* text = textLabel(title, 10, QFont::Normal, hint);
-        pair->addWidget(icon);
         pair->addWidget(text);
         hintRow->addHint(hint);
-        m_footerIcons.append({icon, symbol});
         m_footerTexts.append(text);
     }
     return m_footer;
@@ -218,8 +232,6 @@ void ScreenshotHistoryView::refreshBody() {
                                  ? QString()
                                  : m_state->titleLabel()->text() + QStringLiteral(". ") +
                                        m_state->lineLabel()->text());
-    // The gesture hints are for cards: without any, as the clipboard's page does, they are left out.
-    m_footer->setVisible(m_model->body() == ScreenshotPageModel::Body::Grid);
     // The page that had the keyboard gives it to the first card that comes; a card that had it and
     // went (or hid with the grid) leaves it with the page.
     QWidget* focus = QApplication::focusWidget();

@@ -4,6 +4,7 @@
 #include "Features/Overlay/Shared/SpokenRow.h"
 #include "Platform/Clock.h"
 #include "Platform/NotificationCenter.h"
+#include "Services/Hotkey/ShortcutStore.h"
 #include "Services/Screenshot/ScreenshotManager.h"
 #include "Views/Gestures/RowSwipe.h"
 
@@ -85,7 +86,7 @@ double ScreenshotPageModel::pinRevealOpacity(const QUuid& id) const {
 
 std::optional<QUuid> ScreenshotPageModel::previewId() const {
     for (const ScreenshotItem& each : screenshots()) {
-        if (isExpanded(each.id))
+        if (isExpanded(each.id) || each.id == m_keyPreview)
             return each.id;
     }
     return std::nullopt;
@@ -123,6 +124,11 @@ RowSwipe& ScreenshotPageModel::card(const QUuid& id) {
 void ScreenshotPageModel::press(const QUuid& id) {
     if (!item(id))
         return;
+    // The pointer takes over from a preview the keys opened.
+    if (!m_keyPreview.isNull()) {
+        m_keyPreview = QUuid();
+        Q_EMIT previewChanged(false);
+    }
     card(id).press();
     Q_EMIT cardChanged(id);
 }
@@ -185,7 +191,50 @@ void ScreenshotPageModel::closePreview() {
     const std::optional<QUuid> shown = previewId();
     if (!shown)
         return;
+    if (*shown == m_keyPreview) {
+        m_keyPreview = QUuid();
+        Q_EMIT previewChanged(true);
+        return;
+    }
     cancel(*shown);
+}
+
+bool ScreenshotPageModel::handleCardKey(const QUuid& id, int key, Qt::KeyboardModifiers modifiers) {
+    if (!m_keyPreview.isNull()) {
+        // As letting go of a held card closes its preview; the key does nothing more.
+        if (!ShortcutStore::isModifierKey(key))
+            closePreview();
+        return true;
+    }
+    if (!item(id))
+        return false;
+    if (RowActions::isMenuKey(key, modifiers)) {
+        Q_EMIT actionsRequested(id);
+        return true;
+    }
+    const bool plain = (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        click(id); // may close the page: nothing may follow
+        return true;
+    }
+    return false;
+}
+
+QList<RowAction> ScreenshotPageModel::cardActions(const QUuid& id) {
+    const std::optional<ScreenshotItem> shown = item(id);
+    if (!shown)
+        return {};
+    return {{QStringLiteral("Preview"), [this, id] { showPreview(id); }},
+            {shown->isPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"),
+             [this, id] { m_deps.manager.togglePin(id); }},
+            {QStringLiteral("Delete"), [this, id] { m_deps.manager.deleteScreenshot(id); }}};
+}
+
+void ScreenshotPageModel::showPreview(const QUuid& id) {
+    if (!item(id) || previewId())
+        return;
+    m_keyPreview = id;
+    Q_EMIT previewChanged(true);
 }
 
 void ScreenshotPageModel::dropCard(const QUuid& id) {
@@ -206,6 +255,8 @@ void ScreenshotPageModel::housekeep() {
         if (!listed.contains(id))
             dropCard(id);
     }
+    if (!listed.contains(m_keyPreview))
+        m_keyPreview = QUuid();
     if (m_hoveredIndex >= screenshots().size())
         setHoveredIndex(-1);
     if (previewId() != before)
@@ -214,6 +265,7 @@ void ScreenshotPageModel::housekeep() {
 
 void ScreenshotPageModel::leave() {
     const bool hadPreview = previewId().has_value();
+    m_keyPreview = QUuid();
     const QList<QUuid> touched = m_cards.keys();
     for (const QUuid& id : touched)
         dropCard(id);
@@ -244,8 +296,7 @@ QString ScreenshotPageModel::timeText(const ScreenshotItem& item) const {
 }
 
 QString ScreenshotPageModel::spokenName(const ScreenshotItem& item) const {
-    const QString picture = QStringLiteral("Screenshot, %1 × %2")
-                                .arg(item.pixelSize.width())
-                                .arg(item.pixelSize.height());
+    const QString picture =
+        QStringLiteral("Screenshot, %1 × %2").arg(item.pixelSize.width()).arg(item.pixelSize.height());
     return SpokenRow::name(picture, timeText(item), item.isPinned);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Services/Screenshot/ScreenshotItem.h"
 
 #include <QHash>
@@ -72,6 +73,18 @@ public:
     void cancel(const QUuid& id);
     // A click on the dark backdrop of the preview.
     void closePreview();
+
+    // The keys on a card: Return or Space does what a click does; the context-menu key or
+    // Shift+F10 asks for its actions (cardActions). While a preview opened from the keys shows,
+    // any key closes it. True when the key was taken.
+    bool handleCardKey(const QUuid& id, int key, Qt::KeyboardModifiers modifiers);
+    // A card's swipes and its hold, as the keyboard offers them: "Preview", "Pin" ("Unpin" for a
+    // pinned screenshot) and "Delete".
+    QList<RowAction> cardActions(const QUuid& id);
+    // The large preview of the card, opened from the keys as a hold opens it, until the next key.
+    void showPreview(const QUuid& id);
+    // Whether the preview shown was opened from the keys.
+    bool isPreviewFromKeys() const { return !m_keyPreview.isNull(); }
     // The page went away: every pending hold timer stops and all card state is dropped.
     void leave();
 
@@ -91,6 +104,8 @@ Q_SIGNALS:
     void cardChanged(const QUuid& id);
     // The preview opened or closed; animated when the hold or a release did it.
     void previewChanged(bool animated);
+    // The keys asked for the card's actions (cardActions).
+    void actionsRequested(const QUuid& id);
     void hoveredIndexChanged(int index);
 
 private:
@@ -106,4 +121,5 @@ private:
     QHash<QUuid, std::shared_ptr<RowSwipe>> m_cards;
     int m_hoveredIndex = -1;
     Body m_body = Body::Empty;
+    QUuid m_keyPreview; // the card whose preview the keys opened
 };

@@ -12,6 +12,7 @@
 #include "Views/Controls/PageHeader.h"
 #include "Views/Glass/GlassBackgroundView.h"
 #include "Views/Style/OverlayPalette.h"
+#include "Views/Style/ThinScrollBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -63,7 +64,9 @@ SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::
     m_scroll->setWidgetResizable(true);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The column is longer than most panels: the bar says there is more below, and how much.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ThinScrollBar::apply(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
 
     auto* content = new QWidget(m_scroll);
@@ -75,6 +78,14 @@ SettingsOverlayView::SettingsOverlayView(const Dependencies& dependencies, std::
     // At most 540 wide, at the leading edge; what is left over stays empty.
     contentLayout->addWidget(m_panel, 1);
     contentLayout->addStretch(0);
+    // The bar stands in the right margin, so the column keeps equal margins either way.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, content,
+            [contentLayout](int, int maximum) {
+                const int right = maximum > 0 ? kSidePadding - ThinScrollBar::width : kSidePadding;
+                const QMargins margins = contentLayout->contentsMargins();
+                if (margins.right() != right)
+                    contentLayout->setContentsMargins(margins.left(), margins.top(), right, margins.bottom());
+            });
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
 
@@ -162,6 +173,10 @@ void SettingsOverlayView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // What no control takes (a check box leaves Page Down, a combo box keeps the arrows) scrolls
+    // the page.
+    if (PageFrame::scrollByKey(m_scroll->verticalScrollBar(), event))
+        return;
     QWidget::keyPressEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "Features/Overlay/Shortcuts/ShortcutRecorder.h"
 
+#include "Features/Overlay/Shared/KeyHold.h"
 #include "Features/Overlay/Shortcuts/ShortcutsPageModel.h"
 #include "Services/Hotkey/HotkeyPause.h"
 #include "Services/Hotkey/ShortcutFormatter.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QToolButton>
 
 namespace {
@@ -46,6 +48,9 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, ShortcutStore& store, Ho
             if (action && action->objectName() == QLatin1String("_q_qlineeditclearaction"))
                 m_clearButton = button;
         }
+        // The field fills the recorder, so a click lands on it rather than on the recorder.
+        m_field = line;
+        m_field->installEventFilter(this);
     }
     if (m_clearButton) {
         m_clearButton->installEventFilter(this);
@@ -78,6 +83,13 @@ ShortcutRecorder::~ShortcutRecorder() {
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // A click on a recorder that kept the keyboard (after a chord, or Escape) records again;
+        // one that brings the keyboard starts it once the focus is in.
+        if (hasFocus() && !m_startPending)
+            setRecording(true);
+    }
     if (watched == m_clearButton && event->type() == QEvent::MouseButtonPress) {
         m_startPending = false;
         // Beside the prompt, the button ends the recording and removes the shortcut, as at rest.
@@ -238,6 +250,7 @@ void ShortcutRecorder::setRecording(bool recording) {
     if (m_recording == recording)
         return;
     m_recording = recording;
+    KeyHold::set(this, recording);
     if (recording) {
         m_pause.pause();
         showPrompt();

@@ -6,6 +6,7 @@
 #include <optional>
 
 class HotkeyPause;
+class QLineEdit;
 class QToolButton;
 class ShortcutStore;
 
@@ -16,9 +17,9 @@ class ShortcutStore;
 // Ctrl, Alt or Meta (a bare key or Shift+key would take that key from every program), and one
 // that another action already uses (another global shortcut, one of Brimwell's commands) is
 // refused, since both would fire on it; Escape cancels, Backspace or Delete (or the clear button)
-// removes the name's shortcut. While it records, every other taker of shortcut keys is paused, so the keys of an
-// existing shortcut reach it, and it holds the keyboard, so that keys another program has taken
-// for itself reach it too.
+// removes the name's shortcut. While it records, every other taker of shortcut keys is paused, so the keys of
+// an existing shortcut reach it, and it holds the keyboard, so that keys another program has taken for itself
+// reach it too.
 class ShortcutRecorder : public QKeySequenceEdit {
     Q_OBJECT
 public:
@@ -76,6 +77,7 @@ private:
     bool m_recording = false;
     bool m_updating = false;
     bool m_heldElsewhere = false;
+    QLineEdit* m_field = nullptr;
     QToolButton* m_clearButton = nullptr;
     bool m_startPending = false; // focused by a click that has not arrived yet
 };

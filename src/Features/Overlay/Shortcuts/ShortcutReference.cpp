@@ -11,9 +11,15 @@ struct GlobalRow {
     const char* description;
 };
 
+// A fixed row: a chord, written as every shortcut is (ShortcutFormatter), or keys no chord names
+// (arrows keep their signs, gestures their words).
 struct FixedRow {
-    const char* keys;
-    const char* description;
+    FixedRow(QKeyCombination keys, const char* description)
+        : keys(ShortcutFormatter::splitText(keys)), description(QString::fromUtf8(description)) {}
+    FixedRow(const char* keys, const char* description)
+        : keys(QString::fromUtf8(keys)), description(QString::fromUtf8(description)) {}
+    QString keys;
+    QString description;
 };
 
 struct SectionContent {
@@ -22,7 +28,8 @@ struct SectionContent {
     QList<FixedRow> fixedRows;
 };
 
-// The keys are named as this desktop names them; arrows and gestures keep their signs and words.
+constexpr Qt::KeyboardModifier ctrl = Qt::ControlModifier;
+
 const QList<SectionContent>& content() {
     static const QList<SectionContent> sections{
         {"Overlay (reference)",
@@ -31,21 +38,21 @@ const QList<SectionContent>& content() {
           {ShortcutName::clipboardHistory, "Open clipboard history"},
           {ShortcutName::todo, "Open to-do list"},
           {ShortcutName::screenshots, "Open screenshot history"}},
-         {{"Esc", "Close overlay / Go back"}}},
+         {{Qt::Key_Escape, "Close overlay / Go back"}}},
         {"Notes",
          {},
-         {{"Ctrl + Return", "Save note"},
+         {{ctrl | Qt::Key_Return, "Save note"},
           {"Ctrl + \u2193", "Navigate down in recent notes"},
-          {"Ctrl + N", "New note"},
-          {"Ctrl + O", "Open notes explorer"},
-          {"Ctrl + F", "Search notes"},
-          {"Ctrl + ,", "Open settings"},
-          {"Ctrl + /", "Show keyboard shortcuts"}}},
+          {ctrl | Qt::Key_N, "New note"},
+          {ctrl | Qt::Key_O, "Open notes explorer"},
+          {ctrl | Qt::Key_F, "Search notes"},
+          {ctrl | Qt::Key_Comma, "Open settings"},
+          {ctrl | Qt::Key_Slash, "Show keyboard shortcuts"}}},
         {"Clipboard History",
          {{ShortcutName::clipboardHistory, "Open clipboard history"}},
          {{"\u2191 / \u2193", "Navigate entries"},
-          {"Return", "Copy selected entry"},
-          {"Esc", "Close clipboard history"}}},
+          {Qt::Key_Return, "Copy selected entry"},
+          {Qt::Key_Escape, "Close clipboard history"}}},
         {"Screenshot History",
          {{ShortcutName::screenshots, "Open screenshot history"}},
          {{"Long press", "Preview screenshot"},
@@ -54,20 +61,20 @@ const QList<SectionContent>& content() {
           {"\u2192 Swipe", "Delete screenshot"}}},
         {"To-Do List",
          {{ShortcutName::todo, "Open to-do list"}},
-         {{"Return", "Create new task (when input focused)"}, {"Esc", "Close to-do overlay"}}},
+         {{Qt::Key_Return, "Create new task (when input focused)"}, {Qt::Key_Escape, "Close to-do overlay"}}},
         {"Navigation",
          {},
-         {{"Ctrl + L", "Lock/unlock toolbar (pin overlay)"},
-          {"Ctrl + /", "Show keyboard shortcuts"},
-          {"F6", "Move between the note and the toolbar"}}},
+         {{ctrl | Qt::Key_L, "Lock/unlock toolbar (pin overlay)"},
+          {ctrl | Qt::Key_Slash, "Show keyboard shortcuts"},
+          {Qt::Key_F6, "Move between the note and the toolbar"}}},
         {"Text Editing",
          {},
-         {{"Ctrl + Z", "Undo"},
-          {"Shift + Ctrl + Z", "Redo"},
-          {"Ctrl + Y", "Redo (alternative)"},
-          {"Ctrl + C", "Copy selected text"},
-          {"Ctrl + V", "Paste text or image"},
-          {"Ctrl + X", "Cut selected text"}}},
+         {{ctrl | Qt::Key_Z, "Undo"},
+          {ctrl | Qt::ShiftModifier | Qt::Key_Z, "Redo"},
+          {ctrl | Qt::Key_Y, "Redo (alternative)"},
+          {ctrl | Qt::Key_C, "Copy selected text"},
+          {ctrl | Qt::Key_V, "Paste text or image"},
+          {ctrl | Qt::Key_X, "Cut selected text"}}},
     };
     return sections;
 }
@@ -84,7 +91,7 @@ QList<ShortcutReferenceSection> sections(const ShortcutStore& store) {
             built.rows.append({ShortcutFormatter::badgeText(store.shortcut(QLatin1String(row.name))),
                                QString::fromUtf8(row.description)});
         for (const FixedRow& row : section.fixedRows)
-            built.rows.append({QString::fromUtf8(row.keys), QString::fromUtf8(row.description)});
+            built.rows.append({row.keys, row.description});
         result.append(built);
     }
     return result;

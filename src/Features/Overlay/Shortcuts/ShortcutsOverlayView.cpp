@@ -161,32 +161,8 @@ void ShortcutsOverlayView::restoreKeyboard(const KeyboardPlace& place) {
 }
 
 void ShortcutsOverlayView::keyPressEvent(QKeyEvent* event) {
-    // The arrows and the page keys scroll the page, as in any scrolled view.
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_Up:
-            bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-            return;
-        case Qt::Key_Down:
-            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            return;
-        case Qt::Key_PageUp:
-            bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-            return;
-        case Qt::Key_PageDown:
-            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-            return;
-        case Qt::Key_Home:
-            bar->triggerAction(QAbstractSlider::SliderToMinimum);
-            return;
-        case Qt::Key_End:
-            bar->triggerAction(QAbstractSlider::SliderToMaximum);
-            return;
-        default:
-            break;
-        }
-    }
+    if (PageFrame::scrollByKey(m_scroll->verticalScrollBar(), event))
+        return;
     QWidget::keyPressEvent(event);
 }
 

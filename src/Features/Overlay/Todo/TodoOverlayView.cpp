@@ -1,6 +1,7 @@
 #include "Features/Overlay/Todo/TodoOverlayView.h"
 
 #include "Features/Overlay/OverlayPanel.h"
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Features/Overlay/Todo/TodoInputBox.h"
 #include "Features/Overlay/Todo/TodoRow.h"
 #include "Features/Overlay/Todo/TodoRowList.h"
@@ -93,6 +94,12 @@ TodoOverlayView::TodoOverlayView(const Dependencies& dependencies, std::function
     connect(m_model, &TodoPageModel::closeRequested, this, [this] {
         if (m_onClose)
             m_onClose();
+    });
+    // The keys asked for a task's swipes: a menu of them under its row.
+    connect(m_model, &TodoPageModel::actionsRequested, this, [this](const QUuid& id) {
+        TodoRowList* list = shownList();
+        if (const std::optional<QRect> row = list->rowRect(id))
+            RowActions::open(list, *row, m_model->rowActions(id));
     });
     connect(&m_scheme, &ColorScheme::changed, this, &TodoOverlayView::applyAppearance);
 

@@ -74,6 +74,13 @@ bool TodoPageModel::createNewItem() {
 bool TodoPageModel::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     // The keypad flag comes with arrows and Enter on some layouts; it changes nothing here.
     modifiers &= ~Qt::KeypadModifier;
+    // In the input field they are the field's own menu.
+    if (RowActions::isMenuKey(key, modifiers)) {
+        if (m_inputFocused || !focusedItemShown())
+            return false;
+        Q_EMIT actionsRequested(m_focusedItemId);
+        return true;
+    }
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -179,15 +186,21 @@ void TodoPageModel::moveFocusDown() {
 }
 
 void TodoPageModel::deleteFocusedItem() {
-    if (m_focusedItemId.isNull())
-        return;
-    const QList<TodoItem> list = items();
-    const int index = indexIn(list, m_focusedItemId);
     // A task focused on the other tab is not on screen; deleting it unseen would lose it silently.
+    if (!m_focusedItemId.isNull())
+        takeOut(m_focusedItemId, [this](const QUuid& id) { m_store.remove(id); });
+}
+
+void TodoPageModel::takeOut(const QUuid& id, const std::function<void(const QUuid&)>& remove) {
+    const QList<TodoItem> list = items();
+    const int index = indexIn(list, id);
     if (index < 0)
         return;
+    const bool focused = id == m_focusedItemId;
     const int count = int(list.size());
-    m_store.remove(m_focusedItemId);
+    remove(id);
+    if (!focused)
+        return;
     if (index < count - 1) {
         setFocusedItemId(list[index + 1].id);
     } else if (index > 0) {
@@ -196,6 +209,18 @@ void TodoPageModel::deleteFocusedItem() {
         setInputFocused(true);
         setFocusedItemId(QUuid());
     }
+}
+
+QList<RowAction> TodoPageModel::rowActions(const QUuid& id) {
+    if (indexIn(items(), id) < 0)
+        return {};
+    const auto out = [this, id](std::function<void(const QUuid&)> remove) {
+        return [this, id, remove] { takeOut(id, remove); };
+    };
+    if (m_tab == Tab::Todos)
+        return {{QStringLiteral("Mark Done"), out([this](const QUuid& each) { swipeRowRight(each); })}};
+    return {{QStringLiteral("Move Back to To-Dos"), out([this](const QUuid& each) { swipeRowLeft(each); })},
+            {QStringLiteral("Delete"), out([this](const QUuid& each) { swipeRowRight(each); })}};
 }
 
 void TodoPageModel::close() {

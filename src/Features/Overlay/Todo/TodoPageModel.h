@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Overlay/Shared/RowActions.h"
 #include "Features/Todo/TodoItem.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -76,6 +78,11 @@ public:
     void deleteFocusedItem();
     void close();
 
+    // A row's swipes, as the keyboard offers them (the context-menu key or Shift+F10 on the
+    // focused task): "Mark Done" on the To-Dos tab; "Move Back to To-Dos" and "Delete" on the Done
+    // tab. A task the keys were on hands them to its neighbour as it leaves the tab.
+    QList<RowAction> rowActions(const QUuid& id);
+
     // Row actions, resolved by the tab the row stands in.
     void tapRow(const QUuid& id);
     void setHovered(const QUuid& id, bool hovered);
@@ -98,6 +105,8 @@ Q_SIGNALS:
     // The keys asked for the task's editor, or pressed its tick.
     void editRequested(const QUuid& id);
     void tickRequested(const QUuid& id);
+    // The keys asked for the task's actions (rowActions) beside its row.
+    void actionsRequested(const QUuid& id);
     void closeRequested();
     // The local day turned: the Done tab's "Today" and "Yesterday" now name other days.
     void dayChanged();
@@ -105,6 +114,9 @@ Q_SIGNALS:
 private:
     void setFocusedItemId(const QUuid& id);
     bool focusedItemShown() const;
+    // Takes a task of the tab shown out of it (what takes it out: remove); a task the keys were on
+    // hands them to the next one, or the one before, or on the To-Dos tab to the input field.
+    void takeOut(const QUuid& id, const std::function<void(const QUuid&)>& remove);
     void focusInputLater(int delayMs);
     void armDayTimer();
     void dayTimerFired();

@@ -112,6 +112,44 @@ private Q_SLOTS:
         QVERIFY(!view.isVisible());
     }
 
+    // A copied text too large for the clipboard history and then for the note it was pasted into
+    // is one notice, in whichever order the two reports come and whether or not the first is on
+    // screen yet: the paste's, which tells both. A text of another size is a notice of its own.
+    void aCopiedTextTooLargeIsOneNotice_data() {
+        QTest::addColumn<QStringList>("reports"); // "history" or "paste", with the text's size
+        QTest::addColumn<bool>("shownBetween");
+        QTest::addColumn<QStringList>("shown");
+        const QString kept = QStringLiteral("history 5");
+        const QString pasted = QStringLiteral("paste 5");
+        QTest::newRow("kept, then pasted") << QStringList{kept, pasted} << false << QStringList{"paste 5"};
+        QTest::newRow("kept, seen, then pasted")
+            << QStringList{kept, pasted} << true << QStringList{"paste 5"};
+        QTest::newRow("pasted, then kept") << QStringList{pasted, kept} << false << QStringList{"paste 5"};
+        QTest::newRow("pasted, seen, then kept")
+            << QStringList{pasted, kept} << true << QStringList{"paste 5"};
+        QTest::newRow("two texts") << QStringList{"history 7", pasted} << true
+                                   << QStringList{"history 7", "paste 5"};
+    }
+    void aCopiedTextTooLargeIsOneNotice() {
+        QFETCH(QStringList, reports);
+        QFETCH(bool, shownBetween);
+        QFETCH(QStringList, shown);
+        QWidget panel;
+        panel.resize(500, 400);
+        StorageNoticeView view(*m_notices, false, &panel);
+        int cause = 0;
+        for (const QString& report : reports) {
+            const bool paste = report.startsWith(u"paste");
+            const qint64 bytes = report.section(u' ', 1).toLongLong();
+            m_notices->add(QStringLiteral("too-large:%1").arg(++cause), report,
+                           StorageNotices::copiedText(bytes, !paste));
+            if (shownBetween)
+                panel.show();
+        }
+        panel.show();
+        QCOMPARE(view.text(), shown.join(u'\n'));
+    }
+
 private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<StorageNotices> m_notices;

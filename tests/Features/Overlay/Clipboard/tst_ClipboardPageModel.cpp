@@ -161,6 +161,72 @@ private Q_SLOTS:
         QCOMPARE(closed.count(), closes ? 1 : 0);
     }
 
+    // The context-menu key (or Shift+F10) on the selected entry offers its swipes and its hold
+    // ("Pin", "Save as Note", "Show Whole Text"); with nothing selected it offers nothing.
+    void theMenuKeysOfferTheSelectedEntrysActions_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("the context-menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("keypad flag") << int(Qt::Key_Menu) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+    void theMenuKeysOfferTheSelectedEntrysActions() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        copyAll({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        m_model->appear();
+        QSignalSpy asked(m_model.get(), &ClipboardPageModel::actionsRequested);
+        QVERIFY(m_model->handleKey(key, modifiers));
+        QCOMPARE(asked.size(), 0); // nothing selected
+        QVERIFY(m_model->handleKey(Qt::Key_Down, Qt::NoModifier));
+        QVERIFY(m_model->handleKey(Qt::Key_Down, Qt::NoModifier));
+        QVERIFY(m_model->handleKey(key, modifiers));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(0).toInt(), 1);
+        const QUuid id = m_model->entries().at(1).id;
+        QList<RowAction> actions = m_model->entryActions(id);
+        QStringList texts;
+        for (const RowAction& action : actions)
+            texts.append(action.text);
+        QCOMPARE(texts, (QStringList{"Pin", "Save as Note", "Show Whole Text"}));
+        QSignalSpy closed(m_model.get(), &ClipboardPageModel::closeRequested);
+        actions.at(0).run();
+        QCOMPARE(shown(), (QStringList{"b*", "c", "a"}));
+        QCOMPARE(m_model->entryActions(id).at(0).text, QStringLiteral("Unpin"));
+        QCOMPARE(closed.count(), 0);
+        m_model->entryActions(id).at(1).run();
+        QCOMPARE(m_notes->notes().size(), 1);
+        QCOMPARE(m_notes->notes().first().text, QStringLiteral("b"));
+        QCOMPARE(closed.count(), 1);
+    }
+
+    // "Show Whole Text" opens the entry as holding the pointer on it does; the next key closes it
+    // and does nothing more (a modifier alone keeps it open), as letting the pointer go would.
+    void anEntryShownWholeFromTheKeysClosesOnTheNextKey() {
+        copyAll({QStringLiteral("a"), QStringLiteral("b")});
+        m_model->appear();
+        QVERIFY(m_model->handleKey(Qt::Key_Down, Qt::NoModifier));
+        const QUuid id = m_model->entries().at(0).id;
+        QSignalSpy whole(m_model.get(), &ClipboardPageModel::shownWholeChanged);
+        m_model->entryActions(id).at(2).run();
+        QCOMPARE(m_model->shownWhole(), id);
+        QCOMPARE(whole.size(), 1);
+        QVERIFY(m_model->handleKey(Qt::Key_Shift, Qt::ShiftModifier));
+        QCOMPARE(m_model->shownWhole(), id);
+        QSignalSpy closed(m_model.get(), &ClipboardPageModel::closeRequested);
+        const int writes = m_pasteboard->writeCount();
+        QVERIFY(m_model->handleKey(Qt::Key_Return, Qt::NoModifier));
+        QVERIFY(m_model->shownWhole().isNull());
+        QCOMPARE(whole.size(), 2);
+        QCOMPARE(m_model->selectedIndex(), 0);
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(m_pasteboard->writeCount(), writes);
+        // Leaving the page closes it too.
+        m_model->showWhole(id);
+        m_model->appear();
+        QVERIFY(m_model->shownWhole().isNull());
+    }
+
     void unknownIdsDoNothing() {
         copyAll({QStringLiteral("a")});
         QSignalSpy closed(m_model.get(), &ClipboardPageModel::closeRequested);

@@ -308,6 +308,36 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 1);
     }
 
+    // The menu keys offer the selected note's swipes: "Pin" (then "Unpin") and "Delete", which
+    // moves the selection on as Ctrl+Backspace does. Without a selection nothing is offered.
+    void theMenuKeysOfferTheSelectedNotesSwipes() {
+        addNotes(3);
+        QSignalSpy asked(m_model.get(), &RecentNotesModel::actionsRequested);
+        m_model->offerSelectedNoteActions();
+        QCOMPARE(asked.count(), 0);
+        selectText(QStringLiteral("n2"));
+        const QUuid id = m_model->selectedNoteId();
+        m_model->offerSelectedNoteActions();
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).value<QUuid>(), id);
+        QList<RowAction> actions = m_model->noteActions(id);
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions.at(0).text, QStringLiteral("Pin"));
+        QCOMPARE(actions.at(1).text, QStringLiteral("Delete"));
+        QSignalSpy pinned(m_model.get(), &RecentNotesModel::notePinned);
+        actions.at(0).run();
+        QVERIFY(m_store->note(id)->pinned);
+        QCOMPARE(pinned.count(), 1);
+        QCOMPARE(m_model->noteActions(id).at(0).text, QStringLiteral("Unpin"));
+        QSignalSpy deleted(m_model.get(), &RecentNotesModel::noteDeleted);
+        m_model->noteActions(id).at(1).run();
+        QCOMPARE(deleted.count(), 1);
+        QVERIFY(m_store->note(id)->deletedAt.has_value());
+        QTRY_VERIFY(m_model->hasSelection());
+        QVERIFY(m_model->selectedNoteId() != id);
+        QVERIFY(m_model->noteActions(QUuid::createUuid()).isEmpty());
+    }
+
     void swipeActionsReportForTheToasts() {
         const QList<QUuid> ids = addNotes(2);
         QSignalSpy pinned(m_model.get(), &RecentNotesModel::notePinned);

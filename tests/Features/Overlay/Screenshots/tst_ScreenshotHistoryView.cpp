@@ -73,12 +73,24 @@ private Q_SLOTS:
         QCOMPARE(view->body()->currentIndex(), 0);
         QCOMPARE(view->stateTitle()->text(), QStringLiteral("Screenshot History is disabled"));
         QCOMPARE(view->stateLine()->text(), QStringLiteral("Please turn it on in Settings"));
-        // No cards, no gesture hints: as on the clipboard's empty page.
-        QVERIFY(!view->footer()->isVisible());
+        // The gesture hints show in every state, each arrow once: the one that starts the words,
+        // with no arrow symbol drawn beside them.
+        QVERIFY(view->footer()->isVisible());
+        QStringList hints;
+        int symbols = 0;
+        for (const QLabel* label : view->footer()->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                hints.append(label->text());
+            else
+                ++symbols;
+        }
+        QCOMPARE(hints,
+                 (QStringList{"Hold to preview", "Click to copy", "← Swipe to pin", "→ Swipe to delete"}));
+        QCOMPARE(symbols, 2); // the eye and the copy symbol
         manager->enable();
         QCOMPARE(view->stateTitle()->text(), QStringLiteral("No screenshots yet"));
         QCOMPARE(view->stateLine()->text(), QStringLiteral("Take a screenshot and it will appear here"));
-        QVERIFY(!view->footer()->isVisible());
+        QVERIFY(view->footer()->isVisible());
         capture(1);
         QCOMPARE(view->body()->currentIndex(), 1);
         QVERIFY(view->footer()->isVisible());

@@ -156,6 +156,75 @@ private Q_SLOTS:
                      manager->screenshots().first().png);
     }
 
+    // The keys on a card do what the pointer does: Return or Space is the click, and the
+    // context-menu key (or Shift+F10) offers the hold and the swipes.
+    void cardKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("chosen"); // the menu's entry run, if the key opened the menu
+        QTest::addColumn<QString>("outcome");
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("Return") << int(Qt::Key_Return) << none << ""
+                                << "copy";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << ""
+                                      << "copy";
+        QTest::newRow("Space") << int(Qt::Key_Space) << none << ""
+                               << "copy";
+        QTest::newRow("menu: Preview") << int(Qt::Key_Menu) << none << "Preview"
+                                       << "preview";
+        QTest::newRow("menu: Pin") << int(Qt::Key_Menu) << none << "Pin"
+                                   << "pin";
+        QTest::newRow("Shift+F10: Delete")
+            << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "Delete"
+            << "delete";
+        QTest::newRow("Ctrl+Return is not a click")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << ""
+            << "none";
+    }
+    void cardKeys() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, chosen);
+        QFETCH(QString, outcome);
+        makeModel();
+        capture(2);
+        const QUuid id = first();
+        const QUuid other = manager->screenshots().last().id;
+        QSignalSpy asked(model.get(), &ScreenshotPageModel::actionsRequested);
+        env->takePosted();
+
+        QCOMPARE(model->handleCardKey(id, key, modifiers), outcome != "none");
+        QCOMPARE(asked.count(), chosen.isEmpty() ? 0 : 1);
+        if (!chosen.isEmpty()) {
+            QCOMPARE(asked.at(0).at(0).value<QUuid>(), id);
+            QStringList texts;
+            for (const RowAction& action : model->cardActions(id)) {
+                texts.append(action.text);
+                if (action.text == chosen)
+                    action.run();
+            }
+            QCOMPARE(texts, (QStringList{"Preview", "Pin", "Delete"}));
+        }
+        QCOMPARE(board->writeCount(), outcome == "copy" ? 1 : 0);
+        QCOMPARE(closes, outcome == "copy" ? 1 : 0);
+        QCOMPARE(model->previewId() == id, outcome == "preview");
+        QCOMPARE(model->isPreviewFromKeys(), outcome == "preview");
+        QCOMPARE(bool(manager->item(id)), outcome != "delete");
+        QCOMPARE(manager->screenshots().first().id, outcome == "delete" ? other : id);
+        QCOMPARE(manager->screenshots().first().isPinned, outcome == "pin");
+        if (outcome == "pin")
+            QCOMPARE(model->cardActions(id).at(1).text, QStringLiteral("Unpin"));
+        if (outcome == "preview") {
+            // As letting go of a held card: the next key closes the preview and does nothing more.
+            QVERIFY(model->handleCardKey(id, Qt::Key_Shift, Qt::ShiftModifier));
+            QCOMPARE(model->previewId(), id);
+            QVERIFY(model->handleCardKey(id, Qt::Key_Return, Qt::NoModifier));
+            QVERIFY(!model->previewId());
+            QCOMPARE(board->writeCount(), 0);
+            QCOMPARE(closes, 0);
+        }
+    }
+
     void revealOpacity_data() {
         QTest::addColumn<double>("dx");
         QTest::addColumn<double>("deleteOpacity");

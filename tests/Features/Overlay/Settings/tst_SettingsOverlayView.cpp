@@ -18,6 +18,7 @@
 #include "Views/Controls/PageCloseButton.h"
 #include "Views/Controls/PageHeader.h"
 #include "Views/Glass/OverlayAppearance.h"
+#include "Views/Style/ThinScrollBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,6 +238,61 @@ private Q_SLOTS:
         m_env->clock().advanceSeconds(3.0);
         QVERIFY(!storage->statusRow()->isVisible());
         QTRY_VERIFY(inView(version));
+    }
+
+    // The column is longer than the panel: a thin bar shows it, and the page keys scroll it from
+    // the page or from a control that leaves them (a check box), down to Storage and Export.
+    void theKeysScrollThePageToStorageAndExport_data() {
+        QTest::addColumn<bool>("fromACheckBox");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("where"); // top, end, a screen down
+        QTest::newRow("Page Down") << false << QList<int>{Qt::Key_PageDown}
+                                   << QStringLiteral("a screen down");
+        QTest::newRow("End") << false << QList<int>{Qt::Key_End} << QStringLiteral("end");
+        QTest::newRow("End, then Home")
+            << false << QList<int>{Qt::Key_End, Qt::Key_Home} << QStringLiteral("top");
+        QTest::newRow("Page Down, then Page Up")
+            << false << QList<int>{Qt::Key_PageDown, Qt::Key_PageUp} << QStringLiteral("top");
+        QTest::newRow("Page Down from a check box")
+            << true << QList<int>{Qt::Key_PageDown} << QStringLiteral("a screen down");
+        QTest::newRow("End from a check box") << true << QList<int>{Qt::Key_End} << QStringLiteral("end");
+    }
+    void theKeysScrollThePageToStorageAndExport() {
+        QFETCH(bool, fromACheckBox);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, where);
+        m_page->resize(640, 420);
+        m_page->show();
+        m_page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+        QScrollBar* bar = m_page->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->width() <= ThinScrollBar::width);
+        QWidget* target = m_page.get();
+        if (fromACheckBox) {
+            target = panel().feedbackToggle();
+            target->setFocus(Qt::TabFocusReason);
+        } else {
+            m_page->setFocus(Qt::OtherFocusReason);
+        }
+        QCOMPARE(bar->value(), 0);
+        for (const int key : keys)
+            QTest::keyClick(target, Qt::Key(key));
+        if (where == u"top")
+            QCOMPARE(bar->value(), 0);
+        else if (where == u"end")
+            QCOMPARE(bar->value(), bar->maximum());
+        else
+            QCOMPARE(bar->value(), std::min(bar->pageStep(), bar->maximum()));
+        if (where == u"end") {
+            QScrollArea* scroll = m_page->scrollArea();
+            const QWidget* exportButton = panel().storageSection()->exportButton();
+            const QRect shown(exportButton->mapTo(scroll->viewport(), QPoint()), exportButton->size());
+            QVERIFY(scroll->viewport()->rect().contains(shown));
+        }
+        if (fromACheckBox)
+            QCOMPARE(QApplication::focusWidget(), target);
     }
 
     void binButtons() {

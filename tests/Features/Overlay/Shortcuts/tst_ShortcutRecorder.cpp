@@ -75,17 +75,20 @@ private Q_SLOTS:
         const Qt::KeyboardModifiers none;
         QTest::newRow("Space") << int(Qt::Key_Space) << none << true;
         QTest::newRow("Return") << int(Qt::Key_Return) << none << true;
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
         QTest::newRow("Ctrl+Alt and a letter") << int(Qt::Key_X) << kCtrlAlt << false;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << none << false;
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << false;
-        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                    << false;
     }
     void atRestItIsPressedLikeAButton() {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, records);
-        for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::OtherFocusReason})
+        for (const Qt::FocusReason reason :
+             {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::OtherFocusReason})
             sendFocus(m_recorder.get(), QEvent::FocusIn, reason);
         QVERIFY(!m_recorder->isRecording());
         QVERIFY(!m_pause.isPaused());
@@ -293,6 +296,47 @@ private Q_SLOTS:
         QApplication::sendEvent(m_recorder.get(), &focus);
         QTRY_VERIFY(m_recorder->isRecording());
         QCOMPARE(m_changed->count(), 0);
+    }
+
+    // Clicks land on what lies under the pointer: the field that fills the recorder. The first
+    // click starts recording once the keyboard has come; after the recording ends (Escape, a chord,
+    // Backspace) the recorder keeps the keyboard, and the next click records again.
+    void aClickRecordsAgainAfterTheRecordingEnded_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+        QTest::newRow("a chord recorded") << int(Qt::Key_J) << kCtrlAlt;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers();
+    }
+    void aClickRecordsAgainAfterTheRecordingEnded() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QWidget page;
+        m_recorder->setParent(&page);
+        m_recorder->setGeometry(10, 10, 140, 22);
+        page.resize(200, 60);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        const auto click = [this] {
+            const QPoint centre = m_recorder->rect().center();
+            QWidget* under = m_recorder->childAt(centre);
+            QWidget* target = under ? under : m_recorder.get();
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(m_recorder.get(), centre));
+        };
+        click();
+        QTRY_VERIFY(m_recorder->isRecording());
+        for (int round = 0; round < 2; ++round) {
+            QTest::keyClick(m_recorder.get(), Qt::Key(key), modifiers);
+            QVERIFY(!m_recorder->isRecording());
+            QVERIFY(m_recorder->hasFocus());
+            click();
+            QTRY_VERIFY2(m_recorder->isRecording(), qPrintable(QStringLiteral("round %1").arg(round + 1)));
+            QVERIFY(m_pause.isPaused());
+        }
+        QTest::keyClick(m_recorder.get(), Qt::Key_Escape);
+        m_changed.reset();
+        m_recorder.reset();
     }
 
     void aRecorderDestroyedWhileRecordingGivesTheGrabsBack() {

@@ -127,9 +127,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("no Ctrl, Alt or Meta")
-            << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-            << QStringLiteral("Shift+X needs Ctrl, Alt or Meta with it.");
+        QTest::newRow("no Ctrl, Alt or Meta") << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                              << QStringLiteral("Shift+X needs Ctrl, Alt or Meta with it.");
         QTest::newRow("the to-do list's shortcut")
             << int(Qt::Key_T) << kCtrlAlt
             << QStringLiteral("Ctrl+Alt+T is already used by \u201COpen to-do list\u201D. Press other keys.");
@@ -166,7 +165,8 @@ private Q_SLOTS:
 
     // Two names stored on one chord (by hand, or by an older version) both fire: each row says so.
     void twoNamesOnOneChordAreShownOnTheirRows() {
-        m_store->setShortcut(QLatin1String(ShortcutName::clipboardHistory), QKeyCombination(kCtrlAlt, Qt::Key_T));
+        m_store->setShortcut(QLatin1String(ShortcutName::clipboardHistory),
+                             QKeyCombination(kCtrlAlt, Qt::Key_T));
         m_hotkeys->configure();
         openPage();
         const QString todo = QLatin1String(ShortcutName::todo);
@@ -217,8 +217,9 @@ private Q_SLOTS:
         press(QStringLiteral("todo"), Qt::Key_T, Qt::MetaModifier);
         QTRY_COMPARE(badge(QStringLiteral("To-Do List"), 0), QStringLiteral("Meta + T"));
         QCOMPARE(badge(QStringLiteral("Overlay (reference)"), 3), QStringLiteral("Meta + T"));
-        // The fixed rows stay as they are.
+        // The fixed rows stay as they are, their chords written as the recorded ones are.
         QCOMPARE(badge(QStringLiteral("To-Do List"), 1), QStringLiteral("Return"));
+        QCOMPARE(badge(QStringLiteral("Text Editing"), 1), QStringLiteral("Ctrl + Shift + Z"));
     }
 
     // The recorders write a shortcut as the key caps below them do, in the same face.

@@ -209,13 +209,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("taken");
         const int space = Qt::Key_Space;
         const int ret = Qt::Key_Return;
-        QTest::newRow("Space on an open task") << Tab::Todos << "DD" << true << space << "B" << "" << true;
-        QTest::newRow("Return on an open task") << Tab::Todos << "DD" << true << ret << "" << "B" << true;
-        QTest::newRow("Space on a done task") << Tab::Done << "D" << false << space << "d1" << "" << true;
-        QTest::newRow("Return on a done task") << Tab::Done << "D" << false << ret << "" << "" << true;
-        QTest::newRow("Space in the input field") << Tab::Todos << "" << true << space << "" << "" << false;
-        QTest::newRow("Return in the input field") << Tab::Todos << "" << true << ret << "" << "" << true;
-        QTest::newRow("Space with no task focused") << Tab::Todos << "" << false << space << "" << "" << false;
+        QTest::newRow("Space on an open task") << Tab::Todos << "DD" << true << space << "B"
+                                               << "" << true;
+        QTest::newRow("Return on an open task") << Tab::Todos << "DD" << true << ret << ""
+                                                << "B" << true;
+        QTest::newRow("Space on a done task") << Tab::Done << "D" << false << space << "d1"
+                                              << "" << true;
+        QTest::newRow("Return on a done task") << Tab::Done << "D" << false << ret << ""
+                                               << "" << true;
+        QTest::newRow("Space in the input field") << Tab::Todos << "" << true << space << ""
+                                                  << "" << false;
+        QTest::newRow("Return in the input field") << Tab::Todos << "" << true << ret << ""
+                                                   << "" << true;
+        QTest::newRow("Space with no task focused") << Tab::Todos << "" << false << space << ""
+                                                    << "" << false;
     }
     void spaceAndReturnOnTheFocusedTask() {
         QFETCH(Tab, tab);
@@ -300,6 +307,81 @@ private Q_SLOTS:
         m_page->setInputFocused(true); // the user clicked back into the field
         QVERIFY(!m_page->handleKey(Qt::Key_Backspace, Qt::ControlModifier));
         QCOMPARE(m_store->items().size(), 2);
+    }
+
+    // The context-menu key (or Shift+F10) on the focused task offers its swipes: the chosen one
+    // does what the swipe does, and the keys go on to the next task, as after Ctrl+Backspace.
+    void theMenuKeysOfferTheFocusedTasksSwipes_data() {
+        QTest::addColumn<Tab>("tab");
+        QTest::addColumn<QString>("keys"); // focus walk that picks the task
+        QTest::addColumn<int>("menuKey");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("todos");
+        QTest::addColumn<QStringList>("done");
+        QTest::addColumn<QString>("focusedAfter");
+        const int menu = Qt::Key_Menu;
+        const int f10 = Qt::Key_F10;
+        QTest::newRow("to-dos: Mark Done")
+            << Tab::Todos << "DD" << menu << QStringList{"Mark Done"} << "Mark Done" << QStringList{"A", "C"}
+            << QStringList{"B", "d1", "d2", "d3"} << "C";
+        QTest::newRow("to-dos: Shift+F10")
+            << Tab::Todos << "U" << f10 << QStringList{"Mark Done"} << "Mark Done" << QStringList{"A", "B"}
+            << QStringList{"C", "d1", "d2", "d3"} << "B";
+        QTest::newRow("done: Move Back to To-Dos")
+            << Tab::Done << "DD" << menu << QStringList{"Move Back to To-Dos", "Delete"}
+            << "Move Back to To-Dos" << QStringList{"A", "B", "C", "d2"} << QStringList{"d1", "d3"} << "d3";
+        QTest::newRow("done: Delete")
+            << Tab::Done << "U" << f10 << QStringList{"Move Back to To-Dos", "Delete"} << "Delete"
+            << QStringList{"A", "B", "C"} << QStringList{"d1", "d2"} << "d2";
+    }
+    void theMenuKeysOfferTheFocusedTasksSwipes() {
+        QFETCH(Tab, tab);
+        QFETCH(QString, keys);
+        QFETCH(int, menuKey);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, todos);
+        QFETCH(QStringList, done);
+        QFETCH(QString, focusedAfter);
+        fill(3, 3);
+        m_page->selectTab(tab);
+        m_env->clock().advanceSeconds(1.0);
+        m_page->setInputFocused(false);
+        press(keys);
+        QSignalSpy asked(m_page.get(), &TodoPageModel::actionsRequested);
+        const Qt::KeyboardModifiers modifiers = menuKey == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier;
+        QVERIFY(m_page->handleKey(menuKey, modifiers));
+        QCOMPARE(asked.size(), 1);
+        const QUuid id = asked.at(0).at(0).value<QUuid>();
+        QCOMPARE(id, m_page->focusedItemId());
+        QStringList texts;
+        std::function<void()> run;
+        for (const RowAction& action : m_page->rowActions(id)) {
+            texts.append(action.text);
+            if (action.text == chosen)
+                run = action.run;
+        }
+        QCOMPARE(texts, offered);
+        QVERIFY(run);
+        run();
+        QCOMPARE(this->texts(m_store->todos()), todos);
+        QCOMPARE(this->texts(m_store->done()).size(), done.size());
+        for (const QString& each : done)
+            QVERIFY2(this->texts(m_store->done()).contains(each), qPrintable(each));
+        QCOMPARE(focusedText(), focusedAfter);
+    }
+
+    // In the input field, and with no task focused, the keys are the field's own menu.
+    void theMenuKeysLeaveTheInputField() {
+        fill(2, 0);
+        m_page->setInputFocused(true);
+        QSignalSpy asked(m_page.get(), &TodoPageModel::actionsRequested);
+        QVERIFY(!m_page->handleKey(Qt::Key_Menu, Qt::NoModifier));
+        QVERIFY(!m_page->handleKey(Qt::Key_F10, Qt::ShiftModifier));
+        m_page->setInputFocused(false);
+        QVERIFY(!m_page->handleKey(Qt::Key_Menu, Qt::NoModifier));
+        QCOMPARE(asked.size(), 0);
     }
 
     void tabsMoveTheInputFocus() {

@@ -170,14 +170,15 @@ void VoiceModeViewTest::aFailedMicrophoneRestsTheOrbAndInvitesNothing() {
     };
     QVERIFY(accentPixels() > 1000);
     m_voice->startRecording();
-    m_input->failStart(QStringLiteral("No microphone was found."));
+    m_input->failStart(QString::fromUtf16(AudioInput::noMicrophone));
     QVERIFY(page.errorLabel()->isVisible());
-    QVERIFY(page.errorLabel()->text().contains(QStringLiteral("No microphone was found.")));
+    // What is wrong, as a title, over what to do about it.
+    QCOMPARE(page.statusLabel()->text(), QString::fromUtf16(VoicePageModel::noMicrophoneTitle));
+    QCOMPARE(page.errorLabel()->text(), QString::fromUtf16(VoicePageModel::noMicrophoneAdvice));
     QVERIFY(page.orb()->isResting());
     // Grey and without a glow: nothing looks ready to listen.
     QCOMPARE(accentPixels(), 0);
     QVERIFY2(page.statusLabel()->text() != VoiceManager::holdToSpeak, qPrintable(page.statusLabel()->text()));
-    QCOMPARE(page.statusLabel()->text(), QString::fromUtf16(VoicePageModel::unavailableStatus));
 }
 
 // The page takes the keyboard, named, so a screen reader says where the user is; each new status
@@ -196,13 +197,14 @@ void VoiceModeViewTest::aReaderHearsThePageAndItsStatus() {
     QCOMPARE(node->text(QAccessible::Description), page.statusLabel()->text());
 
     m_voice->startRecording();
-    m_input->failStart(QStringLiteral("No microphone was found."));
+    m_input->failStart(QString::fromUtf16(AudioInput::noMicrophone));
     const QStringList said = told.said();
     QVERIFY(!said.isEmpty());
-    const QString unavailable = QString::fromUtf16(VoicePageModel::unavailableStatus);
-    QVERIFY2(said.last().startsWith(unavailable + QStringLiteral(". ")), qPrintable(said.last()));
-    QVERIFY2(said.last().endsWith(QStringLiteral("No microphone was found.")), qPrintable(said.last()));
-    QVERIFY(node->text(QAccessible::Description).startsWith(unavailable));
+    // What is wrong, then what to do about it.
+    const QString title = QString::fromUtf16(VoicePageModel::noMicrophoneTitle);
+    QCOMPARE(said.last(),
+             title + QStringLiteral(". ") + QString::fromUtf16(VoicePageModel::noMicrophoneAdvice));
+    QVERIFY(node->text(QAccessible::Description).startsWith(title));
     // Nothing new, nothing said again.
     Q_EMIT m_voice->statusTextChanged(m_voice->statusText());
     QCOMPARE(told.said(), said);

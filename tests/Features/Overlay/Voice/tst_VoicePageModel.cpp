@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "Features/Overlay/Voice/VoicePageModel.h"
+#include "Platform/AudioInput.h"
 #include "Services/Voice/VoiceManager.h"
 
 #include <QSignalSpy>
@@ -59,18 +60,44 @@ private Q_SLOTS:
         QCOMPARE(recording.size(), 2);
     }
 
-    // Without a microphone there is nothing to hold the key for: the orb rests and the status line
-    // says dictation is unavailable instead of inviting the user to speak; the error says why.
-    void aFailedMicrophoneRestsAndInvitesNothing() {
-        QSignalSpy error(m_model.get(), &VoicePageModel::errorChanged);
-        QSignalSpy status(m_model.get(), &VoicePageModel::statusChanged);
+    // Without a working microphone there is nothing to hold the key for: the orb rests and the
+    // status line says so instead of inviting the user to speak. A microphone's failure is told
+    // as a title (what is wrong) over what to do; another failure keeps the service's words.
+    void aFailureRestsAndSaysWhatToDo_data() {
+        QTest::addColumn<QString>("microphone"); // the audio input's failure, or empty
+        QTest::addColumn<QString>("recognizer"); // the recogniser's failure, or empty
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no microphone") << QString::fromUtf16(AudioInput::noMicrophone) << QString()
+                                       << QString::fromUtf16(VoicePageModel::noMicrophoneTitle)
+                                       << QString::fromUtf16(VoicePageModel::noMicrophoneAdvice);
+        QTest::newRow("a microphone that does not open")
+            << QStringLiteral("The microphone could not be opened.") << QString()
+            << QString::fromUtf16(VoicePageModel::microphoneFailedTitle)
+            << QStringLiteral("The microphone could not be opened. ") +
+                   QString::fromUtf16(VoicePageModel::microphoneFailedAdvice);
+        QTest::newRow("the recogniser") << QString() << QStringLiteral("The speech model could not be read.")
+                                        << QString::fromUtf16(VoicePageModel::unavailableStatus)
+                                        << QStringLiteral("The speech model could not be read.");
+    }
+    void aFailureRestsAndSaysWhatToDo() {
+        QFETCH(QString, microphone);
+        QFETCH(QString, recognizer);
+        QFETCH(QString, status);
+        QFETCH(QString, error);
+        QSignalSpy errors(m_model.get(), &VoicePageModel::errorChanged);
+        QSignalSpy statuses(m_model.get(), &VoicePageModel::statusChanged);
         m_voice->startRecording();
-        m_input->failStart(QStringLiteral("No microphone was found."));
-        QVERIFY(m_model->error().contains(QStringLiteral("No microphone was found.")));
+        if (!microphone.isEmpty())
+            m_input->failStart(microphone);
+        else
+            m_recognizer->fail(m_recognizer->begun.last(), recognizer);
         QVERIFY(m_model->isResting());
-        QCOMPARE(m_model->status(), QString::fromUtf16(VoicePageModel::unavailableStatus));
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!status.isEmpty());
+        QCOMPARE(m_model->status(), status);
+        QCOMPARE(m_model->error(), error);
+        QVERIFY(!m_model->error().contains(VoiceManager::audioEngineErrorPrefix));
+        QVERIFY(!errors.isEmpty());
+        QVERIFY(!statuses.isEmpty());
     }
 
     // A status of its own (the microphone refused) is shown as it is, beside the error.
