@@ -276,6 +276,8 @@ void TodoPageModel::moveOpenRow(const QUuid& id, const QUuid& targetId, bool aft
 }
 
 void TodoPageModel::setFocusedItemId(const QUuid& id) {
+    if (!id.isNull())
+        m_focusInputTimer->stop(); // the arrows reached a task before the field took the keyboard
     if (id == m_focusedItemId)
         return;
     m_focusedItemId = id;

@@ -92,6 +92,28 @@ private Q_SLOTS:
         QVERIFY(m_page->isInputFocused());
     }
 
+    // Keys quicker than the field's delayed focus (auto-type, a fast typist) keep where they led.
+    void aKeyBeforeTheDelayedFocusKeepsItsPlace_data() {
+        QTest::addColumn<bool>("switchTab"); // the delay after a tab switch rather than after appearing
+        QTest::newRow("after appearing") << false;
+        QTest::newRow("after a tab switch") << true;
+    }
+    void aKeyBeforeTheDelayedFocusKeepsItsPlace() {
+        QFETCH(bool, switchTab);
+        fill(2, 0);
+        m_page->appear();
+        if (switchTab) {
+            m_env->clock().advanceSeconds(0.1);
+            m_page->selectTab(Tab::Done);
+            m_page->selectTab(Tab::Todos);
+        }
+        QVERIFY(!m_page->isInputFocused());
+        press(QStringLiteral("D"));
+        m_env->clock().advanceSeconds(1.0);
+        QVERIFY(!m_page->isInputFocused());
+        QCOMPARE(focusedText(), QStringLiteral("A"));
+    }
+
     void focusWalk_data() {
         QTest::addColumn<Tab>("tab");
         QTest::addColumn<int>("count");
