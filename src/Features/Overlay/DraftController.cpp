@@ -38,8 +38,10 @@ DraftController::DraftController(const Dependencies& dependencies, QObject* pare
     connect(&m_store, &NoteStore::currentDraftChanged, this, &DraftController::handleDraftChange);
     connect(&m_store, &NoteStore::notesWritten, this, &DraftController::checkWritten);
     connect(&m_store, &NoteStore::notesPurged, this, &DraftController::forgetPurgedNote);
-    // The list read at launch is announced once it is there.
-    connect(&m_store, &NoteStore::notesChanged, this, &DraftController::commitLeftOverDraft);
+    // The list read at launch is announced once it is there. Queued: a commit under way (which
+    // read the list itself) ends before the draft left behind is committed.
+    connect(&m_store, &NoteStore::notesChanged, this, &DraftController::commitLeftOverDraft,
+            Qt::QueuedConnection);
     connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
         if (key == QLatin1String(SettingsKey::editingNoteId)) {
             updateRescueCopy();
@@ -232,7 +234,7 @@ void DraftController::runCommit() {
         storeUncommittedFlag();
     // Adopt the id only while "editingNoteId" still says what it said when the commit was
     // scheduled: a commit overtaken by another note being opened or started must not rebind it.
-    if (!target && result && editingNoteIdText() == pending->activeIdText)
+    if (!target && result && pending->inEditor && editingNoteIdText() == pending->activeIdText)
         setEditingNoteId(result);
 }
 
@@ -268,7 +270,12 @@ void DraftController::commitLeftOverDraft() {
 }
 
 void DraftController::runLeftOverCommit() {
-    const PendingCommit leftOver = *std::exchange(m_leftOver, std::nullopt);
+    // Read first, so that the commit is made now rather than put off again (at the quit the list
+    // may still be being read).
+    (void)m_store.notes();
+    PendingCommit leftOver = *std::exchange(m_leftOver, std::nullopt);
+    // Another draft took its place in the editor: its note is not the one being edited.
+    leftOver.inEditor = m_leftOverShown;
     // A commit of what was typed since waits its turn, as it would have.
     const bool typedWaiting = m_commitTimer->isActive();
     std::optional<PendingCommit> typed = std::exchange(m_pendingCommit, leftOver);

@@ -99,6 +99,7 @@ private:
         QString text;
         bool loaded = false;   // the text came with an opened note, not from typing
         bool restored = false; // the draft was stored by an earlier process
+        bool inEditor = true;  // the text is the editor's, whose note becomes the one edited
     };
 
     void handleDraftChange(const QString& text);

@@ -604,6 +604,8 @@ void DraftControllerTest::aLeftOverDraftWaitsForTheListWithoutHoldingUpTheLaunch
     QTest::newRow("saved") << QStringLiteral("save") << QStringList{leftOver};
     QTest::newRow("quit before the read")
         << QStringLiteral("quit") << QStringList{leftOver, QStringLiteral("typed since")};
+    QTest::newRow("quit before the read, nothing typed since")
+        << QStringLiteral("quit empty") << QStringList{leftOver};
 }
 
 // A process ended with words in the draft not yet in a note; the next launch commits them once the
@@ -626,24 +628,37 @@ void DraftControllerTest::aLeftOverDraftWaitsForTheListWithoutHoldingUpTheLaunch
         // Stored after the draft left behind, which is not replaced before it is in its note.
         QTRY_COMPARE(readDraftFile(), QStringLiteral("left behind\n\ntyped since"));
         QCOMPARE(m_env->defaults().boolValue(SettingsKey::currentDraftUncommitted, true), true);
+    } else if (then == QLatin1String("quit empty")) {
+        m_draft->startNewNoteForgettingDraft();
     } else if (then == QLatin1String("edit")) {
         type(QStringLiteral("left behind, and more"));
         m_env->clock().advanceSeconds(0.5);
         QTRY_COMPARE(readDraftFile(), QStringLiteral("left behind, and more"));
     }
 
-    held->release();
-    if (then == QLatin1String("save")) {
-        QVERIFY(m_draft->save()); // before the read is announced
-    } else if (then == QLatin1String("quit")) {
+    if (then.startsWith(QLatin1String("quit"))) {
+        // Quitting while the list is still being read: the quit waits for the read and commits.
+        std::thread later([&held] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            held->release();
+        });
         m_draft->finishPendingWork();
+        later.join();
+        QCOMPARE(storedDraft(), then == QLatin1String("quit") ? QStringLiteral("typed since") : QString());
         QCOMPARE(sortedTexts(), notes);
     }
+    held->release();
+    if (then == QLatin1String("save"))
+        QVERIFY(m_draft->save()); // before the read is announced
     m_env->clock().advanceSeconds(2.0);
     QTRY_COMPARE(sortedTexts(), notes);
     QTRY_COMPARE(m_env->defaults().boolValue(SettingsKey::currentDraftUncommitted, true), false);
-    if (then == QLatin1String("new"))
+    if (then == QLatin1String("new")) {
         QTRY_COMPARE(readDraftFile(), QStringLiteral("typed since"));
+        // The editor goes on with its own note, not with the one the draft left behind went into.
+        QVERIFY(m_draft->editingNoteId());
+        QCOMPARE(m_store->note(*m_draft->editingNoteId())->text, QStringLiteral("typed since"));
+    }
 
     // Nothing comes back twice.
     m_draft->finishPendingWork();
