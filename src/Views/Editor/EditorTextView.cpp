@@ -5,6 +5,9 @@
 #include "Views/Editor/MarkdownPictureCodec.h"
 #include "Views/Editor/SoftLineBreaks.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -45,6 +48,38 @@ EditorTextView::EditorTextView(QWidget* parent) : QTextEdit(parent) {
     });
     setAcceptRichText(false);
     setTabChangesFocus(false);
+
+    // After each edit the text layout asks for everything from the edited paragraph to the bottom
+    // of the view to be painted again, however short the text. In the panel's see-through window
+    // that paints the glass and the card under the whole view on every key: slow enough that
+    // text typed by a tool (which remaps a key for each character) went missing. Below the
+    // text, as it was and as it is, nothing changed.
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    disconnect(layout, &QAbstractTextDocumentLayout::update, nullptr, nullptr);
+    connect(layout, &QAbstractTextDocumentLayout::update, this, &EditorTextView::repaintDocumentArea);
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF& size) { m_paintedHeight = std::max(m_paintedHeight, size.height()); });
+}
+
+void EditorTextView::repaintDocumentArea(const QRectF& area) {
+    const qreal height = document()->documentLayout()->documentSize().height();
+    const qreal tallest = std::max(height, m_paintedHeight);
+    m_paintedHeight = height;
+    // The hint shown over an empty view may reach below the text.
+    if (area.isNull() || !placeholderText().isEmpty()) {
+        viewport()->update();
+        return;
+    }
+    QRectF changed = area;
+    // A pixel of slack for the antialiased edge of the last line.
+    changed.setBottom(std::min(changed.bottom(), tallest + 1));
+    const int x = isRightToLeft() ? horizontalScrollBar()->maximum() - horizontalScrollBar()->value()
+                                  : horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
+    const QRect visible = changed.intersected(QRectF(x, y, viewport()->width(), viewport()->height())).toAlignedRect();
+    if (visible.isEmpty())
+        return;
+    viewport()->update(visible.translated(-x, -y));
 }
 
 bool EditorTextView::holdsTheClipboard(const QMimeData* source) const {

@@ -73,6 +73,8 @@ private:
     void insertPlainText(const QString& text);
     // Tells the user that a text of this many bytes was not pasted.
     void refusePaste(qint64 bytes);
+    // Paints again what an edit changed: the text layout's area, cut at the bottom of the text.
+    void repaintDocumentArea(const QRectF& area);
 
     QPointer<Pasteboard> m_pasteboard;
     bool m_pasteInFlight = false;
@@ -80,4 +82,6 @@ private:
     std::function<void()> m_paste;
     std::function<void(const QString&)> m_insertInSteps;
     std::function<bool()> m_stepsGoingIn;
+    // The tallest the text has been since its area was last painted again.
+    qreal m_paintedHeight = 0;
 };

@@ -32,6 +32,20 @@ int pictureCount(const QTextEdit* view) {
     return count;
 }
 
+// Gathers what a widget paints.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
 } // namespace
 
 class RichTextEditorTest : public QObject {
@@ -136,6 +150,41 @@ private Q_SLOTS:
         QCOMPARE(m_editor->text(), text);
         QCOMPARE(edited.count(), 2);
         QCOMPARE(edited.last().first().toString(), text);
+    }
+
+    // An edit paints again the lines it changed, not the whole view down to its bottom: in the
+    // panel's see-through window that would paint everything under the view on every key.
+    void anEditPaintsAgainOnlyTheLinesItChanged_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("key");
+        QTest::newRow("a letter typed") << QStringLiteral("one line") << int(Qt::Key_X);
+        QTest::newRow("a line break typed") << QStringLiteral("one\ntwo") << int(Qt::Key_Return);
+        QTest::newRow("the last line taken away") << QStringLiteral("one\ntwo\nt") << int(Qt::Key_Backspace);
+    }
+    void anEditPaintsAgainOnlyTheLinesItChanged() {
+        QFETCH(QString, text);
+        QFETCH(int, key);
+        QTextEdit* view = m_editor->textView();
+        QWidget* viewport = view->viewport();
+        m_editor->setText(text);
+        view->moveCursor(QTextCursor::End);
+        if (key == Qt::Key_Backspace)
+            QTest::keyClick(view, Qt::Key_Backspace); // the line's only letter: the break goes next
+        QTest::qWait(50);
+        const QRect before = view->cursorRect();
+        PaintedArea painted(viewport);
+        QTest::keyClick(view, Qt::Key(key));
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QTest::qWait(50);
+        const QRect after = view->cursorRect();
+        for (const QRect& line : {before, after})
+            QVERIFY2(painted.region.contains(QRect(0, line.top(), viewport->width(), line.height())),
+                     "an edited line was not painted again");
+        // A line's spacing and the margin under the text lie between the caret and the empty view.
+        const int below = std::max(before.bottom(), after.bottom()) + 2 * before.height();
+        QVERIFY(below + 100 < viewport->height());
+        QVERIFY2(!painted.region.intersects(QRect(0, below, viewport->width(), viewport->height() - below)),
+                 "the empty view below the text was painted again");
     }
 
     void htmlIsShownAsTyped() {
