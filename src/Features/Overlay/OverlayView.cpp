@@ -132,6 +132,10 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     glassLayout->addWidget(m_content);
     m_pages = new QStackedLayout(m_content);
     buildNotesSurface(dark);
+    if (m_context.storageNotices) {
+        m_storageNotice = new StorageNoticeView(*m_context.storageNotices, m_notesDark, m_glass);
+        glassLayout->addWidget(m_storageNotice);
+    }
     if (m_context.pasteboard) {
         // The paste goes where the panel's keyboard is: the note, or a field.
         m_controller->setPasteHandler([this](bool pictures) {
@@ -151,8 +155,6 @@ OverlayView::OverlayView(const OverlayStart& start, const OverlayContext& contex
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_glass);
-    if (m_context.storageNotices)
-        m_storageNotice = new StorageNoticeView(*m_context.storageNotices, m_notesDark, this);
 
     connect(&m_controller->draft(), &DraftController::saved, this,
             [&sound = context.sound] { sound.playSuccess(); });
@@ -208,8 +210,6 @@ void OverlayView::buildNotesSurface(bool dark) {
     m_toastLayer->setGeometry(rect());
     m_toastLayer->setVisible(m_shownMode == OverlayMode::notes);
     m_toastLayer->raise();
-    if (m_storageNotice)
-        m_storageNotice->raise();
     if (old) {
         m_pages->removeWidget(old);
         old->hide();
@@ -344,10 +344,6 @@ void OverlayView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_toastLayer->setGeometry(rect());
     m_toastLayer->raise();
-    if (m_storageNotice) {
-        m_storageNotice->place();
-        m_storageNotice->raise();
-    }
 }
 
 void OverlayView::showPage(OverlayMode mode) {

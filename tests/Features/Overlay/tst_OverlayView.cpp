@@ -16,6 +16,7 @@
 #include "Features/Overlay/Todo/TodoRowList.h"
 #include "Features/Todo/TodoStore.h"
 #include "Platform/SettingsKeys.h"
+#include "Platform/StorageNotices.h"
 #include "Services/Overlay/OverlayWindowController.h"
 #include "Services/Text/OCRHandler.h"
 #include "Views/Animation/TransitionEffect.h"
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void aPictureBeingReadShowsWhereItsTextWillGo_data();
     void aPictureBeingReadShowsWhereItsTextWillGo();
     void thePictureNoticeStandsAboveTheAutosaveNotice();
+    void aStorageNoticeTakesItsRoomUnderThePage();
 
 private:
     OverlayView& show(const OverlayStart& start = {});
@@ -865,6 +867,43 @@ void OverlayViewTest::thePictureNoticeStandsAboveTheAutosaveNotice() {
     m_env->clock().advance(ToastModel::autosaveNoticeDurationMs);
     QVERIFY(!autosave->isVisible());
     QCOMPARE(picture->geometry(), alone);
+    m_view.reset();
+}
+
+// A notice of trouble with the files covers no row and no part of the footer: the page gives up
+// the notice's height while it is shown, and has it back once it is gone.
+void OverlayViewTest::aStorageNoticeTakesItsRoomUnderThePage() {
+    StorageNotices notices;
+    OverlayContext withNotices = context();
+    withNotices.storageNotices = &notices;
+    for (int i = 0; i < 8; ++i)
+        m_store->save(QStringLiteral("note %1").arg(i));
+    m_view = std::make_unique<OverlayView>(OverlayStart{}, withNotices);
+    m_view->resize(520, 640);
+    m_view->show();
+    QWidget* page = m_view->currentPage();
+    QTRY_VERIFY(page->height() > 0);
+    const int fullHeight = page->height();
+    QLabel* notice = nullptr;
+    for (QLabel* label : m_view->findChildren<QLabel*>()) {
+        if (label->accessibleName() == QLatin1String("Storage notice"))
+            notice = label;
+    }
+    QVERIFY(notice);
+    notices.add(QStringLiteral("notes.json"),
+                QStringLiteral("Notes could not be saved to notes.json: the disk is full. They are kept "
+                               "in the mirror and saved again once there is room."));
+    QTRY_VERIFY(notice->isVisible());
+    QTRY_VERIFY(page->height() < fullHeight);
+    const QRect onPanel(notice->mapTo(m_view.get(), QPoint()), notice->size());
+    const QRect pageOnPanel(page->mapTo(m_view.get(), QPoint()), page->size());
+    QVERIFY(!onPanel.intersects(pageOnPanel));
+    QCOMPARE(m_view->height(), 640);
+    // Room for its lines within the capsule.
+    QVERIFY(notice->height() >= notice->heightForWidth(notice->width()));
+    QVERIFY(notice->height() >= notice->fontMetrics().height() + 30);
+    QTest::mouseClick(notice, Qt::LeftButton);
+    QTRY_COMPARE(page->height(), fullHeight);
     m_view.reset();
 }
 

@@ -13,8 +13,8 @@ StorageNoticeView::StorageNoticeView(StorageNotices& notices, bool darkScheme, Q
     : QLabel(parent), m_notices(notices), m_darkScheme(darkScheme) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setContentsMargins(12, 8, 12, 8);
     QFont font = this->font();
     font.setPixelSize(12);
     font.setWeight(QFont::Medium);
@@ -36,6 +36,8 @@ bool StorageNoticeView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Show) {
             showPending();
+        } else if (event->type() == QEvent::Resize) {
+            updateGeometry(); // its lines fold at another width
         } else if (event->type() == QEvent::Hide) {
             // What was on screen has been seen.
             hide();
@@ -78,29 +80,37 @@ void StorageNoticeView::showPending() {
     for (const auto& [topic, message] : std::as_const(m_shown))
         lines.append(message);
     setText(lines.join(u'\n'));
-    place();
     show();
-    raise();
 }
 
-void StorageNoticeView::place() {
-    if (!parentWidget())
-        return;
-    const int width = parentWidget()->width() - 2 * sideInset;
-    const int height = heightForWidth(width);
-    setGeometry(sideInset, parentWidget()->height() - bottomInset - height, width, height);
+int StorageNoticeView::heightForWidth(int width) const {
+    const QRect lines = fontMetrics().boundingRect(
+        QRect(0, 0, std::max(1, width - padding.left() - padding.right()), 0), Qt::TextWordWrap, text());
+    return lines.height() + padding.top() + padding.bottom();
 }
 
-void StorageNoticeView::paintEvent(QPaintEvent* event) {
+QSize StorageNoticeView::sizeHint() const {
+    // As tall as its lines need across the glass it spans; it asks again when that changes.
+    const int width = parentWidget() ? parentWidget()->width() : this->width();
+    return {QLabel::sizeHint().width(), heightForWidth(width)};
+}
+
+QSize StorageNoticeView::minimumSizeHint() const {
+    return {QLabel::minimumSizeHint().width(), sizeHint().height()};
+}
+
+
+void StorageNoticeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const QRectF inside = QRectF(rect()).adjusted(sideInset, topInset, -sideInset, -bottomInset);
+    capsule.addRoundedRect(inside.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     painter.fillPath(capsule, OverlayPalette::noticeFill(m_darkScheme));
     painter.setPen(OverlayPalette::noticeOutline(m_darkScheme));
     painter.drawPath(capsule);
-    painter.end();
-    QLabel::paintEvent(event);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect().marginsRemoved(padding), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 void StorageNoticeView::mousePressEvent(QMouseEvent* event) {
