@@ -6,8 +6,6 @@
 #include "Views/Editor/SoftLineBreaks.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QScrollBar>
-
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -17,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QUrl>
 

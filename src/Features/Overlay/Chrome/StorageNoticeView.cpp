@@ -12,9 +12,8 @@
 StorageNoticeView::StorageNoticeView(StorageNotices& notices, bool darkScheme, QWidget* parent)
     : QLabel(parent), m_notices(notices), m_darkScheme(darkScheme) {
     setTextFormat(Qt::PlainText);
-    setWordWrap(true);
+    setWordWrap(true); // keeps the label's own width hints to a word, not the whole line
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont font = this->font();
     font.setPixelSize(12);
     font.setWeight(QFont::Medium);
@@ -98,7 +97,6 @@ QSize StorageNoticeView::sizeHint() const {
 QSize StorageNoticeView::minimumSizeHint() const {
     return {QLabel::minimumSizeHint().width(), sizeHint().height()};
 }
-
 
 void StorageNoticeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
